@@ -1,0 +1,54 @@
+// The module's face to the host: the exported descriptor, the server table
+// and the shader server's entry.
+#include "core/entry.h"
+#include "core/lifecycle.h"
+#include "core/services.h"
+#include "persist/instance_block.h"
+#include "render/evaluate.h"
+#include "render/frame_update.h"
+
+namespace tintaro {
+
+ModuleServices services = {};
+
+namespace {
+
+uintptr_t startup() { return moduleStartupResult; }
+void shutdown() {}
+
+const ServerRecord serverTable[] = {
+    {"ShaderHandler", "Tintaro", shaderEntry},
+    {"ShaderInterface", "Tintaro", interfaceEntry},
+    {nullptr, nullptr, nullptr},
+};
+
+} // namespace
+
+int32_t shaderEntry(int32_t version, GlobalLookup lookup, void *local, void * /*serverData*/) {
+    if (version != serverInterfaceVersion) return serverBadVersion;
+    services.renderMemory =
+        static_cast<const RenderMemoryService *>(lookup(GLOBAL_RENDER_MEMORY, 0));
+    services.envelopes = static_cast<const EnvelopeService *>(lookup(GLOBAL_ENVELOPE_HANDLER, 0));
+    if (services.renderMemory == nullptr || services.envelopes == nullptr)
+        return serverMissingService;
+
+    auto *ops = static_cast<ShaderOps *>(local);
+    ops->create = create;
+    ops->destroy = destroy;
+    ops->copy = copy;
+    ops->load = load;
+    ops->save = save;
+    ops->init = init;
+    ops->cleanup = cleanup;
+    ops->frameUpdate = frameUpdate;
+    ops->evaluate = evaluate;
+    ops->flags = flags;
+    return serverOk;
+}
+
+} // namespace tintaro
+
+extern "C" __attribute__((visibility("default"))) const ModuleDescriptor _mod_descrip = {
+    moduleSyncWord,       moduleSysVersion,           moduleMachine, tintaro::startup,
+    tintaro::shutdown,    tintaro::serverTable,
+};

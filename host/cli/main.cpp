@@ -1,0 +1,50 @@
+// tintaro-host: a command-line stand-in for the renderer that loads tintaro.p.
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "host/cli/commands.h"
+
+namespace {
+
+constexpr const char *usage =
+    "usage: tintaro-host COMMAND [ARGS]\n"
+    "\n"
+    "Commands:\n"
+    "  info MODULE     load a shader module and check its descriptor and servers\n"
+    "  render [SCENE]  render a scene (or the built-in demo) to PNG\n"
+    "  preset ...      read, convert and write preset files\n"
+    "\n"
+    "Run 'tintaro-host COMMAND --help' for a command's options.\n";
+
+struct Command {
+    std::string_view name;
+    int (*run)(std::span<const std::string_view>);
+};
+
+constexpr Command commands[] = {
+    {"info", tintaro::host::runInfo},
+    {"render", tintaro::host::runRender},
+    {"preset", tintaro::host::runPreset},
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    for (const Command &command : commands) {
+        if (args[0] == command.name)
+            return command.run(std::span<const std::string_view>(args).subspan(1));
+    }
+    std::fprintf(stderr, "tintaro-host: unknown command '%.*s'\n%s", static_cast<int>(args[0].size()),
+                 args[0].data(), usage);
+    return 2;
+}

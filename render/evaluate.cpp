@@ -1,0 +1,8 @@
+// Placeholder until sample evaluation lands.
+#include "render/evaluate.h"
+
+namespace tintaro {
+
+void evaluate(void * /*instance*/, ShadingRecord * /*record*/) {}
+
+} // namespace tintaro

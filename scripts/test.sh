@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The whole test suite: set-up, then the debug and the sanitizer builds, each
+# built and tested with CTest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+for preset in dev asan; do
+  echo "== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
