@@ -1,0 +1,119 @@
+#include "host/services/envelope_service.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "host/services/envelope_curve.h"
+#include "host/services/envelope_format.h"
+#include "host/services/envelope_store.h"
+#include "host/services/scripted_editor.h"
+
+namespace tintaro::host {
+
+namespace {
+
+using envelopes::HostEnvelope;
+using envelopes::liveEnvelope;
+
+EnvelopeEditor &currentEditor() {
+    static EnvelopeEditor editor = scriptedEditor;
+    return editor;
+}
+
+void *create(int32_t * /*word*/) {
+    HostEnvelope *envelope = envelopes::newEnvelope();
+    return envelope == nullptr ? nullptr : &envelope->record;
+}
+
+void destroy(void *handle) { envelopes::deleteEnvelope(liveEnvelope(handle)); }
+
+// Leaves destination as it was when memory for the keys runs out.
+void copy(void *source, void *destination) {
+    HostEnvelope *from = liveEnvelope(source);
+    HostEnvelope *to = liveEnvelope(destination);
+    if (from == nullptr || to == nullptr || from == to) return;
+    std::vector<KeyRecord *> keys;
+    for (const KeyRecord *key : envelopes::orderedKeys(*from)) {
+        KeyRecord *duplicate = envelopes::duplicateKey(*key);
+        if (duplicate == nullptr) return envelopes::freeKeys(keys);
+        keys.push_back(duplicate);
+    }
+    to->record.envWord1 = from->record.envWord1;
+    to->record.envWord2 = from->record.envWord2;
+    to->record.envWord3 = from->record.envWord3;
+    envelopes::replaceKeys(*to, std::move(keys));
+}
+
+int32_t evaluate(void *handle, double time, double *value) {
+    HostEnvelope *envelope = liveEnvelope(handle);
+    if (value == nullptr) return 1;
+    *value = 0;
+    if (envelope == nullptr) return 1;
+    *value = envelopes::evaluateKeys(envelopes::orderedKeys(*envelope), envelope->record.envWord1,
+                                     envelope->record.envWord2, time);
+    return 0;
+}
+
+int32_t edit(void *handle, EnvelopeDescriptor *descriptor) {
+    if (liveEnvelope(handle) == nullptr) return envelopeEditRestore;
+    return currentEditor()(handle, descriptor);
+}
+
+int32_t load(void *handle, const LoadState *state) {
+    HostEnvelope *envelope = liveEnvelope(handle);
+    if (envelope == nullptr || state == nullptr) return 1;
+    return envelopes::loadEnvelope(*envelope, *state);
+}
+
+int32_t save(void *handle, const SaveState *state) {
+    HostEnvelope *envelope = liveEnvelope(handle);
+    if (envelope == nullptr || state == nullptr) return 1;
+    return envelopes::saveEnvelope(*envelope, *state);
+}
+
+// Takes ownership of key even when it refuses it (a null envelope or an
+// unacceptable key): the key is then freed.
+int32_t addKeyRecord(void *handle, KeyRecord *key) {
+    HostEnvelope *envelope = liveEnvelope(handle);
+    if (envelope == nullptr) {
+        std::free(key);
+        return 1;
+    }
+    return envelopes::insertKey(*envelope, key) ? 0 : 1;
+}
+
+const EnvelopeService service = {
+    nullptr, create, destroy, copy, nullptr, nullptr, evaluate, edit, load, save, nullptr,
+    addKeyRecord,
+};
+
+} // namespace
+
+const EnvelopeService &envelopeService() { return service; }
+
+void setEnvelopeEditor(EnvelopeEditor editor) {
+    currentEditor() = editor ? std::move(editor) : EnvelopeEditor(scriptedEditor);
+}
+
+std::size_t liveEnvelopeCount() { return envelopes::liveCount(); }
+
+bool isLiveEnvelope(const void *handle) { return liveEnvelope(handle) != nullptr; }
+
+KeyRecord *newKeyRecord(const KeySpec &spec) {
+    auto *key = static_cast<KeyRecord *>(std::calloc(1, keyRecordSize));
+    if (key == nullptr) return nullptr;
+    key->keyReal1 = spec.time;
+    key->keyReal2 = spec.value;
+    key->keyReal3 = spec.tension;
+    key->keyReal4 = spec.continuity;
+    key->keyWord1 = spec.shape;
+    key->keyWord2 = spec.bias;
+    return key;
+}
+
+int32_t addKey(void *envelope, const KeySpec &spec) {
+    KeyRecord *key = newKeyRecord(spec);
+    return key == nullptr ? 1 : service.addKey(envelope, key);
+}
+
+} // namespace tintaro::host

@@ -1,0 +1,47 @@
+// The stand-in host's envelope records and their keys.
+//
+// A handle given to the module points at `record`, the first member of a
+// HostEnvelope. Beside the record's firstKey/next chain, which the module
+// follows directly, `keys` holds the same keys sorted by time so that
+// evaluation can search them in O(log n). Every change goes through these
+// functions, which keep the chain, keyCount and `keys` in step.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "core/host_abi.h"
+
+namespace tintaro::host::envelopes {
+
+struct HostEnvelope {
+    EnvelopeRecord record;         // first: the handle points here
+    std::vector<KeyRecord *> keys; // time order, strictly increasing times
+};
+
+// A new envelope without keys, registered as live; null when memory runs out.
+HostEnvelope *newEnvelope();
+// Frees the keys (with free) and the envelope, and forgets the handle.
+void deleteEnvelope(HostEnvelope *envelope);
+// The live envelope that handle points at, or null for an unknown handle.
+HostEnvelope *liveEnvelope(const void *handle);
+std::size_t liveCount();
+
+// True when every real of the key is finite, as stored keys must be.
+bool acceptableKey(const KeyRecord &key);
+// Takes ownership of key (calloc'ed, keyRecordSize bytes) and inserts it in
+// time order; a key at the time of an existing key replaces that key, which
+// is freed. A null or unacceptable key is refused (and freed): false.
+bool insertKey(HostEnvelope &envelope, KeyRecord *key);
+// Frees the envelope's keys and adopts `keys`, which must be acceptable and
+// in strictly increasing time order.
+void replaceKeys(HostEnvelope &envelope, std::vector<KeyRecord *> keys);
+// A calloc'ed copy of key with next null, or null when memory runs out.
+KeyRecord *duplicateKey(const KeyRecord &key);
+// Frees every key of the list and empties it.
+void freeKeys(std::vector<KeyRecord *> &keys);
+// The keys in time order. Should the record's chain have been changed behind
+// the service's back, the index is rebuilt from the chain first.
+const std::vector<KeyRecord *> &orderedKeys(HostEnvelope &envelope);
+
+} // namespace tintaro::host::envelopes

@@ -1,0 +1,24 @@
+// The stand-in host's "Info Messages": printed to stderr and recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/host_abi.h"
+
+namespace tintaro::host {
+
+// Slot 0 shows an informational message, slot 1 an error; a null line counts as empty.
+const InfoMessageService &infoMessageService();
+
+struct RecordedMessage {
+    bool error;
+    std::string line1, line2;
+};
+// Every message since the last clearRecordedMessages, oldest first.
+const std::vector<RecordedMessage> &recordedMessages();
+void clearRecordedMessages();
+// Whether messages are also printed to stderr (the default); tests turn it off.
+void setMessagesPrinted(bool printed);
+
+} // namespace tintaro::host
