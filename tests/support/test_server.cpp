@@ -1,0 +1,56 @@
+#include "tests/support/test_server.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "host/services/memory_state.h"
+
+namespace tintaro::test {
+
+const host::ShaderServer &testServer() {
+    static host::ShaderServer *server = [] {
+        std::string error;
+        std::optional<host::ShaderServer> started = host::startShaderServer(TINTARO_MODULE_PATH, error);
+        if (!started) {
+            std::fprintf(stderr, "cannot start the shader server: %s\n", error.c_str());
+            std::exit(EXIT_FAILURE);
+        }
+        // Never destroyed: instances may outlive static destructors of tests.
+        return new host::ShaderServer(std::move(*started));
+    }();
+    return *server;
+}
+
+const ShaderOps &ops() { return testServer().ops; }
+
+Instance::Instance() : handle_(ops().create()) {
+    if (handle_ == nullptr) {
+        std::fputs("the module's create returned null\n", stderr);
+        std::exit(EXIT_FAILURE);
+    }
+}
+
+Instance::~Instance() {
+    if (handle_ != nullptr) ops().destroy(handle_);
+}
+
+void *Instance::release() { return std::exchange(handle_, nullptr); }
+
+std::vector<uint8_t> saveInstance(void *instance) {
+    host::MemorySaveState saver;
+    const SaveState state = saver.state();
+    ops().save(instance, &state);
+    return saver.bytes();
+}
+
+int32_t loadInstance(void *instance, std::span<const uint8_t> bytes, std::size_t *consumed) {
+    host::MemoryLoadState loader(bytes);
+    const LoadState state = loader.state();
+    const int32_t result = ops().load(instance, &state);
+    if (consumed != nullptr) *consumed = loader.position();
+    return result;
+}
+
+} // namespace tintaro::test
