@@ -1,15 +1,104 @@
-// Placeholder until the data block lands: loads nothing, saves nothing.
+// The scene data block through the host's load and save states. The settings
+// part is parsed and built by the format library; the envelope entries are
+// read and written here, each envelope's own data by the envelope service.
 #include "persist/instance_block.h"
 
+#include <climits>
+#include <string>
+
+#include "core/services.h"
 #include "core/settings.h"
+#include "persist/block_format.h"
+#include "persist/instance_commit.h"
 
 namespace tintaro {
 
-int32_t load(void *instance, const LoadState * /*state*/) {
-    static_cast<ShaderInstance *>(instance)->version = currentVersion;
+namespace {
+
+ShaderInstance &record(void *instance) { return *static_cast<ShaderInstance *>(instance); }
+
+// The host's read function as a byte source. A result other than the count
+// asked for, fewer or more, means the data is not there.
+class StateSource : public format::ByteSource {
+public:
+    explicit StateSource(const LoadState &state) : state_(state) {}
+
+    bool read(uint8_t *buffer, std::size_t count) override {
+        if (count > INT32_MAX) return false;
+        const auto asked = static_cast<int32_t>(count);
+        const int32_t got = state_.read(state_.userData, reinterpret_cast<char *>(buffer), asked);
+        if (got > 0) position_ += static_cast<std::size_t>(got < asked ? got : asked);
+        return got == asked;
+    }
+    std::size_t position() const override { return position_; }
+
+private:
+    const LoadState &state_;
+    std::size_t position_ = 0;
+};
+
+// Reads the 19 envelope entries into new envelopes; false, with every
+// envelope made here destroyed, when the data ends or the service refuses.
+bool loadEnvelopes(StateSource &source, const LoadState &state, EnvelopeHandles &handles) {
+    const EnvelopeService *envelopes = services.envelopes;
+    for (int slot = 0; slot < envelopeSlotCount; ++slot) {
+        uint8_t presence = 0;
+        bool ok = source.read(&presence, 1);
+        if (ok && presence == 1) {
+            int32_t word = 0;
+            handles[slot] = envelopes != nullptr ? envelopes->create(&word) : nullptr;
+            ok = handles[slot] != nullptr && envelopes->load(handles[slot], &state) == 0;
+        }
+        if (!ok) {
+            destroyHandles(handles);
+            return false;
+        }
+    }
+    return true;
+}
+
+void loadBlock(ShaderInstance &self, const LoadState &state) {
+    StateSource source(state);
+    format::SettingsData settings{};
+    format::BlockLayout layout{};
+    std::string error;
+    if (!format::decodeBlockSettings(source, settings, layout, error)) return;
+    if (layout == format::BlockLayout::legacy) {
+        commitLegacySettings(std::move(settings), self);
+        return;
+    }
+    EnvelopeHandles handles{};
+    if (!loadEnvelopes(source, state, handles)) return;
+    commitSettings(std::move(settings), handles, self);
+}
+
+void writeBytes(const SaveState &state, const std::vector<uint8_t> &bytes) {
+    state.write(state.userData, reinterpret_cast<const char *>(bytes.data()),
+                static_cast<int32_t>(bytes.size()));
+}
+
+} // namespace
+
+int32_t load(void *instance, const LoadState *state) {
+    ShaderInstance &self = record(instance);
+    if (state != nullptr && state->mode == 0) loadBlock(self, *state);
+    self.version = currentVersion;
     return 0;
 }
 
-int32_t save(void * /*instance*/, const SaveState * /*state*/) { return 0; }
+int32_t save(void *instance, const SaveState *state) {
+    if (state == nullptr || state->mode != 0) return 0;
+    const ShaderInstance &self = record(instance);
+    writeBytes(*state, format::encodeBlockSettings(captureFields(self)));
+    const EnvelopeService *envelopes = services.envelopes;
+    for (int slot = 0; slot < envelopeSlotCount; ++slot) {
+        void *envelope = envelopeSlot(self, slot).envelope;
+        const bool present = envelope != nullptr && envelopes != nullptr;
+        const char presence = present ? 1 : 0;
+        state->write(state->userData, &presence, 1);
+        if (present) envelopes->save(envelope, state);
+    }
+    return 0;
+}
 
 } // namespace tintaro

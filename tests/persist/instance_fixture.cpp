@@ -1,0 +1,64 @@
+#include "tests/persist/instance_fixture.h"
+
+#include "core/lifecycle.h"
+#include "core/services.h"
+#include "host/services/envelope_service.h"
+#include "persist/preset_format.h"
+#include "persist/preset_instance.h"
+
+namespace tintaro::testing {
+
+RecordSnapshot snapshot(const ShaderInstance &record) {
+    format::SettingsData settings = captureSettings(record);
+    settings.version = 0; // kept on its own
+    RecordSnapshot shot{format::encodePreset(settings), record.version, {}, {}, {}};
+    for (int i = 0; i < record.morphKeyCount; ++i) shot.keys.push_back(record.morphKeys[i]);
+    for (int slot = 0; slot < envelopeSlotCount; ++slot) {
+        shot.envelopes[slot] = envelopeSlot(record, slot).envelope;
+        shot.descriptors[slot] = envelopeSlot(record, slot).descriptor;
+    }
+    return shot;
+}
+
+void PrintTo(const RecordSnapshot &shot, std::ostream *out) {
+    *out << "version " << shot.version << ", " << shot.keys.size() << " keys, "
+         << shot.settings.size() << " preset bytes, envelopes";
+    for (void *envelope : shot.envelopes) *out << ' ' << envelope;
+}
+
+std::vector<double> sampleCurve(void *envelope) {
+    static const double times[] = {-3.0, 0.0, 0.4, 1.0, 1.3, 2.75, 4.0, 9.5};
+    std::vector<double> values;
+    for (double time : times) {
+        double value = -1;
+        services.envelopes->evaluate(envelope, time, &value);
+        values.push_back(value);
+    }
+    return values;
+}
+
+void InstanceTest::SetUp() {
+    services.envelopes = &host::envelopeService();
+    envelopesBefore_ = host::liveEnvelopeCount();
+}
+
+void InstanceTest::TearDown() {
+    for (void *instance : instances_) destroy(instance);
+    services.envelopes = &host::envelopeService();
+    EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore_) << "envelopes leaked";
+}
+
+ShaderInstance &InstanceTest::newInstance() {
+    void *instance = create();
+    if (instance == nullptr) throw std::bad_alloc();
+    instances_.push_back(instance);
+    return *static_cast<ShaderInstance *>(instance);
+}
+
+ShaderInstance &InstanceTest::instanceWith(const format::SettingsData &settings) {
+    ShaderInstance &record = newInstance();
+    EXPECT_TRUE(applySettings(settings, record));
+    return record;
+}
+
+} // namespace tintaro::testing

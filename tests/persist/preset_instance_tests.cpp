@@ -1,0 +1,162 @@
+// Presets to and from live records: envelopes through the host's service,
+// all-or-nothing application, and walking damaged key chains.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "core/services.h"
+#include "host/services/envelope_service.h"
+#include "persist/preset_format.h"
+#include "persist/preset_instance.h"
+#include "tests/persist/faulty_envelopes.h"
+#include "tests/persist/instance_fixture.h"
+#include "tests/persist/sample_settings.h"
+
+namespace tintaro {
+namespace {
+
+using format::SettingsData;
+using testing::InstanceTest;
+using testing::snapshot;
+
+using PresetInstance = InstanceTest;
+
+TEST_F(PresetInstance, NewInstanceHoldsTheDefaultSettings) {
+    const std::vector<uint8_t> bytes = format::encodePreset(captureSettings(newInstance()));
+    EXPECT_EQ(bytes.size(), 945u);
+    EXPECT_EQ(bytes, format::encodePreset(format::defaultSettings()));
+}
+
+TEST_F(PresetInstance, ApplyThenCaptureGivesTheSameBytes) {
+    SettingsData settings = testing::sampleSettings(4, {0, 3, 6, 12, 18});
+    const std::vector<uint8_t> bytes = format::encodePreset(settings);
+    SettingsData decoded;
+    std::string error;
+    ASSERT_TRUE(format::decodePreset(bytes, decoded, error)) << error;
+
+    ShaderInstance &record = instanceWith(testing::sampleSettings(2, {1, 3}));
+    static EnvelopeDescriptor descriptor{};
+    envelopeSlot(record, 3).descriptor = &descriptor;
+    envelopeSlot(record, 5).descriptor = &descriptor;
+    const std::size_t envelopesBefore = host::liveEnvelopeCount();
+    ASSERT_TRUE(applySettings(decoded, record));
+    EXPECT_EQ(format::encodePreset(captureSettings(record)), bytes);
+    EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore - 2 + 5); // old ones released
+    EXPECT_EQ(envelopeSlot(record, 3).descriptor, &descriptor);
+    EXPECT_EQ(envelopeSlot(record, 5).descriptor, &descriptor);
+    EXPECT_EQ(record.morphKeyCount, 4);
+}
+
+TEST_F(PresetInstance, EnvelopesCarryTheirWordsAndKeys) {
+    SettingsData settings = format::defaultSettings();
+    settings.envelopes[18] = format::EnvelopeData{envelopeBehaviorRepeat, envelopeBehaviorLinear, 42,
+                                                  {{envelopeShapeLinear, 0.0, 1.0, 0, 0, 0},
+                                                   {envelopeShapeLinear, 2.0, 3.0, 0, 0, 0}}};
+    ShaderInstance &record = instanceWith(settings);
+    auto *envelope = static_cast<EnvelopeRecord *>(record.morphEnv.envelope);
+    ASSERT_NE(envelope, nullptr);
+    EXPECT_EQ(envelope->keyCount, 2);
+    EXPECT_EQ(envelope->envWord1, envelopeBehaviorRepeat);
+    EXPECT_EQ(envelope->envWord2, envelopeBehaviorLinear);
+    EXPECT_EQ(envelope->envWord3, 42);
+    double value = 0;
+    services.envelopes->evaluate(envelope, 1.0, &value);
+    EXPECT_DOUBLE_EQ(value, 2.0);
+    services.envelopes->evaluate(envelope, 3.0, &value); // linear past the last key
+    EXPECT_DOUBLE_EQ(value, 4.0);
+}
+
+TEST_F(PresetInstance, AppliedValuesAreBroughtIntoRange) {
+    SettingsData settings = testing::sampleSettings(1, {});
+    settings.version = 3;
+    settings.linkRole = 200;
+    settings.compositeMode[3] = 99;
+    settings.keys[0].positions[0][0] = 101;
+    ShaderInstance &record = instanceWith(settings);
+    EXPECT_EQ(record.version, 210);
+    EXPECT_EQ(record.linkRole, roleSlave);
+    EXPECT_EQ(record.compositeMode[3], modeNormal);
+    EXPECT_EQ(record.morphKeys[0]->positions[0][0], 100);
+}
+
+TEST_F(PresetInstance, RefusedSettingsLeaveTheRecordAsItWas) {
+    struct Case {
+        const char *what;
+        SettingsData settings;
+        testing::EnvelopeFaults faults;
+    };
+    const SettingsData good = testing::sampleSettings(2, {0, 9, 18}); // 0, 1 and 3 keys
+    SettingsData noKeys = good;
+    noKeys.keys.clear();
+    SettingsData tooManyKeys = good;
+    tooManyKeys.keys.resize(maxMorphKeys + 1, testing::patternKey(1));
+    SettingsData nanTime = good;
+    nanTime.envelopes[18]->keys[1].keyReal1 = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"no key", noKeys, {}},
+        {"1025 keys", tooManyKeys, {}},
+        {"a key the envelope service refuses", nanTime, {}},
+        {"first envelope cannot be made", good, {.create = 0}},
+        {"last envelope cannot be made", good, {.create = 2}},
+        {"first key refused", good, {.addKey = 0}},
+        {"last key refused", good, {.addKey = 3}},
+    };
+    ShaderInstance &record = instanceWith(testing::sampleSettings(3, {4, 18}));
+    const testing::RecordSnapshot before = snapshot(record);
+    const std::size_t envelopesBefore = host::liveEnvelopeCount();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        services.envelopes = &testing::faultyEnvelopes(c.faults);
+        EXPECT_FALSE(applySettings(c.settings, record));
+        services.envelopes = &host::envelopeService();
+        EXPECT_EQ(snapshot(record), before);
+        EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore);
+    }
+}
+
+// An envelope record of the module's own making, for chains the host would never build.
+struct FakeEnvelope {
+    EnvelopeRecord record{};
+    KeyRecord keys[4]{};
+    FakeEnvelope() {
+        record.firstKey = &keys[0];
+        for (int i = 0; i < 4; ++i) {
+            keys[i].keyReal1 = i;
+            keys[i].next = i < 3 ? &keys[i + 1] : nullptr;
+        }
+        record.keyCount = 4;
+    }
+};
+
+TEST(PresetEnvelopeWalk, BrokenChainsGiveTheKeysReachedBeforeTheBreak) {
+    struct Case {
+        const char *what;
+        void (*damage)(FakeEnvelope &);
+        std::vector<double> times;
+    };
+    static const Case cases[] = {
+        {"whole chain", [](FakeEnvelope &) {}, {0, 1, 2, 3}},
+        {"count below the chain", [](FakeEnvelope &e) { e.record.keyCount = 2; }, {0, 1}},
+        {"count above the chain", [](FakeEnvelope &e) { e.record.keyCount = 1000; }, {0, 1, 2, 3}},
+        {"negative count", [](FakeEnvelope &e) { e.record.keyCount = -3; }, {}},
+        {"null first key", [](FakeEnvelope &e) { e.record.firstKey = nullptr; }, {}},
+        {"loop back to the start",
+         [](FakeEnvelope &e) { e.keys[3].next = &e.keys[0], e.record.keyCount = INT32_MAX; },
+         {0, 1, 2, 3}},
+        {"key pointing at itself", [](FakeEnvelope &e) { e.keys[1].next = &e.keys[1]; }, {0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeEnvelope envelope;
+        c.damage(envelope);
+        const format::EnvelopeData data = writePresetEnvelope(&envelope.record);
+        std::vector<double> times;
+        for (const format::EnvelopeKeyData &key : data.keys) times.push_back(key.keyReal1);
+        EXPECT_EQ(times, c.times);
+    }
+}
+
+} // namespace
+} // namespace tintaro
