@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds the optimised tree and shows the plug-in working.
+# Sets up, builds the optimised tree, checks the module and renders the
+# built-in demo scene with the plug-in to a PNG.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,3 +8,5 @@ scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
 build/release/tintaro-host info build/release/tintaro.p
+build/release/tintaro-host render -o build/release/demo.png --stats >/dev/null
+echo "demo picture: $(pwd)/build/release/demo.png"

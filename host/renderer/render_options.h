@@ -1,0 +1,34 @@
+// The options of `tintaro-host render`, parsed from its arguments.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tintaro::host {
+
+struct RenderOptions {
+    std::string scene;  // empty: the built-in demo scene
+    std::string output; // a path, or a pattern with one %d field
+    std::string module; // empty: the module built beside the command
+    int firstFrame = 0;
+    int lastFrame = 0;
+    int width = 640;
+    int height = 480;
+    bool stats = false;
+    bool help = false;
+};
+
+inline constexpr int maxImageSide = 16384;
+inline constexpr int maxFrame = 1000000;
+
+// The options in args, or nullopt with error for a bad argument.
+std::optional<RenderOptions> parseRenderOptions(std::span<const std::string_view> args, std::string &error);
+
+// "A-B" or "N" as a frame range, 0 <= A <= B <= maxFrame.
+bool parseFrameRange(std::string_view text, int &first, int &last);
+// "WxH", each side 1..maxImageSide.
+bool parseImageSize(std::string_view text, int &width, int &height);
+
+} // namespace tintaro::host

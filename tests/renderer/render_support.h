@@ -1,0 +1,22 @@
+// Shared by the renderer tests: the built module, started once, and a way
+// to render a scene given as JSON text.
+#pragma once
+
+#include <string_view>
+
+#include "core/host_abi.h"
+#include "host/renderer/image.h"
+#include "host/renderer/scene.h"
+
+namespace tintaro::host::testing {
+
+// The shader operations of the built tintaro.p; fails the test run if it cannot load.
+const ShaderOps &moduleOps();
+
+// The scene in text; a parse error fails the current test.
+Scene sceneFrom(std::string_view text);
+
+// Renders frame 0 of the scene in text at width x height with the module.
+Image render(std::string_view text, int width, int height);
+
+} // namespace tintaro::host::testing
