@@ -11,3 +11,6 @@ for preset in dev asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+# libFuzzer runs of the persistence readers (60 s per target), when clang's runtime is there.
+echo "== fuzz"
+scripts/fuzz.sh --if-available

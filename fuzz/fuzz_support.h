@@ -1,0 +1,29 @@
+// What the fuzz targets share: a record to load over, and checks that end
+// the run (abort) when the record breaks an invariant or storage leaks.
+#pragma once
+
+#include <cstddef>
+
+#include "core/settings.h"
+#include "persist/settings_data.h"
+
+namespace tintaro::fuzz {
+
+// Aborts with what when condition does not hold.
+void require(bool condition, const char *what);
+
+// Settings of two keys and envelopes in slots 1 and 18, so that a load over
+// them has keys and envelopes to replace or keep.
+const format::SettingsData &occupiedSettings();
+
+// The module's services set to the stand-in host's.
+void useHostServices();
+
+// Aborts unless record keeps every invariant of a live instance: version 210,
+// 1..1024 keys all present, each value in its range.
+void requireInvariants(const ShaderInstance &record);
+
+// The number of envelopes alive in the host's envelope service.
+std::size_t liveEnvelopes();
+
+} // namespace tintaro::fuzz

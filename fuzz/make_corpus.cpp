@@ -1,0 +1,99 @@
+// Writes the seed corpus of both fuzz targets with the project's own
+// writers: tintaro_fuzz_corpus DIR fills DIR/block_load and DIR/preset_read.
+// Run it as `build/dev/fuzz/tintaro_fuzz_corpus fuzz/corpus` after a change
+// of either format.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/lifecycle.h"
+#include "fuzz/fuzz_support.h"
+#include "host/services/memory_state.h"
+#include "persist/block_format.h"
+#include "persist/instance_block.h"
+#include "persist/preset_format.h"
+#include "persist/preset_instance.h"
+
+using namespace tintaro;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Settings off every default: three keys, six envelopes of 0 to 3 keys.
+format::SettingsData richSettings() {
+    format::SettingsData settings = format::defaultSettings();
+    settings.linkRole = roleSlave;
+    for (int i = 0; i < channelCount; ++i) {
+        settings.sourceChannel[i] = static_cast<uint8_t>(5 - i);
+        settings.compositeMode[i] = static_cast<uint8_t>(2 * i + 1);
+        settings.textureOpacity[i] = 20 + i;
+        settings.edgeInvert[i] = i % 2;
+        settings.edgeOpacity[i] = 70 - i;
+        settings.edgeThreshold[i] = 0.2 * i;
+    }
+    settings.dynamicMorph = 0;
+    for (int k = 1; k < 3; ++k) {
+        MorphKey key = settings.keys[0];
+        for (int s = 0; s < spectrumCount; ++s) key.positions[s][k] = static_cast<uint8_t>(33 * k);
+        key.active[k][k] = 1;
+        settings.keys.push_back(key);
+    }
+    static const int slots[] = {0, 5, 6, 11, 12, 18};
+    for (int n = 0; n < 6; ++n) {
+        format::EnvelopeData envelope{n % 3, (n + 1) % 3, n, {}};
+        for (int k = 0; k < n % 4; ++k)
+            envelope.keys.push_back({k % 3, 1.0 * k, 10.0 * n + k, 0.1 * k, -0.1 * k, 5 * k});
+        settings.envelopes[slots[n]] = envelope;
+    }
+    return settings;
+}
+
+std::vector<uint8_t> blockOf(const format::SettingsData &settings) {
+    void *instance = create();
+    applySettings(settings, *static_cast<ShaderInstance *>(instance));
+    host::MemorySaveState out;
+    const SaveState state = out.state();
+    save(instance, &state);
+    destroy(instance);
+    return out.bytes();
+}
+
+void put(const fs::path &file, const std::vector<uint8_t> &bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::printf("%s: %zu bytes\n", file.string().c_str(), bytes.size());
+}
+
+void writeBlocks(const fs::path &dir) {
+    put(dir / "new-instance.bin", blockOf(format::defaultSettings()));
+    put(dir / "rich.bin", blockOf(richSettings()));
+    format::SettingsData legacy = richSettings();
+    legacy.version = 150;
+    std::vector<uint8_t> bytes = format::encodeBlockSettings(legacy);
+    bytes.resize(497);
+    put(dir / "version-150.bin", bytes);
+}
+
+void writePresets(const fs::path &dir) {
+    put(dir / "default.tnx", format::encodePreset(format::defaultSettings()));
+    put(dir / "rich.tnx", format::encodePreset(richSettings()));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fputs("usage: tintaro_fuzz_corpus DIR\n", stderr);
+        return 2;
+    }
+    fuzz::useHostServices();
+    const fs::path root = argv[1];
+    fs::create_directories(root / "block_load");
+    fs::create_directories(root / "preset_read");
+    writeBlocks(root / "block_load");
+    writePresets(root / "preset_read");
+    return 0;
+}
