@@ -3,13 +3,13 @@
 // and written as text.
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "host/cli/commands.h"
 #include "host/renderer/json_text.h"
 #include "host/renderer/preset_summary.h"
 #include "host/renderer/settings_json.h"
+#include "host/renderer/text_file.h"
 #include "persist/preset_file.h"
 
 namespace tintaro::host {
@@ -92,22 +92,19 @@ int fromJson(const PresetArgs &args) {
         std::fputs("tintaro-host preset: from-json needs -o OUT.tnx\n", stderr);
         return 2;
     }
-    std::ifstream file(args.input, std::ios::binary);
-    std::ostringstream text;
-    if (file) text << file.rdbuf();
-    if (!file) {
-        std::fprintf(stderr, "tintaro-host preset: %s: cannot read the file\n", args.input.c_str());
+    std::string text, error;
+    if (!readTextFile(args.input, text, error)) {
+        std::fprintf(stderr, "tintaro-host preset: %s\n", error.c_str());
         return 2;
     }
     format::SettingsData settings;
     try {
-        const Json root = parseJsonText(text.str());
+        const Json root = parseJsonText(text);
         settings = settingsFromJson(JsonAt(root, ""));
     } catch (const InputError &e) {
         std::fprintf(stderr, "tintaro-host preset: %s: %s\n", args.input.c_str(), e.describe().c_str());
         return 2;
     }
-    std::string error;
     if (!format::writePresetFile(args.output, settings, error)) {
         std::fprintf(stderr, "tintaro-host preset: %s\n", error.c_str());
         return 1;

@@ -38,6 +38,7 @@ bool parseImageSize(std::string_view text, int &width, int &height) {
     int w = 0, h = 0;
     if (!parseCount(text.substr(0, x), w) || !parseCount(text.substr(x + 1), h)) return false;
     if (w < 1 || h < 1 || w > maxImageSide || h > maxImageSide) return false;
+    if (static_cast<long long>(w) * h > maxImagePixels) return false;
     width = w;
     height = h;
     return true;
@@ -70,7 +71,7 @@ std::optional<RenderOptions> parseRenderOptions(std::span<const std::string_view
             }
         } else if (arg == "--size") {
             if (!parseImageSize(args[++i], options.width, options.height)) {
-                error = "--size takes WxH, each from 1 to " + std::to_string(maxImageSide);
+                error = "--size takes WxH, each side from 1 to " + std::to_string(maxImageSide) + ", 8192x8192 pixels at most";
                 return std::nullopt;
             }
         } else if (!arg.empty() && arg[0] == '-') {

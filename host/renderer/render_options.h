@@ -21,6 +21,7 @@ struct RenderOptions {
 };
 
 inline constexpr int maxImageSide = 16384;
+inline constexpr long long maxImagePixels = 8192LL * 8192; // 192 MiB of RGB
 inline constexpr int maxFrame = 1000000;
 
 // The options in args, or nullopt with error for a bad argument.
@@ -28,7 +29,7 @@ std::optional<RenderOptions> parseRenderOptions(std::span<const std::string_view
 
 // "A-B" or "N" as a frame range, 0 <= A <= B <= maxFrame.
 bool parseFrameRange(std::string_view text, int &first, int &last);
-// "WxH", each side 1..maxImageSide.
+// "WxH", each side 1..maxImageSide and at most maxImagePixels in all.
 bool parseImageSize(std::string_view text, int &width, int &height);
 
 } // namespace tintaro::host

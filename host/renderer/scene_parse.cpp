@@ -1,11 +1,9 @@
 #include "host/renderer/scene_parse.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "host/renderer/base64.h"
 #include "host/renderer/settings_json.h"
 #include "host/renderer/shader_block.h"
+#include "host/renderer/text_file.h"
 #include "persist/preset_file.h"
 
 namespace tintaro::host {
@@ -213,16 +211,9 @@ std::optional<Scene> parseSceneText(std::string_view text, const std::string &na
 }
 
 std::optional<Scene> loadSceneFile(const std::filesystem::path &path, std::string &error) {
-    std::error_code ec;
-    std::ifstream file;
-    if (std::filesystem::is_regular_file(path, ec)) file.open(path, std::ios::binary);
-    std::ostringstream text;
-    if (file.is_open()) text << file.rdbuf();
-    if (!file.is_open() || file.bad()) {
-        error = path.string() + ": cannot read the file (missing, unreadable or not a file)";
-        return std::nullopt;
-    }
-    return parseSceneText(text.str(), path.string(), path.parent_path(), error);
+    std::string text;
+    if (!readTextFile(path, text, error)) return std::nullopt;
+    return parseSceneText(text, path.string(), path.parent_path(), error);
 }
 
 } // namespace tintaro::host

@@ -58,7 +58,7 @@ TEST(RenderOptions, FrameRangesAndSizes) {
     EXPECT_TRUE(parseImageSize("64x48", w, h));
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, 48);
-    for (const char *bad : {"64", "0x48", "64x0", "x48", "64x", "64X48", "16385x1", "-4x4", "4x4x4"})
+    for (const char *bad : {"64", "0x48", "64x0", "x48", "64x", "64X48", "16385x1", "-4x4", "4x4x4", "16384x16384"})
         EXPECT_FALSE(parseImageSize(bad, w, h)) << bad;
 }
 
