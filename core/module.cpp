@@ -26,11 +26,14 @@ const ServerRecord serverTable[] = {
 
 int32_t shaderEntry(int32_t version, GlobalLookup lookup, void *local, void * /*serverData*/) {
     if (version != serverInterfaceVersion) return serverBadVersion;
-    services.renderMemory =
-        static_cast<const RenderMemoryService *>(lookup(GLOBAL_RENDER_MEMORY, 0));
-    services.envelopes = static_cast<const EnvelopeService *>(lookup(GLOBAL_ENVELOPE_HANDLER, 0));
-    if (services.renderMemory == nullptr || services.envelopes == nullptr)
-        return serverMissingService;
+    // Kept only when both are found: a failed entry must not take the services
+    // away from instances that an earlier entry served.
+    const ModuleServices found = {
+        static_cast<const RenderMemoryService *>(lookup(GLOBAL_RENDER_MEMORY, 0)),
+        static_cast<const EnvelopeService *>(lookup(GLOBAL_ENVELOPE_HANDLER, 0)),
+    };
+    if (found.renderMemory == nullptr || found.envelopes == nullptr) return serverMissingService;
+    services = found;
 
     auto *ops = static_cast<ShaderOps *>(local);
     ops->create = create;

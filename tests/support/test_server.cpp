@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/services/memory_state.h"
+#include "host/services/registry.h"
 
 namespace tintaro::test {
 
@@ -51,6 +52,24 @@ int32_t loadInstance(void *instance, std::span<const uint8_t> bytes, std::size_t
     const int32_t result = ops().load(instance, &state);
     if (consumed != nullptr) *consumed = loader.position();
     return result;
+}
+
+} // namespace tintaro::test
+
+namespace tintaro::test {
+
+int32_t enterShaderServer(int32_t version, GlobalLookup lookup, ShaderOps *ops) {
+    const ServerEntry entry = testServer().module.findServer(host::shaderClassName, host::serverName);
+    return entry(version, lookup, ops, nullptr);
+}
+
+void restoreShaderServer() {
+    host::restoreDefaultServices();
+    ShaderOps scratch{};
+    if (enterShaderServer(serverInterfaceVersion, host::globalLookup, &scratch) != serverOk) {
+        std::fputs("the shader server refused the default services\n", stderr);
+        std::exit(EXIT_FAILURE);
+    }
 }
 
 } // namespace tintaro::test

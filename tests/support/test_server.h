@@ -43,3 +43,18 @@ int32_t loadInstance(void *instance, std::span<const uint8_t> bytes,
                      std::size_t *consumed = nullptr);
 
 } // namespace tintaro::test
+
+#include "core/settings.h"
+
+namespace tintaro::test {
+
+// The module's record behind an instance handle (same compiler, same layout).
+inline ShaderInstance &recordOf(void *instance) { return *static_cast<ShaderInstance *>(instance); }
+
+// Calls the shader server's entry of the test module again with these arguments.
+int32_t enterShaderServer(int32_t version, GlobalLookup lookup, ShaderOps *ops);
+// Puts the stand-in host's default services back and enters the shader
+// server with them, so that the module holds them again.
+void restoreShaderServer();
+
+} // namespace tintaro::test
