@@ -1,0 +1,22 @@
+// The two ways of blending neighbouring morph keys, and the twelve tables of a key.
+#pragma once
+
+#include "core/settings.h"
+
+namespace tintaro {
+
+// Dynamic morph: every position and colour byte of blended is lower's
+// weighted 1 - fraction plus upper's weighted fraction, in doubles,
+// truncated; the active flags are those of flagsKey (morph key 0).
+void blendKeys(const MorphKey &lower, const MorphKey &upper, const MorphKey &flagsKey,
+               double fraction, MorphKey &blended);
+
+// Static morph: every byte of faded is lower's weighted 1 - fraction plus
+// upper's weighted fraction, in doubles, truncated.
+void crossFadeTable(const SpectrumTable &lower, const SpectrumTable &upper, double fraction,
+                    SpectrumTable &faded);
+
+// Builds the table of each of the twelve spectra of key.
+void buildKeyTables(const MorphKey &key, SpectrumTable (&tables)[spectrumCount]);
+
+} // namespace tintaro

@@ -1,0 +1,41 @@
+// The small arithmetic of one shaded sample, shared by evaluate and its tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+namespace tintaro {
+
+// byteUnit[b] == b / 255.0, exactly as the division gives it.
+inline constexpr std::array<double, 256> byteUnit = [] {
+    std::array<double, 256> unit{};
+    for (int b = 0; b < 256; ++b) unit[b] = b / 255.0;
+    return unit;
+}();
+
+// A surface value (nominally 0..1) scaled by 255 and truncated; values that
+// would fall outside the tables are clamped to 0..255, NaN gives 0.
+inline int32_t sourceValue(double surfaceValue) {
+    const double scaled = surfaceValue * 255;
+    if (!(scaled > 0)) return 0; // also NaN
+    if (scaled >= 255) return 255;
+    return static_cast<int32_t>(scaled);
+}
+
+// A source value from the shared block, which any master (or nobody) wrote.
+inline int32_t clampSource(int32_t value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
+
+// facingCosine / threshold, capped at 1, no lower bound; inverted to 1 - e
+// when invert is 1. A quotient without a value (0 / 0 at threshold 0 and
+// cosine 0, or a NaN cosine or threshold) counts as facing: e = 1. A
+// quotient of minus infinity (a negative cosine over a zero threshold) is
+// taken as the silhouette, e = 0, so that no opacity becomes infinite.
+inline double edgeFactor(double facingCosine, double threshold, int32_t invert) {
+    double e = facingCosine / threshold;
+    if (e > 1.0 || e != e) e = 1.0;
+    else if (e == -std::numeric_limits<double>::infinity()) e = 0.0;
+    return invert == 1 ? 1 - e : e;
+}
+
+} // namespace tintaro

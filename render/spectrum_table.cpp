@@ -1,0 +1,91 @@
+#include "render/spectrum_table.h"
+
+#include <cstring>
+#include <utility>
+
+namespace tintaro {
+
+namespace {
+
+inline constexpr uint8_t topPosition = 100;
+
+// Fills order[0..n-1] with the active points by falling position; returns n.
+// Two exchange passes, positions first and activity second, so that points
+// sharing a position keep the order these exact passes leave them in.
+int orderActivePoints(const uint8_t (&position)[pointCount], const uint8_t (&active)[pointCount],
+                      int (&order)[pointCount]) {
+    for (int i = 0; i < pointCount; ++i) order[i] = i;
+    for (int i = 0; i < pointCount - 1; ++i)
+        for (int j = i + 1; j < pointCount; ++j)
+            if (position[order[i]] < position[order[j]]) std::swap(order[i], order[j]);
+    for (int i = 0; i < pointCount - 1; ++i)
+        for (int j = i + 1; j < pointCount; ++j)
+            if (active[order[i]] < active[order[j]]) std::swap(order[i], order[j]);
+    int n = 0;
+    for (uint8_t a : active) n += a;
+    return n;
+}
+
+void fillEntries(SpectrumTable &table, int from, int to, const uint8_t (&color)[3]) {
+    for (int e = from; e <= to; ++e) std::memcpy(table[e], color, 3);
+}
+
+// Entries hi down to lo + 1 take (c0 * (e - lo) + c1 * (hi - e)) / (hi - lo),
+// truncated. The quotient and remainder are stepped from entry to entry
+// instead of dividing at each one; the result is the same.
+void interpolate(SpectrumTable &table, int hi, int lo, const uint8_t (&high)[3],
+                 const uint8_t (&low)[3]) {
+    const int span = hi - lo;
+    for (int c = 0; c < 3; ++c) {
+        const int step = low[c] - high[c]; // change of the numerator per entry downwards
+        int stepQuotient = step / span;
+        int stepRemainder = step % span;
+        if (stepRemainder < 0) stepRemainder += span, stepQuotient -= 1;
+        int quotient = high[c];
+        int remainder = 0;
+        for (int e = hi; e > lo; --e) {
+            table[e][c] = static_cast<uint8_t>(quotient);
+            quotient += stepQuotient;
+            remainder += stepRemainder;
+            if (remainder >= span) remainder -= span, quotient += 1;
+        }
+    }
+}
+
+} // namespace
+
+void gatherPoints(const MorphKey &key, int spectrum, SpectrumPoint (&points)[pointCount]) {
+    for (int j = 0; j < pointCount; ++j) {
+        points[j].position = key.positions[spectrum][j];
+        std::memcpy(points[j].color, key.colors[spectrum][j], 3);
+        points[j].active = key.active[spectrum][j];
+    }
+}
+
+void buildSpectrumTable(int spectrum, const SpectrumPoint (&points)[pointCount],
+                        SpectrumTable &table) {
+    uint8_t position[pointCount];
+    uint8_t active[pointCount];
+    for (int j = 0; j < pointCount; ++j) {
+        // The table's own guard: a position above 100 would map beyond entry 255.
+        position[j] = points[j].position > topPosition ? topPosition : points[j].position;
+        active[j] = points[j].active == 1 ? 1 : 0;
+    }
+    int order[pointCount];
+    const int n = orderActivePoints(position, active, order);
+    if (n == 0) {
+        std::memset(table, spectrum < channelCount ? 0 : 255, sizeof(SpectrumTable));
+        return;
+    }
+    int entry[pointCount];
+    for (int k = 0; k < n; ++k) entry[k] = position[order[k]] * (tableSize - 1) / topPosition;
+
+    fillEntries(table, entry[0] + 1, tableSize - 1, points[order[0]].color);
+    for (int v = 0; v + 1 < n; ++v)
+        if (entry[v] > entry[v + 1])
+            interpolate(table, entry[v], entry[v + 1], points[order[v]].color,
+                        points[order[v + 1]].color);
+    fillEntries(table, 0, entry[n - 1], points[order[n - 1]].color);
+}
+
+} // namespace tintaro

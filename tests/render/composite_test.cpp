@@ -1,0 +1,206 @@
+// Composite modes and the RGB / HSV conversions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "core/settings.h"
+#include "render/composite.h"
+
+namespace tintaro {
+namespace {
+
+struct Triple {
+    int32_t a, b, c;
+    bool operator==(const Triple &) const = default;
+};
+
+void PrintTo(const Triple &t, std::ostream *os) { *os << "(" << t.a << ", " << t.b << ", " << t.c << ")"; }
+
+Triple toHsv(Triple rgb) {
+    rgbToHsv(rgb.a, rgb.b, rgb.c);
+    return rgb;
+}
+
+Triple toRgb(Triple hsv) {
+    hsvToRgb(hsv.a, hsv.b, hsv.c);
+    return hsv;
+}
+
+struct Conversion {
+    Triple rgb, hsv, back;
+};
+
+const Conversion conversions[] = {
+    {{255, 0, 0}, {0, 255, 255}, {255, 0, 0}},
+    {{0, 255, 0}, {85, 255, 255}, {0, 255, 0}},
+    {{0, 0, 255}, {170, 255, 255}, {0, 0, 255}},
+    {{200, 100, 50}, {14, 191, 200}, {200, 99, 50}},
+    {{100, 100, 100}, {0, 0, 100}, {100, 100, 100}},
+    {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+    // Negative raw hue -42.5 wraps to 212.
+    {{255, 0, 255}, {212, 255, 255}, {252, 0, 255}},
+};
+
+TEST(ColourConversion, TableOfExamples) {
+    for (const Conversion &row : conversions) {
+        SCOPED_TRACE(::testing::PrintToString(row.rgb));
+        EXPECT_EQ(toHsv(row.rgb), row.hsv);
+        EXPECT_EQ(toRgb(row.hsv), row.back);
+    }
+}
+
+TEST(ColourConversion, HuesAreTakenModuloAFullTurn) {
+    static const int32_t hues[] = {0, 1, 42, 43, 127, 128, 200, 254};
+    for (int32_t hue : hues)
+        for (int turns : {-3, -1, 1, 2, 1000}) {
+            SCOPED_TRACE(::testing::Message() << hue << " + " << turns << " turns");
+            EXPECT_EQ(toRgb({hue + 255 * turns, 180, 220}), toRgb({hue, 180, 220}));
+        }
+    EXPECT_EQ(toRgb({255, 255, 255}), (Triple{255, 0, 0}));
+    EXPECT_EQ(toRgb({std::numeric_limits<int32_t>::min(), 10, 20}),
+              toRgb({std::numeric_limits<int32_t>::min() % 255 + 255, 10, 20}));
+}
+
+// Every hue sector of hsvToRgb, against the components the sector takes.
+TEST(ColourConversion, EverySectorFromPrimariesAndSecondaries) {
+    struct Row {
+        Triple rgb;
+        int32_t hue;
+    };
+    static const Row rows[] = {
+        {{255, 255, 0}, 42}, {{0, 255, 255}, 127}, {{255, 0, 255}, 212}, {{255, 128, 0}, 21}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.rgb));
+        const Triple hsv = toHsv(row.rgb);
+        EXPECT_EQ(hsv.a, row.hue);
+        const Triple back = toRgb(hsv);
+        // Hue steps of 1/255 of a turn lose at most a few units per component.
+        EXPECT_NEAR(back.a, row.rgb.a, 6);
+        EXPECT_NEAR(back.b, row.rgb.b, 6);
+        EXPECT_NEAR(back.c, row.rgb.c, 6);
+    }
+}
+
+TEST(ColourConversion, ExtremeIntegersGiveDefinedResults) {
+    const int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    static const Triple inputs[] = {{lo, hi, 0}, {hi, lo, hi}, {lo, lo, lo}, {hi, hi, -1},
+                                    {-5, -1, -300}, {1, 0, -70000}};
+    for (const Triple &input : inputs) {
+        SCOPED_TRACE(::testing::PrintToString(input));
+        const Triple hsv = toHsv(input);
+        EXPECT_EQ(hsv.c, std::max({input.a, input.b, input.c}));
+        EXPECT_GE(hsv.a, 0);
+        EXPECT_LE(hsv.a, 255);
+        toRgb(input);
+        toRgb(hsv);
+    }
+}
+
+struct ComponentCase {
+    int mode;
+    double base, top, expected;
+};
+
+const ComponentCase componentCases[] = {
+    {modeNormal, 0.2, 0.7, 0.7},
+    {modeMultiply, 0.5, 0.4, 0.2},
+    {modeScreen, 0.5, 0.5, 0.75},
+    {modeOverlay, 0.5, 0.5, 0.5},
+    // A mix of Screen and Multiply weighted by the base, not the piecewise overlay (0.5).
+    {modeOverlay, 0.25, 1.0, 0.4375},
+    {modeDifference, 0.2, 0.5, 0.3},
+    {modeDifference, 0.5, 0.2, 0.3},
+    {modeAddition, 0.7, 0.6, 1.0},
+    {modeAddition, -0.5, 0.2, -0.3},
+    {modeSubtract, 0.2, 0.5, 0.0},
+    {modeSubtract, 1.5, 0.2, 1.3},
+    {modeDarken, 0.3, 0.6, 0.3},
+    {modeDarken, 0.6, 0.3, 0.3},
+    {modeLighten, 0.3, 0.6, 0.6},
+    {modeLighten, 0.6, 0.3, 0.6},
+};
+
+TEST(CompositeColors, ComponentModes) {
+    for (const ComponentCase &row : componentCases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << row.mode << " base " << row.base
+                                          << " top " << row.top);
+        const double base[3] = {row.base, 0.0, 1.0};
+        double top[3] = {row.top, 0.0, 1.0};
+        compositeColors(row.mode, base, top);
+        EXPECT_DOUBLE_EQ(top[0], row.expected);
+        // The other components go by their own operands only.
+        double alone[3] = {0.0, 0.0, 0.0};
+        const double zero[3] = {0.0, 0.0, 0.0};
+        compositeColors(row.mode, zero, alone);
+        EXPECT_EQ(top[1], alone[1]);
+    }
+}
+
+double step(int units) { return units / 255.0; }
+
+TEST(CompositeColors, GreyOperandsUnderHsvModes) {
+    const double base[3] = {0.5, 0.5, 0.5}; // 127.5 steps, truncated to 127
+    const double grey[3] = {0.9, 0.9, 0.9}; // 229.5 steps, truncated to 229
+    for (int mode = modeHue; mode <= modeLuminosity; ++mode) {
+        SCOPED_TRACE(mode);
+        double top[3] = {grey[0], grey[1], grey[2]};
+        compositeColors(mode, base, top);
+        const double expected = mode == modeLuminosity ? step(229) : step(127);
+        for (double component : top) EXPECT_EQ(component, expected);
+    }
+}
+
+TEST(CompositeColors, HsvModesTakeTheNamedComponentsOfTheTop) {
+    const double base[3] = {step(200), step(100), step(50)}; // HSV (14, 191, 200)
+    const double blue[3] = {step(0), step(64), step(128)};   // HSV (170, 255, 128)
+    struct Row {
+        int mode;
+        Triple hsv; // what goes back to RGB
+    };
+    static const Row rows[] = {{modeHue, {170, 191, 200}},
+                               {modeSaturation, {14, 255, 200}},
+                               {modeColor, {170, 255, 200}},
+                               {modeLuminosity, {14, 191, 128}},
+                               {13, {14, 191, 200}},
+                               {255, {14, 191, 200}}};
+    ASSERT_EQ(toHsv({0, 64, 128}), (Triple{148, 255, 128}));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.mode);
+        double top[3] = {blue[0], blue[1], blue[2]};
+        compositeColors(row.mode, base, top);
+        Triple hsv = row.hsv;
+        if (row.mode == modeHue || row.mode == modeColor) hsv.a = 148;
+        const Triple rgb = toRgb(hsv);
+        EXPECT_EQ(top[0], step(rgb.a));
+        EXPECT_EQ(top[1], step(rgb.b));
+        EXPECT_EQ(top[2], step(rgb.c));
+    }
+}
+
+// Real operands far outside 0..1, infinities and NaN never make an integer
+// conversion overflow; values up to about 128 are still converted as they stand.
+TEST(CompositeColors, OutOfRangeOperandsUnderHsvModes) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    static const double values[] = {-inf, -1e300, -200.0, -1.0, 0.0, 0.5, 1.5, 128.0, 1e300, inf};
+    for (int mode = modeHue; mode <= 13; ++mode)
+        for (double b : values)
+            for (double t : values) {
+                const double base[3] = {b, 0.25, nan};
+                double top[3] = {t, nan, -t};
+                compositeColors(mode, base, top);
+                for (double component : top) ASSERT_TRUE(std::isfinite(component));
+            }
+    const double base[3] = {1.5, 1.5, 1.5};
+    double top[3] = {0.0, 0.0, 0.0};
+    compositeColors(modeHue, base, top);
+    EXPECT_EQ(top[0], step(382));
+    const double huge[3] = {1e9, 1e9, 1e9};
+    compositeColors(modeHue, huge, top);
+    EXPECT_EQ(top[0], step(32767));
+}
+
+} // namespace
+} // namespace tintaro
