@@ -5,6 +5,19 @@
 #include <strings.h>
 
 namespace tintaro::host {
+namespace {
+
+// A value as a message quotes it: scalars as written, structures by kind,
+// long strings cut, so a message stays one short line.
+std::string shortText(const Json &value) {
+    if (value.is_object()) return "an object";
+    if (value.is_array()) return "an array";
+    std::string text = value.dump();
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
+}
+
+} // namespace
 
 std::string InputError::describe() const {
     return path_.empty() ? std::string(what()) : path_ + ": " + what();
@@ -75,7 +88,7 @@ double JsonAt::number(double min, double max) const {
 }
 
 int64_t JsonAt::integer(int64_t min, int64_t max) const {
-    if (!value_.is_number_integer()) fail("expected a whole number, got " + value_.dump());
+    if (!value_.is_number_integer()) fail("expected a whole number, got " + shortText(value_));
     if (value_.is_number_unsigned() && value_.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))
         fail("number out of range");
     const int64_t v = value_.get<int64_t>();
