@@ -1,13 +1,72 @@
-// Placeholder until the info command lands.
+// tintaro-host info: loads a shader module, checks it and drives one instance.
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "host/cli/commands.h"
+#include "host/loader/shader_server.h"
 
 namespace tintaro::host {
 
-int runInfo(std::span<const std::string_view> /*args*/) {
-    std::fputs("tintaro-host info: not available yet\n", stderr);
+namespace {
+
+constexpr const char *infoUsage =
+    "usage: tintaro-host info [MODULE]\n"
+    "\n"
+    "Loads MODULE (default: the tintaro.p of this build), checks its descriptor\n"
+    "and server table, enters its shader server against the stand-in host, and\n"
+    "creates and destroys one instance. Prints what it found; exits 1 with a\n"
+    "one-line reason on any failure.\n";
+
+int fail(const std::string &reason) {
+    std::fprintf(stderr, "tintaro-host info: %s\n", reason.c_str());
     return 1;
+}
+
+void printDescriptor(const std::string &path, const ModuleDescriptor &descriptor) {
+    std::printf("module      %s\n", path.c_str());
+    std::printf("descriptor  sync 0x%08llx, system version %llu, machine 0x%llx, startup %d\n",
+                static_cast<unsigned long long>(descriptor.sync),
+                static_cast<unsigned long long>(descriptor.sysVersion),
+                static_cast<unsigned long long>(descriptor.machine), moduleStartupResult);
+    std::puts("servers");
+    for (const ServerRecord *row = descriptor.servers; row->entry != nullptr; ++row)
+        std::printf("  %-16s %s\n", row->className, row->name);
+}
+
+// Creates and destroys one instance through the server's operations.
+bool exerciseInstance(const ShaderOps &ops) {
+    void *instance = ops.create();
+    if (instance == nullptr) return false;
+    ops.destroy(instance);
+    return true;
+}
+
+} // namespace
+
+int runInfo(std::span<const std::string_view> args) {
+    std::optional<std::string> path;
+    for (std::string_view arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(infoUsage, stdout);
+            return 0;
+        }
+        if (arg.starts_with("-") || path) {
+            std::fprintf(stderr, "tintaro-host info: unexpected argument '%.*s'\n%s",
+                         static_cast<int>(arg.size()), arg.data(), infoUsage);
+            return 2;
+        }
+        path = std::string(arg);
+    }
+    const std::string modulePath = path.value_or(TINTARO_DEFAULT_MODULE);
+    std::string error;
+    std::optional<ShaderServer> server = startShaderServer(modulePath, error);
+    if (!server) return fail(error);
+    printDescriptor(modulePath, server->module.descriptor());
+    std::puts("shader      entered with interface version 1, ten operations filled");
+    if (!exerciseInstance(server->ops)) return fail("the module's create returned no instance");
+    std::puts("instance    created and destroyed");
+    return 0;
 }
 
 } // namespace tintaro::host
