@@ -1,5 +1,6 @@
 // tintaro-host render: loads the module, reads a scene (or the built-in demo)
 // and renders frames to PNG files.
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -49,17 +50,20 @@ void showProgress(bool terminal, int done, int total, const std::string &path) {
     std::fflush(stderr);
 }
 
-void printStats(const RenderStats &stats) {
+// totalSeconds: the whole command, module loading and PNG writing included.
+void printStats(const RenderStats &stats, double totalSeconds) {
     const double share = stats.renderSeconds > 0 ? 100 * stats.evaluateSeconds / stats.renderSeconds : 0;
     const double rate = stats.renderSeconds > 0 ? static_cast<double>(stats.samples) / stats.renderSeconds : 0;
     std::printf("frames:   %d\n", stats.frames);
     std::printf("samples:  %llu evaluate calls (%.0f per second of render)\n",
                 static_cast<unsigned long long>(stats.samples), rate);
     std::printf("evaluate: %.4f s (%.1f%% of the render)\n", stats.evaluateSeconds, share);
-    std::printf("render:   %.4f s\n", stats.renderSeconds);
+    std::printf("render:   %.4f s (frame updates and tracing)\n", stats.renderSeconds);
+    std::printf("total:    %.4f s (with loading the module and writing the pictures)\n", totalSeconds);
 }
 
 int renderFrames(const RenderOptions &options, const Scene &scene, const OutputPattern &pattern) {
+    const auto start = std::chrono::steady_clock::now();
     std::string error;
     const std::string modulePath = options.module.empty() ? TINTARO_DEFAULT_MODULE : options.module;
     std::optional<ShaderServer> server = startShaderServer(modulePath, error);
@@ -86,7 +90,8 @@ int renderFrames(const RenderOptions &options, const Scene &scene, const OutputP
         }
         showProgress(terminal, frame - options.firstFrame + 1, total, path);
     }
-    if (options.stats) printStats(renderer.stats());
+    if (options.stats)
+        printStats(renderer.stats(), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return 0;
 }
 
