@@ -134,6 +134,31 @@ TEST(Pixels, CentreShowsTheShadedValue) {
     }
 }
 
+// Envelopes built from the scene reach the module and are sampled at frame / fps.
+TEST(Pixels, EnvelopesAnimateOverFrames) {
+    const std::string linear = R"({"keys": [{"time": 0, "value": 0, "shape": "linear"},
+                                            {"time": 1, "value": 100, "shape": "linear"}]})";
+    const std::string opacity = sceneWith(R"({"name": "s", "color": [0, 0, 1], "luminosity": 1, "diffuse": 0,
+      "shader": {"settings": {"channels": [{"textureOpacityEnvelope": )" + linear + R"(}],
+                              "keys": [{"color": [{"position": 10, "color": [255, 0, 0]}]}]}}})",
+                                       R"(, "fps": 30)");
+    const struct {
+        int frame;
+        Rgb centre;
+    } frames[] = {{0, {0, 0, 255}}, {15, {128, 0, 128}}, {30, {255, 0, 0}}, {45, {255, 0, 0}}};
+    for (const auto &f : frames)
+        EXPECT_EQ(pixelAt(testing::render(opacity, side, side, f.frame), centre, centre), f.centre) << f.frame;
+
+    // Dynamic morph halfway between two keys: each colour byte is the truncated mean.
+    const std::string morph = sceneWith(R"({"name": "s", "color": [0, 0, 0], "luminosity": 1, "diffuse": 0,
+      "shader": {"settings": {"morphEnvelope": {"keys": [{"time": 0, "value": 0, "shape": "linear"},
+                                                         {"time": 2, "value": 1, "shape": "linear"}]},
+                              "keys": [{"color": [{"position": 50, "color": [0, 0, 1]}]},
+                                       {"color": [{"position": 50, "color": [201, 100, 50]}]}]}}})",
+                                     R"(, "fps": 10)");
+    EXPECT_EQ(pixelAt(testing::render(morph, side, side, 10), centre, centre), (Rgb{100, 50, 25}));
+}
+
 TEST(Pixels, BackgroundAndUnshadedSurfacesAreUntouched) {
     const Image image = testing::render(
         sceneWith(R"({"name": "s", "color": [0.2, 0.4, 0.6], "luminosity": 1, "diffuse": 0})"), side, side);

@@ -30,13 +30,13 @@ Scene sceneFrom(std::string_view text) {
     return scene ? *scene : Scene{};
 }
 
-Image render(std::string_view text, int width, int height) {
+Image render(std::string_view text, int width, int height, int frame) {
     const Scene scene = sceneFrom(text);
     Renderer renderer(scene, moduleOps());
     std::string error;
     EXPECT_TRUE(renderer.start(error)) << error;
     Image image;
-    renderer.renderFrame(0, width, height, image);
+    renderer.renderFrame(frame, width, height, image);
     return image;
 }
 

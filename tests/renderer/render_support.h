@@ -16,7 +16,7 @@ const ShaderOps &moduleOps();
 // The scene in text; a parse error fails the current test.
 Scene sceneFrom(std::string_view text);
 
-// Renders frame 0 of the scene in text at width x height with the module.
-Image render(std::string_view text, int width, int height);
+// Renders one frame of the scene in text at width x height with the module.
+Image render(std::string_view text, int width, int height, int frame = 0);
 
 } // namespace tintaro::host::testing
