@@ -91,6 +91,20 @@ TEST(EnvelopeKeys, CreateAndDestroyKeepTheLiveCount) {
     EXPECT_EQ(tintaro::host::liveEnvelopeCount(), before);
 }
 
+TEST(EnvelopeKeys, AChainRelinkedByTheCallerIsFollowed) {
+    ScopedEnvelope envelope({{0, 0, 0, 0, envelopeShapeLinear}, {1, 10, 0, 0, envelopeShapeLinear},
+                             {2, 30, 0, 0, envelopeShapeLinear}});
+    EnvelopeRecord &record = envelope.record();
+    KeyRecord *first = record.firstKey;
+    record.firstKey = first->next;
+    record.keyCount = 2;
+    std::free(first);
+    EXPECT_EQ(valueAt(envelope.get(), 0), 10.0);
+    EXPECT_EQ(valueAt(envelope.get(), 1.5), 20.0);
+    EXPECT_EQ(addKey(envelope.get(), {3, 40, 0, 0, envelopeShapeLinear}), 0);
+    expectConsistent(envelope.get(), 3);
+}
+
 TEST(EnvelopeCopy, DestinationBecomesEqualWithItsOwnKeys) {
     ScopedEnvelope source({{0, 1, 0.5, 0.25, envelopeShapeTcb, 40}, {2, 5, 0, 0, envelopeShapeStepped},
                            {3, -2, 0, 0, envelopeShapeLinear}},
