@@ -52,6 +52,6 @@ int32_t shaderEntry(int32_t version, GlobalLookup lookup, void *local, void * /*
 } // namespace tintaro
 
 extern "C" __attribute__((visibility("default"))) const ModuleDescriptor _mod_descrip = {
-    moduleSyncWord,       moduleSysVersion,           moduleMachine, tintaro::startup,
-    tintaro::shutdown,    tintaro::serverTable,
+    moduleSyncWord,   moduleSysVersion,  moduleMachine,
+    tintaro::startup, tintaro::shutdown, tintaro::serverTable,
 };

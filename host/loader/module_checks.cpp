@@ -26,7 +26,8 @@ const DescriptorWord descriptorWords[] = {
 std::string hexMismatch(const char *name, uintptr_t found, uintptr_t expected) {
     char text[128];
     std::snprintf(text, sizeof text, "bad %s 0x%llx (expected 0x%llx)", name,
-                  static_cast<unsigned long long>(found), static_cast<unsigned long long>(expected));
+                  static_cast<unsigned long long>(found),
+                  static_cast<unsigned long long>(expected));
     return text;
 }
 
@@ -48,8 +49,8 @@ std::string checkServerTable(const ServerRecord *servers, void *moduleHandle) {
         if (!insideModule(record, moduleHandle) || !insideModule(record + 1, moduleHandle) ||
             !insideModule(reinterpret_cast<const char *>(record + 1) - 1, moduleHandle))
             return "server table runs outside the module at row " + std::to_string(row);
-        const bool empty = record->className == nullptr && record->name == nullptr &&
-                           record->entry == nullptr;
+        const bool empty =
+            record->className == nullptr && record->name == nullptr && record->entry == nullptr;
         if (empty) return row == 0 ? "empty server table" : "";
         if (record->className == nullptr || record->name == nullptr || record->entry == nullptr)
             return "incomplete server table row " + std::to_string(row);
@@ -68,8 +69,7 @@ std::string checkDescriptorSymbol(const void *symbol, void *moduleHandle) {
     if (dladdr1(symbol, &info, reinterpret_cast<void **>(&entry), RTLD_DL_SYMENT) == 0 ||
         entry == nullptr || !insideModule(symbol, moduleHandle))
         return "_mod_descrip does not belong to the module";
-    if (ELF64_ST_TYPE(entry->st_info) != STT_OBJECT)
-        return "_mod_descrip is not a data symbol";
+    if (ELF64_ST_TYPE(entry->st_info) != STT_OBJECT) return "_mod_descrip is not a data symbol";
     if (entry->st_size < sizeof(ModuleDescriptor))
         return "_mod_descrip is " + std::to_string(entry->st_size) + " bytes (expected " +
                std::to_string(sizeof(ModuleDescriptor)) + ")";

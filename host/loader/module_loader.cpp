@@ -21,7 +21,7 @@ std::string filePath(const std::string &path) {
 
 // Empty when path names a regular file; else why not.
 std::string fileProblem(const std::string &path) {
-    struct stat status{};
+    struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return std::strerror(errno);
     if (!S_ISREG(status.st_mode)) return "not a regular file";
     return "";

@@ -15,7 +15,7 @@ inline constexpr int maxServerRows = 64;
 // A module loaded with dlopen; closed (after its shutdown function) when the
 // object is destroyed. Movable, not copyable.
 class LoadedModule {
-public:
+  public:
     LoadedModule(LoadedModule &&other) noexcept;
     LoadedModule &operator=(LoadedModule &&other) noexcept;
     LoadedModule(const LoadedModule &) = delete;
@@ -27,7 +27,7 @@ public:
     // The entry of the server with that class and name, or null.
     ServerEntry findServer(std::string_view className, std::string_view name) const;
 
-private:
+  private:
     friend std::optional<LoadedModule> loadModule(const std::string &path, std::string &error);
     LoadedModule(void *handle, const ModuleDescriptor *descriptor)
         : handle_(handle), descriptor_(descriptor) {}

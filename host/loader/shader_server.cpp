@@ -23,11 +23,16 @@ std::string entryFault(int32_t result) {
 // The index of the first slot left null, or -1.
 int firstEmptySlot(const ShaderOps &ops) {
     const void *const slots[] = {
-        reinterpret_cast<const void *>(ops.create),   reinterpret_cast<const void *>(ops.destroy),
-        reinterpret_cast<const void *>(ops.copy),     reinterpret_cast<const void *>(ops.load),
-        reinterpret_cast<const void *>(ops.save),     reinterpret_cast<const void *>(ops.init),
-        reinterpret_cast<const void *>(ops.cleanup),  reinterpret_cast<const void *>(ops.frameUpdate),
-        reinterpret_cast<const void *>(ops.evaluate), reinterpret_cast<const void *>(ops.flags),
+        reinterpret_cast<const void *>(ops.create),
+        reinterpret_cast<const void *>(ops.destroy),
+        reinterpret_cast<const void *>(ops.copy),
+        reinterpret_cast<const void *>(ops.load),
+        reinterpret_cast<const void *>(ops.save),
+        reinterpret_cast<const void *>(ops.init),
+        reinterpret_cast<const void *>(ops.cleanup),
+        reinterpret_cast<const void *>(ops.frameUpdate),
+        reinterpret_cast<const void *>(ops.evaluate),
+        reinterpret_cast<const void *>(ops.flags),
     };
     for (int slot = 0; slot < static_cast<int>(std::size(slots)); ++slot)
         if (slots[slot] == nullptr) return slot;
@@ -41,7 +46,8 @@ std::optional<ShaderServer> startShaderServer(const std::string &modulePath, std
     if (!module) return std::nullopt;
     const ServerEntry entry = module->findServer(shaderClassName, serverName);
     if (entry == nullptr) {
-        error = "module '" + modulePath + "' has no " + shaderClassName + " server named " + serverName;
+        error =
+            "module '" + modulePath + "' has no " + shaderClassName + " server named " + serverName;
         return std::nullopt;
     }
     ShaderOps ops{};

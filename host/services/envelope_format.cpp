@@ -1,9 +1,9 @@
 #include "host/services/envelope_format.h"
 
 #include <cstddef>
-#include <new>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "persist/byte_io.h"
@@ -91,7 +91,8 @@ int32_t saveEnvelope(HostEnvelope &envelope, const SaveState &state) {
     out.i32(envelope.record.envWord2);
     out.i32(envelope.record.envWord3);
     out.i32(static_cast<int32_t>(keys.size()));
-    for (const KeyRecord *key : keys) writeKey(out, *key);
+    for (const KeyRecord *key : keys)
+        writeKey(out, *key);
     const auto size = static_cast<int32_t>(out.data().size());
     const auto *data = reinterpret_cast<const char *>(out.data().data());
     return state.write(state.userData, data, size) == size ? 0 : 1;

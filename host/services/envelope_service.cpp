@@ -83,8 +83,8 @@ int32_t addKeyRecord(void *handle, KeyRecord *key) {
 }
 
 const EnvelopeService service = {
-    nullptr, create, destroy, copy, nullptr, nullptr, evaluate, edit, load, save, nullptr,
-    addKeyRecord,
+    nullptr,  create, destroy, copy, nullptr, nullptr,
+    evaluate, edit,   load,    save, nullptr, addKeyRecord,
 };
 
 } // namespace

@@ -122,7 +122,8 @@ KeyRecord *duplicateKey(const KeyRecord &key) {
 }
 
 void freeKeys(std::vector<KeyRecord *> &keys) {
-    for (KeyRecord *key : keys) std::free(key);
+    for (KeyRecord *key : keys)
+        std::free(key);
     keys.clear();
 }
 

@@ -12,7 +12,7 @@ namespace tintaro::host {
 
 // Collects everything written through state() in a byte vector.
 class MemorySaveState {
-public:
+  public:
     // mode is handed to the module as it stands; 0 is the only one it writes in.
     explicit MemorySaveState(int32_t mode = 0) : mode_(mode) {}
     MemorySaveState(const MemorySaveState &) = delete;
@@ -22,7 +22,7 @@ public:
     SaveState state();
     const std::vector<uint8_t> &bytes() const { return bytes_; }
 
-private:
+  private:
     static int32_t write(void *userData, const char *buffer, int32_t bytes);
     int32_t mode_;
     std::vector<uint8_t> bytes_;
@@ -30,7 +30,7 @@ private:
 
 // Delivers the bytes of a span (not copied: it must outlive the object) in order.
 class MemoryLoadState {
-public:
+  public:
     explicit MemoryLoadState(std::span<const uint8_t> bytes, int32_t mode = 0)
         : bytes_(bytes), mode_(mode) {}
     MemoryLoadState(const MemoryLoadState &) = delete;
@@ -42,7 +42,7 @@ public:
     // Bytes delivered so far.
     std::size_t position() const { return position_; }
 
-private:
+  private:
     static int32_t read(void *userData, char *buffer, int32_t bytes);
     std::span<const uint8_t> bytes_;
     int32_t mode_;

@@ -23,15 +23,20 @@ std::string textOf(const char *text) { return text == nullptr ? std::string() : 
 
 EditCall describe(void *envelope, const EnvelopeDescriptor *descriptor) {
     if (descriptor == nullptr) return {envelope, nullptr, {}, {}, 0.0f, false};
-    return {envelope, descriptor->panelServices, textOf(descriptor->title),
-            textOf(descriptor->name), descriptor->scale, false};
+    return {envelope,
+            descriptor->panelServices,
+            textOf(descriptor->title),
+            textOf(descriptor->name),
+            descriptor->scale,
+            false};
 }
 
 void apply(void *handle, const ScriptedEdit &edit) {
     envelopes::HostEnvelope *envelope = envelopes::liveEnvelope(handle);
     if (envelope == nullptr) return;
     if (edit.clearKeys) envelopes::replaceKeys(*envelope, {});
-    for (const KeySpec &spec : edit.addKeys) addKey(handle, spec);
+    for (const KeySpec &spec : edit.addKeys)
+        addKey(handle, spec);
     if (edit.preBehavior) envelope->record.envWord1 = *edit.preBehavior;
     if (edit.postBehavior) envelope->record.envWord2 = *edit.postBehavior;
 }

@@ -24,7 +24,7 @@ struct ScriptedEdit {
     bool clearKeys = false;       // first remove every key
     std::vector<KeySpec> addKeys; // then add these; a key at an existing time replaces it
     std::optional<int32_t> preBehavior, postBehavior; // envWord1, envWord2 when set
-    int32_t result = scriptedKeepResult; // -1 remove, 0 restore, other keep
+    int32_t result = scriptedKeepResult;              // -1 remove, 0 restore, other keep
 };
 
 // One call of the editor as the scripted editor saw it.

@@ -11,7 +11,8 @@ static_assert(sizeof(ServerRecord) == 12);
 static_assert(sizeof(KeyRecord) == keyRecordSize && keyRecordSize == 168);
 static_assert(sizeof(EnvelopeDescriptor) == 200);
 static_assert(offsetof(EnvelopeDescriptor, title) == 4 && offsetof(EnvelopeDescriptor, name) == 8);
-static_assert(offsetof(EnvelopeDescriptor, zero) == 12 && offsetof(EnvelopeDescriptor, scale) == 16);
+static_assert(offsetof(EnvelopeDescriptor, zero) == 12 &&
+              offsetof(EnvelopeDescriptor, scale) == 16);
 static_assert(offsetof(EnvelopeDescriptor, reserved) == 20);
 static_assert(offsetof(EnvelopeRecord, keyCount) == 4 && offsetof(EnvelopeRecord, envWord3) == 16);
 static_assert(sizeof(LoadState) == 12 && sizeof(SaveState) == 12);

@@ -35,8 +35,10 @@ TEST(NewInstance, HoldsEveryDefaultSetting) {
     EXPECT_EQ(self.disabled, 0);
     EXPECT_EQ(self.sharedBlock, nullptr);
     ASSERT_NE(self.morphKeys[0], nullptr);
-    for (int k = 1; k < maxMorphKeys; ++k) EXPECT_EQ(self.morphKeys[k], nullptr);
-    for (int e = 0; e < envelopeSlotCount; ++e) EXPECT_EQ(envelopeSlot(self, e).envelope, nullptr) << e;
+    for (int k = 1; k < maxMorphKeys; ++k)
+        EXPECT_EQ(self.morphKeys[k], nullptr);
+    for (int e = 0; e < envelopeSlotCount; ++e)
+        EXPECT_EQ(envelopeSlot(self, e).envelope, nullptr) << e;
 }
 
 TEST(NewInstance, KeyZeroIsABlueToRedColourSpectrumAndNothingElse) {
@@ -50,9 +52,12 @@ TEST(NewInstance, KeyZeroIsABlueToRedColourSpectrumAndNothingElse) {
             const bool colourEnd = s == 0 && (j == 0 || j == 5);
             EXPECT_EQ(key.active[s][j], colourEnd ? 1 : 0);
             std::array<uint8_t, 3> expected = {0, 0, 0};
-            if (j == 0) expected = s == 0 ? std::array<uint8_t, 3>{255, 0, 0} : std::array<uint8_t, 3>{255, 255, 255};
+            if (j == 0)
+                expected = s == 0 ? std::array<uint8_t, 3>{255, 0, 0}
+                                  : std::array<uint8_t, 3>{255, 255, 255};
             if (s == 0 && j == 5) expected = {0, 0, 255};
-            EXPECT_EQ((std::array<uint8_t, 3>{key.colors[s][j][0], key.colors[s][j][1], key.colors[s][j][2]}),
+            EXPECT_EQ((std::array<uint8_t, 3>{key.colors[s][j][0], key.colors[s][j][1],
+                                              key.colors[s][j][2]}),
                       expected);
         }
     }
@@ -82,7 +87,10 @@ const FlagsCase flagsCases[] = {
     {"disabled reports nothing and keeps channelInUse", {}, 1, 0, marked},
     {"only the value 1 disables", {}, 2, 3, {1, 0, 0, 0, 0, 0}},
     {"Color, Specular and Transparency", {{0, 3, 2, 1}, {0, 5, 0, 1}}, 0, 83, {1, 0, 0, 1, 0, 1}},
-    {"every channel", {{0, 1, 0, 1}, {0, 2, 1, 1}, {0, 3, 2, 1}, {0, 4, 3, 1}, {0, 5, 5, 1}}, 0, 127,
+    {"every channel",
+     {{0, 1, 0, 1}, {0, 2, 1, 1}, {0, 3, 2, 1}, {0, 4, 3, 1}, {0, 5, 5, 1}},
+     0,
+     127,
      {1, 1, 1, 1, 1, 1}},
     {"no active point at all", {{0, 0, 0, 0}, {0, 0, 5, 0}}, 0, 1, {0, 0, 0, 0, 0, 0}},
     {"a channel active only in key 1 is not in use", {{1, 2, 0, 1}}, 0, 3, {1, 0, 0, 0, 0, 0}},

@@ -39,7 +39,7 @@ struct CountingMemory {
 };
 
 class Init : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         host::clearRenderMemory();
         CountingMemory::finds = CountingMemory::creates = 0;
@@ -60,7 +60,8 @@ TEST_F(Init, OnlyTheFirstInitCreatesTheSharedBlock) {
     EXPECT_EQ(CountingMemory::creates, 1);
     ASSERT_NE(recordOf(first.get()).sharedBlock, nullptr);
     EXPECT_EQ(host::renderMemoryService().find("Tintaro"), recordOf(first.get()).sharedBlock);
-    for (int32_t value : recordOf(first.get()).sharedBlock->values) EXPECT_EQ(value, 0);
+    for (int32_t value : recordOf(first.get()).sharedBlock->values)
+        EXPECT_EQ(value, 0);
 
     EXPECT_EQ(ops().init(second.get()), 0);
     EXPECT_EQ(CountingMemory::creates, 1);
@@ -78,7 +79,7 @@ TEST_F(Init, WithoutABlockFromTheHostSucceedsAndKeepsNone) {
 
 // A source instance unlike a new one: three keys, settings changed, two envelopes.
 class Copy : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ShaderInstance &self = recordOf(source.get());
         self.linkRole = roleSlave;
@@ -92,7 +93,8 @@ protected:
             self.morphKeys[k]->positions[k][k] = static_cast<uint8_t>(10 * k);
         }
         self.textureOpacityEnv[1].envelope = ScopedEnvelope({{0, 10}, {1, 90}}).release();
-        self.morphEnv.envelope = ScopedEnvelope({{0, 0}, {2, 2}, {4, 1}}, envelopeBehaviorRepeat).release();
+        self.morphEnv.envelope =
+            ScopedEnvelope({{0, 0}, {2, 2}, {4, 1}}, envelopeBehaviorRepeat).release();
 
         ShaderInstance &other = recordOf(destination.get());
         other.morphKeys[1] = new MorphKey{};
@@ -113,7 +115,8 @@ protected:
         Contents c;
         const auto *begin = reinterpret_cast<const uint8_t *>(&self);
         c.settings.assign(begin, begin + offsetof(ShaderInstance, morphKeys));
-        for (int k = 0; k < self.morphKeyCount; ++k) c.keys.push_back(*self.morphKeys[k]);
+        for (int k = 0; k < self.morphKeyCount; ++k)
+            c.keys.push_back(*self.morphKeys[k]);
         for (int e = 0; e < envelopeSlotCount; ++e) {
             void *envelope = envelopeSlot(self, e).envelope;
             c.envelopes.push_back(envelope ? envelopeBytes(envelope) : std::vector<uint8_t>());
@@ -135,7 +138,8 @@ protected:
     static void expectNothingShared(void *a, void *b) {
         const ShaderInstance &x = recordOf(a), &y = recordOf(b);
         for (int i = 0; i < x.morphKeyCount; ++i)
-            for (int j = 0; j < y.morphKeyCount; ++j) EXPECT_NE(x.morphKeys[i], y.morphKeys[j]);
+            for (int j = 0; j < y.morphKeyCount; ++j)
+                EXPECT_NE(x.morphKeys[i], y.morphKeys[j]);
         for (int e = 0; e < envelopeSlotCount; ++e)
             if (envelopeSlot(x, e).envelope != nullptr) {
                 EXPECT_NE(envelopeSlot(x, e).envelope, envelopeSlot(y, e).envelope);
@@ -175,7 +179,8 @@ TEST_F(Copy, DestroyingTheDestinationLeavesTheSourceWhole) {
     ops().destroy(destination.release());
     expectEqual(contentsOf(source.get()), expected);
     EXPECT_EQ(liveEnvelopeCount(), liveAtStart + 2);
-    recordOf(source.get()).morphKeys[2]->active[0][0] = 0; // the keys are still the source's to change
+    recordOf(source.get()).morphKeys[2]->active[0][0] =
+        0; // the keys are still the source's to change
 }
 
 TEST_F(Copy, OntoItselfChangesNothing) {

@@ -32,7 +32,7 @@ struct SentinelOps {
 };
 
 class ShaderEntry : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { restoreShaderServer(); }
 };
 
@@ -41,13 +41,19 @@ TEST_F(ShaderEntry, FillsEveryOneOfTheTenSlots) {
     ASSERT_EQ(enterShaderServer(1, globalLookup, &sentinel.table), serverOk);
     EXPECT_EQ(std::memcmp(&sentinel.table, &ops(), sizeof(ShaderOps)), 0);
     const void *const slots[] = {
-        reinterpret_cast<const void *>(ops().create),   reinterpret_cast<const void *>(ops().destroy),
-        reinterpret_cast<const void *>(ops().copy),     reinterpret_cast<const void *>(ops().load),
-        reinterpret_cast<const void *>(ops().save),     reinterpret_cast<const void *>(ops().init),
-        reinterpret_cast<const void *>(ops().cleanup),  reinterpret_cast<const void *>(ops().frameUpdate),
-        reinterpret_cast<const void *>(ops().evaluate), reinterpret_cast<const void *>(ops().flags),
+        reinterpret_cast<const void *>(ops().create),
+        reinterpret_cast<const void *>(ops().destroy),
+        reinterpret_cast<const void *>(ops().copy),
+        reinterpret_cast<const void *>(ops().load),
+        reinterpret_cast<const void *>(ops().save),
+        reinterpret_cast<const void *>(ops().init),
+        reinterpret_cast<const void *>(ops().cleanup),
+        reinterpret_cast<const void *>(ops().frameUpdate),
+        reinterpret_cast<const void *>(ops().evaluate),
+        reinterpret_cast<const void *>(ops().flags),
     };
-    for (const void *slot : slots) EXPECT_NE(slot, nullptr);
+    for (const void *slot : slots)
+        EXPECT_NE(slot, nullptr);
 }
 
 TEST_F(ShaderEntry, RefusalsLeaveTheTableAsItWas) {
@@ -76,7 +82,8 @@ TEST_F(ShaderEntry, RefusalsLeaveTheTableAsItWas) {
 TEST_F(ShaderEntry, AFailedEntryKeepsTheServicesOfTheLastGoodOne) {
     const std::size_t liveBefore = liveEnvelopeCount();
     Instance source;
-    recordOf(source.get()).morphEnv.envelope = tintaro::test::ScopedEnvelope({{0, 1}, {1, 2}}).release();
+    recordOf(source.get()).morphEnv.envelope =
+        tintaro::test::ScopedEnvelope({{0, 1}, {1, 2}}).release();
     withholdService(GLOBAL_ENVELOPE_HANDLER, true);
     ShaderOps scratch{};
     ASSERT_EQ(enterShaderServer(1, globalLookup, &scratch), serverMissingService);
@@ -91,7 +98,7 @@ TEST_F(ShaderEntry, AFailedEntryKeepsTheServicesOfTheLastGoodOne) {
 }
 
 class InterfaceEntry : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setMessagesPrinted(false);
         clearRecordedMessages();
@@ -102,7 +109,8 @@ protected:
         setMessagesPrinted(true);
     }
     int32_t enter(int32_t version) {
-        const ServerEntry entry = tintaro::test::testServer().module.findServer("ShaderInterface", "Tintaro");
+        const ServerEntry entry =
+            tintaro::test::testServer().module.findServer("ShaderInterface", "Tintaro");
         return entry(version, globalLookup, instance.get(), nullptr);
     }
     Instance instance;

@@ -38,7 +38,7 @@ LoadOutcome loadInto(void *envelope, std::span<const uint8_t> bytes, int32_t mod
 
 // An envelope the tests below try to overwrite: damaged data must leave it so.
 class EnvelopeLoad : public ::testing::Test {
-protected:
+  protected:
     ScopedEnvelope target{{{0, 4}, {1, 8, 0, 0, envelopeShapeLinear}}, envelopeBehaviorRepeat};
     std::vector<uint8_t> targetBytes = envelopeBytes(target.get());
 
@@ -49,8 +49,10 @@ protected:
 };
 
 TEST_F(EnvelopeLoad, RoundTripRestoresEveryStoredField) {
-    ScopedEnvelope source({{-1.5, 2, 0.5, -0.25, envelopeShapeTcb, -30}, {0, 1e300, 0, 1, envelopeShapeStepped, 7},
-                           {4, -3, 1, 0, envelopeShapeLinear, 100}, {5, 0, 0, 0, 42, 0}},
+    ScopedEnvelope source({{-1.5, 2, 0.5, -0.25, envelopeShapeTcb, -30},
+                           {0, 1e300, 0, 1, envelopeShapeStepped, 7},
+                           {4, -3, 1, 0, envelopeShapeLinear, 100},
+                           {5, 0, 0, 0, 42, 0}},
                           envelopeBehaviorLinear, envelopeBehaviorRepeat);
     source.record().envWord3 = -9;
     const std::vector<uint8_t> bytes = envelopeBytes(source.get());
@@ -65,7 +67,8 @@ TEST_F(EnvelopeLoad, RoundTripRestoresEveryStoredField) {
     EXPECT_EQ(target.record().envWord3, -9);
     EXPECT_EQ(target.record().keyCount, 4);
     for (double time : {-3.0, -1.0, 0.5, 4.5, 9.0})
-        EXPECT_EQ(tintaro::test::valueAt(target.get(), time), tintaro::test::valueAt(source.get(), time));
+        EXPECT_EQ(tintaro::test::valueAt(target.get(), time),
+                  tintaro::test::valueAt(source.get(), time));
 }
 
 TEST_F(EnvelopeLoad, ReadsNoFurtherThanItsOwnData) {
@@ -114,9 +117,11 @@ void PrintTo(const DamageCase &c, std::ostream *out) { *out << c.name; }
 std::vector<uint8_t> encode(const DamageCase &c) {
     ByteWriter out;
     out.bytes(c.magic, 4);
-    for (int32_t word : {c.version, 0, 0, 0, c.keyCount}) out.i32(word);
+    for (int32_t word : {c.version, 0, 0, 0, c.keyCount})
+        out.i32(word);
     for (const StoredKey &key : c.keys) {
-        for (double real : {key.time, key.value, key.tension, key.continuity}) out.f64(real);
+        for (double real : {key.time, key.value, key.tension, key.continuity})
+            out.f64(real);
         out.i32(key.shape);
         out.i32(key.bias);
     }
@@ -143,7 +148,8 @@ const DamageCase damageCases[] = {
     {"keys out of time order", "TENV", 1, 2, {{2, 1, 0, 0, 0, 0}, {1, 2, 0, 0, 0, 0}}},
 };
 
-class DamagedEnvelopeData : public EnvelopeLoad, public ::testing::WithParamInterface<DamageCase> {};
+class DamagedEnvelopeData : public EnvelopeLoad,
+                            public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedEnvelopeData, IsRefusedAndTheEnvelopeKept) {
     const std::vector<uint8_t> bytes = encode(GetParam());

@@ -24,12 +24,14 @@ void expectConsistent(const void *envelope, std::size_t keys) {
     const auto chain = chainOf(envelope);
     ASSERT_EQ(chain.size(), keys);
     EXPECT_EQ(record.keyCount, static_cast<int32_t>(keys));
-    for (std::size_t i = 1; i < chain.size(); ++i) EXPECT_LT(chain[i - 1]->keyReal1, chain[i]->keyReal1);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        EXPECT_LT(chain[i - 1]->keyReal1, chain[i]->keyReal1);
 }
 
 TEST(EnvelopeKeys, AddedOutOfOrderTheyAreLinkedInTimeOrder) {
     ScopedEnvelope envelope;
-    for (double time : {3.0, -1.0, 2.0, 0.5, 10.0}) EXPECT_EQ(addKey(envelope.get(), {time, time * 3}), 0);
+    for (double time : {3.0, -1.0, 2.0, 0.5, 10.0})
+        EXPECT_EQ(addKey(envelope.get(), {time, time * 3}), 0);
     expectConsistent(envelope.get(), 5);
     EXPECT_EQ(chainOf(envelope.get()).front()->keyReal1, -1.0);
     EXPECT_EQ(chainOf(envelope.get()).back()->next, nullptr);
@@ -57,9 +59,11 @@ TEST(EnvelopeKeys, AKeyAtAnExistingTimeReplacesIt) {
 TEST(EnvelopeKeys, KeysWithNonFiniteRealsAreRefused) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const KeySpec refused[] = {{nan, 1}, {inf, 1}, {1, nan}, {1, -inf}, {1, 1, nan, 0}, {1, 1, 0, inf}};
+    const KeySpec refused[] = {{nan, 1},  {inf, 1},       {1, nan},
+                               {1, -inf}, {1, 1, nan, 0}, {1, 1, 0, inf}};
     ScopedEnvelope envelope({{0, 5}});
-    for (const KeySpec &spec : refused) EXPECT_NE(addKey(envelope.get(), spec), 0);
+    for (const KeySpec &spec : refused)
+        EXPECT_NE(addKey(envelope.get(), spec), 0);
     expectConsistent(envelope.get(), 1);
     EXPECT_EQ(valueAt(envelope.get(), 1), 5.0);
 }
@@ -92,7 +96,8 @@ TEST(EnvelopeKeys, CreateAndDestroyKeepTheLiveCount) {
 }
 
 TEST(EnvelopeKeys, AChainRelinkedByTheCallerIsFollowed) {
-    ScopedEnvelope envelope({{0, 0, 0, 0, envelopeShapeLinear}, {1, 10, 0, 0, envelopeShapeLinear},
+    ScopedEnvelope envelope({{0, 0, 0, 0, envelopeShapeLinear},
+                             {1, 10, 0, 0, envelopeShapeLinear},
                              {2, 30, 0, 0, envelopeShapeLinear}});
     EnvelopeRecord &record = envelope.record();
     KeyRecord *first = record.firstKey;
@@ -106,7 +111,8 @@ TEST(EnvelopeKeys, AChainRelinkedByTheCallerIsFollowed) {
 }
 
 TEST(EnvelopeCopy, DestinationBecomesEqualWithItsOwnKeys) {
-    ScopedEnvelope source({{0, 1, 0.5, 0.25, envelopeShapeTcb, 40}, {2, 5, 0, 0, envelopeShapeStepped},
+    ScopedEnvelope source({{0, 1, 0.5, 0.25, envelopeShapeTcb, 40},
+                           {2, 5, 0, 0, envelopeShapeStepped},
                            {3, -2, 0, 0, envelopeShapeLinear}},
                           envelopeBehaviorRepeat, envelopeBehaviorLinear);
     source.record().envWord3 = 77;
@@ -116,7 +122,8 @@ TEST(EnvelopeCopy, DestinationBecomesEqualWithItsOwnKeys) {
     EXPECT_EQ(destination.record().envWord3, 77);
     const auto from = chainOf(source.get()), to = chainOf(destination.get());
     ASSERT_EQ(to.size(), 3u);
-    for (std::size_t i = 0; i < to.size(); ++i) EXPECT_NE(from[i], to[i]);
+    for (std::size_t i = 0; i < to.size(); ++i)
+        EXPECT_NE(from[i], to[i]);
 
     const std::vector<uint8_t> copied = envelopeBytes(destination.get());
     envelopeService().destroy(source.release());

@@ -20,7 +20,8 @@ TEST(RenderMemory, BlocksAreZeroFilledAndFoundByName) {
     EXPECT_EQ(memory.find("Tintaro"), nullptr);
     auto *block = static_cast<unsigned char *>(memory.create("Tintaro", 24));
     ASSERT_NE(block, nullptr);
-    for (int i = 0; i < 24; ++i) EXPECT_EQ(block[i], 0) << i;
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(block[i], 0) << i;
     std::memset(block, 0xab, 24);
     EXPECT_EQ(memory.find("Tintaro"), block);
     EXPECT_EQ(memory.find("Other"), nullptr);
@@ -57,7 +58,7 @@ TEST(InfoMessages, ErrorsAndInformationAreRecorded) {
 }
 
 class GlobalLookup : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { restoreDefaultServices(); }
 };
 

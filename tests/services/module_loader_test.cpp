@@ -13,7 +13,9 @@ namespace {
 using tintaro::host::loadModule;
 using tintaro::host::startShaderServer;
 
-std::string fixture(const char *name) { return std::string(TINTARO_FIXTURE_DIR) + "/" + name + ".p"; }
+std::string fixture(const char *name) {
+    return std::string(TINTARO_FIXTURE_DIR) + "/" + name + ".p";
+}
 
 struct RefusalCase {
     const char *module; // fixture name, or a path when it holds a slash

@@ -12,7 +12,7 @@ using tintaro::test::ScopedEnvelope;
 using tintaro::test::valueAt;
 
 class ScriptedEditor : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { clearScriptedEdits(); }
     void TearDown() override {
         clearScriptedEdits();
@@ -31,8 +31,11 @@ TEST_F(ScriptedEditor, WithNothingQueuedKeepsTheEnvelopeAsItIs) {
 
 TEST_F(ScriptedEditor, AppliesQueuedEditsInOrderAndReturnsTheirResults) {
     ScopedEnvelope envelope({{0, 3}, {1, 4}});
-    queueScriptedEdit({true, {{0, 10}, {2, 30, 0, 0, envelopeShapeLinear}}, envelopeBehaviorRepeat,
-                       envelopeBehaviorLinear, envelopeEditRestore});
+    queueScriptedEdit({true,
+                       {{0, 10}, {2, 30, 0, 0, envelopeShapeLinear}},
+                       envelopeBehaviorRepeat,
+                       envelopeBehaviorLinear,
+                       envelopeEditRestore});
     queueScriptedEdit({false, {{1, 20, 0, 0, envelopeShapeLinear}}, {}, {}, envelopeEditRemove});
     EXPECT_EQ(pendingScriptedEdits(), 2u);
 

@@ -16,7 +16,8 @@ ScopedEnvelope::ScopedEnvelope(std::initializer_list<host::KeySpec> keys, int32_
         std::fputs("the envelope service's create returned null\n", stderr);
         std::exit(EXIT_FAILURE);
     }
-    for (const host::KeySpec &key : keys) host::addKey(handle_, key);
+    for (const host::KeySpec &key : keys)
+        host::addKey(handle_, key);
     record().envWord1 = preBehavior;
     record().envWord2 = postBehavior;
 }
@@ -37,7 +38,8 @@ std::vector<const KeyRecord *> chainOf(const void *envelope) {
     const auto &record = *static_cast<const EnvelopeRecord *>(envelope);
     std::vector<const KeyRecord *> chain;
     for (const KeyRecord *key = record.firstKey;
-         key != nullptr && chain.size() <= static_cast<std::size_t>(record.keyCount); key = key->next)
+         key != nullptr && chain.size() <= static_cast<std::size_t>(record.keyCount);
+         key = key->next)
         chain.push_back(key);
     return chain;
 }

@@ -12,7 +12,7 @@ namespace tintaro::test {
 
 // An envelope made with the service's create and destroyed with its destroy.
 class ScopedEnvelope {
-public:
+  public:
     // An envelope holding keys (added through addKey in the given order)
     // with the given behaviours before the first and after the last key.
     explicit ScopedEnvelope(std::initializer_list<host::KeySpec> keys = {},
@@ -27,7 +27,7 @@ public:
     // Gives up ownership: the caller destroys the envelope.
     void *release();
 
-private:
+  private:
     void *handle_;
 };
 

@@ -13,7 +13,8 @@ namespace tintaro::test {
 const host::ShaderServer &testServer() {
     static host::ShaderServer *server = [] {
         std::string error;
-        std::optional<host::ShaderServer> started = host::startShaderServer(TINTARO_MODULE_PATH, error);
+        std::optional<host::ShaderServer> started =
+            host::startShaderServer(TINTARO_MODULE_PATH, error);
         if (!started) {
             std::fprintf(stderr, "cannot start the shader server: %s\n", error.c_str());
             std::exit(EXIT_FAILURE);
@@ -59,7 +60,8 @@ int32_t loadInstance(void *instance, std::span<const uint8_t> bytes, std::size_t
 namespace tintaro::test {
 
 int32_t enterShaderServer(int32_t version, GlobalLookup lookup, ShaderOps *ops) {
-    const ServerEntry entry = testServer().module.findServer(host::shaderClassName, host::serverName);
+    const ServerEntry entry =
+        testServer().module.findServer(host::shaderClassName, host::serverName);
     return entry(version, lookup, ops, nullptr);
 }
 

@@ -19,7 +19,7 @@ const ShaderOps &ops();
 
 // An instance made by the module's create that the module's destroy releases.
 class Instance {
-public:
+  public:
     Instance();
     explicit Instance(void *adopted) : handle_(adopted) {}
     Instance(const Instance &) = delete;
@@ -31,7 +31,7 @@ public:
     // Gives up ownership: the caller destroys the instance.
     void *release();
 
-private:
+  private:
     void *handle_;
 };
 
