@@ -1,6 +1,7 @@
 #include "host/renderer/shader_instances.h"
 
 #include <chrono>
+#include <cstdint>
 
 #include "host/services/memory_state.h"
 
@@ -32,6 +33,27 @@ void ShaderInstances::frameUpdate(int32_t frame, double time) {
     for (void *instance : instances_) ops_.frameUpdate(instance, frame, time);
 }
 
+namespace {
+
+// The least interval two back-to-back clock reads measure, in nanoseconds.
+int64_t emptyInterval() {
+    using Clock = std::chrono::steady_clock;
+    int64_t least = INT64_MAX;
+    for (int i = 0; i < 1000; ++i) {
+        const auto start = Clock::now();
+        const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+        least = spent < least ? spent : least;
+    }
+    return least;
+}
+
+} // namespace
+
+void ShaderInstances::setTimed(bool timed) {
+    timed_ = timed;
+    if (timed) clockNanoseconds_ = emptyInterval();
+}
+
 void ShaderInstances::evaluate(int index, ShadingRecord &record) {
     const auto i = static_cast<std::size_t>(index);
     if (flags_[i] == 0) return;
@@ -42,8 +64,9 @@ void ShaderInstances::evaluate(int index, ShadingRecord &record) {
     }
     const auto start = std::chrono::steady_clock::now();
     ops_.evaluate(instances_[i], &record);
-    const auto spent = std::chrono::steady_clock::now() - start;
-    evaluateNanoseconds_ += static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count());
+    const int64_t spent =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    evaluateNanoseconds_ += static_cast<uint64_t>(spent > clockNanoseconds_ ? spent - clockNanoseconds_ : 0);
 }
 
 void ShaderInstances::endRender() {

@@ -34,8 +34,9 @@ public:
     void endRender();
 
     std::size_t size() const { return instances_.size(); }
-    // Measure time spent in evaluate (costs two clock reads per call).
-    void setTimed(bool timed) { timed_ = timed; }
+    // Measure time spent in evaluate. Each call then costs two clock reads;
+    // their own cost, measured here once, is taken off every interval.
+    void setTimed(bool timed);
     uint64_t evaluateCalls() const { return evaluateCalls_; }
     double evaluateSeconds() const { return static_cast<double>(evaluateNanoseconds_) * 1e-9; }
 
@@ -47,6 +48,7 @@ private:
     bool timed_ = false;
     uint64_t evaluateCalls_ = 0;
     uint64_t evaluateNanoseconds_ = 0;
+    int64_t clockNanoseconds_ = 0; // what an empty interval measures
 };
 
 } // namespace tintaro::host
