@@ -39,11 +39,12 @@ bool parseArgs(std::span<const std::string_view> args, PresetArgs &out) {
         if (args[i] == "--help" || args[i] == "-h") {
             out.help = true;
         } else if (args[i] == "-o" || args[i] == "--output") {
-            if (i + 1 >= args.size()) return std::fputs("tintaro-host preset: -o needs a path\n", stderr), false;
+            if (i + 1 >= args.size())
+                return std::fputs("tintaro-host preset: -o needs a path\n", stderr), false;
             out.output = args[++i];
         } else if (!args[i].empty() && args[i][0] == '-') {
-            std::fprintf(stderr, "tintaro-host preset: unknown option '%.*s'\n", static_cast<int>(args[i].size()),
-                         args[i].data());
+            std::fprintf(stderr, "tintaro-host preset: unknown option '%.*s'\n",
+                         static_cast<int>(args[i].size()), args[i].data());
             return false;
         } else if (out.input.empty()) {
             out.input = args[i];
@@ -51,7 +52,8 @@ bool parseArgs(std::span<const std::string_view> args, PresetArgs &out) {
             return std::fputs("tintaro-host preset: more than one input file\n", stderr), false;
         }
     }
-    if (!out.help && out.input.empty()) return std::fputs("tintaro-host preset: no input file\n", stderr), false;
+    if (!out.help && out.input.empty())
+        return std::fputs("tintaro-host preset: no input file\n", stderr), false;
     return true;
 }
 
@@ -102,7 +104,8 @@ int fromJson(const PresetArgs &args) {
         const Json root = parseJsonText(text);
         settings = settingsFromJson(JsonAt(root, ""));
     } catch (const InputError &e) {
-        std::fprintf(stderr, "tintaro-host preset: %s: %s\n", args.input.c_str(), e.describe().c_str());
+        std::fprintf(stderr, "tintaro-host preset: %s: %s\n", args.input.c_str(),
+                     e.describe().c_str());
         return 2;
     }
     if (!format::writePresetFile(args.output, settings, error)) {
@@ -139,8 +142,8 @@ int runPreset(std::span<const std::string_view> args) {
         }
         return sub.run(parsed);
     }
-    std::fprintf(stderr, "tintaro-host preset: unknown subcommand '%.*s'\n%s", static_cast<int>(args[0].size()),
-                 args[0].data(), presetUsage);
+    std::fprintf(stderr, "tintaro-host preset: unknown subcommand '%.*s'\n%s",
+                 static_cast<int>(args[0].size()), args[0].data(), presetUsage);
     return 2;
 }
 

@@ -44,22 +44,25 @@ void showProgress(bool terminal, int done, int total, const std::string &path) {
     }
     constexpr int barWidth = 30;
     const int filled = done * barWidth / total;
-    std::fprintf(stderr, "\r[%.*s%.*s] %d/%d frames", filled, "##############################", barWidth - filled,
-                 "..............................", done, total);
+    std::fprintf(stderr, "\r[%.*s%.*s] %d/%d frames", filled, "##############################",
+                 barWidth - filled, "..............................", done, total);
     if (done == total) std::fprintf(stderr, "\n");
     std::fflush(stderr);
 }
 
 // totalSeconds: the whole command, module loading and PNG writing included.
 void printStats(const RenderStats &stats, double totalSeconds) {
-    const double share = stats.renderSeconds > 0 ? 100 * stats.evaluateSeconds / stats.renderSeconds : 0;
-    const double rate = stats.renderSeconds > 0 ? static_cast<double>(stats.samples) / stats.renderSeconds : 0;
+    const double share =
+        stats.renderSeconds > 0 ? 100 * stats.evaluateSeconds / stats.renderSeconds : 0;
+    const double rate =
+        stats.renderSeconds > 0 ? static_cast<double>(stats.samples) / stats.renderSeconds : 0;
     std::printf("frames:   %d\n", stats.frames);
     std::printf("samples:  %llu evaluate calls (%.0f per second of render)\n",
                 static_cast<unsigned long long>(stats.samples), rate);
     std::printf("evaluate: %.4f s (%.1f%% of the render)\n", stats.evaluateSeconds, share);
     std::printf("render:   %.4f s (frame updates and tracing)\n", stats.renderSeconds);
-    std::printf("total:    %.4f s (with loading the module and writing the pictures)\n", totalSeconds);
+    std::printf("total:    %.4f s (with loading the module and writing the pictures)\n",
+                totalSeconds);
 }
 
 int renderFrames(const RenderOptions &options, const Scene &scene, const OutputPattern &pattern) {
@@ -91,7 +94,8 @@ int renderFrames(const RenderOptions &options, const Scene &scene, const OutputP
         showProgress(terminal, frame - options.firstFrame + 1, total, path);
     }
     if (options.stats)
-        printStats(renderer.stats(), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        printStats(renderer.stats(),
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return 0;
 }
 
@@ -110,7 +114,8 @@ int runRender(std::span<const std::string_view> args) {
     }
     const std::optional<OutputPattern> pattern = parseOutputPattern(options->output, error);
     if (pattern && !pattern->hasField && options->lastFrame > options->firstFrame)
-        error = "output name '" + options->output + "' needs one %d field (e.g. out_%04d.png) for several frames";
+        error = "output name '" + options->output +
+                "' needs one %d field (e.g. out_%04d.png) for several frames";
     if (!pattern || !error.empty()) {
         std::fprintf(stderr, "tintaro-host render: %s\n", error.c_str());
         return 2;

@@ -42,7 +42,8 @@ std::optional<std::vector<uint8_t>> decodeBase64(std::string_view text) {
     out.reserve(digits.size() / 4 * 3);
     for (std::size_t i = 0; i < digits.size(); i += 4) {
         const bool last = i + 4 == digits.size();
-        const std::size_t pad = last ? (digits[i + 3] == '=') + (digits[i + 2] == '=' && digits[i + 3] == '=') : 0;
+        const std::size_t pad =
+            last ? (digits[i + 3] == '=') + (digits[i + 2] == '=' && digits[i + 3] == '=') : 0;
         uint32_t group = 0;
         for (std::size_t k = 0; k < 4; ++k) {
             const int v = k < 4 - pad ? digitValue(digits[i + k]) : 0;
@@ -50,7 +51,8 @@ std::optional<std::vector<uint8_t>> decodeBase64(std::string_view text) {
             group = group << 6 | static_cast<uint32_t>(v);
         }
         // Padding must leave the unused low bits zero, so each text has one meaning.
-        if ((pad == 1 && (group & 0xff) != 0) || (pad == 2 && (group & 0xffff) != 0)) return std::nullopt;
+        if ((pad == 1 && (group & 0xff) != 0) || (pad == 2 && (group & 0xffff) != 0))
+            return std::nullopt;
         out.push_back(static_cast<uint8_t>(group >> 16));
         if (pad < 2) out.push_back(static_cast<uint8_t>(group >> 8));
         if (pad < 1) out.push_back(static_cast<uint8_t>(group));

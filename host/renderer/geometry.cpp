@@ -1,6 +1,7 @@
 #include "host/renderer/geometry.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace tintaro::host {
@@ -37,7 +38,8 @@ double component(Vec3 v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : 
 
 // The slab method: the ray is inside the box between the last entry and the first exit.
 std::optional<Crossing> box(const Object &o, const Ray &ray, double minDistance) {
-    double enter = -INFINITY, leave = INFINITY;
+    double enter = -std::numeric_limits<double>::infinity();
+    double leave = std::numeric_limits<double>::infinity();
     int enterAxis = 0, leaveAxis = 0;
     double enterSign = 0, leaveSign = 0;
     for (int axis = 0; axis < 3; ++axis) {
@@ -63,22 +65,28 @@ std::optional<Crossing> box(const Object &o, const Ray &ray, double minDistance)
     if (t <= minDistance) return std::nullopt;
     const int axis = outside ? enterAxis : leaveAxis;
     const double sign = outside ? enterSign : leaveSign;
-    const Vec3 normal = axis == 0 ? Vec3{sign, 0, 0} : axis == 1 ? Vec3{0, sign, 0} : Vec3{0, 0, sign};
+    const Vec3 normal = axis == 0   ? Vec3{sign, 0, 0}
+                        : axis == 1 ? Vec3{0, sign, 0}
+                                    : Vec3{0, 0, sign};
     return Crossing{t, normal};
 }
 
 std::optional<Crossing> cross(const Object &o, const Ray &ray, double minDistance) {
     switch (o.kind) {
-    case ObjectKind::sphere: return sphere(o, ray, minDistance);
-    case ObjectKind::plane: return plane(o, ray, minDistance);
-    case ObjectKind::box: return box(o, ray, minDistance);
+    case ObjectKind::sphere:
+        return sphere(o, ray, minDistance);
+    case ObjectKind::plane:
+        return plane(o, ray, minDistance);
+    case ObjectKind::box:
+        return box(o, ray, minDistance);
     }
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<Hit> intersect(const Scene &scene, const Ray &ray, double minDistance, double maxDistance) {
+std::optional<Hit> intersect(const Scene &scene, const Ray &ray, double minDistance,
+                             double maxDistance) {
     std::optional<Hit> nearest;
     double limit = maxDistance;
     for (const Object &object : scene.objects) {

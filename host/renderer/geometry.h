@@ -21,6 +21,7 @@ struct Hit {
 };
 
 // The nearest hit beyond minDistance and before maxDistance, if any.
-std::optional<Hit> intersect(const Scene &scene, const Ray &ray, double minDistance, double maxDistance);
+std::optional<Hit> intersect(const Scene &scene, const Ray &ray, double minDistance,
+                             double maxDistance);
 
 } // namespace tintaro::host

@@ -13,7 +13,9 @@ struct Image {
     std::vector<uint8_t> rgb; // width * height * 3
 
     uint8_t *pixel(int x, int y) { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
-    const uint8_t *pixel(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+    const uint8_t *pixel(int x, int y) const {
+        return &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    }
 };
 
 // Writes image as a PNG at path (through a temporary file beside it, so a

@@ -31,7 +31,8 @@ bool JsonAt::has(std::string_view name) const {
 
 JsonAt JsonAt::field(std::string_view name) const {
     expectObject();
-    const std::string childPath = path_.empty() ? std::string(name) : path_ + "." + std::string(name);
+    const std::string childPath =
+        path_.empty() ? std::string(name) : path_ + "." + std::string(name);
     const auto found = value_.find(name);
     if (found == value_.end()) throw InputError(childPath, "missing");
     return JsonAt(*found, childPath);
@@ -50,10 +51,12 @@ void JsonAt::allowOnly(std::initializer_list<std::string_view> names) const {
     expectObject();
     for (const auto &[key, unused] : value_.items()) {
         bool known = false;
-        for (std::string_view name : names) known = known || key == name;
+        for (std::string_view name : names)
+            known = known || key == name;
         if (!known) {
             std::string list;
-            for (std::string_view name : names) list += (list.empty() ? "" : ", ") + std::string(name);
+            for (std::string_view name : names)
+                list.append(list.empty() ? "" : ", ").append(name);
             fail("unknown field '" + key + "' (known: " + list + ")");
         }
     }
@@ -66,9 +69,10 @@ void JsonAt::expectObject() const {
 void JsonAt::expectArray(std::size_t minItems, std::size_t maxItems) const {
     const std::size_t n = size();
     if (n < minItems || n > maxItems) {
-        fail(minItems == maxItems ? "expected " + std::to_string(minItems) + " items, got " + std::to_string(n)
-                                  : "expected " + std::to_string(minItems) + " to " +
-                                        std::to_string(maxItems) + " items, got " + std::to_string(n));
+        fail(minItems == maxItems
+                 ? "expected " + std::to_string(minItems) + " items, got " + std::to_string(n)
+                 : "expected " + std::to_string(minItems) + " to " + std::to_string(maxItems) +
+                       " items, got " + std::to_string(n));
     }
 }
 
@@ -122,14 +126,16 @@ int64_t JsonAt::flag(int64_t min, int64_t max) const {
 
 int64_t JsonAt::named(std::span<const char *const> names, const char *what, int64_t minInteger,
                       int64_t maxInteger) const {
-    if (value_.is_number_integer() && minInteger <= maxInteger) return integer(minInteger, maxInteger);
+    if (value_.is_number_integer() && minInteger <= maxInteger)
+        return integer(minInteger, maxInteger);
     if (!value_.is_string()) fail(std::string("expected a ") + what + " name");
     const std::string text = value_.get<std::string>();
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (strcasecmp(text.c_str(), names[i]) == 0) return static_cast<int64_t>(i);
     }
     std::string list;
-    for (const char *name : names) list += (list.empty() ? "" : ", ") + std::string(name);
+    for (const char *name : names)
+        list.append(list.empty() ? "" : ", ").append(name);
     fail(std::string("unknown ") + what + " '" + text + "' (expected one of " + list + ")");
 }
 

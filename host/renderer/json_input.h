@@ -18,21 +18,21 @@ using Json = nlohmann::ordered_json;
 
 // A refusal of input: where (a JSON path, may be empty) and what is wrong.
 class InputError : public std::runtime_error {
-public:
+  public:
     InputError(std::string path, const std::string &problem)
         : std::runtime_error(problem), path_(std::move(path)) {}
     const std::string &path() const { return path_; }
     // "path: problem", or the problem alone at the top.
     std::string describe() const;
 
-private:
+  private:
     std::string path_;
 };
 
 // A JSON value and its path. Borrows the value; every accessor throws
 // InputError naming the path when the value does not fit.
 class JsonAt {
-public:
+  public:
     JsonAt(const Json &value, std::string path) : value_(value), path_(std::move(path)) {}
 
     const Json &value() const { return value_; }
@@ -62,7 +62,7 @@ public:
     // true/false as 1/0, or a whole number in min..max.
     int64_t flag(int64_t min, int64_t max) const;
 
-private:
+  private:
     const Json &value_;
     std::string path_;
 };

@@ -32,7 +32,8 @@ bool isRecord(const Json &value) {
 
 void write(const Json &value, std::size_t indent, std::string &out) {
     const std::string line = flat(value);
-    if (!value.is_structured() || value.empty() || isRecord(value) || indent + line.size() <= lineWidth) {
+    if (!value.is_structured() || value.empty() || isRecord(value) ||
+        indent + line.size() <= lineWidth) {
         out += line;
         return;
     }

@@ -1,6 +1,5 @@
 #include "host/renderer/output_pattern.h"
 
-
 namespace tintaro::host {
 
 std::string OutputPattern::path(int frame) const {

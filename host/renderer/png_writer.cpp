@@ -13,7 +13,8 @@ bool writePng(const Image &image, const std::string &path, std::string &error) {
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGB;
     const std::string temporary = path + ".part";
-    if (png_image_write_to_file(&png, temporary.c_str(), 0, image.rgb.data(), image.width * 3, nullptr) == 0) {
+    if (png_image_write_to_file(&png, temporary.c_str(), 0, image.rgb.data(), image.width * 3,
+                                nullptr) == 0) {
         error = "cannot write '" + path + "': " + png.message;
         std::remove(temporary.c_str());
         return false;

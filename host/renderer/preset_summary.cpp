@@ -25,13 +25,14 @@ std::string envelopeText(const std::optional<format::EnvelopeData> &envelope) {
 }
 
 std::string channelLine(const format::SettingsData &s, int i) {
-    const std::string envelopes = envelopeText(s.envelopes[static_cast<std::size_t>(i)]) + " / " +
-                                  envelopeText(s.envelopes[static_cast<std::size_t>(channelCount + i)]) + " / " +
-                                  envelopeText(s.envelopes[static_cast<std::size_t>(2 * channelCount + i)]);
+    const std::string envelopes = envelopeText(s.envelopes[names::envelopeSlotOf(0, i)]) + " / " +
+                                  envelopeText(s.envelopes[names::envelopeSlotOf(1, i)]) + " / " +
+                                  envelopeText(s.envelopes[names::envelopeSlotOf(2, i)]);
     return printed("  %-13s %-13s %-11s %8d %6d %10g %-6s %s\n", names::channels[i],
-                  nameOf(names::channels, s.sourceChannel[i]).c_str(), nameOf(names::modes, s.compositeMode[i]).c_str(),
-                  s.textureOpacity[i], s.edgeOpacity[i], s.edgeThreshold[i], s.edgeInvert[i] == 1 ? "yes" : "no",
-                  envelopes.c_str());
+                   nameOf(names::channels, s.sourceChannel[i]).c_str(),
+                   nameOf(names::modes, s.compositeMode[i]).c_str(), s.textureOpacity[i],
+                   s.edgeOpacity[i], s.edgeThreshold[i], s.edgeInvert[i] == 1 ? "yes" : "no",
+                   envelopes.c_str());
 }
 
 // The active points of spectrum s, highest first as stored.
@@ -43,7 +44,8 @@ std::string spectrumLine(const MorphKey &key, int s) {
         points += s == 0 ? printed(" %d:(%d,%d,%d)", key.positions[s][j], c[0], c[1], c[2])
                          : printed(" %d:%d", key.positions[s][j], c[0]);
     }
-    const char *name = s < channelCount ? names::channels[s] : names::alphaSpectra[s - channelCount];
+    const char *name =
+        s < channelCount ? names::channels[s] : names::alphaSpectra[s - channelCount];
     std::string line = printed("    %-18s", name);
     line.append(points.empty() ? " (no active point)" : points);
     return line.append("\n");
@@ -53,15 +55,19 @@ std::string spectrumLine(const MorphKey &key, int s) {
 
 std::string settingsSummary(const format::SettingsData &s) {
     std::string out = printed("version %d, link role %s, %s morph, %zu morph key%s\n", s.version,
-                             nameOf(names::linkRoles, s.linkRole).c_str(), s.dynamicMorph != 0 ? "dynamic" : "static",
-                             s.keys.size(), s.keys.size() == 1 ? "" : "s");
+                              nameOf(names::linkRoles, s.linkRole).c_str(),
+                              s.dynamicMorph != 0 ? "dynamic" : "static", s.keys.size(),
+                              s.keys.size() == 1 ? "" : "s");
     out += "channels:\n";
-    out += "  target        source        mode        texture%  edge%  threshold invert envelopes (texture / edge / threshold)\n";
-    for (int i = 0; i < channelCount; ++i) out += channelLine(s, i);
+    out += "  target        source        mode        texture%  edge%  threshold invert envelopes "
+           "(texture / edge / threshold)\n";
+    for (int i = 0; i < channelCount; ++i)
+        out += channelLine(s, i);
     out += "morph envelope: " + envelopeText(s.envelopes[names::morphEnvelopeSlot]) + "\n";
     for (std::size_t k = 0; k < s.keys.size(); ++k) {
         out += "key " + std::to_string(k) + " (position:colour of each active point):\n";
-        for (int sp = 0; sp < spectrumCount; ++sp) out += spectrumLine(s.keys[k], sp);
+        for (int sp = 0; sp < spectrumCount; ++sp)
+            out += spectrumLine(s.keys[k], sp);
     }
     return out;
 }

@@ -44,13 +44,14 @@ bool parseImageSize(std::string_view text, int &width, int &height) {
     return true;
 }
 
-std::optional<RenderOptions> parseRenderOptions(std::span<const std::string_view> args, std::string &error) {
+std::optional<RenderOptions> parseRenderOptions(std::span<const std::string_view> args,
+                                                std::string &error) {
     RenderOptions options;
     bool framesGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--frames" || arg == "--size" ||
-                                arg == "--module";
+        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--frames" ||
+                                arg == "--size" || arg == "--module";
         if (takesValue && i + 1 >= args.size()) {
             error = std::string(arg) + " needs a value";
             return std::nullopt;
@@ -66,12 +67,14 @@ std::optional<RenderOptions> parseRenderOptions(std::span<const std::string_view
         } else if (arg == "--frames") {
             framesGiven = true;
             if (!parseFrameRange(args[++i], options.firstFrame, options.lastFrame)) {
-                error = "--frames takes A-B or N, whole numbers with 0 <= A <= B <= " + std::to_string(maxFrame);
+                error = "--frames takes A-B or N, whole numbers with 0 <= A <= B <= " +
+                        std::to_string(maxFrame);
                 return std::nullopt;
             }
         } else if (arg == "--size") {
             if (!parseImageSize(args[++i], options.width, options.height)) {
-                error = "--size takes WxH, each side from 1 to " + std::to_string(maxImageSide) + ", 8192x8192 pixels at most";
+                error = "--size takes WxH, each side from 1 to " + std::to_string(maxImageSide) +
+                        ", 8192x8192 pixels at most";
                 return std::nullopt;
             }
         } else if (!arg.empty() && arg[0] == '-') {
@@ -85,7 +88,8 @@ std::optional<RenderOptions> parseRenderOptions(std::span<const std::string_view
         }
     }
     if (options.output.empty())
-        options.output = framesGiven && options.lastFrame > options.firstFrame ? "render_%04d.png" : "render.png";
+        options.output = framesGiven && options.lastFrame > options.firstFrame ? "render_%04d.png"
+                                                                               : "render.png";
     return options;
 }
 

@@ -25,7 +25,8 @@ inline constexpr long long maxImagePixels = 8192LL * 8192; // 192 MiB of RGB
 inline constexpr int maxFrame = 1000000;
 
 // The options in args, or nullopt with error for a bad argument.
-std::optional<RenderOptions> parseRenderOptions(std::span<const std::string_view> args, std::string &error);
+std::optional<RenderOptions> parseRenderOptions(std::span<const std::string_view> args,
+                                                std::string &error);
 
 // "A-B" or "N" as a frame range, 0 <= A <= B <= maxFrame.
 bool parseFrameRange(std::string_view text, int &first, int &last);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "host/renderer/geometry.h"
 
@@ -14,7 +15,7 @@ constexpr double pi = 3.14159265358979323846;
 
 double clamp01(double v) { return v > 0 ? (v < 1 ? v : 1) : 0; } // NaN becomes 0
 
-uint8_t toByte(double v) { return static_cast<uint8_t>(clamp01(v) * 255 + 0.5); }
+uint8_t toByte(double v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255)); }
 
 // A Phong exponent from glossiness 0..1: 4 (broad) to 4096 (pinpoint).
 double specularExponent(double glossiness) { return std::exp2(2 + 10 * glossiness); }
@@ -33,7 +34,8 @@ BaseValues baseValues(const Surface &surface, Vec3 local, double facing) {
     const BaseValues &a = surface.base;
     const BaseValues &b = ramp.end;
     BaseValues v;
-    v.color = {mix(a.color.x, b.color.x, t), mix(a.color.y, b.color.y, t), mix(a.color.z, b.color.z, t)};
+    v.color = {mix(a.color.x, b.color.x, t), mix(a.color.y, b.color.y, t),
+               mix(a.color.z, b.color.z, t)};
     v.luminosity = mix(a.luminosity, b.luminosity, t);
     v.diffuse = mix(a.diffuse, b.diffuse, t);
     v.specular = mix(a.specular, b.specular, t);
@@ -52,7 +54,8 @@ bool Renderer::start(std::string &error) {
         for (const std::vector<uint8_t> &block : scene_.surfaces[s].shaderBlocks) {
             const int index = instances_.add(block);
             if (index < 0) {
-                error = "the module could not create a shader instance for surface '" + scene_.surfaces[s].name + "'";
+                error = "the module could not create a shader instance for surface '" +
+                        scene_.surfaces[s].name + "'";
                 return false;
             }
             surfaceShaders_[s].push_back(index);
@@ -86,7 +89,8 @@ void Renderer::renderFrame(int32_t frame, int width, int height, Image &image) {
             p[2] = toByte(color.z);
         }
     }
-    renderSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    renderSeconds_ +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++frames_;
 }
 
@@ -95,7 +99,7 @@ RenderStats Renderer::stats() const {
 }
 
 Vec3 Renderer::trace(const Ray &ray, int depth) {
-    const auto hit = intersect(scene_, ray, surfaceOffset, INFINITY);
+    const auto hit = intersect(scene_, ray, surfaceOffset, std::numeric_limits<double>::infinity());
     return hit ? shadeHit(ray, *hit, depth) : background(ray.direction);
 }
 
@@ -115,7 +119,8 @@ ShadingRecord Renderer::sample(const Ray &ray, const Hit &hit, Vec3 &normal) {
     record.specular = values.specular;
     record.reflectivity = values.reflectivity;
     record.transparency = values.transparency;
-    for (int index : surfaceShaders_[static_cast<std::size_t>(hit.surface)]) instances_.evaluate(index, record);
+    for (int index : surfaceShaders_[static_cast<std::size_t>(hit.surface)])
+        instances_.evaluate(index, record);
     return record;
 }
 
@@ -138,15 +143,15 @@ Vec3 Renderer::shadeHit(const Ray &ray, const Hit &hit, int depth) {
 }
 
 // Self-lit and ambient colour, plus diffuse and specular from every light.
-Vec3 Renderer::lighting(const Surface &surface, const ShadingRecord &record, Vec3 point, Vec3 normal,
-                        Vec3 view) const {
+Vec3 Renderer::lighting(const Surface &surface, const ShadingRecord &record, Vec3 point,
+                        Vec3 normal, Vec3 view) const {
     const Vec3 base{clamp01(record.color[0]), clamp01(record.color[1]), clamp01(record.color[2])};
     const double diffuse = clamp01(record.diffuse);
     const double specular = clamp01(record.specular);
     Vec3 color = base * (scene_.ambient + clamp01(record.luminosity));
     for (const Light &light : scene_.lights) {
         Vec3 toLight = -light.direction;
-        double distance = INFINITY;
+        double distance = std::numeric_limits<double>::infinity();
         if (light.kind == LightKind::point) {
             distance = length(light.position - point);
             toLight = normalize(light.position - point);
@@ -159,7 +164,8 @@ Vec3 Renderer::lighting(const Surface &surface, const ShadingRecord &record, Vec
         color += base * lightColor * (diffuse * facing);
         const double highlight = dot(reflect(-toLight, normal), view);
         if (specular > 0 && highlight > 0)
-            color += lightColor * (specular * std::pow(highlight, specularExponent(surface.glossiness)));
+            color +=
+                lightColor * (specular * std::pow(highlight, specularExponent(surface.glossiness)));
     }
     return color;
 }

@@ -25,7 +25,7 @@ struct RenderStats {
 };
 
 class Renderer {
-public:
+  public:
     // scene and ops must outlive the renderer.
     Renderer(const Scene &scene, const ShaderOps &ops);
 
@@ -38,11 +38,12 @@ public:
     void setTimed(bool timed) { instances_.setTimed(timed); }
     RenderStats stats() const;
 
-private:
+  private:
     Vec3 trace(const Ray &ray, int depth);
     Vec3 shadeHit(const Ray &ray, const Hit &hit, int depth);
     ShadingRecord sample(const Ray &ray, const Hit &hit, Vec3 &normal);
-    Vec3 lighting(const Surface &surface, const ShadingRecord &record, Vec3 point, Vec3 normal, Vec3 view) const;
+    Vec3 lighting(const Surface &surface, const ShadingRecord &record, Vec3 point, Vec3 normal,
+                  Vec3 view) const;
     double shadowFactor(Vec3 point, Vec3 toLight, double distance) const;
     Vec3 background(Vec3 direction) const;
 

@@ -38,7 +38,8 @@ Camera parseCamera(const JsonAt &at) {
     if (at.has("fov")) camera.fieldOfView = at.field("fov").number(1, 179);
     const Vec3 view = camera.target - camera.position;
     if (!(length(view) > 0)) at.fail("the camera's position and target are the same point");
-    if (!(length(cross(normalize(view), camera.up)) > 1e-9)) at.fail("the camera's up direction is along its view");
+    if (!(length(cross(normalize(view), camera.up)) > 1e-9))
+        at.fail("the camera's up direction is along its view");
     return camera;
 }
 
@@ -46,8 +47,10 @@ Light parseLight(const JsonAt &at) {
     at.allowOnly({"type", "direction", "position", "color", "intensity"});
     Light light;
     light.kind = static_cast<LightKind>(at.field("type").named(lightKinds, "light type", 1, 0));
-    if (light.kind == LightKind::distant) light.direction = direction(at.field("direction"));
-    else light.position = at.field("position").vec3();
+    if (light.kind == LightKind::distant)
+        light.direction = direction(at.field("direction"));
+    else
+        light.position = at.field("position").vec3();
     if (at.has("color")) light.color = lightColor(at.field("color"));
     if (at.has("intensity")) light.intensity = at.field("intensity").number(0, 1e6);
     return light;
@@ -71,7 +74,8 @@ std::vector<uint8_t> presetShader(const JsonAt &at, const std::filesystem::path 
     const std::filesystem::path path = folder / name; // plain path join: no shell, no expansion
     format::SettingsData settings;
     std::string error;
-    if (!format::readPresetFile(path.string(), settings, error)) at.fail("cannot use preset '" + path.string() + "': " + error);
+    if (!format::readPresetFile(path.string(), settings, error))
+        at.fail("cannot use preset '" + path.string() + "': " + error);
     std::vector<uint8_t> block = settingsBlock(settings, error);
     if (block.empty()) at.fail(error);
     return block;
@@ -98,17 +102,19 @@ std::vector<uint8_t> parseShader(const JsonAt &at, const std::filesystem::path &
 // The base values named in at; values not named stay as they are.
 void parseBaseValues(const JsonAt &at, BaseValues &values) {
     if (at.has("color")) values.color = unitColor(at.field("color"));
-    const std::pair<const char *, double *> scalars[] = {
-        {"luminosity", &values.luminosity},     {"diffuse", &values.diffuse},
-        {"specular", &values.specular},         {"reflectivity", &values.reflectivity},
-        {"transparency", &values.transparency}};
+    const std::pair<const char *, double *> scalars[] = {{"luminosity", &values.luminosity},
+                                                         {"diffuse", &values.diffuse},
+                                                         {"specular", &values.specular},
+                                                         {"reflectivity", &values.reflectivity},
+                                                         {"transparency", &values.transparency}};
     for (const auto &[name, value] : scalars) {
         if (at.has(name)) *value = at.field(name).number(0, 1);
     }
 }
 
 Ramp parseRamp(const JsonAt &at, const BaseValues &start) {
-    at.allowOnly({"axis", "from", "to", "color", "luminosity", "diffuse", "specular", "reflectivity", "transparency"});
+    at.allowOnly({"axis", "from", "to", "color", "luminosity", "diffuse", "specular",
+                  "reflectivity", "transparency"});
     Ramp ramp;
     ramp.axis = static_cast<RampAxis>(at.field("axis").named(rampAxes, "ramp axis", 1, 0));
     if (ramp.axis == RampAxis::facing) ramp.low = 0, ramp.high = 1;
@@ -121,8 +127,8 @@ Ramp parseRamp(const JsonAt &at, const BaseValues &start) {
 }
 
 Surface parseSurface(const JsonAt &at, const std::filesystem::path &folder) {
-    at.allowOnly({"name", "color", "luminosity", "diffuse", "specular", "glossiness", "reflectivity",
-                  "transparency", "ramp", "shader", "shaders"});
+    at.allowOnly({"name", "color", "luminosity", "diffuse", "specular", "glossiness",
+                  "reflectivity", "transparency", "ramp", "shader", "shaders"});
     Surface surface;
     surface.name = at.field("name").string();
     if (surface.name.empty()) at.field("name").fail("empty surface name");
@@ -134,7 +140,8 @@ Surface parseSurface(const JsonAt &at, const std::filesystem::path &folder) {
     if (at.has("shaders")) {
         const JsonAt list = at.field("shaders");
         list.expectArray(1, 16);
-        for (std::size_t i = 0; i < list.size(); ++i) surface.shaderBlocks.push_back(parseShader(list.item(i), folder));
+        for (std::size_t i = 0; i < list.size(); ++i)
+            surface.shaderBlocks.push_back(parseShader(list.item(i), folder));
     }
     return surface;
 }
@@ -154,12 +161,15 @@ Object parseObject(const JsonAt &at, const std::vector<Surface> &surfaces) {
     object.surface = surfaceIndex(at.field("surface"), surfaces);
     const char *place = object.kind == ObjectKind::plane ? "point" : "center";
     if (at.has(place)) object.center = at.field(place).vec3();
-    if (object.kind == ObjectKind::sphere && at.has("radius")) object.radius = at.field("radius").number(1e-6, 1e6);
-    if (object.kind == ObjectKind::plane && at.has("normal")) object.normal = direction(at.field("normal"));
+    if (object.kind == ObjectKind::sphere && at.has("radius"))
+        object.radius = at.field("radius").number(1e-6, 1e6);
+    if (object.kind == ObjectKind::plane && at.has("normal"))
+        object.normal = direction(at.field("normal"));
     if (object.kind == ObjectKind::box && at.has("size")) {
         const JsonAt size = at.field("size");
         size.expectArray(3, 3);
-        object.size = {size.item(0).number(1e-6, 1e6), size.item(1).number(1e-6, 1e6), size.item(2).number(1e-6, 1e6)};
+        object.size = {size.item(0).number(1e-6, 1e6), size.item(1).number(1e-6, 1e6),
+                       size.item(2).number(1e-6, 1e6)};
     }
     return object;
 }
@@ -169,7 +179,8 @@ void parseSurfaces(const JsonAt &at, const std::filesystem::path &folder, Scene 
     for (std::size_t i = 0; i < at.size(); ++i) {
         Surface surface = parseSurface(at.item(i), folder);
         for (const Surface &other : scene.surfaces) {
-            if (other.name == surface.name) at.item(i).field("name").fail("surface '" + surface.name + "' defined twice");
+            if (other.name == surface.name)
+                at.item(i).field("name").fail("surface '" + surface.name + "' defined twice");
         }
         scene.surfaces.push_back(std::move(surface));
     }
@@ -178,23 +189,27 @@ void parseSurfaces(const JsonAt &at, const std::filesystem::path &folder, Scene 
 } // namespace
 
 Scene parseScene(const JsonAt &root, const std::filesystem::path &folder) {
-    root.allowOnly({"camera", "lights", "background", "ambient", "fps", "maxDepth", "surfaces", "objects"});
+    root.allowOnly(
+        {"camera", "lights", "background", "ambient", "fps", "maxDepth", "surfaces", "objects"});
     Scene scene;
     if (root.has("camera")) scene.camera = parseCamera(root.field("camera"));
     if (root.has("lights")) {
         const JsonAt lights = root.field("lights");
         lights.expectArray(0, 64);
-        for (std::size_t i = 0; i < lights.size(); ++i) scene.lights.push_back(parseLight(lights.item(i)));
+        for (std::size_t i = 0; i < lights.size(); ++i)
+            scene.lights.push_back(parseLight(lights.item(i)));
     }
     if (root.has("background")) scene.background = parseBackground(root.field("background"));
     if (root.has("ambient")) scene.ambient = root.field("ambient").number(0, 1);
     if (root.has("fps")) scene.fps = root.field("fps").number(0.001, 1000);
-    if (root.has("maxDepth")) scene.maxDepth = static_cast<int>(root.field("maxDepth").integer(0, 16));
+    if (root.has("maxDepth"))
+        scene.maxDepth = static_cast<int>(root.field("maxDepth").integer(0, 16));
     if (root.has("surfaces")) parseSurfaces(root.field("surfaces"), folder, scene);
     if (root.has("objects")) {
         const JsonAt objects = root.field("objects");
         objects.expectArray(0, 100000);
-        for (std::size_t i = 0; i < objects.size(); ++i) scene.objects.push_back(parseObject(objects.item(i), scene.surfaces));
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            scene.objects.push_back(parseObject(objects.item(i), scene.surfaces));
     }
     return scene;
 }

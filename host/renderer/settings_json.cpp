@@ -20,7 +20,8 @@ constexpr uint64_t quietNanBits = 0x7ff8000000000000ULL;
 
 template <class Field> void readWhole(const JsonAt &at, Field &field) {
     using T = std::remove_cvref_t<Field>;
-    field = static_cast<T>(at.integer(std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    field =
+        static_cast<T>(at.integer(std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }
 
 template <class Field> void readFlag(const JsonAt &at, Field &field) {
@@ -28,8 +29,9 @@ template <class Field> void readFlag(const JsonAt &at, Field &field) {
     field = static_cast<T>(at.flag(std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }
 
-template <class Field> void readNamed(const JsonAt &at, std::span<const char *const> table, const char *what,
-                                      Field &field) {
+template <class Field>
+void readNamed(const JsonAt &at, std::span<const char *const> table, const char *what,
+               Field &field) {
     using T = std::remove_cvref_t<Field>;
     field = static_cast<T>(
         at.named(table, what, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
@@ -37,7 +39,8 @@ template <class Field> void readNamed(const JsonAt &at, std::span<const char *co
 
 // A name for values the table covers, the plain number otherwise.
 Json nameOr(std::span<const char *const> table, int64_t value) {
-    if (value >= 0 && value < static_cast<int64_t>(table.size())) return table[static_cast<std::size_t>(value)];
+    if (value >= 0 && value < static_cast<int64_t>(table.size()))
+        return table[static_cast<std::size_t>(value)];
     return value;
 }
 
@@ -48,14 +51,18 @@ Json flagJson(int64_t value) {
 
 // ---- morph keys ----
 
-const char *spectrumName(int s) { return s < channelCount ? names::channels[s] : names::alphaSpectra[s - channelCount]; }
+const char *spectrumName(int s) {
+    return s < channelCount ? names::channels[s] : names::alphaSpectra[s - channelCount];
+}
 
 Json pointToJson(const MorphKey &key, int s, int j) {
     const uint8_t *c = key.colors[s][j];
     Json point = Json::object();
     point["position"] = key.positions[s][j];
-    if (s > 0 && c[0] == c[1] && c[1] == c[2]) point["value"] = c[0];
-    else point["color"] = Json::array({c[0], c[1], c[2]});
+    if (s > 0 && c[0] == c[1] && c[1] == c[2])
+        point["value"] = c[0];
+    else
+        point["color"] = Json::array({c[0], c[1], c[2]});
     point["active"] = flagJson(key.active[s][j]);
     return point;
 }
@@ -64,7 +71,8 @@ Json keyToJson(const MorphKey &key) {
     Json out = Json::object();
     for (int s = 0; s < spectrumCount; ++s) {
         Json points = Json::array();
-        for (int j = 0; j < pointCount; ++j) points.push_back(pointToJson(key, s, j));
+        for (int j = 0; j < pointCount; ++j)
+            points.push_back(pointToJson(key, s, j));
         out[spectrumName(s)] = std::move(points);
     }
     return out;
@@ -77,12 +85,14 @@ void readPoint(const JsonAt &at, MorphKey &key, int s, int j) {
     if (at.has("color")) {
         const JsonAt color = at.field("color");
         color.expectArray(3, 3);
-        for (int k = 0; k < 3; ++k) readWhole(color.item(static_cast<std::size_t>(k)), key.colors[s][j][k]);
+        for (int k = 0; k < 3; ++k)
+            readWhole(color.item(static_cast<std::size_t>(k)), key.colors[s][j][k]);
     }
     if (at.has("value")) {
         uint8_t v = 0;
         readWhole(at.field("value"), v);
-        for (int k = 0; k < 3; ++k) key.colors[s][j][k] = v;
+        for (int k = 0; k < 3; ++k)
+            key.colors[s][j][k] = v;
     }
     key.active[s][j] = 1; // a listed point is active unless it says otherwise
     if (at.has("active")) readFlag(at.field("active"), key.active[s][j]);
@@ -92,8 +102,10 @@ void readPoint(const JsonAt &at, MorphKey &key, int s, int j) {
 // colour from the base key but are inactive.
 void readSpectrum(const JsonAt &at, MorphKey &key, int s) {
     at.expectArray(0, pointCount);
-    for (int j = 0; j < pointCount; ++j) key.active[s][j] = 0;
-    for (std::size_t j = 0; j < at.size(); ++j) readPoint(at.item(j), key, s, static_cast<int>(j));
+    for (int j = 0; j < pointCount; ++j)
+        key.active[s][j] = 0;
+    for (std::size_t j = 0; j < at.size(); ++j)
+        readPoint(at.item(j), key, s, static_cast<int>(j));
 }
 
 MorphKey keyFromJson(const JsonAt &at, const MorphKey &base) {
@@ -101,8 +113,11 @@ MorphKey keyFromJson(const JsonAt &at, const MorphKey &base) {
     MorphKey key = base;
     for (const auto &[name, unused] : at.value().items()) {
         int found = -1;
-        for (int s = 0; s < spectrumCount; ++s) found = name == spectrumName(s) ? s : found;
-        if (found < 0) at.fail("unknown spectrum '" + name + "' (known: color, luminosity, ..., colorAlpha, ...)");
+        for (int s = 0; s < spectrumCount; ++s)
+            found = name == spectrumName(s) ? s : found;
+        if (found < 0)
+            at.fail("unknown spectrum '" + name +
+                    "' (known: color, luminosity, ..., colorAlpha, ...)");
         readSpectrum(at.field(name), key, found);
     }
     return key;
@@ -145,12 +160,15 @@ EnvelopeKeyData envelopeKeyFromJson(const JsonAt &at) {
 EnvelopeData envelopeFromJson(const JsonAt &at) {
     at.allowOnly({"pre", "post", "reserved", "keys"});
     EnvelopeData envelope{};
-    if (at.has("pre")) readNamed(at.field("pre"), names::behaviours, "envelope behaviour", envelope.envWord1);
-    if (at.has("post")) readNamed(at.field("post"), names::behaviours, "envelope behaviour", envelope.envWord2);
+    if (at.has("pre"))
+        readNamed(at.field("pre"), names::behaviours, "envelope behaviour", envelope.envWord1);
+    if (at.has("post"))
+        readNamed(at.field("post"), names::behaviours, "envelope behaviour", envelope.envWord2);
     if (at.has("reserved")) readWhole(at.field("reserved"), envelope.envWord3);
     const JsonAt keys = at.field("keys");
     keys.expectArray(0, 100000);
-    for (std::size_t i = 0; i < keys.size(); ++i) envelope.keys.push_back(envelopeKeyFromJson(keys.item(i)));
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        envelope.keys.push_back(envelopeKeyFromJson(keys.item(i)));
     return envelope;
 }
 
@@ -166,7 +184,7 @@ Json channelToJson(const SettingsData &s, int i) {
     out["edgeOpacity"] = s.edgeOpacity[i];
     out["edgeThreshold"] = exactDouble(s.edgeThreshold[i]);
     for (int g = 0; g < 3; ++g) {
-        const auto &envelope = s.envelopes[static_cast<std::size_t>(g * channelCount + i)];
+        const auto &envelope = s.envelopes[names::envelopeSlotOf(g, i)];
         if (envelope) out[names::channelEnvelopes[g]] = envelopeToJson(*envelope);
     }
     return out;
@@ -175,10 +193,13 @@ Json channelToJson(const SettingsData &s, int i) {
 void readChannel(const JsonAt &at, SettingsData &s, int i) {
     for (int g = 0; g < 3; ++g) {
         const char *name = names::channelEnvelopes[g];
-        if (at.has(name)) s.envelopes[static_cast<std::size_t>(g * channelCount + i)] = envelopeFromJson(at.field(name));
+        if (at.has(name))
+            s.envelopes[names::envelopeSlotOf(g, i)] = envelopeFromJson(at.field(name));
     }
-    if (at.has("source")) readNamed(at.field("source"), names::channels, "channel", s.sourceChannel[i]);
-    if (at.has("mode")) readNamed(at.field("mode"), names::modes, "composite mode", s.compositeMode[i]);
+    if (at.has("source"))
+        readNamed(at.field("source"), names::channels, "channel", s.sourceChannel[i]);
+    if (at.has("mode"))
+        readNamed(at.field("mode"), names::modes, "composite mode", s.compositeMode[i]);
     if (at.has("textureOpacity")) readWhole(at.field("textureOpacity"), s.textureOpacity[i]);
     if (at.has("edgeInvert")) readFlag(at.field("edgeInvert"), s.edgeInvert[i]);
     if (at.has("edgeOpacity")) readWhole(at.field("edgeOpacity"), s.edgeOpacity[i]);
@@ -191,13 +212,15 @@ void readChannels(const JsonAt &at, SettingsData &s) {
     bool seen[channelCount] = {};
     for (std::size_t n = 0; n < at.size(); ++n) {
         const JsonAt channel = at.item(n);
-        channel.allowOnly({"target", "source", "mode", "textureOpacity", "edgeInvert", "edgeOpacity",
-                           "edgeThreshold", names::channelEnvelopes[0], names::channelEnvelopes[1],
-                           names::channelEnvelopes[2]});
+        channel.allowOnly({"target", "source", "mode", "textureOpacity", "edgeInvert",
+                           "edgeOpacity", "edgeThreshold", names::channelEnvelopes[0],
+                           names::channelEnvelopes[1], names::channelEnvelopes[2]});
         int target = static_cast<int>(n);
         if (channel.has("target"))
-            target = static_cast<int>(channel.field("target").named(names::channels, "channel", 0, channelCount - 1));
-        if (seen[target]) channel.fail(std::string("channel '") + names::channels[target] + "' given twice");
+            target = static_cast<int>(
+                channel.field("target").named(names::channels, "channel", 0, channelCount - 1));
+        if (seen[target])
+            channel.fail(std::string("channel '") + names::channels[target] + "' given twice");
         seen[target] = true;
         readChannel(channel, s, target);
     }
@@ -237,31 +260,38 @@ Json settingsToJson(const SettingsData &s) {
     out["linkRole"] = nameOr(names::linkRoles, s.linkRole);
     out["dynamicMorph"] = flagJson(s.dynamicMorph);
     Json channels = Json::array();
-    for (int i = 0; i < channelCount; ++i) channels.push_back(channelToJson(s, i));
+    for (int i = 0; i < channelCount; ++i)
+        channels.push_back(channelToJson(s, i));
     out["channels"] = std::move(channels);
     Json keys = Json::array();
-    for (const MorphKey &key : s.keys) keys.push_back(keyToJson(key));
+    for (const MorphKey &key : s.keys)
+        keys.push_back(keyToJson(key));
     out["keys"] = std::move(keys);
-    if (const auto &morph = s.envelopes[names::morphEnvelopeSlot]) out["morphEnvelope"] = envelopeToJson(*morph);
+    if (const auto &morph = s.envelopes[names::morphEnvelopeSlot])
+        out["morphEnvelope"] = envelopeToJson(*morph);
     out["blendedKey"] = keyToJson(s.blendedKey);
     return out;
 }
 
 SettingsData settingsFromJson(const JsonAt &at) {
-    at.allowOnly({"version", "linkRole", "dynamicMorph", "channels", "keys", "morphEnvelope", "blendedKey"});
+    at.allowOnly(
+        {"version", "linkRole", "dynamicMorph", "channels", "keys", "morphEnvelope", "blendedKey"});
     SettingsData s = format::defaultSettings();
     const MorphKey baseKey = format::defaultMorphKey();
     if (at.has("version")) readWhole(at.field("version"), s.version);
-    if (at.has("linkRole")) readNamed(at.field("linkRole"), names::linkRoles, "link role", s.linkRole);
+    if (at.has("linkRole"))
+        readNamed(at.field("linkRole"), names::linkRoles, "link role", s.linkRole);
     if (at.has("dynamicMorph")) readFlag(at.field("dynamicMorph"), s.dynamicMorph);
     if (at.has("channels")) readChannels(at.field("channels"), s);
     if (at.has("keys")) {
         const JsonAt keys = at.field("keys");
         keys.expectArray(1, maxMorphKeys);
         s.keys.clear();
-        for (std::size_t i = 0; i < keys.size(); ++i) s.keys.push_back(keyFromJson(keys.item(i), baseKey));
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            s.keys.push_back(keyFromJson(keys.item(i), baseKey));
     }
-    if (at.has("morphEnvelope")) s.envelopes[names::morphEnvelopeSlot] = envelopeFromJson(at.field("morphEnvelope"));
+    if (at.has("morphEnvelope"))
+        s.envelopes[names::morphEnvelopeSlot] = envelopeFromJson(at.field("morphEnvelope"));
     if (at.has("blendedKey")) s.blendedKey = keyFromJson(at.field("blendedKey"), s.blendedKey);
     return s;
 }

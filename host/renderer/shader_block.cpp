@@ -29,7 +29,8 @@ bool addKeys(const EnvelopeService &service, void *envelope, const format::Envel
 }
 
 // The envelope service's own saved bytes for one envelope.
-bool envelopeBytes(const format::EnvelopeData &data, std::vector<uint8_t> &out, std::string &error) {
+bool envelopeBytes(const format::EnvelopeData &data, std::vector<uint8_t> &out,
+                   std::string &error) {
     const EnvelopeService &service = envelopeService();
     int32_t word = 0;
     void *envelope = service.create(&word);
@@ -46,8 +47,10 @@ bool envelopeBytes(const format::EnvelopeData &data, std::vector<uint8_t> &out, 
         MemorySaveState memory;
         const SaveState state = memory.state();
         saved = service.save(envelope, &state) == 0;
-        if (saved) out = memory.bytes();
-        else error = "the envelope service could not save an envelope";
+        if (saved)
+            out = memory.bytes();
+        else
+            error = "the envelope service could not save an envelope";
     } else {
         error = "the envelope service refused an envelope key";
     }
@@ -60,7 +63,8 @@ bool envelopeBytes(const format::EnvelopeData &data, std::vector<uint8_t> &out, 
 std::vector<uint8_t> settingsBlock(const format::SettingsData &settings, std::string &error) {
     std::array<std::vector<uint8_t>, envelopeSlotCount> saved;
     for (std::size_t i = 0; i < saved.size(); ++i) {
-        if (settings.envelopes[i] && !envelopeBytes(*settings.envelopes[i], saved[i], error)) return {};
+        if (settings.envelopes[i] && !envelopeBytes(*settings.envelopes[i], saved[i], error))
+            return {};
     }
     return format::encodeBlock(settings, saved);
 }

@@ -9,7 +9,8 @@ namespace tintaro::host {
 
 ShaderInstances::~ShaderInstances() {
     if (rendering_) endRender();
-    for (void *instance : instances_) ops_.destroy(instance);
+    for (void *instance : instances_)
+        ops_.destroy(instance);
 }
 
 int ShaderInstances::add(std::span<const uint8_t> block) {
@@ -24,13 +25,16 @@ int ShaderInstances::add(std::span<const uint8_t> block) {
 }
 
 void ShaderInstances::beginRender() {
-    for (void *instance : instances_) ops_.init(instance);
-    for (std::size_t i = 0; i < instances_.size(); ++i) flags_[i] = ops_.flags(instances_[i]);
+    for (void *instance : instances_)
+        ops_.init(instance);
+    for (std::size_t i = 0; i < instances_.size(); ++i)
+        flags_[i] = ops_.flags(instances_[i]);
     rendering_ = true;
 }
 
 void ShaderInstances::frameUpdate(int32_t frame, double time) {
-    for (void *instance : instances_) ops_.frameUpdate(instance, frame, time);
+    for (void *instance : instances_)
+        ops_.frameUpdate(instance, frame, time);
 }
 
 namespace {
@@ -41,7 +45,8 @@ int64_t emptyInterval() {
     int64_t least = INT64_MAX;
     for (int i = 0; i < 1000; ++i) {
         const auto start = Clock::now();
-        const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
         least = spent < least ? spent : least;
     }
     return least;
@@ -64,13 +69,16 @@ void ShaderInstances::evaluate(int index, ShadingRecord &record) {
     }
     const auto start = std::chrono::steady_clock::now();
     ops_.evaluate(instances_[i], &record);
-    const int64_t spent =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-    evaluateNanoseconds_ += static_cast<uint64_t>(spent > clockNanoseconds_ ? spent - clockNanoseconds_ : 0);
+    const int64_t spent = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now() - start)
+                              .count();
+    evaluateNanoseconds_ +=
+        static_cast<uint64_t>(spent > clockNanoseconds_ ? spent - clockNanoseconds_ : 0);
 }
 
 void ShaderInstances::endRender() {
-    for (void *instance : instances_) ops_.cleanup(instance);
+    for (void *instance : instances_)
+        ops_.cleanup(instance);
     rendering_ = false;
 }
 

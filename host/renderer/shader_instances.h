@@ -13,7 +13,7 @@
 namespace tintaro::host {
 
 class ShaderInstances {
-public:
+  public:
     // ops must outlive this object.
     explicit ShaderInstances(const ShaderOps &ops) : ops_(ops) {}
     ShaderInstances(const ShaderInstances &) = delete;
@@ -40,7 +40,7 @@ public:
     uint64_t evaluateCalls() const { return evaluateCalls_; }
     double evaluateSeconds() const { return static_cast<double>(evaluateNanoseconds_) * 1e-9; }
 
-private:
+  private:
     const ShaderOps &ops_;
     std::vector<void *> instances_;
     std::vector<uint32_t> flags_;

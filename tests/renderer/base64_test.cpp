@@ -17,9 +17,12 @@ TEST(Base64, RoundTripsEveryLengthAndByteValue) {
 
 TEST(Base64, KnownTextsAndRefusals) {
     EXPECT_EQ(encodeBase64(std::vector<uint8_t>{'f', 'o', 'o', 'b'}), "Zm9vYg==");
-    EXPECT_EQ(decodeBase64("Zm9v\nYmFy").value(), (std::vector<uint8_t>{'f', 'o', 'o', 'b', 'a', 'r'}));
-    const char *bad[] = {"Zm9", "Zm9vY===", "Zm=v", "Zm9v!A==", "Zh==" /* stray low bits */, "=AAA"};
-    for (const char *text : bad) EXPECT_FALSE(decodeBase64(text).has_value()) << text;
+    EXPECT_EQ(decodeBase64("Zm9v\nYmFy").value(),
+              (std::vector<uint8_t>{'f', 'o', 'o', 'b', 'a', 'r'}));
+    const char *bad[] = {"Zm9", "Zm9vY===", "Zm=v", "Zm9v!A==", "Zh==" /* stray low bits */,
+                         "=AAA"};
+    for (const char *text : bad)
+        EXPECT_FALSE(decodeBase64(text).has_value()) << text;
 }
 
 } // namespace

@@ -21,7 +21,9 @@ struct Recorder {
     std::vector<std::string> calls;
     std::vector<ShadingRecord> records; // as evaluate received them
 
-    std::string tag(const char *name, void *instance) { return std::string(name) + "#" + std::to_string(index[instance]); }
+    std::string tag(const char *name, void *instance) {
+        return std::string(name) + "#" + std::to_string(index[instance]);
+    }
 };
 
 Recorder recorder;
@@ -58,7 +60,8 @@ void recCleanup(void *i) {
     recorder.real->cleanup(i);
 }
 int32_t recFrameUpdate(void *i, int32_t frame, double time) {
-    recorder.calls.push_back(recorder.tag("frameUpdate", i) + " " + std::to_string(frame) + " " + std::to_string(time));
+    recorder.calls.push_back(recorder.tag("frameUpdate", i) + " " + std::to_string(frame) + " " +
+                             std::to_string(time));
     return recorder.real->frameUpdate(i, frame, time);
 }
 void recEvaluate(void *i, ShadingRecord *record) {
@@ -71,8 +74,8 @@ uint32_t recFlags(void *i) {
     return recorder.real->flags(i);
 }
 
-const ShaderOps recordingOps = {recCreate, recDestroy, recCopy, recLoad, recSave, recInit,
-                                recCleanup, recFrameUpdate, recEvaluate, recFlags};
+const ShaderOps recordingOps = {recCreate, recDestroy, recCopy,        recLoad,     recSave,
+                                recInit,   recCleanup, recFrameUpdate, recEvaluate, recFlags};
 
 // Consecutive evaluate calls folded into "evaluate... xN" so the order reads plainly.
 std::vector<std::string> folded(const std::vector<std::string> &calls) {
@@ -115,7 +118,8 @@ uint64_t recordFrames(int frames) {
     std::string error;
     EXPECT_TRUE(renderer.start(error)) << error;
     Image image;
-    for (int frame = 0; frame < frames; ++frame) renderer.renderFrame(frame, 16, 12, image);
+    for (int frame = 0; frame < frames; ++frame)
+        renderer.renderFrame(frame, 16, 12, image);
     return renderer.stats().samples;
 }
 
@@ -123,12 +127,32 @@ TEST(CallingOrder, FollowsTheHostsOrderOverTwoFrames) {
     const uint64_t samples = recordFrames(2);
     EXPECT_EQ(samples, recorder.records.size());
     const std::string perFrame = "evaluate x" + std::to_string(recorder.records.size() / 2);
-    const std::vector<std::string> expected = {
-        "create#0", "load#0", "create#1", "load#1", "create#2", "load#2",
-        "init#0", "init#1", "init#2", "flags#0", "flags#1", "flags#2",
-        "frameUpdate#0 0 0.000000", "frameUpdate#1 0 0.000000", "frameUpdate#2 0 0.000000", perFrame,
-        "frameUpdate#0 1 0.040000", "frameUpdate#1 1 0.040000", "frameUpdate#2 1 0.040000", perFrame,
-        "cleanup#0", "cleanup#1", "cleanup#2", "destroy#0", "destroy#1", "destroy#2"};
+    const std::vector<std::string> expected = {"create#0",
+                                               "load#0",
+                                               "create#1",
+                                               "load#1",
+                                               "create#2",
+                                               "load#2",
+                                               "init#0",
+                                               "init#1",
+                                               "init#2",
+                                               "flags#0",
+                                               "flags#1",
+                                               "flags#2",
+                                               "frameUpdate#0 0 0.000000",
+                                               "frameUpdate#1 0 0.000000",
+                                               "frameUpdate#2 0 0.000000",
+                                               perFrame,
+                                               "frameUpdate#0 1 0.040000",
+                                               "frameUpdate#1 1 0.040000",
+                                               "frameUpdate#2 1 0.040000",
+                                               perFrame,
+                                               "cleanup#0",
+                                               "cleanup#1",
+                                               "cleanup#2",
+                                               "destroy#0",
+                                               "destroy#1",
+                                               "destroy#2"};
     EXPECT_EQ(folded(recorder.calls), expected);
 }
 
@@ -142,7 +166,8 @@ TEST(CallingOrder, LayeredShadersRunInOrderOnTheSameSample) {
     for (std::size_t i = 0; i < evaluates.size(); ++i) {
         if (evaluates[i] == "evaluate#1") {
             ASSERT_LT(i + 1, evaluates.size());
-            EXPECT_EQ(evaluates[i + 1], "evaluate#2"); // the slave follows its master on each sample
+            EXPECT_EQ(evaluates[i + 1],
+                      "evaluate#2"); // the slave follows its master on each sample
         }
         if (evaluates[i] == "evaluate#2") {
             EXPECT_EQ(evaluates[i - 1], "evaluate#1");

@@ -51,14 +51,16 @@ TEST(RenderOptions, FrameRangesAndSizes) {
     EXPECT_TRUE(parseFrameRange("4", a, b));
     EXPECT_EQ(a, 4);
     EXPECT_EQ(b, 4);
-    for (const char *bad : {"", "-", "3-", "-3", "5-4", "1-2-3", "a-b", "+1-2", "99999999", "0-1000001"})
+    for (const char *bad :
+         {"", "-", "3-", "-3", "5-4", "1-2-3", "a-b", "+1-2", "99999999", "0-1000001"})
         EXPECT_FALSE(parseFrameRange(bad, a, b)) << bad;
 
     int w = 0, h = 0;
     EXPECT_TRUE(parseImageSize("64x48", w, h));
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, 48);
-    for (const char *bad : {"64", "0x48", "64x0", "x48", "64x", "64X48", "16385x1", "-4x4", "4x4x4", "16384x16384"})
+    for (const char *bad :
+         {"64", "0x48", "64x0", "x48", "64x", "64X48", "16385x1", "-4x4", "4x4x4", "16384x16384"})
         EXPECT_FALSE(parseImageSize(bad, w, h)) << bad;
 }
 
@@ -76,7 +78,8 @@ TEST(RenderOptions, DefaultsAndRefusals) {
 
     const std::vector<std::vector<std::string_view>> bad = {
         {"--frames"}, {"--size", "big"}, {"--bogus"}, {"a.json", "b.json"}, {"-o"}};
-    for (const auto &args : bad) EXPECT_FALSE(parseRenderOptions(args, error).has_value()) << args[0];
+    for (const auto &args : bad)
+        EXPECT_FALSE(parseRenderOptions(args, error).has_value()) << args[0];
 }
 
 } // namespace

@@ -23,7 +23,9 @@ struct Rgb {
     bool operator==(const Rgb &) const = default;
 };
 
-std::ostream &operator<<(std::ostream &out, const Rgb &c) { return out << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+std::ostream &operator<<(std::ostream &out, const Rgb &c) {
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
 
 int toByte(double v) { return static_cast<int>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); }
 
@@ -36,8 +38,10 @@ Rgb pixelAt(const Image &image, int x, int y) {
 // z = -3; surface "s" is the sphere's, "back" the plane's.
 std::string sceneWith(const std::string &surface, const std::string &extra = "") {
     return R"({"camera": {"position": [0, 0, 5], "target": [0, 0, 0], "fov": 40}, "ambient": 0,
-      "background": [0.2, 0.8, 0.4], "maxDepth": 3)" + extra + R"(,
-      "surfaces": [)" + surface + R"(, {"name": "back", "color": [1, 1, 0], "luminosity": 1, "diffuse": 0}],
+      "background": [0.2, 0.8, 0.4], "maxDepth": 3)" +
+           extra + R"(,
+      "surfaces": [)" +
+           surface + R"(, {"name": "back", "color": [1, 1, 0], "luminosity": 1, "diffuse": 0}],
       "objects": [{"type": "sphere", "surface": "s"},
                   {"type": "plane", "point": [0, 0, -3], "normal": [0, 0, 1], "surface": "back"}]})";
 }
@@ -45,7 +49,8 @@ std::string sceneWith(const std::string &surface, const std::string &extra = "")
 // A single-valued table for a scalar channel, and the channel switched on.
 std::string scalarChannel(const char *channel) {
     return std::string(R"({"settings": {"channels": [{"target": ")") + channel + R"("}],
-      "keys": [{"color": [], ")" + channel + R"(": [{"position": 50, "value": 255}]}]}})";
+      "keys": [{"color": [], ")" +
+           channel + R"(": [{"position": 50, "value": 255}]}]}})";
 }
 
 enum class Stage { sphere, tiltedPlane };
@@ -66,8 +71,10 @@ std::vector<PixelCase> pixelCases() {
     const double t[3] = {200 / 255.0, 100 / 255.0, 50 / 255.0};
     const double cosine = std::sqrt(0.5); // facing cosine of the tilted plane below
     return {
-        {"default gradient, Normal", R"({"name": "s", "color": [0.5, 0.5, 0.5], "luminosity": 1, "diffuse": 0,
-           "shader": {"settings": {}}})", "", gradientAt127},
+        {"default gradient, Normal",
+         R"({"name": "s", "color": [0.5, 0.5, 0.5], "luminosity": 1, "diffuse": 0,
+           "shader": {"settings": {}}})",
+         "", gradientAt127},
         {"Multiply with a one-point table",
          R"({"name": "s", "color": [0.6, 0.4, 0.2], "luminosity": 1, "diffuse": 0, "shader": {"settings": {
            "channels": [{"mode": "Multiply"}], "keys": [{"color": [{"position": 10, "color": [200, 100, 50]}]}]}}})",
@@ -86,10 +93,12 @@ std::vector<PixelCase> pixelCases() {
              scalarChannel("luminosity") + "}",
          "", Rgb{51, 102, 153}},
         {"diffuse channel takes the light",
-         R"({"name": "s", "color": [0.2, 0.4, 0.6], "diffuse": 0, "shader": )" + scalarChannel("diffuse") + "}",
+         R"({"name": "s", "color": [0.2, 0.4, 0.6], "diffuse": 0, "shader": )" +
+             scalarChannel("diffuse") + "}",
          R"(, "lights": [{"type": "distant", "direction": [0, 0, -1]}])", Rgb{51, 102, 153}},
         {"specular channel makes a highlight",
-         R"({"name": "s", "color": [0, 0, 0], "diffuse": 0, "shader": )" + scalarChannel("specular") + "}",
+         R"({"name": "s", "color": [0, 0, 0], "diffuse": 0, "shader": )" +
+             scalarChannel("specular") + "}",
          R"(, "lights": [{"type": "distant", "direction": [0, 0, -1]}])", Rgb{255, 255, 255}},
         {"reflectivity channel mirrors the background",
          R"({"name": "s", "color": [0, 0, 0], "luminosity": 1, "diffuse": 0, "shader": )" +
@@ -123,7 +132,8 @@ std::vector<PixelCase> pixelCases() {
 std::string caseScene(const PixelCase &c) {
     if (c.stage == Stage::sphere) return sceneWith(c.surface, c.extra);
     return R"({"camera": {"position": [0, 0, 5], "target": [0, 0, 0]}, "ambient": 0, "background": [0.2, 0.8, 0.4],
-      "surfaces": [)" + c.surface + R"(],
+      "surfaces": [)" +
+           c.surface + R"(],
       "objects": [{"type": "plane", "point": [0, 0, 0], "normal": [0, 1, 1], "surface": "s"}]})";
 }
 
@@ -138,35 +148,41 @@ TEST(Pixels, CentreShowsTheShadedValue) {
 TEST(Pixels, EnvelopesAnimateOverFrames) {
     const std::string linear = R"({"keys": [{"time": 0, "value": 0, "shape": "linear"},
                                             {"time": 1, "value": 100, "shape": "linear"}]})";
-    const std::string opacity = sceneWith(R"({"name": "s", "color": [0, 0, 1], "luminosity": 1, "diffuse": 0,
-      "shader": {"settings": {"channels": [{"textureOpacityEnvelope": )" + linear + R"(}],
+    const std::string opacity =
+        sceneWith(R"({"name": "s", "color": [0, 0, 1], "luminosity": 1, "diffuse": 0,
+      "shader": {"settings": {"channels": [{"textureOpacityEnvelope": )" +
+                      linear + R"(}],
                               "keys": [{"color": [{"position": 10, "color": [255, 0, 0]}]}]}}})",
-                                       R"(, "fps": 30)");
+                  R"(, "fps": 30)");
     const struct {
         int frame;
         Rgb centre;
     } frames[] = {{0, {0, 0, 255}}, {15, {128, 0, 128}}, {30, {255, 0, 0}}, {45, {255, 0, 0}}};
     for (const auto &f : frames)
-        EXPECT_EQ(pixelAt(testing::render(opacity, side, side, f.frame), centre, centre), f.centre) << f.frame;
+        EXPECT_EQ(pixelAt(testing::render(opacity, side, side, f.frame), centre, centre), f.centre)
+            << f.frame;
 
     // Dynamic morph halfway between two keys: each colour byte is the truncated mean.
-    const std::string morph = sceneWith(R"({"name": "s", "color": [0, 0, 0], "luminosity": 1, "diffuse": 0,
+    const std::string morph =
+        sceneWith(R"({"name": "s", "color": [0, 0, 0], "luminosity": 1, "diffuse": 0,
       "shader": {"settings": {"morphEnvelope": {"keys": [{"time": 0, "value": 0, "shape": "linear"},
                                                          {"time": 2, "value": 1, "shape": "linear"}]},
                               "keys": [{"color": [{"position": 50, "color": [0, 0, 1]}]},
                                        {"color": [{"position": 50, "color": [201, 100, 50]}]}]}}})",
-                                     R"(, "fps": 10)");
+                  R"(, "fps": 10)");
     EXPECT_EQ(pixelAt(testing::render(morph, side, side, 10), centre, centre), (Rgb{100, 50, 25}));
 }
 
 TEST(Pixels, BackgroundAndUnshadedSurfacesAreUntouched) {
     const Image image = testing::render(
-        sceneWith(R"({"name": "s", "color": [0.2, 0.4, 0.6], "luminosity": 1, "diffuse": 0})"), side, side);
+        sceneWith(R"({"name": "s", "color": [0.2, 0.4, 0.6], "luminosity": 1, "diffuse": 0})"),
+        side, side);
     EXPECT_EQ(pixelAt(image, centre, centre), (Rgb{51, 102, 153}));
     EXPECT_EQ(pixelAt(image, 0, 0), (Rgb{255, 255, 0})); // the plane fills the corners
     const Image empty = testing::render(R"({"background": [0.2, 0.8, 0.4]})", 8, 6);
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 8; ++x) EXPECT_EQ(pixelAt(empty, x, y), (Rgb{51, 204, 102}));
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(pixelAt(empty, x, y), (Rgb{51, 204, 102}));
 }
 
 TEST(Pixels, DemoSceneRendersSomethingOfEveryKind) {

@@ -42,9 +42,12 @@ TEST(SceneForms, SettingsPresetAndBlockGiveTheSameBytes) {
     const std::vector<uint8_t> expected = settingsBlock(settings, error);
     ASSERT_FALSE(expected.empty()) << error;
 
-    const auto folder = std::filesystem::temp_directory_path() / ("tintaro_forms_" + std::to_string(getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tintaro_forms_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "sub dir");
-    ASSERT_TRUE(format::writePresetFile((folder / "sub dir" / "p $HOME.tnx").string(), settings, error)) << error;
+    ASSERT_TRUE(
+        format::writePresetFile((folder / "sub dir" / "p $HOME.tnx").string(), settings, error))
+        << error;
 
     EXPECT_EQ(blockOf(std::string(R"({"settings": )") + settingsText + "}", folder), expected);
     EXPECT_EQ(blockOf(R"({"preset": "sub dir/p $HOME.tnx"})", folder), expected); // taken literally
