@@ -19,7 +19,8 @@ const format::SettingsData &occupiedSettings() {
         format::SettingsData s = format::defaultSettings();
         s.keys.push_back(s.keys[0]);
         s.envelopes[1] = format::EnvelopeData{0, 0, 0, {{0, 0.0, 50.0, 0, 0, 0}}};
-        s.envelopes[18] = format::EnvelopeData{1, 2, 0, {{1, 0.0, 0.0, 0, 0, 0}, {1, 1.0, 1.0, 0, 0, 0}}};
+        s.envelopes[18] =
+            format::EnvelopeData{1, 2, 0, {{1, 0.0, 0.0, 0, 0, 0}, {1, 1.0, 1.0, 0, 0, 0}}};
         return s;
     }();
     return settings;
@@ -57,7 +58,8 @@ void requireInvariants(const ShaderInstance &record) {
     }
     for (int slot = 0; slot < envelopeSlotCount; ++slot) {
         const void *envelope = envelopeSlot(record, slot).envelope;
-        require(envelope == nullptr || host::isLiveEnvelope(envelope), "slot holds a dead envelope");
+        require(envelope == nullptr || host::isLiveEnvelope(envelope),
+                "slot holds a dead envelope");
     }
 }
 

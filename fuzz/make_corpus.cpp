@@ -37,7 +37,8 @@ format::SettingsData richSettings() {
     settings.dynamicMorph = 0;
     for (int k = 1; k < 3; ++k) {
         MorphKey key = settings.keys[0];
-        for (int s = 0; s < spectrumCount; ++s) key.positions[s][k] = static_cast<uint8_t>(33 * k);
+        for (int s = 0; s < spectrumCount; ++s)
+            key.positions[s][k] = static_cast<uint8_t>(33 * k);
         key.active[k][k] = 1;
         settings.keys.push_back(key);
     }
@@ -63,7 +64,8 @@ std::vector<uint8_t> blockOf(const format::SettingsData &settings) {
 
 void put(const fs::path &file, const std::vector<uint8_t> &bytes) {
     std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     std::printf("%s: %zu bytes\n", file.string().c_str(), bytes.size());
 }
 

@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (applySettings(settings, record)) {
         fuzz::requireInvariants(record);
         format::SettingsData captured;
-        fuzz::require(format::decodePreset(format::encodePreset(captureSettings(record)), captured,
-                                           error),
-                      "a captured preset is refused");
+        fuzz::require(
+            format::decodePreset(format::encodePreset(captureSettings(record)), captured, error),
+            "a captured preset is refused");
     } else {
         fuzz::require(format::encodePreset(captureSettings(record)) == before,
                       "a refused preset changed the record");

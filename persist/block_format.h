@@ -22,7 +22,7 @@ inline constexpr std::size_t minimalBlockBytes = 884;
 // Where block bytes come from: the host's load state in the module, a byte
 // span in tests and tools.
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     // Fills buffer with count bytes; false when fewer could be had.
     virtual bool read(uint8_t *buffer, std::size_t count) = 0;
@@ -31,12 +31,12 @@ public:
 };
 
 class SpanSource : public ByteSource {
-public:
+  public:
     explicit SpanSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
     bool read(uint8_t *buffer, std::size_t count) override;
     std::size_t position() const override { return position_; }
 
-private:
+  private:
     std::span<const uint8_t> bytes_;
     std::size_t position_ = 0;
 };

@@ -6,25 +6,28 @@
 namespace tintaro::format {
 
 int32_t decodeI32(const uint8_t *b) {
-    const uint32_t u = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 |
-                       uint32_t{b[3]} << 24;
+    const uint32_t u =
+        uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
     return static_cast<int32_t>(u);
 }
 
 double decodeF64(const uint8_t *b) {
     uint64_t u = 0;
-    for (int i = 7; i >= 0; --i) u = u << 8 | b[i];
+    for (int i = 7; i >= 0; --i)
+        u = u << 8 | b[i];
     return std::bit_cast<double>(u);
 }
 
 void encodeI32(int32_t value, uint8_t *b) {
     const auto u = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(u >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
 void encodeF64(double value, uint8_t *b) {
     const auto u = std::bit_cast<uint64_t>(value);
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(u >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        b[i] = static_cast<uint8_t>(u >> (8 * i));
 }
 
 bool ByteReader::bytes(void *out, std::size_t count) {

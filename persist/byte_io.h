@@ -10,7 +10,7 @@
 namespace tintaro::format {
 
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
     bool bytes(void *out, std::size_t count);
@@ -22,13 +22,13 @@ public:
     std::size_t remaining() const { return bytes_.size() - position_; }
     bool atEnd() const { return position_ == bytes_.size(); }
 
-private:
+  private:
     std::span<const uint8_t> bytes_;
     std::size_t position_ = 0;
 };
 
 class ByteWriter {
-public:
+  public:
     void bytes(const void *data, std::size_t count);
     void u8(uint8_t value) { out_.push_back(value); }
     void i32(int32_t value);
@@ -37,7 +37,7 @@ public:
     const std::vector<uint8_t> &data() const { return out_; }
     std::vector<uint8_t> take() { return std::move(out_); }
 
-private:
+  private:
     std::vector<uint8_t> out_;
 };
 

@@ -20,7 +20,7 @@ ShaderInstance &record(void *instance) { return *static_cast<ShaderInstance *>(i
 // The host's read function as a byte source. A result other than the count
 // asked for, fewer or more, means the data is not there.
 class StateSource : public format::ByteSource {
-public:
+  public:
     explicit StateSource(const LoadState &state) : state_(state) {}
 
     bool read(uint8_t *buffer, std::size_t count) override {
@@ -32,7 +32,7 @@ public:
     }
     std::size_t position() const override { return position_; }
 
-private:
+  private:
     const LoadState &state_;
     std::size_t position_ = 0;
 };

@@ -37,7 +37,8 @@ bool makeKeys(const format::SettingsData &settings, MorphKey **keys) {
     for (std::size_t i = 0; i < settings.keys.size(); ++i) {
         keys[i] = new (std::nothrow) MorphKey(settings.keys[i]);
         if (keys[i] != nullptr) continue;
-        while (i > 0) delete keys[--i];
+        while (i > 0)
+            delete keys[--i];
         return false;
     }
     return true;
@@ -87,7 +88,8 @@ format::SettingsData captureFields(const ShaderInstance &record) {
     copyFixedFields(record, settings);
     settings.dynamicMorph = record.dynamicMorph;
     const int count = record.morphKeyCount < maxMorphKeys ? record.morphKeyCount : maxMorphKeys;
-    for (int i = 0; i < count; ++i) settings.keys.push_back(*record.morphKeys[i]);
+    for (int i = 0; i < count; ++i)
+        settings.keys.push_back(*record.morphKeys[i]);
     return settings;
 }
 

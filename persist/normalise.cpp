@@ -21,7 +21,8 @@ void normaliseSettings(SettingsData &settings) {
     }
     if (settings.dynamicMorph != 0) settings.dynamicMorph = 1;
     normaliseKey(settings.blendedKey);
-    for (MorphKey &key : settings.keys) normaliseKey(key);
+    for (MorphKey &key : settings.keys)
+        normaliseKey(key);
 }
 
 } // namespace tintaro::format

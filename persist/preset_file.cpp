@@ -19,9 +19,7 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-std::string failure(const std::string &path, const std::string &what) {
-    return path + ": " + what;
-}
+std::string failure(const std::string &path, const std::string &what) { return path + ": " + what; }
 
 std::string systemError() { return std::strerror(errno); }
 

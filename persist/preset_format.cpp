@@ -25,7 +25,8 @@ void writeEnvelope(ByteWriter &out, const EnvelopeData &envelope) {
     out.i32(envelope.envWord1);
     out.i32(envelope.envWord2);
     out.i32(envelope.envWord3);
-    for (const EnvelopeKeyData &key : envelope.keys) keyFields(out, key);
+    for (const EnvelopeKeyData &key : envelope.keys)
+        keyFields(out, key);
 }
 
 std::string envelopeError(int slot, const std::string &what) {
@@ -52,7 +53,8 @@ bool readEnvelope(ByteReader &in, int slot, EnvelopeData &envelope, std::string 
         return false;
     }
     envelope.keys.resize(static_cast<std::size_t>(count));
-    for (EnvelopeKeyData &key : envelope.keys) keyFields(in, key);
+    for (EnvelopeKeyData &key : envelope.keys)
+        keyFields(in, key);
     return true;
 }
 

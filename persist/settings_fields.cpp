@@ -19,10 +19,14 @@ void writeSettingsHead(ByteWriter &out, const SettingsData &settings) {
     out.u8(settings.linkRole);
     out.bytes(settings.sourceChannel, channelCount);
     out.bytes(settings.compositeMode, channelCount);
-    for (int32_t value : settings.textureOpacity) out.i32(value);
-    for (int32_t value : settings.edgeInvert) out.i32(value);
-    for (int32_t value : settings.edgeOpacity) out.i32(value);
-    for (double value : settings.edgeThreshold) out.f64(value);
+    for (int32_t value : settings.textureOpacity)
+        out.i32(value);
+    for (int32_t value : settings.edgeInvert)
+        out.i32(value);
+    for (int32_t value : settings.edgeOpacity)
+        out.i32(value);
+    for (double value : settings.edgeThreshold)
+        out.f64(value);
     writeMorphKey(out, settings.blendedKey);
 }
 
@@ -31,17 +35,22 @@ bool readSettingsHead(ByteReader &in, SettingsData &settings) {
     bool ok = in.i32(settings.version) && in.u8(settings.linkRole) &&
               in.bytes(settings.sourceChannel, channelCount) &&
               in.bytes(settings.compositeMode, channelCount);
-    for (int32_t &value : settings.textureOpacity) ok = ok && in.i32(value);
-    for (int32_t &value : settings.edgeInvert) ok = ok && in.i32(value);
-    for (int32_t &value : settings.edgeOpacity) ok = ok && in.i32(value);
-    for (double &value : settings.edgeThreshold) ok = ok && in.f64(value);
+    for (int32_t &value : settings.textureOpacity)
+        ok = ok && in.i32(value);
+    for (int32_t &value : settings.edgeInvert)
+        ok = ok && in.i32(value);
+    for (int32_t &value : settings.edgeOpacity)
+        ok = ok && in.i32(value);
+    for (double &value : settings.edgeThreshold)
+        ok = ok && in.f64(value);
     return ok && readMorphKey(in, settings.blendedKey);
 }
 
 void writeKeys(ByteWriter &out, const SettingsData &settings) {
     out.i32(static_cast<int32_t>(settings.keys.size()));
     out.i32(settings.dynamicMorph);
-    for (const MorphKey &key : settings.keys) writeMorphKey(out, key);
+    for (const MorphKey &key : settings.keys)
+        writeMorphKey(out, key);
 }
 
 std::string endsEarly(const char *what, std::size_t offset) {
@@ -71,7 +80,8 @@ bool readKeys(ByteReader &in, std::size_t base, int32_t count, SettingsData &set
         return false;
     }
     settings.keys.resize(static_cast<std::size_t>(count));
-    for (MorphKey &key : settings.keys) readMorphKey(in, key);
+    for (MorphKey &key : settings.keys)
+        readMorphKey(in, key);
     return true;
 }
 

@@ -13,9 +13,7 @@ int creates = 0, loads = 0, addKeys = 0;
 
 const EnvelopeService &real() { return host::envelopeService(); }
 
-void *create(int32_t *word) {
-    return creates++ == faults.create ? nullptr : real().create(word);
-}
+void *create(int32_t *word) { return creates++ == faults.create ? nullptr : real().create(word); }
 
 int32_t load(void *envelope, const LoadState *state) {
     return loads++ == faults.load ? 1 : real().load(envelope, state);

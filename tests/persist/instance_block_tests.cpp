@@ -53,7 +53,8 @@ TEST_F(InstanceBlock, NewInstanceSavesTheMinimalBlock) {
     const std::vector<uint8_t> bytes = saved(newInstance());
     ASSERT_EQ(bytes.size(), 884u);
     EXPECT_EQ(format::decodeI32(&bytes[0]), 210);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(bytes[5 + i], i);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(bytes[5 + i], i);
     EXPECT_EQ(format::decodeI32(&bytes[497]), 1);
     EXPECT_EQ(format::decodeI32(&bytes[501]), 1);
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 19, bytes.end()), std::vector<uint8_t>(19, 0));
@@ -62,7 +63,8 @@ TEST_F(InstanceBlock, NewInstanceSavesTheMinimalBlock) {
 TEST_F(InstanceBlock, SavedBlockIsTheFormatLibrarysBlock) {
     ShaderInstance &record = instanceWith(testing::sampleSettings(2, envelopeSlots));
     std::array<std::vector<uint8_t>, envelopeSlotCount> envelopeBytes;
-    for (int slot : envelopeSlots) envelopeBytes[slot] = savedEnvelope(envelopeSlot(record, slot).envelope);
+    for (int slot : envelopeSlots)
+        envelopeBytes[slot] = savedEnvelope(envelopeSlot(record, slot).envelope);
     EXPECT_EQ(saved(record), format::encodeBlock(captureSettings(record), envelopeBytes));
 }
 
@@ -210,7 +212,8 @@ TEST_F(InstanceBlock, RefusedEnvelopesUndoTheWholeLoad) {
     ShaderInstance &record = instanceWith(testing::sampleSettings(1, {4}));
     const testing::RecordSnapshot before = snapshot(record);
     const std::size_t envelopesBefore = host::liveEnvelopeCount();
-    const testing::EnvelopeFaults faults[] = {{.create = 0}, {.create = 2}, {.load = 0}, {.load = 2}};
+    const testing::EnvelopeFaults faults[] = {
+        {.create = 0}, {.create = 2}, {.load = 0}, {.load = 2}};
     for (const testing::EnvelopeFaults &fault : faults) {
         SCOPED_TRACE(std::to_string(fault.create) + " " + std::to_string(fault.load));
         services.envelopes = &testing::faultyEnvelopes(fault);

@@ -12,7 +12,8 @@ RecordSnapshot snapshot(const ShaderInstance &record) {
     format::SettingsData settings = captureSettings(record);
     settings.version = 0; // kept on its own
     RecordSnapshot shot{format::encodePreset(settings), record.version, {}, {}, {}};
-    for (int i = 0; i < record.morphKeyCount; ++i) shot.keys.push_back(record.morphKeys[i]);
+    for (int i = 0; i < record.morphKeyCount; ++i)
+        shot.keys.push_back(record.morphKeys[i]);
     for (int slot = 0; slot < envelopeSlotCount; ++slot) {
         shot.envelopes[slot] = envelopeSlot(record, slot).envelope;
         shot.descriptors[slot] = envelopeSlot(record, slot).descriptor;
@@ -23,7 +24,8 @@ RecordSnapshot snapshot(const ShaderInstance &record) {
 void PrintTo(const RecordSnapshot &shot, std::ostream *out) {
     *out << "version " << shot.version << ", " << shot.keys.size() << " keys, "
          << shot.settings.size() << " preset bytes, envelopes";
-    for (void *envelope : shot.envelopes) *out << ' ' << envelope;
+    for (void *envelope : shot.envelopes)
+        *out << ' ' << envelope;
 }
 
 std::vector<double> sampleCurve(void *envelope) {
@@ -43,7 +45,8 @@ void InstanceTest::SetUp() {
 }
 
 void InstanceTest::TearDown() {
-    for (void *instance : instances_) destroy(instance);
+    for (void *instance : instances_)
+        destroy(instance);
     services.envelopes = &host::envelopeService();
     EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore_) << "envelopes leaked";
 }

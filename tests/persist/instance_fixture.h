@@ -30,7 +30,7 @@ void PrintTo(const RecordSnapshot &shot, std::ostream *out);
 std::vector<double> sampleCurve(void *envelope);
 
 class InstanceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -39,7 +39,7 @@ protected:
     // A new instance holding settings (through applySettings).
     ShaderInstance &instanceWith(const format::SettingsData &settings);
 
-private:
+  private:
     std::vector<void *> instances_;
     std::size_t envelopesBefore_ = 0;
 };

@@ -38,7 +38,8 @@ TEST(Normalise, OutOfRangeValuesTakeTheirDocumentedPlace) {
         {"edgeInvert other than 1 does not invert",
          [](SettingsData &s) { s.edgeInvert[1] = 2, s.edgeInvert[3] = -1; },
          [](SettingsData &s) { s.edgeInvert[1] = 0, s.edgeInvert[3] = 0; }},
-        {"any non-zero dynamicMorph is dynamic", [](SettingsData &s) { s.dynamicMorph = INT32_MIN; },
+        {"any non-zero dynamicMorph is dynamic",
+         [](SettingsData &s) { s.dynamicMorph = INT32_MIN; },
          [](SettingsData &s) { s.dynamicMorph = 1; }},
         {"positions clamp to 100 in every key and in blendedKey",
          [](SettingsData &s) {

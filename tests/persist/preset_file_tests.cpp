@@ -19,12 +19,11 @@ namespace fs = std::filesystem;
 using format::SettingsData;
 
 class PresetFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
-        directory_ = fs::temp_directory_path() /
-                     ("tintaro-preset-" + std::string(test->name()) + "-" +
-                      std::to_string(::getpid()));
+        directory_ = fs::temp_directory_path() / ("tintaro-preset-" + std::string(test->name()) +
+                                                  "-" + std::to_string(::getpid()));
         fs::remove_all(directory_);
         fs::create_directories(directory_);
     }
@@ -91,8 +90,8 @@ TEST_F(PresetFile, FailedWritesKeepTheOldFile) {
     noKeys.keys.clear();
     std::string error;
     EXPECT_FALSE(format::writePresetFile(file, noKeys, error));
-    EXPECT_FALSE(format::writePresetFile(path("no-such-folder/x.tnx"), format::defaultSettings(),
-                                         error));
+    EXPECT_FALSE(
+        format::writePresetFile(path("no-such-folder/x.tnx"), format::defaultSettings(), error));
     EXPECT_NE(error.find("cannot be created"), std::string::npos) << error;
 
     // A file-size limit below the preset's size makes the write fail part-way.

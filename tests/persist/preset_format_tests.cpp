@@ -90,7 +90,7 @@ TEST(PresetFormat, PresenceWordAboveZeroMeansPresent) {
         int32_t word;
         bool present;
     };
-    static const Case cases[] = {{1, true}, {7, true}, {INT32_MAX, true},
+    static const Case cases[] = {{1, true},  {7, true},   {INT32_MAX, true},
                                  {0, false}, {-1, false}, {INT32_MIN, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.word);
@@ -150,7 +150,7 @@ std::vector<uint8_t> damageBase() { return encodePreset(testing::sampleSettings(
 std::vector<Damage> damagedPresets() {
     const std::vector<uint8_t> base = damageBase();
     const std::size_t count = 501;
-    const std::size_t slot0 = 509 + 2 * 360;          // presence word of slot 0
+    const std::size_t slot0 = 509 + 2 * 360;           // presence word of slot 0
     const std::size_t slot3Keys = slot0 + 4 + 16 + 12; // key count of slot 3's record
     const std::size_t slot18Keys = base.size() - (16 + 3 * 40) + 0;
     std::vector<Damage> cases;

@@ -51,9 +51,11 @@ TEST_F(PresetInstance, ApplyThenCaptureGivesTheSameBytes) {
 
 TEST_F(PresetInstance, EnvelopesCarryTheirWordsAndKeys) {
     SettingsData settings = format::defaultSettings();
-    settings.envelopes[18] = format::EnvelopeData{envelopeBehaviorRepeat, envelopeBehaviorLinear, 42,
-                                                  {{envelopeShapeLinear, 0.0, 1.0, 0, 0, 0},
-                                                   {envelopeShapeLinear, 2.0, 3.0, 0, 0, 0}}};
+    settings.envelopes[18] = format::EnvelopeData{
+        envelopeBehaviorRepeat,
+        envelopeBehaviorLinear,
+        42,
+        {{envelopeShapeLinear, 0.0, 1.0, 0, 0, 0}, {envelopeShapeLinear, 2.0, 3.0, 0, 0, 0}}};
     ShaderInstance &record = instanceWith(settings);
     auto *envelope = static_cast<EnvelopeRecord *>(record.morphEnv.envelope);
     ASSERT_NE(envelope, nullptr);
@@ -153,7 +155,8 @@ TEST(PresetEnvelopeWalk, BrokenChainsGiveTheKeysReachedBeforeTheBreak) {
         c.damage(envelope);
         const format::EnvelopeData data = writePresetEnvelope(&envelope.record);
         std::vector<double> times;
-        for (const format::EnvelopeKeyData &key : data.keys) times.push_back(key.keyReal1);
+        for (const format::EnvelopeKeyData &key : data.keys)
+            times.push_back(key.keyReal1);
         EXPECT_EQ(times, c.times);
     }
 }

@@ -18,8 +18,8 @@ MorphKey patternKey(int seed) {
 format::EnvelopeData sampleEnvelope(int keyCount, int seed) {
     format::EnvelopeData envelope{seed % 3, (seed + 1) % 3, seed * 11, {}};
     for (int k = 0; k < keyCount; ++k) {
-        envelope.keys.push_back({k % 3, 0.5 * k + seed, 10.0 * seed - k, 0.25 * k, -0.125 * k,
-                                 seed * 10 + k});
+        envelope.keys.push_back(
+            {k % 3, 0.5 * k + seed, 10.0 * seed - k, 0.25 * k, -0.125 * k, seed * 10 + k});
     }
     return envelope;
 }
@@ -38,7 +38,8 @@ format::SettingsData sampleSettings(int keyCount, const std::vector<int> &envelo
     settings.blendedKey = patternKey(99);
     settings.dynamicMorph = 0;
     settings.keys.clear();
-    for (int k = 0; k < keyCount; ++k) settings.keys.push_back(patternKey(k));
+    for (int k = 0; k < keyCount; ++k)
+        settings.keys.push_back(patternKey(k));
     static const int envelopeKeyCounts[] = {0, 1, 3};
     int next = 0;
     for (int slot : envelopeSlots) {
