@@ -10,6 +10,8 @@
 #include <string>
 
 #include "host/renderer/demo_scene.h"
+#include "host/renderer/renderer.h"
+#include "host/renderer/text_file.h"
 #include "tests/renderer/render_support.h"
 
 namespace tintaro::host {
@@ -171,6 +173,25 @@ TEST(Pixels, EnvelopesAnimateOverFrames) {
                                        {"color": [{"position": 50, "color": [201, 100, 50]}]}]}}})",
                   R"(, "fps": 10)");
     EXPECT_EQ(pixelAt(testing::render(morph, side, side, 10), centre, centre), (Rgb{100, 50, 25}));
+}
+
+// A frame comes out the same whether the render starts at it or reaches it,
+// so an animation can be split across processes by frame range.
+TEST(Pixels, AFrameDoesNotDependOnTheFramesBeforeIt) {
+    std::string text, error;
+    ASSERT_TRUE(readTextFile(TINTARO_SOURCE_DIR "/examples/envelopes.json", text, error)) << error;
+    const Scene scene = testing::sceneFrom(text);
+    Image fromStart, alone;
+    {
+        Renderer renderer(scene, testing::moduleOps());
+        ASSERT_TRUE(renderer.start(error)) << error;
+        for (int frame = 0; frame <= 7; ++frame)
+            renderer.renderFrame(frame, 24, 18, fromStart);
+    }
+    Renderer renderer(scene, testing::moduleOps());
+    ASSERT_TRUE(renderer.start(error)) << error;
+    renderer.renderFrame(7, 24, 18, alone);
+    EXPECT_EQ(alone.rgb, fromStart.rgb);
 }
 
 TEST(Pixels, BackgroundAndUnshadedSurfacesAreUntouched) {
