@@ -1,6 +1,9 @@
 // Recolours the channels in use of one sample from the frame's tables.
 #include "render/evaluate.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "core/settings.h"
 #include "render/composite.h"
 #include "render/sample_math.h"
@@ -19,11 +22,6 @@ constexpr double ShadingRecord::*scalarField[channelCount] = {
     &ShadingRecord::transparency,
 };
 
-void computeSources(const ShadingRecord &record, int32_t (&source)[channelCount]) {
-    source[0] = sourceValue((record.color[0] + record.color[1] + record.color[2]) / 3);
-    for (int i = 1; i < channelCount; ++i) source[i] = sourceValue(record.*scalarField[i]);
-}
-
 // The source values fixed before any channel changes the record. A master
 // publishes them; a slave takes the last master's, or computes its own when
 // there is no shared block.
@@ -34,42 +32,85 @@ void sourceValues(const ShaderInstance &self, const ShadingRecord &record,
         for (int i = 0; i < channelCount; ++i) source[i] = clampSource(block->values[i]);
         return;
     }
-    computeSources(record, source);
-    if (self.linkRole == roleMaster && block != nullptr)
-        for (int i = 0; i < channelCount; ++i) block->values[i] = source[i];
+    source[0] = sourceValue((record.color[0] + record.color[1] + record.color[2]) / 3);
+    source[1] = sourceValue(record.luminosity);
+    source[2] = sourceValue(record.diffuse);
+    source[3] = sourceValue(record.specular);
+    source[4] = sourceValue(record.reflectivity);
+    source[5] = sourceValue(record.transparency);
+    if (self.linkRole == roleMaster && block != nullptr) {
+        // One store per value, each from its register (no wide reload of the array).
+        block->values[0] = source[0], block->values[1] = source[1], block->values[2] = source[2];
+        block->values[3] = source[3], block->values[4] = source[4], block->values[5] = source[5];
+    }
 }
 
-double opacity(const ShaderInstance &self, int i, uint8_t alpha, double facingCosine) {
+bool isFullPercent(double percent) {
+    return std::bit_cast<uint64_t>(percent) == std::bit_cast<uint64_t>(100.0);
+}
+
+// Sets o = ((a / 255) * texture opacity / 100) * ((e - 1) * (1 - edge
+// opacity / 100) + 1) and tells whether it fades anything in: a zero
+// opacity changes nothing, and a NaN one is kept out of the record the same
+// way. At 100 percent for both, the defaults, the same value comes from a
+// table (the edge term is then exactly 1, e being always finite).
+bool opacity(const ShaderInstance &self, int i, uint8_t alpha, double facingCosine, double &o) {
+    const double textureOpacity = self.curTextureOpacity[i];
+    const double edgeOpacity = self.curEdgeOpacity[i];
+    if (isFullPercent(textureOpacity) && isFullPercent(edgeOpacity)) {
+        o = alphaAtFullOpacity[alpha];
+        return alpha != 0;
+    }
     const double e = edgeFactor(facingCosine, self.curEdgeThreshold[i], self.edgeInvert[i]);
-    return ((byteUnit[alpha] * self.curTextureOpacity[i]) / 100) *
-           ((e - 1) * (1 - self.curEdgeOpacity[i] / 100) + 1);
+    o = ((byteUnit[alpha] * textureOpacity) / 100) * ((e - 1) * (1 - edgeOpacity / 100) + 1);
+    return o < 0 || o > 0;
 }
 
-void applyColor(int mode, const uint8_t (&entry)[3], double o, double (&color)[3]) {
-    const double base[3] = {color[0], color[1], color[2]};
+// The table entry (and alpha) that channel i looks up for this sample.
+int32_t lookupIndex(const ShaderInstance &self, int i, const int32_t (&source)[channelCount]) {
+    // A damaged channel choice falls back to the channel itself.
+    const int from = self.sourceChannel[i] < channelCount ? self.sourceChannel[i] : i;
+    return source[from];
+}
+
+void applyColor(const ShaderInstance &self, const int32_t (&source)[channelCount],
+                ShadingRecord &record) {
+    const int32_t x = lookupIndex(self, channelColor, source);
+    double o;
+    if (!opacity(self, channelColor, self.spectrumTables[channelCount][x][0], record.facingCosine,
+                 o))
+        return;
+    const uint8_t(&entry)[3] = self.spectrumTables[channelColor][x];
+    const double base[3] = {record.color[0], record.color[1], record.color[2]};
     double top[3] = {byteUnit[entry[0]], byteUnit[entry[1]], byteUnit[entry[2]]};
-    if (mode != modeNormal) compositeColors(mode, base, top);
-    for (int k = 0; k < 3; ++k) color[k] = base[k] + (top[k] - base[k]) * o;
+    if (self.compositeMode[channelColor] != modeNormal)
+        compositeColors(self.compositeMode[channelColor], base, top);
+    for (int k = 0; k < 3; ++k) record.color[k] = base[k] + (top[k] - base[k]) * o;
 }
 
-void applyScalar(int mode, uint8_t entry, double o, double &value) {
-    const double base[3] = {value, value, value};
-    const double v = byteUnit[entry];
-    double top[3] = {v, v, v};
-    if (mode != modeNormal) compositeColors(mode, base, top);
-    value = base[0] + (top[0] - base[0]) * o;
+// The composite of a scalar channel: both operands are greys, and only
+// component 0 of the result is used.
+double compositeScalar(int mode, double base, double top) {
+    const double baseGrey[3] = {base, base, base};
+    double topGrey[3] = {top, top, top};
+    compositeColors(mode, baseGrey, topGrey);
+    return topGrey[0];
 }
 
-void applyChannel(const ShaderInstance &self, int i, int32_t x, ShadingRecord &record) {
-    const double o = opacity(self, i, self.spectrumTables[i + channelCount][x][0],
-                             record.facingCosine);
-    // Nothing to fade in; this also keeps a NaN opacity out of the record.
-    if (o == 0 || o != o) return;
-    const uint8_t(&entry)[3] = self.spectrumTables[i][x];
-    if (i == channelColor)
-        applyColor(self.compositeMode[i], entry, o, record.color);
-    else
-        applyScalar(self.compositeMode[i], entry[0], o, record.*scalarField[i]);
+// One instance per channel, so that field and table offsets are constants.
+template <int i>
+void applyScalar(const ShaderInstance &self, const int32_t (&source)[channelCount],
+                 ShadingRecord &record) {
+    if (!self.channelInUse[i]) return;
+    const int32_t x = lookupIndex(self, i, source);
+    double o;
+    if (!opacity(self, i, self.spectrumTables[i + channelCount][x][0], record.facingCosine, o))
+        return;
+    double &value = record.*scalarField[i];
+    const double base = value;
+    double top = byteUnit[self.spectrumTables[i][x][0]];
+    if (self.compositeMode[i] != modeNormal) top = compositeScalar(self.compositeMode[i], base, top);
+    value = base + (top - base) * o;
 }
 
 } // namespace
@@ -79,12 +120,12 @@ void evaluate(void *instance, ShadingRecord *record) {
     if (self.disabled == 1) return;
     int32_t source[channelCount];
     sourceValues(self, *record, source);
-    for (int i = 0; i < channelCount; ++i) {
-        if (!self.channelInUse[i]) continue;
-        // A damaged channel choice falls back to the channel itself.
-        const int from = self.sourceChannel[i] < channelCount ? self.sourceChannel[i] : i;
-        applyChannel(self, i, source[from], *record);
-    }
+    if (self.channelInUse[channelColor]) applyColor(self, source, *record);
+    applyScalar<channelLuminosity>(self, source, *record);
+    applyScalar<channelDiffuse>(self, source, *record);
+    applyScalar<channelSpecular>(self, source, *record);
+    applyScalar<channelReflectivity>(self, source, *record);
+    applyScalar<channelTransparency>(self, source, *record);
 }
 
 } // namespace tintaro

@@ -1,5 +1,6 @@
 #include "render/morph_blend.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "render/spectrum_table.h"
@@ -13,26 +14,29 @@ uint8_t blendByte(uint8_t lower, uint8_t upper, double lowerWeight, double upper
     return static_cast<uint8_t>(lower * lowerWeight + upper * upperWeight);
 }
 
-void blendBytes(const uint8_t *lower, const uint8_t *upper, int count, double fraction,
-                uint8_t *out) {
+// Blends rows of count bytes.
+template <std::size_t count>
+void blendRows(const uint8_t (*lower)[count], const uint8_t (*upper)[count], std::size_t rows,
+               double fraction, uint8_t (*out)[count]) {
     const double lowerWeight = 1 - fraction;
-    for (int b = 0; b < count; ++b) out[b] = blendByte(lower[b], upper[b], lowerWeight, fraction);
+    for (std::size_t row = 0; row < rows; ++row)
+        for (std::size_t b = 0; b < count; ++b)
+            out[row][b] = blendByte(lower[row][b], upper[row][b], lowerWeight, fraction);
 }
 
 } // namespace
 
 void blendKeys(const MorphKey &lower, const MorphKey &upper, const MorphKey &flagsKey,
                double fraction, MorphKey &blended) {
-    blendBytes(&lower.positions[0][0], &upper.positions[0][0], sizeof lower.positions, fraction,
-               &blended.positions[0][0]);
-    blendBytes(&lower.colors[0][0][0], &upper.colors[0][0][0], sizeof lower.colors, fraction,
-               &blended.colors[0][0][0]);
+    blendRows(lower.positions, upper.positions, spectrumCount, fraction, blended.positions);
+    for (int s = 0; s < spectrumCount; ++s)
+        blendRows(lower.colors[s], upper.colors[s], pointCount, fraction, blended.colors[s]);
     std::memcpy(blended.active, flagsKey.active, sizeof blended.active);
 }
 
 void crossFadeTable(const SpectrumTable &lower, const SpectrumTable &upper, double fraction,
                     SpectrumTable &faded) {
-    blendBytes(&lower[0][0], &upper[0][0], sizeof(SpectrumTable), fraction, &faded[0][0]);
+    blendRows(lower, upper, tableSize, fraction, faded);
 }
 
 void buildKeyTables(const MorphKey &key, SpectrumTable (&tables)[spectrumCount]) {

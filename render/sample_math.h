@@ -14,12 +14,20 @@ inline constexpr std::array<double, 256> byteUnit = [] {
     return unit;
 }();
 
+// alphaAtFullOpacity[a] == (a / 255.0 * 100) / 100, the alpha factor of an
+// opacity at a texture opacity of 100 percent, without dividing per sample.
+inline constexpr std::array<double, 256> alphaAtFullOpacity = [] {
+    std::array<double, 256> factor{};
+    for (int a = 0; a < 256; ++a) factor[a] = (byteUnit[a] * 100) / 100;
+    return factor;
+}();
+
 // A surface value (nominally 0..1) scaled by 255 and truncated; values that
 // would fall outside the tables are clamped to 0..255, NaN gives 0.
 inline int32_t sourceValue(double surfaceValue) {
-    const double scaled = surfaceValue * 255;
-    if (!(scaled > 0)) return 0; // also NaN
-    if (scaled >= 255) return 255;
+    double scaled = surfaceValue * 255;
+    scaled = scaled > 0 ? scaled : 0; // also NaN
+    scaled = scaled < 255 ? scaled : 255;
     return static_cast<int32_t>(scaled);
 }
 

@@ -31,23 +31,20 @@ void fillEntries(SpectrumTable &table, int from, int to, const uint8_t (&color)[
 }
 
 // Entries hi down to lo + 1 take (c0 * (e - lo) + c1 * (hi - e)) / (hi - lo),
-// truncated. The quotient and remainder are stepped from entry to entry
-// instead of dividing at each one; the result is the same.
+// truncated. The numerator is stepped from entry to entry and the quotient
+// comes from a multiplication by ceil(2^32 / span): numerators stay below
+// 255 * span and span below 256, so the error term stays below 1 / span
+// and the result equals the division's.
 void interpolate(SpectrumTable &table, int hi, int lo, const uint8_t (&high)[3],
                  const uint8_t (&low)[3]) {
-    const int span = hi - lo;
+    const int32_t span = hi - lo;
+    const uint64_t reciprocal = ((uint64_t{1} << 32) + span - 1) / span;
     for (int c = 0; c < 3; ++c) {
-        const int step = low[c] - high[c]; // change of the numerator per entry downwards
-        int stepQuotient = step / span;
-        int stepRemainder = step % span;
-        if (stepRemainder < 0) stepRemainder += span, stepQuotient -= 1;
-        int quotient = high[c];
-        int remainder = 0;
+        const int32_t c0 = high[c], c1 = low[c]; // locals: the table's bytes may alias the points
+        int32_t numerator = c0 * span;
         for (int e = hi; e > lo; --e) {
-            table[e][c] = static_cast<uint8_t>(quotient);
-            quotient += stepQuotient;
-            remainder += stepRemainder;
-            if (remainder >= span) remainder -= span, quotient += 1;
+            table[e][c] = static_cast<uint8_t>((static_cast<uint64_t>(numerator) * reciprocal) >> 32);
+            numerator += c1 - c0;
         }
     }
 }
@@ -77,7 +74,7 @@ void buildSpectrumTable(int spectrum, const SpectrumPoint (&points)[pointCount],
         std::memset(table, spectrum < channelCount ? 0 : 255, sizeof(SpectrumTable));
         return;
     }
-    int entry[pointCount];
+    int entry[pointCount] = {};
     for (int k = 0; k < n; ++k) entry[k] = position[order[k]] * (tableSize - 1) / topPosition;
 
     fillEntries(table, entry[0] + 1, tableSize - 1, points[order[0]].color);

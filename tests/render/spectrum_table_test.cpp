@@ -190,6 +190,23 @@ TEST(SpectrumTable, InterpolationMatchesTheDivisionAtEveryEntry) {
             }
 }
 
+// Every pair of positions, so every span between two entries.
+TEST(SpectrumTable, InterpolationMatchesTheDivisionForEverySpan) {
+    static const Rgb highs[] = {{255, 0, 254}, {1, 128, 37}};
+    static const Rgb lows[] = {{0, 255, 1}, {254, 127, 200}};
+    for (int hiPosition = 1; hiPosition <= 100; ++hiPosition)
+        for (int loPosition = 0; loPosition < hiPosition; ++loPosition)
+            for (int k = 0; k < 2; ++k) {
+                SpectrumPoint points[pointCount];
+                makePoints({{uint8_t(loPosition), lows[k], 1}, {uint8_t(hiPosition), highs[k], 1}},
+                           points);
+                SpectrumTable table, expected;
+                buildSpectrumTable(3, points, table);
+                referenceTable(points, {1, 0}, expected);
+                ASSERT_TRUE(sameTable(table, expected)) << hiPosition << " over " << loPosition;
+            }
+}
+
 TEST(SpectrumTable, InactivePointsOnlyDecideTheOrderOfSharedPositions) {
     SpectrumPoint plain[pointCount];
     makePoints({{80, {200, 10, 10}, 1}, {20, {10, 200, 10}, 1}}, plain);

@@ -1,0 +1,316 @@
+// evaluate end to end: instances of the real tintaro.p, prepared by its
+// init, flags and frameUpdate, shading records of the test's own.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "core/settings.h"
+#include "tests/render/spectrum_points.h"
+#include "tests/support/envelopes.h"
+#include "tests/support/test_server.h"
+
+namespace tintaro::test {
+namespace {
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+
+double unit(int byte) { return byte / 255.0; }
+
+ShadingRecord sample(double r, double g, double b, double scalar = 0.5, double cosine = 1.0) {
+    return {{r, g, b}, scalar, scalar, scalar, scalar, scalar, cosine};
+}
+
+// The default colour table: entry x is (x, 0, 255 - x), blue rising to red.
+void expectDefaultEntry(const ShadingRecord &record, int x) {
+    EXPECT_DOUBLE_EQ(record.color[0], unit(x));
+    EXPECT_DOUBLE_EQ(record.color[1], 0.0);
+    EXPECT_DOUBLE_EQ(record.color[2], unit(255 - x));
+}
+
+bool sameRecord(const ShadingRecord &a, const ShadingRecord &b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// One instance made by the module, edited directly, prepared by the module.
+class Shader {
+public:
+    ShaderInstance &self() { return *static_cast<ShaderInstance *>(instance_.get()); }
+    MorphKey &key0() { return *self().morphKeys[0]; }
+
+    // The spectrum's table becomes the constant grey level.
+    void setConstant(int s, uint8_t level) {
+        for (int j = 0; j < pointCount; ++j) key0().active[s][j] = 0;
+        setPoint(key0(), s, 0, {50, {level, level, level}, 1});
+    }
+    // The spectrum's table becomes entry x = x.
+    void setRamp(int s) {
+        for (int j = 0; j < pointCount; ++j) key0().active[s][j] = 0;
+        setPoint(key0(), s, 0, {100, {255, 255, 255}, 1});
+        setPoint(key0(), s, 1, {0, {0, 0, 0}, 1});
+    }
+    // init, flags and frameUpdate, as the host calls them before a frame.
+    void prepare() {
+        ops().init(instance_.get());
+        ops().flags(instance_.get());
+        ops().frameUpdate(instance_.get(), 0, 0.0);
+    }
+    void evaluate(ShadingRecord &record) { ops().evaluate(instance_.get(), &record); }
+
+private:
+    Instance instance_;
+};
+
+TEST(Evaluate, FullOpacityGivesTheTableValue) {
+    Shader shader;
+    shader.prepare();
+    for (double cosine : {1.0, 0.3, 0.0}) {
+        SCOPED_TRACE(cosine);
+        // ((0.5 + 0.25 + 1.0) / 3) * 255 = 148.75: entry 148.
+        ShadingRecord record = sample(0.5, 0.25, 1.0, 0.7, cosine);
+        shader.evaluate(record);
+        expectDefaultEntry(record, 148);
+        EXPECT_EQ(record.luminosity, 0.7); // channels not in use keep their values
+        EXPECT_EQ(record.transparency, 0.7);
+        EXPECT_EQ(record.facingCosine, cosine);
+    }
+}
+
+// Surface values outside 0..1, infinities and NaN index the nearest end of
+// the table; NaN counts as 0. Seen through the luminosity channel, whose
+// own value stays finite, with a ramp table (entry x is x / 255).
+TEST(Evaluate, SourceValuesAreClampedToTheTable) {
+    struct Row {
+        double r, g, b;
+        int entry;
+    };
+    static const Row rows[] = {{0.5, 0.25, 1.0, 148}, {2, 2, 2, 255},   {1.5, 0.5, 1.0, 255},
+                               {-1, -1, -1, 0},       {nan, 0.5, 0.5, 0}, {inf, 0, 0, 255},
+                               {-inf, 1, 1, 0},       {inf, -inf, 0, 0}, {1e308, 1e308, 1e308, 255}};
+    Shader shader;
+    for (int j = 0; j < pointCount; ++j) shader.key0().active[0][j] = 0;
+    shader.setRamp(1);
+    shader.self().sourceChannel[1] = channelColor;
+    shader.prepare();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.r << ", " << row.g << ", " << row.b);
+        ShadingRecord record = sample(row.r, row.g, row.b);
+        shader.evaluate(record);
+        EXPECT_DOUBLE_EQ(record.luminosity, unit(row.entry));
+    }
+    shader.self().sourceChannel[1] = channelSpecular;
+    static const double scalars[] = {0.5, 1.5, -0.1, nan, inf, -inf};
+    static const int entries[] = {127, 255, 0, 0, 255, 0};
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(scalars[k]);
+        ShadingRecord record = sample(0.1, 0.1, 0.1, 0.5);
+        record.specular = scalars[k];
+        shader.evaluate(record);
+        EXPECT_DOUBLE_EQ(record.luminosity, unit(entries[k]));
+    }
+}
+
+struct OpacityCase {
+    const char *name;
+    double cosine, threshold;
+    int32_t edgeOpacity, textureOpacity, invert;
+    uint8_t alpha;
+    double opacity;
+};
+
+const OpacityCase opacityCases[] = {
+    {"half way to the threshold, no edge opacity", 0.25, 0.5, 0, 100, 0, 255, 0.5},
+    {"the same inverted", 0.25, 0.5, 0, 100, 1, 255, 0.5},
+    {"above the threshold", 0.6, 0.5, 0, 100, 0, 255, 1.0},
+    {"above the threshold, inverted", 0.6, 0.5, 0, 100, 1, 255, 0.0},
+    {"at the silhouette", 0.0, 0.5, 40, 100, 0, 255, 0.4},
+    {"inverted with some edge opacity", 0.25, 0.5, 40, 100, 1, 255, 0.7},
+    {"texture opacity scales", 0.25, 0.5, 0, 50, 0, 255, 0.25},
+    {"texture opacity 0", 1.0, 1.0, 100, 0, 0, 255, 0.0},
+    {"alpha scales", 1.0, 1.0, 100, 100, 0, 51, 0.2},
+    {"alpha 0", 1.0, 1.0, 100, 100, 0, 0, 0.0},
+    {"threshold 0 with a facing surface", 0.3, 0.0, 0, 100, 0, 255, 1.0},
+    {"threshold 0 at cosine 0 counts as facing", 0.0, 0.0, 0, 100, 0, 255, 1.0},
+    {"the same inverted", 0.0, 0.0, 0, 100, 1, 255, 0.0},
+    {"threshold 0 behind the silhouette", -0.2, 0.0, 40, 100, 0, 255, 0.4},
+    {"NaN cosine counts as facing", nan, 0.5, 0, 100, 0, 255, 1.0},
+    {"NaN threshold counts as facing", 0.1, nan, 0, 100, 0, 255, 1.0},
+    {"no lower bound", -0.5, 0.5, 50, 100, 0, 255, 0.0},
+};
+
+TEST(Evaluate, OpacityFromAlphaTextureOpacityAndEdge) {
+    for (const OpacityCase &row : opacityCases) {
+        SCOPED_TRACE(row.name);
+        Shader shader;
+        shader.self().edgeThreshold[0] = row.threshold;
+        shader.self().edgeOpacity[0] = row.edgeOpacity;
+        shader.self().textureOpacity[0] = row.textureOpacity;
+        shader.self().edgeInvert[0] = row.invert;
+        shader.setConstant(6, row.alpha);
+        shader.prepare();
+        const ShadingRecord before = sample(0.5, 0.25, 1.0, 0.5, row.cosine);
+        ShadingRecord record = before;
+        shader.evaluate(record);
+        if (row.opacity == 0) {
+            EXPECT_TRUE(sameRecord(record, before));
+            continue;
+        }
+        static const double top[3] = {unit(148), 0.0, unit(107)};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(record.color[k], before.color[k] + (top[k] - before.color[k]) * row.opacity,
+                        1e-15)
+                << k;
+    }
+}
+
+TEST(Evaluate, OpacityFollowsAnEnvelope) {
+    Shader shader;
+    ScopedEnvelope half({{0.0, 50.0}});
+    shader.self().textureOpacityEnv[0].envelope = half.release(); // the instance owns it now
+    shader.prepare();
+    ShadingRecord record = sample(0.5, 0.25, 1.0);
+    shader.evaluate(record);
+    EXPECT_DOUBLE_EQ(record.color[0], 0.5 + (unit(148) - 0.5) * 0.5);
+}
+
+// Every channel writes back to its own field of the record.
+TEST(Evaluate, EachChannelWritesItsOwnValue) {
+    Shader shader;
+    for (int i = 1; i < channelCount; ++i) shader.setConstant(i, uint8_t(40 * i));
+    shader.prepare();
+    ShadingRecord record = sample(0.5, 0.25, 1.0, 0.9, 0.5);
+    shader.evaluate(record);
+    expectDefaultEntry(record, 148);
+    EXPECT_DOUBLE_EQ(record.luminosity, unit(40));
+    EXPECT_DOUBLE_EQ(record.diffuse, unit(80));
+    EXPECT_DOUBLE_EQ(record.specular, unit(120));
+    EXPECT_DOUBLE_EQ(record.reflectivity, unit(160));
+    EXPECT_DOUBLE_EQ(record.transparency, unit(200));
+    EXPECT_EQ(record.facingCosine, 0.5);
+}
+
+TEST(Evaluate, ChannelNotInUseIsUntouched) {
+    Shader shader;
+    shader.setConstant(2, 10);
+    shader.prepare();
+    shader.self().channelInUse[2] = 0; // its tables would set diffuse to 10 / 255
+    ShadingRecord record = sample(0.5, 0.25, 1.0, 0.8);
+    shader.evaluate(record);
+    EXPECT_EQ(record.diffuse, 0.8);
+    EXPECT_EQ(record.luminosity, 0.8);
+    expectDefaultEntry(record, 148);
+}
+
+// Every channel looks up with the values the record held on entry.
+TEST(Evaluate, SourceValuesAreFixedBeforeAnyChannelChangesTheRecord) {
+    Shader shader;
+    shader.setRamp(1);
+    shader.self().sourceChannel[1] = channelColor;
+    shader.self().sourceChannel[0] = channelLuminosity;
+    shader.prepare();
+    ShadingRecord record = sample(0.5, 0.25, 1.0, 0.4);
+    shader.evaluate(record);
+    expectDefaultEntry(record, 102);                // 0.4 * 255
+    EXPECT_DOUBLE_EQ(record.luminosity, unit(148)); // not the new colour's average
+}
+
+// Scalar channels under the HSV modes: Hue, Saturation and Color keep the
+// value but for truncation to 1/255; Luminosity takes the table's like Normal.
+TEST(Evaluate, ScalarChannelsUnderHsvModes) {
+    Shader shader;
+    shader.setConstant(3, 200);
+    shader.prepare();
+    for (int mode = modeHue; mode <= modeLuminosity; ++mode) {
+        SCOPED_TRACE(mode);
+        shader.self().compositeMode[3] = uint8_t(mode);
+        ShadingRecord record = sample(0.5, 0.25, 1.0, 0.5);
+        shader.evaluate(record);
+        EXPECT_DOUBLE_EQ(record.specular, mode == modeLuminosity ? unit(200) : unit(127));
+    }
+}
+
+// Every mode on every channel, with surface values far out of range: the
+// results stay numbers wherever the inputs were.
+TEST(Evaluate, EveryModeOnEveryChannelWithWildValues) {
+    Shader shader;
+    for (int i = 1; i < channelCount; ++i) shader.setRamp(i);
+    for (int s = 6; s < spectrumCount; ++s) shader.setConstant(s, 128);
+    shader.prepare();
+    static const double values[] = {-inf, -3.0, 0.0, 0.5, 1.0, 7.0, 1e12, inf};
+    for (int mode = 0; mode < 16; ++mode)
+        for (double v : values) {
+            for (int i = 0; i < channelCount; ++i) shader.self().compositeMode[i] = uint8_t(mode);
+            ShadingRecord record = sample(v, 0.5, -v, v, 0.5);
+            shader.evaluate(record);
+            if (!std::isfinite(v)) continue;
+            const double *values = &record.color[0];
+            for (int k = 0; k < 8; ++k) ASSERT_TRUE(std::isfinite(values[k])) << mode << " " << v;
+        }
+}
+
+TEST(Evaluate, MasterPublishesAndSlaveReadsTheSharedBlock) {
+    Shader master, slave;
+    slave.self().linkRole = roleSlave;
+    slave.setRamp(4);
+    slave.self().sourceChannel[4] = channelLuminosity;
+    master.prepare();
+    slave.prepare();
+    ASSERT_NE(master.self().sharedBlock, nullptr);
+    ASSERT_EQ(master.self().sharedBlock, slave.self().sharedBlock);
+    SharedSourceBlock &block = *master.self().sharedBlock;
+
+    ShadingRecord lit = sample(0.5, 0.25, 1.0, 0.2);
+    master.evaluate(lit);
+    static const int32_t published[channelCount] = {148, 51, 51, 51, 51, 51};
+    EXPECT_EQ(0, std::memcmp(block.values, published, sizeof published));
+
+    ShadingRecord dark = sample(0.0, 0.0, 0.0, 0.9);
+    slave.evaluate(dark);
+    expectDefaultEntry(dark, 148);
+    EXPECT_DOUBLE_EQ(dark.reflectivity, unit(51));
+    EXPECT_EQ(0, std::memcmp(block.values, published, sizeof published)); // the slave only reads
+
+    // Whatever else wrote the block is clamped to the tables.
+    const int32_t damaged[channelCount] = {-9, 300, 0, 0, 0, 0};
+    std::memcpy(block.values, damaged, sizeof damaged);
+    ShadingRecord again = sample(0.5, 0.5, 0.5, 0.5);
+    slave.evaluate(again);
+    expectDefaultEntry(again, 0);
+    EXPECT_DOUBLE_EQ(again.reflectivity, unit(255));
+}
+
+TEST(Evaluate, WithoutSharedBlockEachUsesItsOwnValues) {
+    for (uint8_t role : {roleMaster, roleSlave}) {
+        SCOPED_TRACE(int(role));
+        Shader shader;
+        shader.self().linkRole = role;
+        shader.prepare();
+        shader.self().sharedBlock = nullptr;
+        ShadingRecord record = sample(0.5, 0.25, 1.0);
+        shader.evaluate(record);
+        expectDefaultEntry(record, 148);
+    }
+}
+
+TEST(Evaluate, DisabledLeavesRecordAndBlock) {
+    Shader shader;
+    shader.prepare();
+    shader.self().disabled = 1;
+    SharedSourceBlock &block = *shader.self().sharedBlock;
+    static const int32_t sentinel[channelCount] = {1, 2, 3, 4, 5, 6};
+    std::memcpy(block.values, sentinel, sizeof sentinel);
+    const ShadingRecord before = sample(0.5, 0.25, 1.0);
+    ShadingRecord record = before;
+    shader.evaluate(record);
+    EXPECT_TRUE(sameRecord(record, before));
+    EXPECT_EQ(0, std::memcmp(block.values, sentinel, sizeof sentinel));
+
+    shader.self().disabled = 2; // only 1 switches the shader off
+    shader.evaluate(record);
+    expectDefaultEntry(record, 148);
+}
+
+} // namespace
+} // namespace tintaro::test
