@@ -8,8 +8,7 @@
 
 namespace tintaro::fuzz {
 
-void require(bool condition, const char *what) {
-    if (condition) return;
+void fail(const char *what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
 }

@@ -9,8 +9,12 @@
 
 namespace tintaro::fuzz {
 
+// Reports what and aborts.
+[[noreturn]] void fail(const char *what);
 // Aborts with what when condition does not hold.
-void require(bool condition, const char *what);
+inline void require(bool condition, const char *what) {
+    if (!condition) fail(what);
+}
 
 // Settings of two keys and envelopes in slots 1 and 18, so that a load over
 // them has keys and envelopes to replace or keep.

@@ -37,6 +37,14 @@ class StateSource : public format::ByteSource {
     std::size_t position_ = 0;
 };
 
+// A new envelope in handle, read by the service from the state; false when
+// it cannot be made or the service refuses the data.
+bool loadEnvelope(const EnvelopeService &envelopes, const LoadState &state, void *&handle) {
+    int32_t word = 0;
+    handle = envelopes.create(&word);
+    return handle != nullptr && envelopes.load(handle, &state) == 0;
+}
+
 // Reads the 19 envelope entries into new envelopes; false, with every
 // envelope made here destroyed, when the data ends or the service refuses.
 bool loadEnvelopes(StateSource &source, const LoadState &state, EnvelopeHandles &handles) {
@@ -44,11 +52,8 @@ bool loadEnvelopes(StateSource &source, const LoadState &state, EnvelopeHandles 
     for (int slot = 0; slot < envelopeSlotCount; ++slot) {
         uint8_t presence = 0;
         bool ok = source.read(&presence, 1);
-        if (ok && presence == 1) {
-            int32_t word = 0;
-            handles[slot] = envelopes != nullptr ? envelopes->create(&word) : nullptr;
-            ok = handles[slot] != nullptr && envelopes->load(handles[slot], &state) == 0;
-        }
+        if (ok && presence == 1)
+            ok = envelopes != nullptr && loadEnvelope(*envelopes, state, handles[slot]);
         if (!ok) {
             destroyHandles(handles);
             return false;

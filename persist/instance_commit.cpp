@@ -3,6 +3,7 @@
 // held only once nothing can fail any more.
 #include "persist/instance_commit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -63,7 +64,7 @@ bool commitSettings(format::SettingsData settings, EnvelopeHandles &envelopes,
         return false;
     }
     releaseKeys(record);
-    std::memcpy(record.morphKeys, keys, count * sizeof keys[0]);
+    std::copy_n(keys, count, record.morphKeys);
     record.morphKeyCount = static_cast<int32_t>(count);
     record.dynamicMorph = settings.dynamicMorph;
     writeFixedFields(settings, record);

@@ -82,7 +82,7 @@ TEST(BlockFormat, DamagedSettingsAreRefusedAndLeaveTheTargetAlone) {
         cases.push_back(bytes);
     }
     for (std::size_t length = 0; length < base.size(); ++length)
-        cases.emplace_back(base.begin(), base.begin() + length);
+        cases.emplace_back(base.data(), base.data() + length);
     const SettingsData previous = testing::sampleSettings(1, {4});
     for (const std::vector<uint8_t> &bytes : cases) {
         SCOPED_TRACE(bytes.size());

@@ -187,7 +187,7 @@ std::vector<DamagedBlock> damagedBlocks(const std::vector<uint8_t> &base) {
     cases.push_back({"envelope data the service refuses", garbage});
     for (std::size_t length = 0; length < base.size(); ++length)
         cases.push_back({"truncated at " + std::to_string(length),
-                         std::vector<uint8_t>(base.begin(), base.begin() + length)});
+                         std::vector<uint8_t>(base.data(), base.data() + length)});
     return cases;
 }
 

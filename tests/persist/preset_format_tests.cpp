@@ -172,7 +172,7 @@ std::vector<Damage> damagedPresets() {
     patched("envelope key count INT32_MAX", slot3Keys, INT32_MAX);
     patched("last envelope one key more than held", slot18Keys, 4);
     for (std::size_t length = 0; length < base.size(); ++length)
-        cases.push_back({"truncated", std::vector<uint8_t>(base.begin(), base.begin() + length)});
+        cases.push_back({"truncated", std::vector<uint8_t>(base.data(), base.data() + length)});
     return cases;
 }
 
