@@ -12,6 +12,7 @@
 #include "core/instance.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "persist/settings_data.h"
 
 namespace tintaro {
 
@@ -19,29 +20,13 @@ namespace {
 
 ShaderInstance &record(void *instance) { return *static_cast<ShaderInstance *>(instance); }
 
-void fillDefaultKey(MorphKey &key) {
-    static constexpr uint8_t defaultPositions[pointCount] = {100, 80, 60, 40, 20, 0};
-    for (int s = 0; s < spectrumCount; ++s) {
-        for (int j = 0; j < pointCount; ++j) {
-            key.positions[s][j] = defaultPositions[j];
-            const uint8_t grey = j == 0 ? 255 : 0;
-            key.colors[s][j][0] = key.colors[s][j][1] = key.colors[s][j][2] = grey;
-            key.active[s][j] = 0;
-        }
-    }
-    // Spectrum 0: blue at source 0 rising to red at source 255.
-    key.colors[0][0][0] = 255, key.colors[0][0][1] = 0, key.colors[0][0][2] = 0;
-    key.colors[0][5][0] = 0, key.colors[0][5][1] = 0, key.colors[0][5][2] = 255;
-    key.active[0][0] = 1;
-    key.active[0][5] = 1;
-}
-
 } // namespace
 
 void *create() {
     auto *instance = new (std::nothrow) ShaderInstance{};
     if (instance == nullptr) return nullptr;
-    auto *key = new (std::nothrow) MorphKey{};
+    // Key 0: blue at source 0 rising to red at 255 on the Color channel, every other spectrum empty.
+    auto *key = new (std::nothrow) MorphKey(format::defaultMorphKey());
     if (key == nullptr) {
         delete instance;
         return nullptr;
@@ -59,7 +44,6 @@ void *create() {
     }
     instance->morphKeyCount = 1;
     instance->dynamicMorph = 1;
-    fillDefaultKey(*key);
     // Value-initialisation left the slots empty, channelInUse 0, disabled 0,
     // sharedBlock null and the derived fields zero.
     return instance;
