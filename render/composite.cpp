@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "render/sample_math.h"
+
 namespace tintaro {
 
 namespace {
@@ -43,6 +45,9 @@ double componentMode(int mode, double b, double t) {
     }
 }
 
+// h / 255.0 for a converted component.
+double toUnit(int32_t h) { return h >= 0 && h <= 255 ? byteUnit[h] : h / 255.0; }
+
 void hsvMode(int mode, const double base[3], double top[3]) {
     int32_t h = operandToInt(base[0]), s = operandToInt(base[1]), v = operandToInt(base[2]);
     int32_t th = operandToInt(top[0]), ts = operandToInt(top[1]), tv = operandToInt(top[2]);
@@ -52,9 +57,9 @@ void hsvMode(int mode, const double base[3], double top[3]) {
     if (mode == 10 || mode == 11) s = ts;
     if (mode == 12) v = tv;
     hsvToRgb(h, s, v);
-    top[0] = h / 255.0;
-    top[1] = s / 255.0;
-    top[2] = v / 255.0;
+    top[0] = toUnit(h);
+    top[1] = toUnit(s);
+    top[2] = toUnit(v);
 }
 
 // (red, green, blue) of each hue sector, as indices into {V, P, Q, T}.
@@ -71,6 +76,12 @@ void compositeColors(int mode, const double base[3], double top[3]) {
         return;
     }
     for (int k = 0; k < 3; ++k) top[k] = componentMode(mode, base[k], top[k]);
+}
+
+double compositeGrey(int mode, double base, double top) {
+    if (mode <= 0) return top;
+    if (mode <= 8) return componentMode(mode, base, top);
+    return toUnit(operandToInt(mode == 12 ? top : base));
 }
 
 void rgbToHsv(int32_t &r, int32_t &g, int32_t &b) {

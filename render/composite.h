@@ -13,6 +13,12 @@ namespace tintaro {
 // the top. A negative mode leaves top as it is. No allocation, no state.
 void compositeColors(int mode, const double base[3], double top[3]);
 
+// compositeColors on the greys (base, base, base) and (top, top, top),
+// component 0 of the result, without the colour conversions: a grey has hue
+// 0 and saturation 0, so the HSV modes keep the base's level (the top's for
+// Luminosity) on the 0..255 scale.
+double compositeGrey(int mode, double base, double top);
+
 // In: red, green, blue. Out: hue 0..254 (a full turn is 255), saturation and
 // value 0..255 for components in 0..255. Any int32 input gives a defined
 // result.

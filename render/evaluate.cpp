@@ -88,16 +88,9 @@ void applyColor(const ShaderInstance &self, const int32_t (&source)[channelCount
     for (int k = 0; k < 3; ++k) record.color[k] = base[k] + (top[k] - base[k]) * o;
 }
 
-// The composite of a scalar channel: both operands are greys, and only
-// component 0 of the result is used.
-double compositeScalar(int mode, double base, double top) {
-    const double baseGrey[3] = {base, base, base};
-    double topGrey[3] = {top, top, top};
-    compositeColors(mode, baseGrey, topGrey);
-    return topGrey[0];
-}
-
-// One instance per channel, so that field and table offsets are constants.
+// Both operands of a scalar channel are greys, and only component 0 of the
+// composite is used. One instance per channel, so that field and table
+// offsets are constants.
 template <int i>
 void applyScalar(const ShaderInstance &self, const int32_t (&source)[channelCount],
                  ShadingRecord &record) {
@@ -109,7 +102,7 @@ void applyScalar(const ShaderInstance &self, const int32_t (&source)[channelCoun
     double &value = record.*scalarField[i];
     const double base = value;
     double top = byteUnit[self.spectrumTables[i][x][0]];
-    if (self.compositeMode[i] != modeNormal) top = compositeScalar(self.compositeMode[i], base, top);
+    if (self.compositeMode[i] != modeNormal) top = compositeGrey(self.compositeMode[i], base, top);
     value = base + (top - base) * o;
 }
 

@@ -202,5 +202,25 @@ TEST(CompositeColors, OutOfRangeOperandsUnderHsvModes) {
     EXPECT_EQ(top[0], step(32767));
 }
 
+// The grey shortcut gives what the full composite gives on grey operands.
+TEST(CompositeColors, GreyShortcutMatchesTheFullComposite) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    static const double values[] = {-inf, -1e300, -129.0, -1.0, -0.001, 0.0,   0.2, 0.5,
+                                    0.9,  1.0,    1.5,    128.0, 129.0, 1e300, inf, nan};
+    for (int mode = -1; mode <= 16; ++mode)
+        for (double b : values)
+            for (double t : values) {
+                const double base[3] = {b, b, b};
+                double top[3] = {t, t, t};
+                compositeColors(mode, base, top);
+                const double grey = compositeGrey(mode, b, t);
+                if (std::isnan(top[0]))
+                    ASSERT_TRUE(std::isnan(grey)) << mode << " " << b << " " << t;
+                else
+                    ASSERT_EQ(grey, top[0]) << mode << " " << b << " " << t;
+            }
+}
+
 } // namespace
 } // namespace tintaro

@@ -1,0 +1,46 @@
+// The per-sample helpers: their tables and the edge factor.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "render/sample_math.h"
+
+namespace tintaro {
+namespace {
+
+// The tables are built at compile time; they must hold what the divisions
+// give at run time, bit for bit.
+TEST(SampleMath, TablesHoldTheRunTimeQuotients) {
+    volatile double divisor = 255.0, percent = 100.0;
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        const double unit = b / divisor;
+        EXPECT_EQ(byteUnit[b], unit);
+        EXPECT_EQ(alphaAtFullOpacity[b], (unit * percent) / percent);
+    }
+}
+
+TEST(SampleMath, EdgeFactor) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        double cosine, threshold;
+        int32_t invert;
+        double e;
+    };
+    static const Row rows[] = {
+        {0.25, 0.5, 0, 0.5}, {0.25, 0.5, 1, 0.5},  {0.6, 0.5, 0, 1.0},  {0.6, 0.5, 1, 0.0},
+        {-0.5, 0.5, 0, -1.0}, {-0.5, 0.5, 1, 2.0}, {0.3, 0.0, 0, 1.0},  {0.0, 0.0, 0, 1.0},
+        {0.0, 0.0, 1, 0.0},  {-0.3, 0.0, 0, 0.0},  {-0.3, 0.0, 1, 1.0}, {nan, 0.5, 0, 1.0},
+        {0.5, nan, 1, 0.0},  {inf, 0.5, 0, 1.0},   {-inf, 0.5, 0, 0.0}, {0.5, inf, 0, 0.0},
+        {inf, inf, 0, 1.0},  {0.5, 0.5, 2, 1.0}, // only 1 inverts
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.cosine << " / " << row.threshold << ", invert "
+                                          << row.invert);
+        EXPECT_EQ(edgeFactor(row.cosine, row.threshold, row.invert), row.e);
+    }
+}
+
+} // namespace
+} // namespace tintaro
