@@ -1,5 +1,7 @@
 #include "render/spectrum_table.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -30,23 +32,34 @@ void fillEntries(SpectrumTable &table, int from, int to, const uint8_t (&color)[
     for (int e = from; e <= to; ++e) std::memcpy(table[e], color, 3);
 }
 
+// ceil(2^32 / span) for every span 1..255 between two entries.
+constexpr std::array<uint64_t, tableSize> reciprocals = [] {
+    std::array<uint64_t, tableSize> table{};
+    for (uint64_t span = 1; span < tableSize; ++span)
+        table[span] = ((uint64_t{1} << 32) + span - 1) / span;
+    return table;
+}();
+
 // Entries hi down to lo + 1 take (c0 * (e - lo) + c1 * (hi - e)) / (hi - lo),
-// truncated. The numerator is stepped from entry to entry and the quotient
-// comes from a multiplication by ceil(2^32 / span): numerators stay below
-// 255 * span and span below 256, so the error term stays below 1 / span
-// and the result equals the division's.
+// truncated. The numerators are stepped from entry to entry and each
+// quotient comes from a multiplication by ceil(2^32 / span): numerators stay
+// below 255 * span and span below 256, so the error term stays below
+// 1 / span and the result equals the division's.
 void interpolate(SpectrumTable &table, int hi, int lo, const uint8_t (&high)[3],
                  const uint8_t (&low)[3]) {
     const int32_t span = hi - lo;
-    const uint64_t reciprocal = ((uint64_t{1} << 32) + span - 1) / span;
+    const uint64_t reciprocal = reciprocals[span];
+    // Locals: the table's bytes may alias the points.
+    int32_t numerator[3], step[3];
     for (int c = 0; c < 3; ++c) {
-        const int32_t c0 = high[c], c1 = low[c]; // locals: the table's bytes may alias the points
-        int32_t numerator = c0 * span;
-        for (int e = hi; e > lo; --e) {
-            table[e][c] = static_cast<uint8_t>((static_cast<uint64_t>(numerator) * reciprocal) >> 32);
-            numerator += c1 - c0;
-        }
+        numerator[c] = high[c] * span;
+        step[c] = low[c] - high[c];
     }
+    for (int e = hi; e > lo; --e)
+        for (int c = 0; c < 3; ++c) {
+            table[e][c] = static_cast<uint8_t>((static_cast<uint64_t>(numerator[c]) * reciprocal) >> 32);
+            numerator[c] += step[c];
+        }
 }
 
 } // namespace
