@@ -47,7 +47,8 @@ void fillKey(MorphKey &key, int seed) {
     for (int s = 0; s < spectrumCount; ++s)
         for (int j = 0; j < pointCount; ++j) {
             key.positions[s][j] = uint8_t(positions[j] - (j > 0 && j < 5 ? seed : 0));
-            for (int c = 0; c < 3; ++c) key.colors[s][j][c] = uint8_t(41 * j + 17 * s + 7 * c + seed);
+            for (int c = 0; c < 3; ++c)
+                key.colors[s][j][c] = uint8_t(41 * j + 17 * s + 7 * c + seed);
             key.active[s][j] = 1;
         }
 }
@@ -91,7 +92,8 @@ void BM_RecordBaseline(benchmark::State &state) {
 }
 BENCHMARK(BM_RecordBaseline);
 
-// range(0): channels in use (0, 1 or 6; 0 measures the source values alone); range(1): composite mode of every channel;
+// range(0): channels in use (0, 1 or 6; 0 measures the source values alone);
+// range(1): composite mode of every channel;
 // range(2): 1 for edge falloff and opacities below 100 percent.
 void BM_Evaluate(benchmark::State &state) {
     BenchInstance instance;

@@ -57,7 +57,8 @@ void interpolate(SpectrumTable &table, int hi, int lo, const uint8_t (&high)[3],
     }
     for (int e = hi; e > lo; --e)
         for (int c = 0; c < 3; ++c) {
-            table[e][c] = static_cast<uint8_t>((static_cast<uint64_t>(numerator[c]) * reciprocal) >> 32);
+            const uint64_t scaled = static_cast<uint64_t>(numerator[c]) * reciprocal;
+            table[e][c] = static_cast<uint8_t>(scaled >> 32);
             numerator[c] += step[c];
         }
 }

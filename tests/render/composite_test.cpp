@@ -16,7 +16,9 @@ struct Triple {
     bool operator==(const Triple &) const = default;
 };
 
-void PrintTo(const Triple &t, std::ostream *os) { *os << "(" << t.a << ", " << t.b << ", " << t.c << ")"; }
+void PrintTo(const Triple &t, std::ostream *os) {
+    *os << "(" << t.a << ", " << t.b << ", " << t.c << ")";
+}
 
 Triple toHsv(Triple rgb) {
     rgbToHsv(rgb.a, rgb.b, rgb.c);
@@ -84,7 +86,8 @@ TEST(ColourConversion, EverySectorFromPrimariesAndSecondaries) {
 }
 
 TEST(ColourConversion, ExtremeIntegersGiveDefinedResults) {
-    const int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    const int32_t lo = std::numeric_limits<int32_t>::min();
+    const int32_t hi = std::numeric_limits<int32_t>::max();
     static const Triple inputs[] = {{lo, hi, 0}, {hi, lo, hi}, {lo, lo, lo}, {hi, hi, -1},
                                     {-5, -1, -300}, {1, 0, -70000}};
     for (const Triple &input : inputs) {

@@ -86,9 +86,11 @@ TEST(Evaluate, SourceValuesAreClampedToTheTable) {
         double r, g, b;
         int entry;
     };
-    static const Row rows[] = {{0.5, 0.25, 1.0, 148}, {2, 2, 2, 255},   {1.5, 0.5, 1.0, 255},
-                               {-1, -1, -1, 0},       {nan, 0.5, 0.5, 0}, {inf, 0, 0, 255},
-                               {-inf, 1, 1, 0},       {inf, -inf, 0, 0}, {1e308, 1e308, 1e308, 255}};
+    static const Row rows[] = {
+        {0.5, 0.25, 1.0, 148}, {2, 2, 2, 255}, {1.5, 0.5, 1.0, 255}, {-1, -1, -1, 0},
+        {nan, 0.5, 0.5, 0},    {inf, 0, 0, 255}, {-inf, 1, 1, 0},    {inf, -inf, 0, 0},
+        {1e308, 1e308, 1e308, 255},
+    };
     Shader shader;
     for (int j = 0; j < pointCount; ++j) shader.key0().active[0][j] = 0;
     shader.setRamp(1);
