@@ -1,3 +1,4 @@
+// The table rule: order the active points, interpolate between them, fill the ends.
 #include "render/spectrum_table.h"
 
 #include <array>
@@ -80,7 +81,7 @@ void buildSpectrumTable(int spectrum, const SpectrumPoint (&points)[pointCount],
     for (int j = 0; j < pointCount; ++j) {
         // The table's own guard: a position above 100 would map beyond entry 255.
         position[j] = points[j].position > topPosition ? topPosition : points[j].position;
-        active[j] = points[j].active == 1 ? 1 : 0;
+        active[j] = points[j].active == 1 ? 1 : 0; // only 1 is active, in the ordering too
     }
     int order[pointCount];
     const int n = orderActivePoints(position, active, order);
