@@ -1,10 +1,10 @@
 #include "persist/preset_instance.h"
 
-#include <cstdlib>
 #include <unordered_set>
 
 #include "core/services.h"
 #include "persist/instance_commit.h"
+#include "persist/key_record.h"
 
 namespace tintaro {
 
@@ -31,14 +31,8 @@ bool readPresetEnvelope(void *envelope, const format::EnvelopeData &data) {
     target.envWord2 = data.envWord2;
     target.envWord3 = data.envWord3;
     for (const format::EnvelopeKeyData &stored : data.keys) {
-        auto *key = static_cast<KeyRecord *>(std::calloc(1, keyRecordSize));
+        KeyRecord *key = format::newKeyRecord(stored);
         if (key == nullptr) return false;
-        key->keyWord1 = stored.keyWord1;
-        key->keyReal1 = stored.keyReal1;
-        key->keyReal2 = stored.keyReal2;
-        key->keyReal3 = stored.keyReal3;
-        key->keyReal4 = stored.keyReal4;
-        key->keyWord2 = stored.keyWord2;
         if (services.envelopes->addKey(envelope, key) != 0) return false;
     }
     return true;

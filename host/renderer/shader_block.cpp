@@ -1,13 +1,13 @@
 #include "host/renderer/shader_block.h"
 
 #include <array>
-#include <cstdlib>
 
 #include "core/host_abi.h"
 #include "core/settings.h"
 #include "host/services/envelope_service.h"
 #include "host/services/memory_state.h"
 #include "persist/block_format.h"
+#include "persist/key_record.h"
 
 namespace tintaro::host {
 namespace {
@@ -15,14 +15,8 @@ namespace {
 // Adds every key of data to the envelope; false when the service refuses one.
 bool addKeys(const EnvelopeService &service, void *envelope, const format::EnvelopeData &data) {
     for (const format::EnvelopeKeyData &k : data.keys) {
-        auto *key = static_cast<KeyRecord *>(std::calloc(1, keyRecordSize));
+        KeyRecord *key = format::newKeyRecord(k);
         if (key == nullptr) return false;
-        key->keyReal1 = k.keyReal1;
-        key->keyReal2 = k.keyReal2;
-        key->keyReal3 = k.keyReal3;
-        key->keyReal4 = k.keyReal4;
-        key->keyWord1 = k.keyWord1;
-        key->keyWord2 = k.keyWord2;
         if (service.addKey(envelope, key) != 0) return false; // the service owns the key either way
     }
     return true;
