@@ -32,8 +32,7 @@ typedef void *(*GlobalLookup)(const char *serviceName, int32_t useClient);
  * local data: a ShaderOps table to fill for "ShaderHandler", the instance to
  * edit for "ShaderInterface". serverData is not read.
  * Returns 0 success, 1 version not supported, 2 a needed service missing. */
-typedef int32_t (*ServerEntry)(int32_t version, GlobalLookup lookup, void *local,
-                               void *serverData);
+typedef int32_t (*ServerEntry)(int32_t version, GlobalLookup lookup, void *local, void *serverData);
 
 /* One row of the server table; the table ends with a row of three NULLs. */
 typedef struct ServerRecord {
@@ -105,13 +104,13 @@ typedef struct ShadingRecord {
  *   8. destroy
  * All calls are [serial]. */
 typedef struct ShaderOps {
-    void *(*create)(void);                                  /* 0: new instance or NULL */
-    void (*destroy)(void *instance);                        /* 1 */
-    int32_t (*copy)(void *source, void *destination);       /* 2: source first; 0 */
+    void *(*create)(void);                                   /* 0: new instance or NULL */
+    void (*destroy)(void *instance);                         /* 1 */
+    int32_t (*copy)(void *source, void *destination);        /* 2: source first; 0 */
     int32_t (*load)(void *instance, const LoadState *state); /* 3: 0 */
     int32_t (*save)(void *instance, const SaveState *state); /* 4: 0 */
-    int32_t (*init)(void *instance);                        /* 5: 0 */
-    void (*cleanup)(void *instance);                        /* 6: argument not read */
+    int32_t (*init)(void *instance);                         /* 5: 0 */
+    void (*cleanup)(void *instance);                         /* 6: argument not read */
     int32_t (*frameUpdate)(void *instance, int32_t frame, double time); /* 7: 0 */
     void (*evaluate)(void *instance, ShadingRecord *record);            /* 8 */
     uint32_t (*flags)(void *instance); /* 9: bit 0 always, bit i+1 for channel i in use */

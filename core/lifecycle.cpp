@@ -25,7 +25,8 @@ ShaderInstance &record(void *instance) { return *static_cast<ShaderInstance *>(i
 void *create() {
     auto *instance = new (std::nothrow) ShaderInstance{};
     if (instance == nullptr) return nullptr;
-    // Key 0: blue at source 0 rising to red at 255 on the Color channel, every other spectrum empty.
+    // Key 0: blue at source 0 rising to red at 255 on the Color channel, every other spectrum
+    // empty.
     auto *key = new (std::nothrow) MorphKey(format::defaultMorphKey());
     if (key == nullptr) {
         delete instance;
@@ -66,7 +67,8 @@ void destroy(void *instance) {
     if (instance == nullptr) return;
     ShaderInstance &self = record(instance);
     releaseKeys(self);
-    for (int e = 0; e < envelopeSlotCount; ++e) destroyEnvelope(envelopeSlot(self, e));
+    for (int e = 0; e < envelopeSlotCount; ++e)
+        destroyEnvelope(envelopeSlot(self, e));
     delete &self;
 }
 
@@ -97,17 +99,20 @@ int32_t copy(void *source, void *destination) {
         complete = original == nullptr || envelopes[e] != nullptr;
     }
     if (!complete) {
-        for (MorphKey *key : keys) delete key;
+        for (MorphKey *key : keys)
+            delete key;
         for (void *envelope : envelopes)
             if (envelope != nullptr) services.envelopes->destroy(envelope);
         return 1;
     }
 
     releaseKeys(to);
-    for (int e = 0; e < envelopeSlotCount; ++e) destroyEnvelope(envelopeSlot(to, e));
+    for (int e = 0; e < envelopeSlotCount; ++e)
+        destroyEnvelope(envelopeSlot(to, e));
     std::memcpy(static_cast<void *>(&to), &from, sizeof(ShaderInstance));
     std::memcpy(to.morphKeys, keys, sizeof keys);
-    for (int e = 0; e < envelopeSlotCount; ++e) envelopeSlot(to, e).envelope = envelopes[e];
+    for (int e = 0; e < envelopeSlotCount; ++e)
+        envelopeSlot(to, e).envelope = envelopes[e];
     return 0;
 }
 
@@ -130,7 +135,8 @@ uint32_t flags(void *instance) {
     uint32_t bits = 1;
     for (int i = 0; i < channelCount; ++i) {
         uint8_t inUse = 0;
-        for (int j = 0; j < pointCount; ++j) inUse |= key.active[i][j] == 1 ? 1 : 0;
+        for (int j = 0; j < pointCount; ++j)
+            inUse |= key.active[i][j] == 1 ? 1 : 0;
         self.channelInUse[i] = inUse;
         if (inUse) bits |= 1u << (i + 1);
     }

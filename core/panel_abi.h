@@ -20,13 +20,13 @@ typedef struct PanelControl PanelControl;
 
 /* Kind codes of a ControlDesc. */
 enum ControlKind {
-    controlKindText = 1,    /* param[0] width in characters */
-    controlKindFloat = 3,   /* no parameters */
-    controlKindInt3 = 5,    /* three integers, no parameters */
-    controlKindBool = 8,    /* no parameters */
-    controlKindChoice = 9,  /* param[0] width, param[1] NULL-terminated item list */
-    controlKindRange = 15,  /* param[0] width, param[1] minimum, param[2] maximum */
-    controlKindArea = 19    /* param[0] width, param[1] height */
+    controlKindText = 1,   /* param[0] width in characters */
+    controlKindFloat = 3,  /* no parameters */
+    controlKindInt3 = 5,   /* three integers, no parameters */
+    controlKindBool = 8,   /* no parameters */
+    controlKindChoice = 9, /* param[0] width, param[1] NULL-terminated item list */
+    controlKindRange = 15, /* param[0] width, param[1] minimum, param[2] maximum */
+    controlKindArea = 19   /* param[0] width, param[1] height */
 };
 
 typedef union ControlParam {
@@ -63,15 +63,15 @@ enum DrawMode { drawHide = 0, drawEnabled = 1, drawGhosted = 2, drawRefresh = 3 
 
 /* Tags of PanelControl.get and .set. */
 enum ControlTag {
-    tagX = 0,             /* set: x of the control */
-    tagY = 1,             /* set: y of the control */
-    tagValue = 4,         /* get, set: the control's value */
-    tagAreaX = 5,         /* get: x of the control's drawing area */
-    tagAreaY = 6,         /* get: y of the control's drawing area */
-    tagLabelWidth = 9,    /* get: width of the control's label */
-    tagDrawCallback = 13, /* set: CanvasDrawCallback of a canvas, as an integer */
+    tagX = 0,              /* set: x of the control */
+    tagY = 1,              /* set: y of the control */
+    tagValue = 4,          /* get, set: the control's value */
+    tagAreaX = 5,          /* get: x of the control's drawing area */
+    tagAreaY = 6,          /* get: y of the control's drawing area */
+    tagLabelWidth = 9,     /* get: width of the control's label */
+    tagDrawCallback = 13,  /* set: CanvasDrawCallback of a canvas, as an integer */
     tagEventCallback = 14, /* set: ControlEventCallback, as an integer */
-    tagUserData = 16      /* set: user data handed to the event callback, as an integer */
+    tagUserData = 16       /* set: user data handed to the event callback, as an integer */
 };
 
 /* [callback] A control changed; userData is what tagUserData set. */

@@ -13,7 +13,8 @@ inline constexpr int spectrumCount = 12; // s < 6 colour spectrum of channel s, 
 inline constexpr int pointCount = 6;
 inline constexpr int tableSize = 256;
 inline constexpr int maxMorphKeys = 1024;
-inline constexpr int envelopeSlotCount = 19; // 6 texture opacity, 6 edge opacity, 6 threshold, morph
+inline constexpr int envelopeSlotCount =
+    19; // 6 texture opacity, 6 edge opacity, 6 threshold, morph
 inline constexpr int32_t currentVersion = 210;
 inline constexpr int32_t firstFullLayoutVersion = 200;
 
@@ -48,9 +49,9 @@ enum LinkRole : uint8_t { roleMaster = 0, roleSlave = 1 };
 // One complete set of the twelve spectrum definitions: 360 bytes, the same
 // bytes in memory, in the scene data block and in preset files.
 struct MorphKey {
-    uint8_t positions[spectrumCount][pointCount];  // 0..100
-    uint8_t colors[spectrumCount][pointCount][3];  // R, G, B
-    uint8_t active[spectrumCount][pointCount];     // only 1 counts as active
+    uint8_t positions[spectrumCount][pointCount]; // 0..100
+    uint8_t colors[spectrumCount][pointCount][3]; // R, G, B
+    uint8_t active[spectrumCount][pointCount];    // only 1 counts as active
 };
 inline constexpr std::size_t morphKeyBytes = 360;
 static_assert(sizeof(MorphKey) == morphKeyBytes);
@@ -89,7 +90,7 @@ struct ShaderInstance {
     int32_t edgeInvert[channelCount];
     int32_t edgeOpacity[channelCount]; // percent
     double edgeThreshold[channelCount];
-    MorphKey blendedKey; // scratch of the dynamic morph; stored and read back without effect
+    MorphKey blendedKey;   // scratch of the dynamic morph; stored and read back without effect
     int32_t morphKeyCount; // 1..maxMorphKeys
     int32_t dynamicMorph;  // non-zero: dynamic morph
     MorphKey *morphKeys[maxMorphKeys];

@@ -11,7 +11,8 @@ int32_t interfaceEntry(int32_t version, GlobalLookup lookup, void * /*local*/,
     if (messages == nullptr) return serverMissingService;
     const auto *panels = static_cast<const PanelServices *>(lookup(GLOBAL_PANEL_SERVICES, 0));
     if (panels == nullptr) {
-        messages->error("Unable to activate global LWPanelServices", "please add plugin lwpanels.p");
+        messages->error("Unable to activate global LWPanelServices",
+                        "please add plugin lwpanels.p");
         return serverMissingService;
     }
     // The panel itself is not built yet: nothing is opened.

@@ -33,15 +33,24 @@ int32_t operandToInt(double component) {
 
 double componentMode(int mode, double b, double t) {
     switch (mode) {
-    case 1: return b * t;
-    case 2: return 1 - (1 - b) * (1 - t);
-    case 3: return b * (1 - (1 - b) * (1 - t)) + (1 - b) * (b * t);
-    case 4: return b - t >= 0 ? b - t : t - b;
-    case 5: return b + t > 1.0 ? 1.0 : b + t;
-    case 6: return b - t < 0 ? 0 : b - t;
-    case 7: return b < t ? b : t;
-    case 8: return b < t ? t : b;
-    default: return t;
+    case 1:
+        return b * t;
+    case 2:
+        return 1 - (1 - b) * (1 - t);
+    case 3:
+        return b * (1 - (1 - b) * (1 - t)) + (1 - b) * (b * t);
+    case 4:
+        return b - t >= 0 ? b - t : t - b;
+    case 5:
+        return b + t > 1.0 ? 1.0 : b + t;
+    case 6:
+        return b - t < 0 ? 0 : b - t;
+    case 7:
+        return b < t ? b : t;
+    case 8:
+        return b < t ? t : b;
+    default:
+        return t;
     }
 }
 
@@ -75,7 +84,8 @@ void compositeColors(int mode, const double base[3], double top[3]) {
         hsvMode(mode, base, top);
         return;
     }
-    for (int k = 0; k < 3; ++k) top[k] = componentMode(mode, base[k], top[k]);
+    for (int k = 0; k < 3; ++k)
+        top[k] = componentMode(mode, base[k], top[k]);
 }
 
 double compositeGrey(int mode, double base, double top) {

@@ -29,7 +29,8 @@ void sourceValues(const ShaderInstance &self, const ShadingRecord &record,
                   int32_t (&source)[channelCount]) {
     SharedSourceBlock *block = self.sharedBlock;
     if (self.linkRole != roleMaster && block != nullptr) {
-        for (int i = 0; i < channelCount; ++i) source[i] = clampSource(block->values[i]);
+        for (int i = 0; i < channelCount; ++i)
+            source[i] = clampSource(block->values[i]);
         return;
     }
     source[0] = sourceValue((record.color[0] + record.color[1] + record.color[2]) / 3);
@@ -85,7 +86,8 @@ void applyColor(const ShaderInstance &self, const int32_t (&source)[channelCount
     double top[3] = {byteUnit[entry[0]], byteUnit[entry[1]], byteUnit[entry[2]]};
     if (self.compositeMode[channelColor] != modeNormal)
         compositeColors(self.compositeMode[channelColor], base, top);
-    for (int k = 0; k < 3; ++k) record.color[k] = base[k] + (top[k] - base[k]) * o;
+    for (int k = 0; k < 3; ++k)
+        record.color[k] = base[k] + (top[k] - base[k]) * o;
 }
 
 // Both operands of a scalar channel are greys, and only component 0 of the

@@ -10,7 +10,8 @@ namespace tintaro {
 // byteUnit[b] == b / 255.0, exactly as the division gives it.
 inline constexpr std::array<double, 256> byteUnit = [] {
     std::array<double, 256> unit{};
-    for (int b = 0; b < 256; ++b) unit[b] = b / 255.0;
+    for (int b = 0; b < 256; ++b)
+        unit[b] = b / 255.0;
     return unit;
 }();
 
@@ -18,7 +19,8 @@ inline constexpr std::array<double, 256> byteUnit = [] {
 // opacity at a texture opacity of 100 percent, without dividing per sample.
 inline constexpr std::array<double, 256> alphaAtFullOpacity = [] {
     std::array<double, 256> factor{};
-    for (int a = 0; a < 256; ++a) factor[a] = (byteUnit[a] * 100) / 100;
+    for (int a = 0; a < 256; ++a)
+        factor[a] = (byteUnit[a] * 100) / 100;
     return factor;
 }();
 
@@ -41,8 +43,10 @@ inline int32_t clampSource(int32_t value) { return value < 0 ? 0 : value > 255 ?
 // taken as the silhouette, e = 0, so that no opacity becomes infinite.
 inline double edgeFactor(double facingCosine, double threshold, int32_t invert) {
     double e = facingCosine / threshold;
-    if (e > 1.0 || e != e) e = 1.0;
-    else if (e == -std::numeric_limits<double>::infinity()) e = 0.0;
+    if (e > 1.0 || e != e)
+        e = 1.0;
+    else if (e == -std::numeric_limits<double>::infinity())
+        e = 0.0;
     return invert == 1 ? 1 - e : e;
 }
 

@@ -17,7 +17,8 @@ inline constexpr uint8_t topPosition = 100;
 // sharing a position keep the order these exact passes leave them in.
 int orderActivePoints(const uint8_t (&position)[pointCount], const uint8_t (&active)[pointCount],
                       int (&order)[pointCount]) {
-    for (int i = 0; i < pointCount; ++i) order[i] = i;
+    for (int i = 0; i < pointCount; ++i)
+        order[i] = i;
     for (int i = 0; i < pointCount - 1; ++i)
         for (int j = i + 1; j < pointCount; ++j)
             if (position[order[i]] < position[order[j]]) std::swap(order[i], order[j]);
@@ -25,12 +26,14 @@ int orderActivePoints(const uint8_t (&position)[pointCount], const uint8_t (&act
         for (int j = i + 1; j < pointCount; ++j)
             if (active[order[i]] < active[order[j]]) std::swap(order[i], order[j]);
     int n = 0;
-    for (uint8_t a : active) n += a;
+    for (uint8_t a : active)
+        n += a;
     return n;
 }
 
 void fillEntries(SpectrumTable &table, int from, int to, const uint8_t (&color)[3]) {
-    for (int e = from; e <= to; ++e) std::memcpy(table[e], color, 3);
+    for (int e = from; e <= to; ++e)
+        std::memcpy(table[e], color, 3);
 }
 
 // ceil(2^32 / span) for every span 1..255 between two entries.
@@ -90,7 +93,8 @@ void buildSpectrumTable(int spectrum, const SpectrumPoint (&points)[pointCount],
         return;
     }
     int entry[pointCount] = {};
-    for (int k = 0; k < n; ++k) entry[k] = position[order[k]] * (tableSize - 1) / topPosition;
+    for (int k = 0; k < n; ++k)
+        entry[k] = position[order[k]] * (tableSize - 1) / topPosition;
 
     fillEntries(table, entry[0] + 1, tableSize - 1, points[order[0]].color);
     for (int v = 0; v + 1 < n; ++v)

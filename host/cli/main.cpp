@@ -44,7 +44,7 @@ int main(int argc, char **argv) {
         if (args[0] == command.name)
             return command.run(std::span<const std::string_view>(args).subspan(1));
     }
-    std::fprintf(stderr, "tintaro-host: unknown command '%.*s'\n%s", static_cast<int>(args[0].size()),
-                 args[0].data(), usage);
+    std::fprintf(stderr, "tintaro-host: unknown command '%.*s'\n%s",
+                 static_cast<int>(args[0].size()), args[0].data(), usage);
     return 2;
 }

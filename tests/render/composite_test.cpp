@@ -88,8 +88,8 @@ TEST(ColourConversion, EverySectorFromPrimariesAndSecondaries) {
 TEST(ColourConversion, ExtremeIntegersGiveDefinedResults) {
     const int32_t lo = std::numeric_limits<int32_t>::min();
     const int32_t hi = std::numeric_limits<int32_t>::max();
-    static const Triple inputs[] = {{lo, hi, 0}, {hi, lo, hi}, {lo, lo, lo}, {hi, hi, -1},
-                                    {-5, -1, -300}, {1, 0, -70000}};
+    static const Triple inputs[] = {{lo, hi, 0},  {hi, lo, hi},   {lo, lo, lo},
+                                    {hi, hi, -1}, {-5, -1, -300}, {1, 0, -70000}};
     for (const Triple &input : inputs) {
         SCOPED_TRACE(::testing::PrintToString(input));
         const Triple hsv = toHsv(input);
@@ -127,8 +127,8 @@ const ComponentCase componentCases[] = {
 
 TEST(CompositeColors, ComponentModes) {
     for (const ComponentCase &row : componentCases) {
-        SCOPED_TRACE(::testing::Message() << "mode " << row.mode << " base " << row.base
-                                          << " top " << row.top);
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << row.mode << " base " << row.base << " top " << row.top);
         const double base[3] = {row.base, 0.0, 1.0};
         double top[3] = {row.top, 0.0, 1.0};
         compositeColors(row.mode, base, top);
@@ -151,7 +151,8 @@ TEST(CompositeColors, GreyOperandsUnderHsvModes) {
         double top[3] = {grey[0], grey[1], grey[2]};
         compositeColors(mode, base, top);
         const double expected = mode == modeLuminosity ? step(229) : step(127);
-        for (double component : top) EXPECT_EQ(component, expected);
+        for (double component : top)
+            EXPECT_EQ(component, expected);
     }
 }
 
@@ -162,12 +163,9 @@ TEST(CompositeColors, HsvModesTakeTheNamedComponentsOfTheTop) {
         int mode;
         Triple hsv; // what goes back to RGB
     };
-    static const Row rows[] = {{modeHue, {170, 191, 200}},
-                               {modeSaturation, {14, 255, 200}},
-                               {modeColor, {170, 255, 200}},
-                               {modeLuminosity, {14, 191, 128}},
-                               {13, {14, 191, 200}},
-                               {255, {14, 191, 200}}};
+    static const Row rows[] = {{modeHue, {170, 191, 200}},   {modeSaturation, {14, 255, 200}},
+                               {modeColor, {170, 255, 200}}, {modeLuminosity, {14, 191, 128}},
+                               {13, {14, 191, 200}},         {255, {14, 191, 200}}};
     ASSERT_EQ(toHsv({0, 64, 128}), (Triple{148, 255, 128}));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.mode);
@@ -194,7 +192,8 @@ TEST(CompositeColors, OutOfRangeOperandsUnderHsvModes) {
                 const double base[3] = {b, 0.25, nan};
                 double top[3] = {t, nan, -t};
                 compositeColors(mode, base, top);
-                for (double component : top) ASSERT_TRUE(std::isfinite(component));
+                for (double component : top)
+                    ASSERT_TRUE(std::isfinite(component));
             }
     const double base[3] = {1.5, 1.5, 1.5};
     double top[3] = {0.0, 0.0, 0.0};
@@ -209,8 +208,8 @@ TEST(CompositeColors, OutOfRangeOperandsUnderHsvModes) {
 TEST(CompositeColors, GreyShortcutMatchesTheFullComposite) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    static const double values[] = {-inf, -1e300, -129.0, -1.0, -0.001, 0.0,   0.2, 0.5,
-                                    0.9,  1.0,    1.5,    128.0, 129.0, 1e300, inf, nan};
+    static const double values[] = {-inf, -1e300, -129.0, -1.0,  -0.001, 0.0,   0.2, 0.5,
+                                    0.9,  1.0,    1.5,    128.0, 129.0,  1e300, inf, nan};
     for (int mode = -1; mode <= 16; ++mode)
         for (double b : values)
             for (double t : values) {

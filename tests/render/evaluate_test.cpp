@@ -36,18 +36,20 @@ bool sameRecord(const ShadingRecord &a, const ShadingRecord &b) {
 
 // One instance made by the module, edited directly, prepared by the module.
 class Shader {
-public:
+  public:
     ShaderInstance &self() { return *static_cast<ShaderInstance *>(instance_.get()); }
     MorphKey &key0() { return *self().morphKeys[0]; }
 
     // The spectrum's table becomes the constant grey level.
     void setConstant(int s, uint8_t level) {
-        for (int j = 0; j < pointCount; ++j) key0().active[s][j] = 0;
+        for (int j = 0; j < pointCount; ++j)
+            key0().active[s][j] = 0;
         setPoint(key0(), s, 0, {50, {level, level, level}, 1});
     }
     // The spectrum's table becomes entry x = x.
     void setRamp(int s) {
-        for (int j = 0; j < pointCount; ++j) key0().active[s][j] = 0;
+        for (int j = 0; j < pointCount; ++j)
+            key0().active[s][j] = 0;
         setPoint(key0(), s, 0, {100, {255, 255, 255}, 1});
         setPoint(key0(), s, 1, {0, {0, 0, 0}, 1});
     }
@@ -59,7 +61,7 @@ public:
     }
     void evaluate(ShadingRecord &record) { ops().evaluate(instance_.get(), &record); }
 
-private:
+  private:
     Instance instance_;
 };
 
@@ -87,12 +89,13 @@ TEST(Evaluate, SourceValuesAreClampedToTheTable) {
         int entry;
     };
     static const Row rows[] = {
-        {0.5, 0.25, 1.0, 148}, {2, 2, 2, 255}, {1.5, 0.5, 1.0, 255}, {-1, -1, -1, 0},
-        {nan, 0.5, 0.5, 0},    {inf, 0, 0, 255}, {-inf, 1, 1, 0},    {inf, -inf, 0, 0},
-        {1e308, 1e308, 1e308, 255},
+        {0.5, 0.25, 1.0, 148}, {2, 2, 2, 255},     {1.5, 0.5, 1.0, 255},
+        {-1, -1, -1, 0},       {nan, 0.5, 0.5, 0}, {inf, 0, 0, 255},
+        {-inf, 1, 1, 0},       {inf, -inf, 0, 0},  {1e308, 1e308, 1e308, 255},
     };
     Shader shader;
-    for (int j = 0; j < pointCount; ++j) shader.key0().active[0][j] = 0;
+    for (int j = 0; j < pointCount; ++j)
+        shader.key0().active[0][j] = 0;
     shader.setRamp(1);
     shader.self().sourceChannel[1] = channelColor;
     shader.prepare();
@@ -180,7 +183,8 @@ TEST(Evaluate, OpacityFollowsAnEnvelope) {
 // Every channel writes back to its own field of the record.
 TEST(Evaluate, EachChannelWritesItsOwnValue) {
     Shader shader;
-    for (int i = 1; i < channelCount; ++i) shader.setConstant(i, uint8_t(40 * i));
+    for (int i = 1; i < channelCount; ++i)
+        shader.setConstant(i, uint8_t(40 * i));
     shader.prepare();
     ShadingRecord record = sample(0.5, 0.25, 1.0, 0.9, 0.5);
     shader.evaluate(record);
@@ -237,18 +241,22 @@ TEST(Evaluate, ScalarChannelsUnderHsvModes) {
 // results stay numbers wherever the inputs were.
 TEST(Evaluate, EveryModeOnEveryChannelWithWildValues) {
     Shader shader;
-    for (int i = 1; i < channelCount; ++i) shader.setRamp(i);
-    for (int s = 6; s < spectrumCount; ++s) shader.setConstant(s, 128);
+    for (int i = 1; i < channelCount; ++i)
+        shader.setRamp(i);
+    for (int s = 6; s < spectrumCount; ++s)
+        shader.setConstant(s, 128);
     shader.prepare();
     static const double values[] = {-inf, -3.0, 0.0, 0.5, 1.0, 7.0, 1e12, inf};
     for (int mode = 0; mode < 16; ++mode)
         for (double v : values) {
-            for (int i = 0; i < channelCount; ++i) shader.self().compositeMode[i] = uint8_t(mode);
+            for (int i = 0; i < channelCount; ++i)
+                shader.self().compositeMode[i] = uint8_t(mode);
             ShadingRecord record = sample(v, 0.5, -v, v, 0.5);
             shader.evaluate(record);
             if (!std::isfinite(v)) continue;
             const double *values = &record.color[0];
-            for (int k = 0; k < 8; ++k) ASSERT_TRUE(std::isfinite(values[k])) << mode << " " << v;
+            for (int k = 0; k < 8; ++k)
+                ASSERT_TRUE(std::isfinite(values[k])) << mode << " " << v;
         }
 }
 

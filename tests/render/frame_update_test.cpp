@@ -37,7 +37,7 @@ const EnvelopeService fakeService = [] {
 }();
 
 class FrameUpdate : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved_ = services.envelopes;
         services.envelopes = &fakeService;
@@ -46,7 +46,8 @@ protected:
     }
     void TearDown() override {
         // The fake envelopes belong to the test, not to the instance.
-        for (int e = 0; e < envelopeSlotCount; ++e) envelopeSlot(*instance_, e).envelope = nullptr;
+        for (int e = 0; e < envelopeSlotCount; ++e)
+            envelopeSlot(*instance_, e).envelope = nullptr;
         destroy(instance_);
         services.envelopes = saved_;
     }
@@ -69,7 +70,7 @@ protected:
         EXPECT_EQ(0, std::memcmp(expected, instance_->spectrumTables, sizeof expected));
     }
 
-private:
+  private:
     const EnvelopeService *saved_ = nullptr;
     ShaderInstance *instance_ = nullptr;
 };
@@ -119,8 +120,8 @@ TEST_F(FrameUpdate, WithoutMorphEnvelopeOnlyKeyZeroCounts) {
         expectTablesOf(key(0));
     }
     // Static morph builds both work tables, here both from key 0.
-    EXPECT_EQ(0, std::memcmp(self().workTables[0], self().workTables[1],
-                             sizeof self().workTables[0]));
+    EXPECT_EQ(0,
+              std::memcmp(self().workTables[0], self().workTables[1], sizeof self().workTables[0]));
 }
 
 TEST_F(FrameUpdate, MorphValuesThatSelectOneKey) {
@@ -206,7 +207,8 @@ TEST_F(FrameUpdate, DynamicMorphTakesActiveFlagsFromKeyZeroOnly) {
     setMorph(morph);
     update();
     EXPECT_EQ(0, std::memcmp(self().blendedKey.active, key(0).active, sizeof key(0).active));
-    for (int e = 0; e < tableSize; ++e) ASSERT_EQ(self().spectrumTables[2][e][0], 100) << e;
+    for (int e = 0; e < tableSize; ++e)
+        ASSERT_EQ(self().spectrumTables[2][e][0], 100) << e;
 }
 
 } // namespace

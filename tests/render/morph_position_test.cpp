@@ -26,8 +26,8 @@ const Row rows[] = {
     {2.0, 4, 2, 2, 1.0},
     {2.75, 4, 2, 3, 0.75},
     {-3, 4, 0, 0, 0},
-    {7.5, 4, 3, 3, 1.0},   // beyond the last key: the last key
-    {0.6, 1, 0, 0, 0},     // one key: every value uses key 0
+    {7.5, 4, 3, 3, 1.0}, // beyond the last key: the last key
+    {0.6, 1, 0, 0, 0},   // one key: every value uses key 0
     {1022.5, 1024, 1022, 1023, 0.5},
     {std::numeric_limits<double>::quiet_NaN(), 4, 0, 0, 0},
     {inf, 4, 3, 3, 1.0},
@@ -52,7 +52,8 @@ TEST(MorphPosition, KeysAndFraction) {
 TEST(MorphPosition, FractionAboveOneIsTheRepeatedSubtraction) {
     for (double m = 1.0; m < 40; m += 0.37) {
         double f = m;
-        while (f > 1.0) f -= 1.0;
+        while (f > 1.0)
+            f -= 1.0;
         ASSERT_EQ(morphPosition(m, 64).fraction, f) << m;
     }
 }

@@ -29,15 +29,15 @@ TEST(SampleMath, EdgeFactor) {
         double e;
     };
     static const Row rows[] = {
-        {0.25, 0.5, 0, 0.5}, {0.25, 0.5, 1, 0.5},  {0.6, 0.5, 0, 1.0},  {0.6, 0.5, 1, 0.0},
+        {0.25, 0.5, 0, 0.5},  {0.25, 0.5, 1, 0.5}, {0.6, 0.5, 0, 1.0},  {0.6, 0.5, 1, 0.0},
         {-0.5, 0.5, 0, -1.0}, {-0.5, 0.5, 1, 2.0}, {0.3, 0.0, 0, 1.0},  {0.0, 0.0, 0, 1.0},
-        {0.0, 0.0, 1, 0.0},  {-0.3, 0.0, 0, 0.0},  {-0.3, 0.0, 1, 1.0}, {nan, 0.5, 0, 1.0},
-        {0.5, nan, 1, 0.0},  {inf, 0.5, 0, 1.0},   {-inf, 0.5, 0, 0.0}, {0.5, inf, 0, 0.0},
-        {inf, inf, 0, 1.0},  {0.5, 0.5, 2, 1.0}, // only 1 inverts
+        {0.0, 0.0, 1, 0.0},   {-0.3, 0.0, 0, 0.0}, {-0.3, 0.0, 1, 1.0}, {nan, 0.5, 0, 1.0},
+        {0.5, nan, 1, 0.0},   {inf, 0.5, 0, 1.0},  {-inf, 0.5, 0, 0.0}, {0.5, inf, 0, 0.0},
+        {inf, inf, 0, 1.0},   {0.5, 0.5, 2, 1.0}, // only 1 inverts
     };
     for (const Row &row : rows) {
-        SCOPED_TRACE(::testing::Message() << row.cosine << " / " << row.threshold << ", invert "
-                                          << row.invert);
+        SCOPED_TRACE(::testing::Message()
+                     << row.cosine << " / " << row.threshold << ", invert " << row.invert);
         EXPECT_EQ(edgeFactor(row.cosine, row.threshold, row.invert), row.e);
     }
 }

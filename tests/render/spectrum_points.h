@@ -28,8 +28,10 @@ inline SpectrumPoint point(const PointSpec &spec) {
 inline void makePoints(std::initializer_list<PointSpec> specs,
                        SpectrumPoint (&points)[pointCount]) {
     int j = 0;
-    for (const PointSpec &spec : specs) points[j++] = point(spec);
-    for (; j < pointCount; ++j) points[j] = point({0, {0, 0, 0}, 0});
+    for (const PointSpec &spec : specs)
+        points[j++] = point(spec);
+    for (; j < pointCount; ++j)
+        points[j] = point({0, {0, 0, 0}, 0});
 }
 
 inline Rgb entryOf(const SpectrumTable &table, int e) {

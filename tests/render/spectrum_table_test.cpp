@@ -125,14 +125,16 @@ void referenceTable(const SpectrumPoint (&points)[pointCount], const std::vector
     auto entry = [&](int k) { return points[order[k]].position * 255 / 100; };
     const int n = static_cast<int>(order.size());
     for (int c = 0; c < 3; ++c) {
-        for (int e = entry(0) + 1; e <= 255; ++e) table[e][c] = points[order[0]].color[c];
+        for (int e = entry(0) + 1; e <= 255; ++e)
+            table[e][c] = points[order[0]].color[c];
         for (int v = 0; v + 1 < n; ++v) {
             const int hi = entry(v), lo = entry(v + 1);
             const int high = points[order[v]].color[c], low = points[order[v + 1]].color[c];
             for (int e = hi; e > lo; --e)
                 table[e][c] = uint8_t((high * (e - lo) + low * (hi - e)) / (hi - lo));
         }
-        for (int e = 0; e <= entry(n - 1); ++e) table[e][c] = points[order[n - 1]].color[c];
+        for (int e = 0; e <= entry(n - 1); ++e)
+            table[e][c] = points[order[n - 1]].color[c];
     }
 }
 
@@ -159,7 +161,7 @@ const OrderExample orderExamples[] = {
 };
 
 TEST(SpectrumTable, PointsSharingAPositionFollowTheExchangeOrder) {
-    static const Rgb colors[pointCount] = {{10, 0, 0}, {0, 20, 0}, {0, 0, 30},
+    static const Rgb colors[pointCount] = {{10, 0, 0},  {0, 20, 0},  {0, 0, 30},
                                            {40, 40, 0}, {0, 50, 50}, {60, 0, 60}};
     for (const OrderExample &example : orderExamples) {
         SCOPED_TRACE(::testing::PrintToString(example.order));
@@ -239,13 +241,15 @@ TEST(SpectrumTable, DamagedPointsStayInsideTheTable) {
     // Only flags of exactly 1 count: a spectrum of flags 2 and 255 is empty.
     makePoints({{40, {5, 5, 5}, 2}, {60, {6, 6, 6}, 255}}, damaged);
     buildSpectrumTable(7, damaged, table);
-    for (int e = 0; e < tableSize; ++e) ASSERT_EQ(entryOf(table, e), (Rgb{255, 255, 255}));
+    for (int e = 0; e < tableSize; ++e)
+        ASSERT_EQ(entryOf(table, e), (Rgb{255, 255, 255}));
 }
 
 TEST(SpectrumTable, GatherPointsReadsTheThreeArraysOfTheKey) {
     MorphKey key;
     auto *bytes = reinterpret_cast<uint8_t *>(&key);
-    for (std::size_t i = 0; i < sizeof key; ++i) bytes[i] = uint8_t(i * 7 + 3);
+    for (std::size_t i = 0; i < sizeof key; ++i)
+        bytes[i] = uint8_t(i * 7 + 3);
     SpectrumPoint points[pointCount];
     gatherPoints(key, 7, points);
     // Point 2 of spectrum 7: position 7 * 6 + 2, green 72 + 7 * 18 + 2 * 3 + 1, flag 288 + 44.
