@@ -7,6 +7,7 @@
 #include "host/services/envelope_format.h"
 #include "host/services/envelope_store.h"
 #include "host/services/scripted_editor.h"
+#include "persist/key_record.h"
 
 namespace tintaro::host {
 
@@ -100,15 +101,8 @@ std::size_t liveEnvelopeCount() { return envelopes::liveCount(); }
 bool isLiveEnvelope(const void *handle) { return liveEnvelope(handle) != nullptr; }
 
 KeyRecord *newKeyRecord(const KeySpec &spec) {
-    auto *key = static_cast<KeyRecord *>(std::calloc(1, keyRecordSize));
-    if (key == nullptr) return nullptr;
-    key->keyReal1 = spec.time;
-    key->keyReal2 = spec.value;
-    key->keyReal3 = spec.tension;
-    key->keyReal4 = spec.continuity;
-    key->keyWord1 = spec.shape;
-    key->keyWord2 = spec.bias;
-    return key;
+    return format::newKeyRecord(
+        {spec.shape, spec.time, spec.value, spec.tension, spec.continuity, spec.bias});
 }
 
 int32_t addKey(void *envelope, const KeySpec &spec) {
