@@ -5,11 +5,11 @@
 #include <array>
 #include <cstring>
 
-#include "core/lifecycle.h"
+#include "core/operations.h"
 #include "core/services.h"
-#include "core/settings.h"
-#include "render/evaluate.h"
-#include "render/frame_update.h"
+#include "core/instance.h"
+#include "core/operations.h"
+#include "core/operations.h"
 #include "render/spectrum_table.h"
 
 namespace {

@@ -1,6 +1,4 @@
-// The four envelope descriptors, one per envelope group, shared by every slot
-// of the group and every instance.
-#include "core/settings.h"
+#include "core/descriptors.h"
 
 namespace tintaro {
 
@@ -12,5 +10,18 @@ EnvelopeDescriptor edgeThresholdDescriptor = {
     nullptr, "Envelope: Edge Threshold", "Edge Threshold", 0, 1.0f, {}};
 EnvelopeDescriptor morphDescriptor = {
     nullptr, "Envelope: Spectrum Morph", "Spectrum Morph", 0, 4.0f, {}};
+
+EnvelopeDescriptor &groupDescriptor(EnvelopeGroup group) {
+    switch (group) {
+    case groupTextureOpacity:
+        return textureOpacityDescriptor;
+    case groupEdgeOpacity:
+        return edgeOpacityDescriptor;
+    case groupEdgeThreshold:
+        return edgeThresholdDescriptor;
+    default:
+        return morphDescriptor;
+    }
+}
 
 } // namespace tintaro

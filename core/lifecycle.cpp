@@ -4,15 +4,13 @@
 // gives the destination its own duplicates (new keys, envelopes made with the
 // envelope service's create and copy), so releasing one record never touches
 // another's storage.
-#include "core/lifecycle.h"
-
 #include <cstring>
 #include <new>
 
+#include "core/envelope_handles.h"
 #include "core/instance.h"
+#include "core/operations.h"
 #include "core/services.h"
-#include "core/settings.h"
-#include "persist/settings_data.h"
 
 namespace tintaro {
 
@@ -25,42 +23,17 @@ ShaderInstance &record(void *instance) { return *static_cast<ShaderInstance *>(i
 void *create() {
     auto *instance = new (std::nothrow) ShaderInstance{};
     if (instance == nullptr) return nullptr;
-    // Key 0: blue at source 0 rising to red at 255 on the Color channel, every other spectrum
-    // empty.
-    auto *key = new (std::nothrow) MorphKey(format::defaultMorphKey());
+    auto *key = new (std::nothrow) MorphKey(defaultMorphKey());
     if (key == nullptr) {
         delete instance;
         return nullptr;
     }
+    setDefaultFields(*instance);
     instance->morphKeys[0] = key;
-    instance->version = currentVersion;
-    instance->linkRole = roleMaster;
-    for (int i = 0; i < channelCount; ++i) {
-        instance->sourceChannel[i] = static_cast<uint8_t>(i);
-        instance->compositeMode[i] = modeNormal;
-        instance->textureOpacity[i] = 100;
-        instance->edgeInvert[i] = 0;
-        instance->edgeOpacity[i] = 100;
-        instance->edgeThreshold[i] = 1.0;
-    }
     instance->morphKeyCount = 1;
-    instance->dynamicMorph = 1;
     // Value-initialisation left the slots empty, channelInUse 0, disabled 0,
     // sharedBlock null and the derived fields zero.
     return instance;
-}
-
-void releaseKeys(ShaderInstance &instance) {
-    for (int i = 0; i < instance.morphKeyCount && i < maxMorphKeys; ++i) {
-        delete instance.morphKeys[i];
-        instance.morphKeys[i] = nullptr;
-    }
-}
-
-void destroyEnvelope(EnvelopeSlot &slot) {
-    if (slot.envelope != nullptr && services.envelopes != nullptr)
-        services.envelopes->destroy(slot.envelope);
-    slot.envelope = nullptr;
 }
 
 void destroy(void *instance) {
@@ -70,14 +43,6 @@ void destroy(void *instance) {
     for (int e = 0; e < envelopeSlotCount; ++e)
         destroyEnvelope(envelopeSlot(self, e));
     delete &self;
-}
-
-void *duplicateEnvelope(void *source) {
-    if (source == nullptr) return nullptr;
-    int32_t word = 0;
-    void *envelope = services.envelopes->create(&word);
-    if (envelope != nullptr) services.envelopes->copy(source, envelope);
-    return envelope;
 }
 
 int32_t copy(void *source, void *destination) {
@@ -101,8 +66,8 @@ int32_t copy(void *source, void *destination) {
     if (!complete) {
         for (MorphKey *key : keys)
             delete key;
-        for (void *envelope : envelopes)
-            if (envelope != nullptr) services.envelopes->destroy(envelope);
+        for (void *&envelope : envelopes)
+            destroyEnvelope(envelope);
         return 1;
     }
 

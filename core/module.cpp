@@ -1,15 +1,9 @@
 // The module's face to the host: the exported descriptor, the server table
 // and the shader server's entry.
-#include "core/entry.h"
-#include "core/lifecycle.h"
+#include "core/operations.h"
 #include "core/services.h"
-#include "persist/instance_block.h"
-#include "render/evaluate.h"
-#include "render/frame_update.h"
 
 namespace tintaro {
-
-ModuleServices services = {};
 
 namespace {
 

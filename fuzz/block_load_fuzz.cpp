@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/lifecycle.h"
+#include "core/operations.h"
 #include "fuzz/fuzz_support.h"
 #include "host/services/memory_state.h"
-#include "persist/instance_block.h"
+#include "core/operations.h"
 #include "persist/preset_instance.h"
 
 using namespace tintaro;

@@ -13,13 +13,13 @@ void fail(const char *what) {
     std::abort();
 }
 
-const format::SettingsData &occupiedSettings() {
-    static const format::SettingsData settings = [] {
-        format::SettingsData s = format::defaultSettings();
+const SettingsData &occupiedSettings() {
+    static const SettingsData settings = [] {
+        SettingsData s = defaultSettings();
         s.keys.push_back(s.keys[0]);
-        s.envelopes[1] = format::EnvelopeData{0, 0, 0, {{0, 0.0, 50.0, 0, 0, 0}}};
+        s.envelopes[1] = EnvelopeData{0, 0, 0, {{0, 0.0, 50.0, 0, 0, 0}}};
         s.envelopes[18] =
-            format::EnvelopeData{1, 2, 0, {{1, 0.0, 0.0, 0, 0, 0}, {1, 1.0, 1.0, 0, 0, 0}}};
+            EnvelopeData{1, 2, 0, {{1, 0.0, 0.0, 0, 0, 0}, {1, 1.0, 1.0, 0, 0, 0}}};
         return s;
     }();
     return settings;

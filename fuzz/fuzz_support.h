@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "core/settings.h"
-#include "persist/settings_data.h"
+#include "core/instance.h"
+#include "core/settings_model.h"
 
 namespace tintaro::fuzz {
 
@@ -18,7 +18,7 @@ inline void require(bool condition, const char *what) {
 
 // Settings of two keys and envelopes in slots 1 and 18, so that a load over
 // them has keys and envelopes to replace or keep.
-const format::SettingsData &occupiedSettings();
+const SettingsData &occupiedSettings();
 
 // The module's services set to the stand-in host's.
 void useHostServices();

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/lifecycle.h"
+#include "core/operations.h"
 #include "fuzz/fuzz_support.h"
 #include "host/services/memory_state.h"
-#include "persist/block_format.h"
-#include "persist/instance_block.h"
-#include "persist/preset_format.h"
+#include "persist/format/block_format.h"
+#include "core/operations.h"
+#include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
 
 using namespace tintaro;
@@ -23,8 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Settings off every default: three keys, six envelopes of 0 to 3 keys.
-format::SettingsData richSettings() {
-    format::SettingsData settings = format::defaultSettings();
+SettingsData richSettings() {
+    SettingsData settings = defaultSettings();
     settings.linkRole = roleSlave;
     for (int i = 0; i < channelCount; ++i) {
         settings.sourceChannel[i] = static_cast<uint8_t>(5 - i);
@@ -44,7 +44,7 @@ format::SettingsData richSettings() {
     }
     static const int slots[] = {0, 5, 6, 11, 12, 18};
     for (int n = 0; n < 6; ++n) {
-        format::EnvelopeData envelope{n % 3, (n + 1) % 3, n, {}};
+        EnvelopeData envelope{n % 3, (n + 1) % 3, n, {}};
         for (int k = 0; k < n % 4; ++k)
             envelope.keys.push_back({k % 3, 1.0 * k, 10.0 * n + k, 0.1 * k, -0.1 * k, 5 * k});
         settings.envelopes[slots[n]] = envelope;
@@ -52,7 +52,7 @@ format::SettingsData richSettings() {
     return settings;
 }
 
-std::vector<uint8_t> blockOf(const format::SettingsData &settings) {
+std::vector<uint8_t> blockOf(const SettingsData &settings) {
     void *instance = create();
     applySettings(settings, *static_cast<ShaderInstance *>(instance));
     host::MemorySaveState out;
@@ -70,9 +70,9 @@ void put(const fs::path &file, const std::vector<uint8_t> &bytes) {
 }
 
 void writeBlocks(const fs::path &dir) {
-    put(dir / "new-instance.bin", blockOf(format::defaultSettings()));
+    put(dir / "new-instance.bin", blockOf(defaultSettings()));
     put(dir / "rich.bin", blockOf(richSettings()));
-    format::SettingsData legacy = richSettings();
+    SettingsData legacy = richSettings();
     legacy.version = 150;
     std::vector<uint8_t> bytes = format::encodeBlockSettings(legacy);
     bytes.resize(497);
@@ -80,7 +80,7 @@ void writeBlocks(const fs::path &dir) {
 }
 
 void writePresets(const fs::path &dir) {
-    put(dir / "default.tnx", format::encodePreset(format::defaultSettings()));
+    put(dir / "default.tnx", format::encodePreset(defaultSettings()));
     put(dir / "rich.tnx", format::encodePreset(richSettings()));
 }
 

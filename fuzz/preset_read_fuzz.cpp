@@ -6,23 +6,23 @@
 #include <cstdint>
 #include <string>
 
-#include "core/lifecycle.h"
+#include "core/operations.h"
 #include "fuzz/fuzz_support.h"
-#include "persist/preset_format.h"
+#include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
 
 using namespace tintaro;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::useHostServices();
-    format::SettingsData settings = format::defaultSettings();
+    SettingsData settings = defaultSettings();
     std::string error;
     if (!format::decodePreset(std::span(data, size), settings, error)) {
         fuzz::require(!error.empty(), "refusal without a reason");
         return 0;
     }
     const std::vector<uint8_t> encoded = format::encodePreset(settings);
-    format::SettingsData decoded;
+    SettingsData decoded;
     fuzz::require(format::decodePreset(encoded, decoded, error), "an encoded preset is refused");
     fuzz::require(format::encodePreset(decoded) == encoded, "encoding is not stable");
 
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::vector<uint8_t> before = format::encodePreset(captureSettings(record));
     if (applySettings(settings, record)) {
         fuzz::requireInvariants(record);
-        format::SettingsData captured;
+        SettingsData captured;
         fuzz::require(
             format::decodePreset(format::encodePreset(captureSettings(record)), captured, error),
             "a captured preset is refused");

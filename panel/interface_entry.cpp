@@ -1,5 +1,5 @@
 // The "ShaderInterface" server: opens the settings panel on one instance.
-#include "core/entry.h"
+#include "core/operations.h"
 #include "core/panel_abi.h"
 
 namespace tintaro {

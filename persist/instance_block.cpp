@@ -1,14 +1,15 @@
 // The scene data block through the host's load and save states. The settings
 // part is parsed and built by the format library; the envelope entries are
 // read and written here, each envelope's own data by the envelope service.
-#include "persist/instance_block.h"
+#include "core/operations.h"
 
 #include <climits>
 #include <string>
 
+#include "core/envelope_handles.h"
+#include "core/instance.h"
 #include "core/services.h"
-#include "core/settings.h"
-#include "persist/block_format.h"
+#include "persist/format/block_format.h"
 #include "persist/instance_commit.h"
 
 namespace tintaro {
@@ -40,8 +41,7 @@ class StateSource : public format::ByteSource {
 // A new envelope in handle, read by the service from the state; false when
 // it cannot be made or the service refuses the data.
 bool loadEnvelope(const EnvelopeService &envelopes, const LoadState &state, void *&handle) {
-    int32_t word = 0;
-    handle = envelopes.create(&word);
+    handle = newEnvelope();
     return handle != nullptr && envelopes.load(handle, &state) == 0;
 }
 
@@ -55,7 +55,7 @@ bool loadEnvelopes(StateSource &source, const LoadState &state, EnvelopeHandles 
         if (ok && presence == 1)
             ok = envelopes != nullptr && loadEnvelope(*envelopes, state, handles[slot]);
         if (!ok) {
-            destroyHandles(handles);
+            destroyEnvelopes(handles);
             return false;
         }
     }
@@ -64,7 +64,7 @@ bool loadEnvelopes(StateSource &source, const LoadState &state, EnvelopeHandles 
 
 void loadBlock(ShaderInstance &self, const LoadState &state) {
     StateSource source(state);
-    format::SettingsData settings{};
+    SettingsData settings{};
     format::BlockLayout layout{};
     std::string error;
     if (!format::decodeBlockSettings(source, settings, layout, error)) return;

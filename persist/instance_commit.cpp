@@ -9,7 +9,7 @@
 
 #include "core/instance.h"
 #include "core/services.h"
-#include "persist/normalise.h"
+#include "persist/format/normalise.h"
 
 namespace tintaro {
 
@@ -28,13 +28,13 @@ template <class From, class To> void copyFixedFields(const From &from, To &to) {
     to.blendedKey = from.blendedKey;
 }
 
-void writeFixedFields(const format::SettingsData &settings, ShaderInstance &record) {
+void writeFixedFields(const SettingsData &settings, ShaderInstance &record) {
     copyFixedFields(settings, record);
     record.version = currentVersion;
 }
 
 // New heap copies of settings' keys in keys[0 .. n - 1]; false, nothing kept, when one fails.
-bool makeKeys(const format::SettingsData &settings, MorphKey **keys) {
+bool makeKeys(const SettingsData &settings, MorphKey **keys) {
     for (std::size_t i = 0; i < settings.keys.size(); ++i) {
         keys[i] = new (std::nothrow) MorphKey(settings.keys[i]);
         if (keys[i] != nullptr) continue;
@@ -47,20 +47,12 @@ bool makeKeys(const format::SettingsData &settings, MorphKey **keys) {
 
 } // namespace
 
-void destroyHandles(EnvelopeHandles &handles) {
-    for (void *&handle : handles) {
-        if (handle != nullptr && services.envelopes != nullptr) services.envelopes->destroy(handle);
-        handle = nullptr;
-    }
-}
-
-bool commitSettings(format::SettingsData settings, EnvelopeHandles &envelopes,
-                    ShaderInstance &record) {
+bool commitSettings(SettingsData settings, EnvelopeHandles &envelopes, ShaderInstance &record) {
     MorphKey *keys[maxMorphKeys] = {};
     const std::size_t count = settings.keys.size();
     format::normaliseSettings(settings);
     if (count < 1 || count > maxMorphKeys || !makeKeys(settings, keys)) {
-        destroyHandles(envelopes);
+        destroyEnvelopes(envelopes);
         return false;
     }
     releaseKeys(record);
@@ -77,14 +69,14 @@ bool commitSettings(format::SettingsData settings, EnvelopeHandles &envelopes,
     return true;
 }
 
-void commitLegacySettings(format::SettingsData settings, ShaderInstance &record) {
+void commitLegacySettings(SettingsData settings, ShaderInstance &record) {
     format::normaliseSettings(settings);
     writeFixedFields(settings, record);
     if (!settings.keys.empty()) *record.morphKeys[0] = settings.keys[0];
 }
 
-format::SettingsData captureFields(const ShaderInstance &record) {
-    format::SettingsData settings{};
+SettingsData captureFields(const ShaderInstance &record) {
+    SettingsData settings{};
     settings.version = record.version;
     copyFixedFields(record, settings);
     settings.dynamicMorph = record.dynamicMorph;

@@ -1,18 +1,11 @@
 // Moving settings between plain values and a live instance, all or nothing.
 #pragma once
 
-#include <array>
-
-#include "core/settings.h"
-#include "persist/settings_data.h"
+#include "core/envelope_handles.h"
+#include "core/instance.h"
+#include "core/settings_model.h"
 
 namespace tintaro {
-
-// One envelope handle per slot in stored order; null for an empty slot.
-using EnvelopeHandles = std::array<void *, envelopeSlotCount>;
-
-// Destroys every handle through the envelope service and nulls it.
-void destroyHandles(EnvelopeHandles &handles);
 
 // Makes record hold settings, brought into range (format::normaliseSettings),
 // with envelopes as its slots' envelopes. settings.envelopes is not read.
@@ -21,15 +14,14 @@ void destroyHandles(EnvelopeHandles &handles);
 // the result is false. On success the record's old keys and envelopes are
 // released, version is 210 and the slot descriptors are untouched. Either
 // way envelopes ends up all null: its handles belong to record or are gone.
-bool commitSettings(format::SettingsData settings, EnvelopeHandles &envelopes,
-                    ShaderInstance &record);
+bool commitSettings(SettingsData settings, EnvelopeHandles &envelopes, ShaderInstance &record);
 
 // Takes the fixed settings (linkRole .. edgeThreshold and blendedKey) of
 // settings, brought into range, and copies its keys[0] into record's key 0;
 // key count, dynamicMorph, other keys and envelopes stay. version becomes 210.
-void commitLegacySettings(format::SettingsData settings, ShaderInstance &record);
+void commitLegacySettings(SettingsData settings, ShaderInstance &record);
 
 // Every persisted field of record except the envelopes, which are left empty.
-format::SettingsData captureFields(const ShaderInstance &record);
+SettingsData captureFields(const ShaderInstance &record);
 
 } // namespace tintaro

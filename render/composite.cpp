@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/settings_model.h"
 #include "render/sample_math.h"
 
 namespace tintaro {
@@ -33,21 +34,21 @@ int32_t operandToInt(double component) {
 
 double componentMode(int mode, double b, double t) {
     switch (mode) {
-    case 1:
+    case modeMultiply:
         return b * t;
-    case 2:
+    case modeScreen:
         return 1 - (1 - b) * (1 - t);
-    case 3:
+    case modeOverlay:
         return b * (1 - (1 - b) * (1 - t)) + (1 - b) * (b * t);
-    case 4:
+    case modeDifference:
         return b - t >= 0 ? b - t : t - b;
-    case 5:
+    case modeAddition:
         return b + t > 1.0 ? 1.0 : b + t;
-    case 6:
+    case modeSubtract:
         return b - t < 0 ? 0 : b - t;
-    case 7:
+    case modeDarken:
         return b < t ? b : t;
-    case 8:
+    case modeLighten:
         return b < t ? t : b;
     default:
         return t;
@@ -62,9 +63,9 @@ void hsvMode(int mode, const double base[3], double top[3]) {
     int32_t th = operandToInt(top[0]), ts = operandToInt(top[1]), tv = operandToInt(top[2]);
     rgbToHsv(h, s, v);
     rgbToHsv(th, ts, tv);
-    if (mode == 9 || mode == 11) h = th;
-    if (mode == 10 || mode == 11) s = ts;
-    if (mode == 12) v = tv;
+    if (mode == modeHue || mode == modeColor) h = th;
+    if (mode == modeSaturation || mode == modeColor) s = ts;
+    if (mode == modeLuminosity) v = tv;
     hsvToRgb(h, s, v);
     top[0] = toUnit(h);
     top[1] = toUnit(s);
@@ -79,8 +80,8 @@ const uint8_t sectorPicks[6][3] = {
 } // namespace
 
 void compositeColors(int mode, const double base[3], double top[3]) {
-    if (mode <= 0) return;
-    if (mode > 8) {
+    if (mode <= modeNormal) return;
+    if (mode > modeLighten) {
         hsvMode(mode, base, top);
         return;
     }
@@ -89,9 +90,9 @@ void compositeColors(int mode, const double base[3], double top[3]) {
 }
 
 double compositeGrey(int mode, double base, double top) {
-    if (mode <= 0) return top;
-    if (mode <= 8) return componentMode(mode, base, top);
-    return toUnit(operandToInt(mode == 12 ? top : base));
+    if (mode <= modeNormal) return top;
+    if (mode <= modeLighten) return componentMode(mode, base, top);
+    return toUnit(operandToInt(mode == modeLuminosity ? top : base));
 }
 
 void rgbToHsv(int32_t &r, int32_t &g, int32_t &b) {

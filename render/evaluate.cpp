@@ -1,10 +1,10 @@
 // Recolours the channels in use of one sample from the frame's tables.
-#include "render/evaluate.h"
+#include "core/operations.h"
 
 #include <bit>
 #include <cstdint>
 
-#include "core/settings.h"
+#include "core/instance.h"
 #include "render/composite.h"
 #include "render/sample_math.h"
 

@@ -1,9 +1,9 @@
 // Samples the animated parameters, finds the morph position and builds the
 // twelve tables that every sample of the frame reads.
-#include "render/frame_update.h"
+#include "core/operations.h"
 
+#include "core/instance.h"
 #include "core/services.h"
-#include "core/settings.h"
 #include "render/morph_blend.h"
 #include "render/morph_position.h"
 

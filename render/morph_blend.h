@@ -1,7 +1,7 @@
 // The two ways of blending neighbouring morph keys, and the twelve tables of a key.
 #pragma once
 
-#include "core/settings.h"
+#include "core/instance.h"
 
 namespace tintaro {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/settings.h"
+#include "core/instance.h"
 
 namespace tintaro {
 

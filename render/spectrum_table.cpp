@@ -10,25 +10,9 @@ namespace tintaro {
 
 namespace {
 
-inline constexpr uint8_t topPosition = 100;
-
-// Fills order[0..n-1] with the active points by falling position; returns n.
-// Two exchange passes, positions first and activity second, so that points
-// sharing a position keep the order these exact passes leave them in.
-int orderActivePoints(const uint8_t (&position)[pointCount], const uint8_t (&active)[pointCount],
-                      int (&order)[pointCount]) {
-    for (int i = 0; i < pointCount; ++i)
-        order[i] = i;
-    for (int i = 0; i < pointCount - 1; ++i)
-        for (int j = i + 1; j < pointCount; ++j)
-            if (position[order[i]] < position[order[j]]) std::swap(order[i], order[j]);
-    for (int i = 0; i < pointCount - 1; ++i)
-        for (int j = i + 1; j < pointCount; ++j)
-            if (active[order[i]] < active[order[j]]) std::swap(order[i], order[j]);
-    int n = 0;
-    for (uint8_t a : active)
-        n += a;
-    return n;
+// The table's own guard: a position above 100 would map beyond entry 255.
+uint8_t clampedPosition(const SpectrumPoint &point) {
+    return point.position > maxPosition ? maxPosition : point.position;
 }
 
 void fillEntries(SpectrumTable &table, int from, int to, const uint8_t (&color)[3]) {
@@ -69,6 +53,29 @@ void interpolate(SpectrumTable &table, int hi, int lo, const uint8_t (&high)[3],
 
 } // namespace
 
+int orderActivePoints(const SpectrumPoint (&points)[pointCount], int (&order)[pointCount]) {
+    uint8_t position[pointCount];
+    uint8_t active[pointCount];
+    for (int j = 0; j < pointCount; ++j) {
+        position[j] = clampedPosition(points[j]);
+        active[j] = points[j].active == 1 ? 1 : 0; // only 1 is active, in the ordering too
+    }
+    // Two exchange passes, positions first and activity second, so that
+    // points sharing a position keep the order these exact passes leave them in.
+    for (int i = 0; i < pointCount; ++i)
+        order[i] = i;
+    for (int i = 0; i < pointCount - 1; ++i)
+        for (int j = i + 1; j < pointCount; ++j)
+            if (position[order[i]] < position[order[j]]) std::swap(order[i], order[j]);
+    for (int i = 0; i < pointCount - 1; ++i)
+        for (int j = i + 1; j < pointCount; ++j)
+            if (active[order[i]] < active[order[j]]) std::swap(order[i], order[j]);
+    int n = 0;
+    for (uint8_t a : active)
+        n += a;
+    return n;
+}
+
 void gatherPoints(const MorphKey &key, int spectrum, SpectrumPoint (&points)[pointCount]) {
     for (int j = 0; j < pointCount; ++j) {
         points[j].position = key.positions[spectrum][j];
@@ -79,22 +86,15 @@ void gatherPoints(const MorphKey &key, int spectrum, SpectrumPoint (&points)[poi
 
 void buildSpectrumTable(int spectrum, const SpectrumPoint (&points)[pointCount],
                         SpectrumTable &table) {
-    uint8_t position[pointCount];
-    uint8_t active[pointCount];
-    for (int j = 0; j < pointCount; ++j) {
-        // The table's own guard: a position above 100 would map beyond entry 255.
-        position[j] = points[j].position > topPosition ? topPosition : points[j].position;
-        active[j] = points[j].active == 1 ? 1 : 0; // only 1 is active, in the ordering too
-    }
     int order[pointCount];
-    const int n = orderActivePoints(position, active, order);
+    const int n = orderActivePoints(points, order);
     if (n == 0) {
         std::memset(table, spectrum < channelCount ? 0 : 255, sizeof(SpectrumTable));
         return;
     }
     int entry[pointCount] = {};
     for (int k = 0; k < n; ++k)
-        entry[k] = position[order[k]] * (tableSize - 1) / topPosition;
+        entry[k] = clampedPosition(points[order[k]]) * (tableSize - 1) / maxPosition;
 
     fillEntries(table, entry[0] + 1, tableSize - 1, points[order[0]].color);
     for (int v = 0; v + 1 < n; ++v)

@@ -1,12 +1,20 @@
 // One spectrum definition (six points) turned into its 256-entry table.
 #pragma once
 
-#include "core/settings.h"
+#include "core/instance.h"
 
 namespace tintaro {
 
 // Copies point j = 0..5 of spectrum 0..11 of key into points[j].
 void gatherPoints(const MorphKey &key, int spectrum, SpectrumPoint (&points)[pointCount]);
+
+// Fills order with the indices of the six points: the active ones first, by
+// falling position, then the inactive ones; returns the number of active
+// points. Only an active flag of 1 counts, and a position above 100 counts
+// as 100. Points sharing a position keep the order that two exchange passes
+// (positions, then activity) leave them in; the table and the panel's
+// spectrum view both follow this order.
+int orderActivePoints(const SpectrumPoint (&points)[pointCount], int (&order)[pointCount]);
 
 // Writes every byte of table from the six points of spectrum 0..11: the
 // active points, by falling position, sit at entry position * 255 / 100; the

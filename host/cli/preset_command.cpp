@@ -10,7 +10,7 @@
 #include "host/renderer/preset_summary.h"
 #include "host/renderer/settings_json.h"
 #include "host/renderer/text_file.h"
-#include "persist/preset_file.h"
+#include "persist/format/preset_file.h"
 
 namespace tintaro::host {
 namespace {
@@ -57,7 +57,7 @@ bool parseArgs(std::span<const std::string_view> args, PresetArgs &out) {
     return true;
 }
 
-bool readPreset(const std::string &path, format::SettingsData &settings) {
+bool readPreset(const std::string &path, SettingsData &settings) {
     std::string error;
     if (format::readPresetFile(path, settings, error)) return true;
     std::fprintf(stderr, "tintaro-host preset: %s\n", error.c_str());
@@ -65,14 +65,14 @@ bool readPreset(const std::string &path, format::SettingsData &settings) {
 }
 
 int show(const PresetArgs &args) {
-    format::SettingsData settings;
+    SettingsData settings;
     if (!readPreset(args.input, settings)) return 2;
     std::fputs(settingsSummary(settings).c_str(), stdout);
     return 0;
 }
 
 int toJson(const PresetArgs &args) {
-    format::SettingsData settings;
+    SettingsData settings;
     if (!readPreset(args.input, settings)) return 2;
     const std::string text = readableJson(settingsToJson(settings));
     if (args.output.empty()) {
@@ -99,7 +99,7 @@ int fromJson(const PresetArgs &args) {
         std::fprintf(stderr, "tintaro-host preset: %s\n", error.c_str());
         return 2;
     }
-    format::SettingsData settings;
+    SettingsData settings;
     try {
         const Json root = parseJsonText(text);
         settings = settingsFromJson(JsonAt(root, ""));

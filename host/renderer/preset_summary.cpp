@@ -19,12 +19,12 @@ std::string printed(const char *pattern, auto... values) {
     return line;
 }
 
-std::string envelopeText(const std::optional<format::EnvelopeData> &envelope) {
+std::string envelopeText(const std::optional<EnvelopeData> &envelope) {
     if (!envelope) return "-";
     return std::to_string(envelope->keys.size()) + (envelope->keys.size() == 1 ? " key" : " keys");
 }
 
-std::string channelLine(const format::SettingsData &s, int i) {
+std::string channelLine(const SettingsData &s, int i) {
     const std::string envelopes = envelopeText(s.envelopes[names::envelopeSlotOf(0, i)]) + " / " +
                                   envelopeText(s.envelopes[names::envelopeSlotOf(1, i)]) + " / " +
                                   envelopeText(s.envelopes[names::envelopeSlotOf(2, i)]);
@@ -53,7 +53,7 @@ std::string spectrumLine(const MorphKey &key, int s) {
 
 } // namespace
 
-std::string settingsSummary(const format::SettingsData &s) {
+std::string settingsSummary(const SettingsData &s) {
     std::string out = printed("version %d, link role %s, %s morph, %zu morph key%s\n", s.version,
                               nameOf(names::linkRoles, s.linkRole).c_str(),
                               s.dynamicMorph != 0 ? "dynamic" : "static", s.keys.size(),

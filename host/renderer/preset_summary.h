@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "persist/settings_data.h"
+#include "core/settings_model.h"
 
 namespace tintaro::host {
 
 // Several lines: the overall settings, one line per channel, the morph
 // envelope and the active points of each spectrum of each key.
-std::string settingsSummary(const format::SettingsData &settings);
+std::string settingsSummary(const SettingsData &settings);
 
 } // namespace tintaro::host

@@ -4,7 +4,7 @@
 #include "host/renderer/settings_json.h"
 #include "host/renderer/shader_block.h"
 #include "host/renderer/text_file.h"
-#include "persist/preset_file.h"
+#include "persist/format/preset_file.h"
 
 namespace tintaro::host {
 namespace {
@@ -72,7 +72,7 @@ std::vector<uint8_t> presetShader(const JsonAt &at, const std::filesystem::path 
     const std::string name = at.string();
     if (name.empty()) at.fail("empty preset path");
     const std::filesystem::path path = folder / name; // plain path join: no shell, no expansion
-    format::SettingsData settings;
+    SettingsData settings;
     std::string error;
     if (!format::readPresetFile(path.string(), settings, error))
         at.fail("cannot use preset '" + path.string() + "': " + error);

@@ -12,9 +12,6 @@
 namespace tintaro::host {
 namespace {
 
-using format::EnvelopeData;
-using format::EnvelopeKeyData;
-using format::SettingsData;
 
 constexpr uint64_t quietNanBits = 0x7ff8000000000000ULL;
 
@@ -276,8 +273,8 @@ Json settingsToJson(const SettingsData &s) {
 SettingsData settingsFromJson(const JsonAt &at) {
     at.allowOnly(
         {"version", "linkRole", "dynamicMorph", "channels", "keys", "morphEnvelope", "blendedKey"});
-    SettingsData s = format::defaultSettings();
-    const MorphKey baseKey = format::defaultMorphKey();
+    SettingsData s = defaultSettings();
+    const MorphKey baseKey = defaultMorphKey();
     if (at.has("version")) readWhole(at.field("version"), s.version);
     if (at.has("linkRole"))
         readNamed(at.field("linkRole"), names::linkRoles, "link role", s.linkRole);

@@ -6,16 +6,16 @@
 #pragma once
 
 #include "host/renderer/json_input.h"
-#include "persist/settings_data.h"
+#include "core/settings_model.h"
 
 namespace tintaro::host {
 
 // Every field of settings, in stored order.
-Json settingsToJson(const format::SettingsData &settings);
+Json settingsToJson(const SettingsData &settings);
 
 // Settings from at, defaults where fields are missing. Throws InputError
 // naming the field that does not fit.
-format::SettingsData settingsFromJson(const JsonAt &at);
+SettingsData settingsFromJson(const JsonAt &at);
 
 // A double as JSON that reads back to the same bits, and the reverse.
 Json exactDouble(double value);

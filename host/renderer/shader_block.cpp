@@ -3,18 +3,18 @@
 #include <array>
 
 #include "core/host_abi.h"
-#include "core/settings.h"
+#include "core/settings_model.h"
 #include "host/services/envelope_service.h"
 #include "host/services/memory_state.h"
-#include "persist/block_format.h"
-#include "persist/key_record.h"
+#include "persist/format/block_format.h"
+#include "persist/format/key_record.h"
 
 namespace tintaro::host {
 namespace {
 
 // Adds every key of data to the envelope; false when the service refuses one.
-bool addKeys(const EnvelopeService &service, void *envelope, const format::EnvelopeData &data) {
-    for (const format::EnvelopeKeyData &k : data.keys) {
+bool addKeys(const EnvelopeService &service, void *envelope, const EnvelopeData &data) {
+    for (const EnvelopeKeyData &k : data.keys) {
         KeyRecord *key = format::newKeyRecord(k);
         if (key == nullptr) return false;
         if (service.addKey(envelope, key) != 0) return false; // the service owns the key either way
@@ -23,7 +23,7 @@ bool addKeys(const EnvelopeService &service, void *envelope, const format::Envel
 }
 
 // The envelope service's own saved bytes for one envelope.
-bool envelopeBytes(const format::EnvelopeData &data, std::vector<uint8_t> &out,
+bool envelopeBytes(const EnvelopeData &data, std::vector<uint8_t> &out,
                    std::string &error) {
     const EnvelopeService &service = envelopeService();
     int32_t word = 0;
@@ -54,7 +54,7 @@ bool envelopeBytes(const format::EnvelopeData &data, std::vector<uint8_t> &out,
 
 } // namespace
 
-std::vector<uint8_t> settingsBlock(const format::SettingsData &settings, std::string &error) {
+std::vector<uint8_t> settingsBlock(const SettingsData &settings, std::string &error) {
     std::array<std::vector<uint8_t>, envelopeSlotCount> saved;
     for (std::size_t i = 0; i < saved.size(); ++i) {
         if (settings.envelopes[i] && !envelopeBytes(*settings.envelopes[i], saved[i], error))

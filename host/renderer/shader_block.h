@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "persist/settings_data.h"
+#include "core/settings_model.h"
 
 namespace tintaro::host {
 
 // The data block for settings. Each envelope is built with the host's
 // envelope service (create, add key, envelope words) and saved by the
 // service itself. Empty with error set when the service fails.
-std::vector<uint8_t> settingsBlock(const format::SettingsData &settings, std::string &error);
+std::vector<uint8_t> settingsBlock(const SettingsData &settings, std::string &error);
 
 } // namespace tintaro::host

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "persist/byte_io.h"
+#include "persist/format/byte_io.h"
 
 namespace tintaro::host::envelopes {
 

@@ -7,7 +7,7 @@
 #include "host/services/envelope_format.h"
 #include "host/services/envelope_store.h"
 #include "host/services/scripted_editor.h"
-#include "persist/key_record.h"
+#include "persist/format/key_record.h"
 
 namespace tintaro::host {
 

@@ -3,7 +3,7 @@
 
 #include "core/host_abi.h"
 #include "core/panel_abi.h"
-#include "core/settings.h"
+#include "core/instance.h"
 
 static_assert(sizeof(void *) == 4, "compile this file with -m32");
 static_assert(sizeof(ModuleDescriptor) == 24);

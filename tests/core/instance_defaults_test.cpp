@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "core/settings.h"
+#include "core/instance.h"
 #include "tests/support/test_server.h"
 
 namespace {

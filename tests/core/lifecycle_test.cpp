@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/settings.h"
+#include "core/instance.h"
 #include "host/services/envelope_service.h"
 #include "host/services/registry.h"
 #include "host/services/render_memory.h"

@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "core/operations.h"
 #include "core/services.h"
 #include "host/services/envelope_service.h"
 #include "host/services/memory_state.h"
-#include "persist/block_format.h"
-#include "persist/byte_io.h"
-#include "persist/instance_block.h"
-#include "persist/preset_format.h"
+#include "persist/format/block_format.h"
+#include "persist/format/byte_io.h"
+#include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
 #include "tests/persist/faulty_envelopes.h"
+#include "tests/persist/format/sample_settings.h"
 #include "tests/persist/instance_fixture.h"
-#include "tests/persist/sample_settings.h"
 
 namespace tintaro {
 namespace {
@@ -92,7 +92,7 @@ TEST_F(InstanceBlock, SaveThenLoadReproducesEverything) {
 }
 
 TEST_F(InstanceBlock, VersionBelow200LoadsIntoKeyZero) {
-    format::SettingsData stored = testing::sampleSettings(1, {});
+    SettingsData stored = testing::sampleSettings(1, {});
     stored.version = 150;
     std::vector<uint8_t> bytes = format::encodeBlockSettings(stored);
     bytes.resize(497);
@@ -147,7 +147,7 @@ TEST_F(InstanceBlock, OtherModesOnlySetTheVersion) {
 }
 
 TEST_F(InstanceBlock, OutOfRangeValuesAreBroughtIntoRange) {
-    format::SettingsData stored = testing::sampleSettings(2, {});
+    SettingsData stored = testing::sampleSettings(2, {});
     stored.linkRole = 4;
     stored.sourceChannel[1] = 9;
     stored.compositeMode[4] = 13;
@@ -155,7 +155,7 @@ TEST_F(InstanceBlock, OutOfRangeValuesAreBroughtIntoRange) {
     stored.dynamicMorph = -2;
     stored.keys[1].positions[5][5] = 250;
     stored.keys[0].active[2][1] = 7;
-    format::SettingsData expected = stored;
+    SettingsData expected = stored;
     expected.linkRole = roleSlave;
     expected.sourceChannel[1] = 1;
     expected.compositeMode[4] = modeNormal;

@@ -1,15 +1,15 @@
 #include "tests/persist/instance_fixture.h"
 
-#include "core/lifecycle.h"
+#include "core/operations.h"
 #include "core/services.h"
 #include "host/services/envelope_service.h"
-#include "persist/preset_format.h"
+#include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
 
 namespace tintaro::testing {
 
 RecordSnapshot snapshot(const ShaderInstance &record) {
-    format::SettingsData settings = captureSettings(record);
+    SettingsData settings = captureSettings(record);
     settings.version = 0; // kept on its own
     RecordSnapshot shot{format::encodePreset(settings), record.version, {}, {}, {}};
     for (int i = 0; i < record.morphKeyCount; ++i)
@@ -58,7 +58,7 @@ ShaderInstance &InstanceTest::newInstance() {
     return *static_cast<ShaderInstance *>(instance);
 }
 
-ShaderInstance &InstanceTest::instanceWith(const format::SettingsData &settings) {
+ShaderInstance &InstanceTest::instanceWith(const SettingsData &settings) {
     ShaderInstance &record = newInstance();
     EXPECT_TRUE(applySettings(settings, record));
     return record;

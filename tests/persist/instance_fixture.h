@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/settings.h"
-#include "persist/settings_data.h"
+#include "core/instance.h"
+#include "core/settings_model.h"
 
 namespace tintaro::testing {
 
@@ -37,7 +37,7 @@ class InstanceTest : public ::testing::Test {
     // A new instance destroyed at tear-down.
     ShaderInstance &newInstance();
     // A new instance holding settings (through applySettings).
-    ShaderInstance &instanceWith(const format::SettingsData &settings);
+    ShaderInstance &instanceWith(const SettingsData &settings);
 
   private:
     std::vector<void *> instances_;

@@ -1,9 +1,9 @@
 // The data block through the real tintaro.p, as a host drives it.
 #include <gtest/gtest.h>
 
-#include "persist/block_format.h"
-#include "persist/settings_data.h"
-#include "tests/persist/sample_settings.h"
+#include "core/settings_model.h"
+#include "persist/format/block_format.h"
+#include "tests/persist/format/sample_settings.h"
 #include "tests/support/envelopes.h"
 #include "tests/support/test_server.h"
 
@@ -15,9 +15,9 @@ TEST(LoadedModuleBlock, BlocksOfTheFormatLibraryLoadAndSaveUnchanged) {
 
     test::ScopedEnvelope opacity({{.time = 0, .value = 20}, {.time = 2, .value = 80}});
     test::ScopedEnvelope morph({{.time = 1, .value = 3}}, envelopeBehaviorRepeat);
-    format::SettingsData settings = testing::sampleSettings(3, {});
-    settings.envelopes[2] = format::EnvelopeData{};
-    settings.envelopes[18] = format::EnvelopeData{};
+    SettingsData settings = testing::sampleSettings(3, {});
+    settings.envelopes[2] = EnvelopeData{};
+    settings.envelopes[18] = EnvelopeData{};
     std::array<std::vector<uint8_t>, envelopeSlotCount> envelopeBytes;
     envelopeBytes[2] = test::envelopeBytes(opacity.get());
     envelopeBytes[18] = test::envelopeBytes(morph.get());

@@ -8,16 +8,15 @@
 
 #include "core/services.h"
 #include "host/services/envelope_service.h"
-#include "persist/preset_format.h"
+#include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
 #include "tests/persist/faulty_envelopes.h"
+#include "tests/persist/format/sample_settings.h"
 #include "tests/persist/instance_fixture.h"
-#include "tests/persist/sample_settings.h"
 
 namespace tintaro {
 namespace {
 
-using format::SettingsData;
 using testing::InstanceTest;
 using testing::snapshot;
 
@@ -26,7 +25,7 @@ using PresetInstance = InstanceTest;
 TEST_F(PresetInstance, NewInstanceHoldsTheDefaultSettings) {
     const std::vector<uint8_t> bytes = format::encodePreset(captureSettings(newInstance()));
     EXPECT_EQ(bytes.size(), 945u);
-    EXPECT_EQ(bytes, format::encodePreset(format::defaultSettings()));
+    EXPECT_EQ(bytes, format::encodePreset(defaultSettings()));
 }
 
 TEST_F(PresetInstance, ApplyThenCaptureGivesTheSameBytes) {
@@ -50,8 +49,8 @@ TEST_F(PresetInstance, ApplyThenCaptureGivesTheSameBytes) {
 }
 
 TEST_F(PresetInstance, EnvelopesCarryTheirWordsAndKeys) {
-    SettingsData settings = format::defaultSettings();
-    settings.envelopes[18] = format::EnvelopeData{
+    SettingsData settings = defaultSettings();
+    settings.envelopes[18] = EnvelopeData{
         envelopeBehaviorRepeat,
         envelopeBehaviorLinear,
         42,
@@ -153,9 +152,9 @@ TEST(PresetEnvelopeWalk, BrokenChainsGiveTheKeysReachedBeforeTheBreak) {
         SCOPED_TRACE(c.what);
         FakeEnvelope envelope;
         c.damage(envelope);
-        const format::EnvelopeData data = writePresetEnvelope(&envelope.record);
+        const EnvelopeData data = writePresetEnvelope(&envelope.record);
         std::vector<double> times;
-        for (const format::EnvelopeKeyData &key : data.keys)
+        for (const EnvelopeKeyData &key : data.keys)
             times.push_back(key.keyReal1);
         EXPECT_EQ(times, c.times);
     }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/settings.h"
+#include "core/instance.h"
 #include "render/composite.h"
 
 namespace tintaro {

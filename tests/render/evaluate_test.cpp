@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/settings.h"
+#include "core/instance.h"
 #include "tests/render/spectrum_points.h"
 #include "tests/support/envelopes.h"
 #include "tests/support/test_server.h"

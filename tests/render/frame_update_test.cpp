@@ -7,9 +7,9 @@
 #include <limits>
 #include <new>
 
-#include "core/lifecycle.h"
+#include "core/operations.h"
 #include "core/services.h"
-#include "render/frame_update.h"
+#include "core/operations.h"
 #include "render/morph_blend.h"
 #include "render/spectrum_table.h"
 #include "tests/render/spectrum_points.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/settings.h"
+#include "core/instance.h"
 
 namespace tintaro::test {
 

@@ -8,13 +8,13 @@
 
 #include "host/renderer/json_text.h"
 #include "host/renderer/settings_json.h"
-#include "persist/preset_format.h"
+#include "persist/format/preset_format.h"
 
 namespace tintaro::host {
 namespace {
 
-format::SettingsData unusualSettings() {
-    format::SettingsData s = format::defaultSettings();
+SettingsData unusualSettings() {
+    SettingsData s = defaultSettings();
     s.version = -7;
     s.linkRole = 200;
     s.dynamicMorph = -3;
@@ -43,14 +43,14 @@ format::SettingsData unusualSettings() {
         }
     s.keys.push_back(key);
     s.blendedKey = key;
-    s.envelopes[3] = format::EnvelopeData{
+    s.envelopes[3] = EnvelopeData{
         2, -1, 12345, {{1, 0.0, 1e-300, 5e307, -2.5, 250}, {77, 1.0 / 3, 2, 3, 4, -100}}};
-    s.envelopes[18] = format::EnvelopeData{0, 0, 0, {}};
+    s.envelopes[18] = EnvelopeData{0, 0, 0, {}};
     return s;
 }
 
 std::vector<uint8_t> viaJson(const std::vector<uint8_t> &preset) {
-    format::SettingsData decoded;
+    SettingsData decoded;
     std::string error;
     EXPECT_TRUE(format::decodePreset(preset, decoded, error)) << error;
     const std::string text = readableJson(settingsToJson(decoded));
@@ -59,7 +59,7 @@ std::vector<uint8_t> viaJson(const std::vector<uint8_t> &preset) {
 }
 
 TEST(PresetJson, RoundTripsByteForByte) {
-    for (const format::SettingsData &settings : {format::defaultSettings(), unusualSettings()}) {
+    for (const SettingsData &settings : {defaultSettings(), unusualSettings()}) {
         const std::vector<uint8_t> preset = format::encodePreset(settings);
         EXPECT_EQ(viaJson(preset), preset);
     }
@@ -87,12 +87,12 @@ TEST(PresetJson, ExactDoublesReadBackBitForBit) {
 TEST(PresetJson, MissingFieldsTakeTheDefaults) {
     const Json empty = Json::object();
     EXPECT_EQ(format::encodePreset(settingsFromJson(JsonAt(empty, ""))),
-              format::encodePreset(format::defaultSettings()));
+              format::encodePreset(defaultSettings()));
 
     // A listed point is active; points not listed are inactive.
     const Json one =
         Json::parse(R"({"keys": [{"color": [{"position": 40, "color": [9, 8, 7]}]}]})");
-    const format::SettingsData s = settingsFromJson(JsonAt(one, ""));
+    const SettingsData s = settingsFromJson(JsonAt(one, ""));
     ASSERT_EQ(s.keys.size(), 1u);
     EXPECT_EQ(s.keys[0].positions[0][0], 40);
     EXPECT_EQ(s.keys[0].colors[0][0][2], 7);

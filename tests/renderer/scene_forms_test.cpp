@@ -11,7 +11,7 @@
 #include "host/renderer/settings_json.h"
 #include "host/renderer/shader_block.h"
 #include "host/services/memory_state.h"
-#include "persist/preset_file.h"
+#include "persist/format/preset_file.h"
 #include "tests/renderer/render_support.h"
 
 namespace tintaro::host {
@@ -37,7 +37,7 @@ std::vector<uint8_t> blockOf(const std::string &shaderJson, const std::filesyste
 
 TEST(SceneForms, SettingsPresetAndBlockGiveTheSameBytes) {
     const Json json = Json::parse(settingsText);
-    const format::SettingsData settings = settingsFromJson(JsonAt(json, ""));
+    const SettingsData settings = settingsFromJson(JsonAt(json, ""));
     std::string error;
     const std::vector<uint8_t> expected = settingsBlock(settings, error);
     ASSERT_FALSE(expected.empty()) << error;

@@ -9,7 +9,7 @@
 #include "host/services/envelope_format.h"
 #include "host/services/envelope_service.h"
 #include "host/services/memory_state.h"
-#include "persist/byte_io.h"
+#include "persist/format/byte_io.h"
 #include "tests/support/envelopes.h"
 
 namespace {

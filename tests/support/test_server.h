@@ -44,7 +44,7 @@ int32_t loadInstance(void *instance, std::span<const uint8_t> bytes,
 
 } // namespace tintaro::test
 
-#include "core/settings.h"
+#include "core/instance.h"
 
 namespace tintaro::test {
 

@@ -1,0 +1,7 @@
+#include "core/services.h"
+
+namespace tintaro {
+
+ModuleServices services = {};
+
+} // namespace tintaro

@@ -1,0 +1,41 @@
+// The run of settings fields that the scene data block and preset files share:
+// version through blendedKey, then the key count, dynamicMorph and the keys.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "core/settings_model.h"
+#include "persist/format/byte_io.h"
+
+namespace tintaro::format {
+
+// version .. edgeThreshold (137 bytes) followed by blendedKey (360 bytes).
+inline constexpr std::size_t settingsHeadBytes = 497;
+// morphKeyCount and dynamicMorph.
+inline constexpr std::size_t keyCountBytes = 8;
+
+void writeMorphKey(ByteWriter &out, const MorphKey &key);
+bool readMorphKey(ByteReader &in, MorphKey &key);
+
+// Writes version .. blendedKey.
+void writeSettingsHead(ByteWriter &out, const SettingsData &settings);
+// Reads version .. blendedKey; false when the bytes end first (settings is then partly written).
+bool readSettingsHead(ByteReader &in, SettingsData &settings);
+
+// Writes keys.size(), dynamicMorph and the keys.
+void writeKeys(ByteWriter &out, const SettingsData &settings);
+
+// Reads morphKeyCount and dynamicMorph at the reader's place and checks the
+// count against 1..maxMorphKeys. base is the stream offset of the reader's
+// first byte, for the error text. false with error set on refusal.
+bool readKeyCount(ByteReader &in, std::size_t base, int32_t &count, int32_t &dynamicMorph,
+                  std::string &error);
+// Reads count keys into settings.keys; false with error set when the bytes end first.
+bool readKeys(ByteReader &in, std::size_t base, int32_t count, SettingsData &settings,
+              std::string &error);
+
+// "what at byte N" texts for refusals.
+std::string endsEarly(const char *what, std::size_t offset);
+
+} // namespace tintaro::format
