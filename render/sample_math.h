@@ -40,9 +40,10 @@ inline int32_t clampSource(int32_t value) { return value < 0 ? 0 : value > 255 ?
 // when invert is 1. A quotient without a value (0 / 0 at threshold 0 and
 // cosine 0, or a NaN cosine or threshold) counts as facing: e = 1. A
 // quotient of minus infinity (a negative cosine over a zero threshold) is
-// taken as the silhouette, e = 0, so that no opacity becomes infinite.
+// taken as the silhouette, e = 0, so that no opacity becomes infinite. A
+// threshold of -0.0 is a zero threshold like any other.
 inline double edgeFactor(double facingCosine, double threshold, int32_t invert) {
-    double e = facingCosine / threshold;
+    double e = facingCosine / (threshold + 0.0); // -0.0 + 0.0 is +0.0
     if (e > 1.0 || e != e)
         e = 1.0;
     else if (e == -std::numeric_limits<double>::infinity())

@@ -34,6 +34,8 @@ TEST(SampleMath, EdgeFactor) {
         {0.0, 0.0, 1, 0.0},   {-0.3, 0.0, 0, 0.0}, {-0.3, 0.0, 1, 1.0}, {nan, 0.5, 0, 1.0},
         {0.5, nan, 1, 0.0},   {inf, 0.5, 0, 1.0},  {-inf, 0.5, 0, 0.0}, {0.5, inf, 0, 0.0},
         {inf, inf, 0, 1.0},   {0.5, 0.5, 2, 1.0}, // only 1 inverts
+        // -0.0 is a zero threshold: full opacity at and above it.
+        {0.3, -0.0, 0, 1.0},  {0.3, -0.0, 1, 0.0}, {-0.3, -0.0, 0, 0.0}, {0.0, -0.0, 0, 1.0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(::testing::Message()
