@@ -133,21 +133,21 @@ void descriptorCases(const Module &module) {
     check(descriptor.shutdown != nullptr, "shutdown is there");
     if (descriptor.shutdown != nullptr) descriptor.shutdown();
 
-    const struct { const char *className; } rows[] = {{"ShaderHandler"}, {"ShaderInterface"}};
+    const char *const classNames[] = {"ShaderHandler", "ShaderInterface"};
     const ServerRecord *servers = descriptor.servers;
     check(servers != nullptr && insideModule(servers, module.handle), "server table in the module");
     if (servers == nullptr) return;
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
+    for (std::size_t i = 0; i < std::size(classNames); ++i) {
         const ServerRecord &row = servers[i];
         const std::string at = "server row " + std::to_string(i);
-        check(row.className != nullptr && std::strcmp(row.className, rows[i].className) == 0,
-              at + " class " + rows[i].className);
+        check(row.className != nullptr && std::strcmp(row.className, classNames[i]) == 0,
+              at + " class " + classNames[i]);
         check(row.name != nullptr && std::strcmp(row.name, "Tintaro") == 0, at + " name Tintaro");
         check(row.entry != nullptr &&
                   insideModule(reinterpret_cast<const void *>(row.entry), module.handle),
               at + " entry in the module");
     }
-    const ServerRecord &end = servers[std::size(rows)];
+    const ServerRecord &end = servers[std::size(classNames)];
     check(end.className == nullptr && end.name == nullptr && end.entry == nullptr,
           "server table ends after two rows");
 }
@@ -288,8 +288,8 @@ void lifecycleCases(const Module &module) {
         const int createsBefore = renderMemoryCreates();
         check(module.ops.init(first.get()) == 0 && module.ops.init(second.get()) == 0,
               "init returns 0");
-        check(renderMemoryCreates() - createsBefore <= 1 && renderMemoryBlock("Tintaro") != nullptr,
-              "the shared block \"Tintaro\" is created once and found after");
+        check(renderMemoryCreates() - createsBefore == 1 && renderMemoryBlock("Tintaro") != nullptr,
+              "the first init creates the shared block \"Tintaro\", the second finds it");
         module.ops.cleanup(first.get());
 
         // A source with two keys, a changed mode and an envelope.
@@ -301,8 +301,8 @@ void lifecycleCases(const Module &module) {
         const std::vector<uint8_t> bytes = block.bytes();
         envelopes().destroy(block.envelopes[0]);
 
-        auto *source = new Instance(module);
-        check(loadInstance(module, source->get(), bytes) == 0, "load of the copy source");
+        Instance source(module);
+        check(loadInstance(module, source.get(), bytes) == 0, "load of the copy source");
         // The destination's own envelope must go when the copy replaces it.
         Block other = newInstanceBlock(module);
         other.envelopes[5] = newEnvelope({{0, 10}});
@@ -310,10 +310,10 @@ void lifecycleCases(const Module &module) {
         envelopes().destroy(other.envelopes[5]);
         check(loadInstance(module, second.get(), otherBytes) == 0, "load of the copy destination");
 
-        check(module.ops.copy(source->get(), second.get()) == 0, "copy returns 0");
+        check(module.ops.copy(source.get(), second.get()) == 0, "copy returns 0");
         check(saveInstance(module, second.get()) == bytes, "the copy saves the source's block");
         check(liveEnvelopes() - envelopesBefore == 2, "source and copy hold one envelope each");
-        delete source;
+        source.destroy();
         check(saveInstance(module, second.get()) == bytes,
               "the copy is intact after the source is destroyed");
         check(liveEnvelopes() - envelopesBefore == 1, "destroy releases the source's envelope");

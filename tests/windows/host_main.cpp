@@ -58,8 +58,11 @@ void removeFolder(const std::string &folder) {
 }
 
 ServerEntry findServer(const ModuleDescriptor &descriptor, const char *className) {
-    for (const ServerRecord *row = descriptor.servers; row->className != nullptr; ++row)
-        if (std::strcmp(row->className, className) == 0 && std::strcmp(row->name, "Tintaro") == 0)
+    // The descriptor cases report a table that is missing or not ended.
+    const ServerRecord *row = descriptor.servers;
+    for (int i = 0; row != nullptr && i < 16 && row->className != nullptr; ++i, ++row)
+        if (std::strcmp(row->className, className) == 0 && row->name != nullptr &&
+            std::strcmp(row->name, "Tintaro") == 0)
             return row->entry;
     return nullptr;
 }
@@ -112,6 +115,8 @@ int main(int argc, char **argv) {
           "both servers are in the table");
     if (module.shaderEntry != nullptr && module.interfaceEntry != nullptr) {
         entryCases(module);
+    }
+    if (module.ops.create != nullptr) {
         runtimeCases(module);
         lifecycleCases(module);
         evaluateCases(module);

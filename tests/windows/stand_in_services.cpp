@@ -207,7 +207,7 @@ int32_t writeChunk(void *userData, const char *buffer, int32_t bytes) {
 } // namespace
 
 void *lookup(const char *serviceName, int32_t useClient) {
-    check(useClient == 0, std::string("lookup of ") + serviceName + " with useClient 0");
+    if (useClient != 0) check(false, std::string("lookup of ") + serviceName + " with useClient 0");
     const std::string name = serviceName;
     if (name == GLOBAL_RENDER_MEMORY && !hidden.renderMemory)
         return const_cast<RenderMemoryService *>(&renderMemory);
