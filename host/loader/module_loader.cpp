@@ -6,8 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
-
-#include "host/loader/module_checks.h"
+#include <vector>
 
 namespace tintaro::host {
 
@@ -64,25 +63,27 @@ ServerEntry LoadedModule::findServer(std::string_view className, std::string_vie
     return nullptr;
 }
 
-std::optional<LoadedModule> loadModule(const std::string &path, std::string &error) {
+Result<LoadedModule> loadModule(const std::string &path) {
     const std::string file = filePath(path);
-    if (std::string problem = fileProblem(file); !problem.empty()) {
-        error = "cannot open module '" + path + "': " + problem;
-        return std::nullopt;
-    }
+    if (std::string problem = fileProblem(file); !problem.empty())
+        return failure("cannot open module '" + path + "': " + problem);
     void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        error = "'" + path + "' is not a loadable module: " + lastDlError();
-        return std::nullopt;
+    if (handle == nullptr)
+        return failure("'" + path + "' is not a loadable module: " + lastDlError());
+    const ModuleUnderCheck module{handle, dlsym(handle, "_mod_descrip")};
+    const std::vector<Finding> findings = runModuleChecks(module, true);
+    std::string fault = findings.back().reason;
+    const auto *descriptor = static_cast<const ModuleDescriptor *>(module.descriptorSymbol);
+    // Started only once every check has passed; a refused start leaves nothing to shut down.
+    if (fault.empty()) {
+        const uintptr_t started = descriptor->startup();
+        if (started != moduleStartupResult)
+            fault = "startup returned " + std::to_string(started) + " (expected " +
+                    std::to_string(moduleStartupResult) + ")";
     }
-    const auto *descriptor = static_cast<const ModuleDescriptor *>(dlsym(handle, "_mod_descrip"));
-    std::string fault = descriptor == nullptr ? "no _mod_descrip symbol"
-                                              : checkDescriptorSymbol(descriptor, handle);
-    if (fault.empty()) fault = checkDescriptor(*descriptor, handle);
     if (!fault.empty()) {
         dlclose(handle);
-        error = "module '" + path + "': " + fault;
-        return std::nullopt;
+        return failure("module '" + path + "': " + fault);
     }
     return LoadedModule(handle, descriptor);
 }
