@@ -21,9 +21,9 @@ struct OutputPattern {
     std::string path(int frame) const;
 };
 
-// The pattern in text. Allowed: "%%" for a literal
-// percent sign and at most one field "%d" with an optional "0" flag and a
-// width of up to two digits ("%4d", "%04d"); anything else after '%' is refused.
+// The pattern in text. Allowed: "%%" for a literal percent sign and at most one
+// field "%d" with an optional "0" flag and a width of up to two digits ("%4d",
+// "%04d"); anything else after '%' is refused.
 Result<OutputPattern> parseOutputPattern(std::string_view text);
 
 } // namespace tintaro::host

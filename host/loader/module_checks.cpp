@@ -30,87 +30,93 @@ bool insideModule(const void *address, void *moduleHandle) {
 
 // Empty when the symbol is a data object of the module at least as large as
 // a ModuleDescriptor.
-std::string descriptorSymbolFault(const ModuleUnderCheck &module) {
+Result<void> descriptorSymbol(const ModuleUnderCheck &module) {
     const void *symbol = module.descriptorSymbol;
-    if (symbol == nullptr) return "no _mod_descrip symbol";
+    if (symbol == nullptr) return failure("no _mod_descrip symbol");
     Dl_info info{};
     ElfW(Sym) *entry = nullptr;
     if (dladdr1(symbol, &info, reinterpret_cast<void **>(&entry), RTLD_DL_SYMENT) == 0 ||
         entry == nullptr || !insideModule(symbol, module.handle))
-        return "_mod_descrip does not belong to the module";
-    if (ELF64_ST_TYPE(entry->st_info) != STT_OBJECT) return "_mod_descrip is not a data symbol";
+        return failure("_mod_descrip does not belong to the module");
+    if (ELF64_ST_TYPE(entry->st_info) != STT_OBJECT)
+        return failure("_mod_descrip is not a data symbol");
     if (entry->st_size < sizeof(ModuleDescriptor))
-        return "_mod_descrip is " + std::to_string(entry->st_size) + " bytes (expected " +
-               std::to_string(sizeof(ModuleDescriptor)) + ")";
-    return "";
+        return failure("_mod_descrip is " + std::to_string(entry->st_size) + " bytes (expected " +
+                       std::to_string(sizeof(ModuleDescriptor)) + ")");
+    return {};
 }
 
 // The descriptor, once its symbol has passed; null before.
 const ModuleDescriptor *descriptorOf(const ModuleUnderCheck &module) {
-    return descriptorSymbolFault(module).empty()
+    return descriptorSymbol(module).ok()
                ? static_cast<const ModuleDescriptor *>(module.descriptorSymbol)
                : nullptr;
 }
 
-constexpr const char *noDescriptor = "no sound _mod_descrip to check";
+const Error noDescriptor = failure("no sound _mod_descrip to check");
 
 template <uintptr_t ModuleDescriptor::*field, uintptr_t expected>
-std::string wordFault(const ModuleUnderCheck &module, const char *name) {
+Result<void> word(const ModuleUnderCheck &module, const char *name) {
     const ModuleDescriptor *descriptor = descriptorOf(module);
     if (descriptor == nullptr) return noDescriptor;
-    return descriptor->*field == expected ? "" : hexMismatch(name, descriptor->*field, expected);
+    if (descriptor->*field == expected) return {};
+    return failure(hexMismatch(name, descriptor->*field, expected));
 }
 
-std::string serverTableFault(const ModuleUnderCheck &module) {
+Result<void> serverTable(const ModuleUnderCheck &module) {
     const ModuleDescriptor *descriptor = descriptorOf(module);
     if (descriptor == nullptr) return noDescriptor;
     const ServerRecord *servers = descriptor->servers;
     void *moduleHandle = module.handle;
-    if (servers == nullptr) return "no server table";
+    if (servers == nullptr) return failure("no server table");
     for (int row = 0; row < maxServerRows; ++row) {
         const ServerRecord *record = servers + row;
         if (!insideModule(record, moduleHandle) || !insideModule(record + 1, moduleHandle) ||
             !insideModule(reinterpret_cast<const char *>(record + 1) - 1, moduleHandle))
-            return "server table runs outside the module at row " + std::to_string(row);
+            return failure("server table runs outside the module at row " + std::to_string(row));
         const bool empty =
             record->className == nullptr && record->name == nullptr && record->entry == nullptr;
-        if (empty) return row == 0 ? "empty server table" : "";
+        if (empty && row == 0) return failure("empty server table");
+        if (empty) return {};
         if (record->className == nullptr || record->name == nullptr || record->entry == nullptr)
-            return "incomplete server table row " + std::to_string(row);
+            return failure("incomplete server table row " + std::to_string(row));
         if (!insideModule(record->className, moduleHandle) ||
             !insideModule(record->name, moduleHandle))
-            return "server table row " + std::to_string(row) + " names lie outside the module";
+            return failure("server table row " + std::to_string(row) +
+                           " names lie outside the module");
     }
-    return "server table not terminated within " + std::to_string(maxServerRows) + " rows";
+    return failure("server table not terminated within " + std::to_string(maxServerRows) + " rows");
 }
 
 const ModuleCheck checks[] = {
-    {"descriptor symbol", descriptorSymbolFault},
+    {"descriptor symbol", descriptorSymbol},
     {"sync word",
      [](const ModuleUnderCheck &m) {
-         return wordFault<&ModuleDescriptor::sync, moduleSyncWord>(m, "sync word");
+         return word<&ModuleDescriptor::sync, moduleSyncWord>(m, "sync word");
      }},
     {"system version",
      [](const ModuleUnderCheck &m) {
-         return wordFault<&ModuleDescriptor::sysVersion, moduleSysVersion>(m, "system version");
+         return word<&ModuleDescriptor::sysVersion, moduleSysVersion>(m, "system version");
      }},
     {"machine word",
      [](const ModuleUnderCheck &m) {
-         return wordFault<&ModuleDescriptor::machine, moduleMachine>(m, "machine word");
+         return word<&ModuleDescriptor::machine, moduleMachine>(m, "machine word");
      }},
     {"startup function",
-     [](const ModuleUnderCheck &m) -> std::string {
+     [](const ModuleUnderCheck &m) -> Result<void> {
          const ModuleDescriptor *descriptor = descriptorOf(m);
          if (descriptor == nullptr) return noDescriptor;
-         return descriptor->startup == nullptr ? "no startup function" : "";
+         if (descriptor->startup == nullptr) return failure("no startup function");
+         return {};
      }},
     {"shutdown function",
-     [](const ModuleUnderCheck &m) -> std::string {
+     [](const ModuleUnderCheck &m) -> Result<void> {
          const ModuleDescriptor *descriptor = descriptorOf(m);
          if (descriptor == nullptr) return noDescriptor;
-         return descriptor->shutdown == nullptr ? "no shutdown function" : "";
+         if (descriptor->shutdown == nullptr) return failure("no shutdown function");
+         return {};
      }},
-    {"server table", serverTableFault},
+    {"server table", serverTable},
 };
 
 } // namespace
@@ -118,9 +124,8 @@ const ModuleCheck checks[] = {
 std::span<const ModuleCheck> moduleChecks() { return checks; }
 
 Finding runCheck(const ModuleCheck &check, const ModuleUnderCheck &module) {
-    std::string reason = check.run(module);
-    const bool passed = reason.empty();
-    return Finding{check.name, passed, std::move(reason)};
+    const Result<void> outcome = check.run(module);
+    return Finding{check.name, outcome.ok(), outcome ? std::string() : outcome.error().message};
 }
 
 std::vector<Finding> runModuleChecks(const ModuleUnderCheck &module, bool stopAtFailure) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/host_abi.h"
+#include "host/errors/result.h"
 
 namespace tintaro::host {
 
@@ -30,8 +31,8 @@ struct ModuleUnderCheck {
 
 struct ModuleCheck {
     const char *name;
-    // Empty when the module passes; else a reason (without the path).
-    std::string (*run)(const ModuleUnderCheck &module);
+    // An error whose message is the reason (without the path) when the module fails.
+    Result<void> (*run)(const ModuleUnderCheck &module);
 };
 
 // In the order the loader runs them: the descriptor symbol, each word of the

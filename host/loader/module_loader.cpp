@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 namespace tintaro::host {
 
@@ -18,12 +17,20 @@ std::string filePath(const std::string &path) {
     return path.find('/') == std::string::npos ? "./" + path : path;
 }
 
-// Empty when path names a regular file; else why not.
-std::string fileProblem(const std::string &path) {
+// Whether path names a regular file; else why not.
+Result<void> regularFile(const std::string &path) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::strerror(errno);
-    if (!S_ISREG(status.st_mode)) return "not a regular file";
-    return "";
+    if (::stat(path.c_str(), &status) != 0) return failure(std::strerror(errno));
+    if (!S_ISREG(status.st_mode)) return failure("not a regular file");
+    return {};
+}
+
+// Calls the module's startup, which must give moduleStartupResult.
+Result<void> start(const ModuleDescriptor &descriptor) {
+    const uintptr_t started = descriptor.startup();
+    if (started == moduleStartupResult) return {};
+    return failure("startup returned " + std::to_string(started) + " (expected " +
+                   std::to_string(moduleStartupResult) + ")");
 }
 
 std::string lastDlError() {
@@ -65,25 +72,19 @@ ServerEntry LoadedModule::findServer(std::string_view className, std::string_vie
 
 Result<LoadedModule> loadModule(const std::string &path) {
     const std::string file = filePath(path);
-    if (std::string problem = fileProblem(file); !problem.empty())
-        return failure("cannot open module '" + path + "': " + problem);
+    if (const Result<void> regular = regularFile(file); !regular)
+        return failure("cannot open module '" + path + "': " + regular.error().message);
     void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
         return failure("'" + path + "' is not a loadable module: " + lastDlError());
     const ModuleUnderCheck module{handle, dlsym(handle, "_mod_descrip")};
-    const std::vector<Finding> findings = runModuleChecks(module, true);
-    std::string fault = findings.back().reason;
+    const Finding last = runModuleChecks(module, true).back();
     const auto *descriptor = static_cast<const ModuleDescriptor *>(module.descriptorSymbol);
     // Started only once every check has passed; a refused start leaves nothing to shut down.
-    if (fault.empty()) {
-        const uintptr_t started = descriptor->startup();
-        if (started != moduleStartupResult)
-            fault = "startup returned " + std::to_string(started) + " (expected " +
-                    std::to_string(moduleStartupResult) + ")";
-    }
-    if (!fault.empty()) {
+    const Result<void> ready = last.passed ? start(*descriptor) : failure(last.reason);
+    if (!ready) {
         dlclose(handle);
-        return failure("module '" + path + "': " + fault);
+        return failure("module '" + path + "': " + ready.error().message);
     }
     return LoadedModule(handle, descriptor);
 }

@@ -1,7 +1,7 @@
-// The module's instances of one render, driven through ShaderOps in the
-// host's calling order: create and load (add), init and flags (beginRender),
+// The module's instances of one render, driven through ShaderOps in the host's
+// calling order: create and load (add), init and flags (beginRender),
 // frameUpdate once per frame, evaluate once per sample, cleanup (endRender),
-// destroy (destructor). Single-threaded: the module is called one call at a time.
+// destroy (destructor). Single-threaded: one call into the module at a time.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,6 @@ class ShaderInstances {
     // cleanup of every instance.
     void endRender();
 
-    std::size_t size() const { return instances_.size(); }
     // Measure time spent in evaluate. Each call then costs two clock reads;
     // their own cost, measured here once, is taken off every interval.
     void setTimed(bool timed);

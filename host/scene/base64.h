@@ -1,17 +1,14 @@
-// Standard base64 (RFC 4648 alphabet, '=' padding) for data blocks kept in
-// scene files.
+// Reading standard base64 (RFC 4648 alphabet, '=' padding), the form of data
+// blocks kept in scene files.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tintaro::host {
-
-std::string encodeBase64(std::span<const uint8_t> bytes);
 
 // The bytes of text, or nullopt when text is not canonical padded base64.
 // Whitespace (spaces, tabs, line breaks) between characters is skipped.

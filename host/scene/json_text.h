@@ -1,6 +1,6 @@
 // JSON text for people: records of plain fields and anything that fits on a
-// line stay on one line, the rest is broken one member per line. Scalars are written as
-// nlohmann writes them, so numbers read back exactly.
+// line stay on one line, the rest is broken one member per line. Scalars are
+// written as nlohmann writes them, so numbers read back exactly.
 #pragma once
 
 #include <string>

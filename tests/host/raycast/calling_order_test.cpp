@@ -165,8 +165,8 @@ TEST(CallingOrder, LayeredShadersRunInOrderOnTheSameSample) {
     for (std::size_t i = 0; i < evaluates.size(); ++i) {
         if (evaluates[i] == "evaluate#1") {
             ASSERT_LT(i + 1, evaluates.size());
-            EXPECT_EQ(evaluates[i + 1],
-                      "evaluate#2"); // the slave follows its master on each sample
+            // The slave follows its master on each sample.
+            EXPECT_EQ(evaluates[i + 1], "evaluate#2");
         }
         if (evaluates[i] == "evaluate#2") {
             EXPECT_EQ(evaluates[i - 1], "evaluate#1");

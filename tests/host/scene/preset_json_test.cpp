@@ -29,8 +29,8 @@ format::SettingsData unusualSettings() {
     s.edgeThreshold[0] = std::numeric_limits<double>::infinity();
     s.edgeThreshold[1] = -std::numeric_limits<double>::infinity();
     s.edgeThreshold[2] = std::numeric_limits<double>::quiet_NaN();
-    s.edgeThreshold[3] =
-        std::bit_cast<double>(uint64_t{0xfff0000000000abcULL}); // signed NaN with a payload
+    // A signed NaN with a payload.
+    s.edgeThreshold[3] = std::bit_cast<double>(uint64_t{0xfff0000000000abcULL});
     s.edgeThreshold[4] = -0.0;
     s.edgeThreshold[5] = 0.1 + 0.2; // needs all 17 digits
     MorphKey key = s.keys[0];

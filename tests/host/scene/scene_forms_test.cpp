@@ -13,6 +13,7 @@
 #include "host/services/memory_state.h"
 #include "persist/preset_file.h"
 #include "tests/host/raycast/render_support.h"
+#include "tests/host/scene/base64_encode.h"
 
 namespace tintaro::host {
 namespace {
@@ -51,7 +52,8 @@ TEST(SceneForms, SettingsPresetAndBlockGiveTheSameBytes) {
 
     EXPECT_EQ(blockOf(std::string(R"({"settings": )") + settingsText + "}", folder), expected);
     EXPECT_EQ(blockOf(R"({"preset": "sub dir/p $HOME.tnx"})", folder), expected); // taken literally
-    EXPECT_EQ(blockOf(R"({"block": ")" + encodeBase64(expected) + R"("})", folder), expected);
+    EXPECT_EQ(blockOf(R"({"block": ")" + testing::encodeBase64(expected) + R"("})", folder),
+              expected);
     std::filesystem::remove_all(folder);
 }
 
