@@ -12,8 +12,8 @@
 #include "host/scene/shader_block.h"
 #include "host/services/memory_state.h"
 #include "persist/preset_file.h"
-#include "tests/host/raycast/render_support.h"
 #include "tests/host/scene/base64_encode.h"
+#include "tests/support/test_server.h"
 
 namespace tintaro::host {
 namespace {
@@ -63,7 +63,7 @@ TEST(SceneForms, TheModuleReadsTheWholeBlock) {
     ASSERT_TRUE(made.ok()) << describe(made.error());
     const std::vector<uint8_t> &block = *made;
 
-    const ShaderOps &ops = testing::moduleOps();
+    const ShaderOps &ops = test::ops();
     void *instance = ops.create();
     ASSERT_NE(instance, nullptr);
     MemoryLoadState in(block);
