@@ -63,6 +63,13 @@ Result<void> word(const ModuleUnderCheck &module, const char *name) {
     return failure(hexMismatch(name, descriptor->*field, expected));
 }
 
+template <auto field> Result<void> present(const ModuleUnderCheck &module, const char *missing) {
+    const ModuleDescriptor *descriptor = descriptorOf(module);
+    if (descriptor == nullptr) return noDescriptor;
+    if (descriptor->*field == nullptr) return failure(missing);
+    return {};
+}
+
 Result<void> serverTable(const ModuleUnderCheck &module) {
     const ModuleDescriptor *descriptor = descriptorOf(module);
     if (descriptor == nullptr) return noDescriptor;
@@ -103,18 +110,12 @@ const ModuleCheck checks[] = {
          return word<&ModuleDescriptor::machine, moduleMachine>(m, "machine word");
      }},
     {"startup function",
-     [](const ModuleUnderCheck &m) -> Result<void> {
-         const ModuleDescriptor *descriptor = descriptorOf(m);
-         if (descriptor == nullptr) return noDescriptor;
-         if (descriptor->startup == nullptr) return failure("no startup function");
-         return {};
+     [](const ModuleUnderCheck &m) {
+         return present<&ModuleDescriptor::startup>(m, "no startup function");
      }},
     {"shutdown function",
-     [](const ModuleUnderCheck &m) -> Result<void> {
-         const ModuleDescriptor *descriptor = descriptorOf(m);
-         if (descriptor == nullptr) return noDescriptor;
-         if (descriptor->shutdown == nullptr) return failure("no shutdown function");
-         return {};
+     [](const ModuleUnderCheck &m) {
+         return present<&ModuleDescriptor::shutdown>(m, "no shutdown function");
      }},
     {"server table", serverTable},
 };

@@ -151,6 +151,21 @@ TEST(ModuleChecks, WithoutADescriptorTheLaterChecksFailWithoutReadingIt) {
 }
 
 TEST(ModuleChecks, StartupIsNoCheckButTheLoadersNextStep) {
+    void *handle = dlopen(fixture("sound").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr);
+    const auto *calls = static_cast<const int *>(dlsym(handle, "fixture_startup_calls"));
+    ASSERT_NE(calls, nullptr);
+    const int before = *calls;
+    for (const Finding &finding :
+         tintaro::host::runModuleChecks({handle, dlsym(handle, "_mod_descrip")}, false))
+        EXPECT_TRUE(finding.passed) << finding.name << ": " << finding.reason;
+    EXPECT_EQ(*calls, before);
+    {
+        const auto module = loadModule(fixture("sound")); // the same object, opened again
+        ASSERT_TRUE(module.ok());
+        EXPECT_EQ(*calls, before + 1);
+    }
+    dlclose(handle);
     // The module whose startup refuses passes every check; only loading it fails.
     for (const Finding &finding : findingsOf("bad_startup", false))
         EXPECT_TRUE(finding.passed) << finding.name << ": " << finding.reason;
