@@ -32,9 +32,8 @@ class LoadedModuleBlock : public ::testing::Test {
     test::ScopedEnvelope morph_{{{.time = 1, .value = 3}}, envelopeBehaviorRepeat};
 };
 
-TEST_F(LoadedModuleBlock, BlocksOfTheFormatLibraryLoadAndSaveUnchanged) {
-    EXPECT_EQ(test::saveInstance(test::Instance().get()).size(), format::minimalBlockBytes);
-    const std::vector<uint8_t> block = blockOf(testing::sampleSettings(3, {}));
+// Loads block into a new instance, which must take all of it and save it unchanged.
+void expectSavedAsLoaded(const std::vector<uint8_t> &block) {
     test::Instance instance;
     std::size_t consumed = 0;
     EXPECT_EQ(test::loadInstance(instance.get(), block, &consumed), 0);
@@ -42,15 +41,15 @@ TEST_F(LoadedModuleBlock, BlocksOfTheFormatLibraryLoadAndSaveUnchanged) {
     EXPECT_EQ(test::saveInstance(instance.get()), block);
 }
 
+TEST_F(LoadedModuleBlock, BlocksOfTheFormatLibraryLoadAndSaveUnchanged) {
+    EXPECT_EQ(test::saveInstance(test::Instance().get()).size(), format::minimalBlockBytes);
+    expectSavedAsLoaded(blockOf(testing::sampleSettings(3, {})));
+}
+
 TEST_F(LoadedModuleBlock, OddValuesComeBackByteForByte) {
     for (const testing::OddValues &c : testing::oddValueCases()) {
         SCOPED_TRACE(c.what);
-        const std::vector<uint8_t> block = blockOf(testing::oddSettings(c, {}));
-        test::Instance instance;
-        std::size_t consumed = 0;
-        EXPECT_EQ(test::loadInstance(instance.get(), block, &consumed), 0);
-        EXPECT_EQ(consumed, block.size());
-        EXPECT_EQ(test::saveInstance(instance.get()), block);
+        expectSavedAsLoaded(blockOf(testing::oddSettings(c, {})));
     }
 }
 
