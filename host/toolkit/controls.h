@@ -16,9 +16,10 @@
 //   FileButtonControl  a button opening a file   text: the path
 //                      requester
 //
-// Creation parameters (ControlDesc): choices take the width (0: as wide as
-// the items; popups at least that wide) and the item list; MiniSlider the
-// width of the whole control in pixels and the range (a reversed range is
+// Creation parameters (ControlDesc): choices take the width in pixels (0:
+// as wide as the items; tabs and radio buttons are never narrower than
+// their items) and the item list; MiniSlider the width of the whole control
+// (drawn 10 pixels narrower, at least 48) and the range (a reversed range is
 // swapped); buttons made with kind 19 take width and height in pixels (0:
 // fit the label); FileButton and Info take a width (pixels for the button,
 // characters for the text); a canvas takes its width and height. Buttons

@@ -313,9 +313,6 @@ void build(Editor &editor) {
     };
     editor.time = placeRight(panel, field("Time "), 90, row1, onKeyField, editor);
     editor.value = placeRight(panel, field("Value "), 250, row1, onKeyField, editor);
-    editor.shape =
-        placeRight(panel, std::make_unique<PopupControl>(panel, "Shape ", itemsOf(shapeItems), 0),
-                   400, row1, onKeyField, editor);
     editor.tension = placeRight(panel, field("Tension "), 90, row2, onKeyField, editor);
     editor.continuity = placeRight(panel, field("Continuity "), 250, row2, onKeyField, editor);
     editor.bias = placeRight(panel, field("Bias "), 400, row2, onKeyField, editor);
@@ -323,12 +320,13 @@ void build(Editor &editor) {
     std::unique_ptr<Control> deleteButton =
         makeControl(panel, "ButtonControl", sized, "Delete Key");
     editor.deleteButton = place(panel, std::move(deleteButton), 440, row1, onDelete, editor);
-    editor.before = placeRight(
-        panel, std::make_unique<PopupControl>(panel, "Before ", itemsOf(behaviorItems), 0), 90,
-        row3, onBehavior, editor);
-    editor.after = placeRight(
-        panel, std::make_unique<PopupControl>(panel, "After ", itemsOf(behaviorItems), 0), 250,
-        row3, onBehavior, editor);
+    auto popup = [&](const char *label, const void *items) {
+        return std::make_unique<PopupControl>(panel, label, itemsOf(items), 0);
+    };
+    editor.shape = placeRight(panel, popup("Shape ", shapeItems), 90, row3, onKeyField, editor);
+    editor.before =
+        placeRight(panel, popup("Before ", behaviorItems), 250, row3, onBehavior, editor);
+    editor.after = placeRight(panel, popup("After ", behaviorItems), 400, row3, onBehavior, editor);
     panel.width = graphWidth + 20;
     panel.height = row3 + controlHeight + 12;
     panel.bar.insert(panel.bar.begin(), {"Remove", envelopeEditRemove, {}});
