@@ -80,7 +80,8 @@ void FieldControl::beginEdit(int part) {
     part = std::clamp(part, 0, fieldCount() - 1);
     while (part < fieldCount() && !typable(part))
         ++part;
-    if (part >= fieldCount()) return;
+    if (part >= fieldCount() || part == editPart_) return; // a click into the text keeps it
+    endEdit(true);
     editPart_ = part;
     edit_ = fieldText(part);
     caret_ = edit_.size();
