@@ -139,6 +139,8 @@ class PopupControl : public Control {
     void paintOverlay(Painter &painter) override;
     void pressOverlay(int px, int py) override;
     void closeOverlay() override { open_ = false; }
+    // Up and Down move the highlight, Enter picks it.
+    bool overlayKey(Key key) override;
     int itemCount() const override { return static_cast<int>(items_.size()); }
     Rect itemBox(int index) const override;
 
@@ -152,6 +154,7 @@ class PopupControl : public Control {
     std::vector<std::string> items_;
     int width_ = 0;
     int value_ = 0;
+    int highlight_ = 0;
     bool open_ = false;
 };
 

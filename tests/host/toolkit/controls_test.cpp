@@ -234,6 +234,15 @@ TEST_F(Controls, ClickingIntoTheFieldBeingTypedInKeepsTheText) {
         << "a click on the next field stores the first";
 }
 
+TEST_F(Controls, AnOpenPopupTakesTheArrowKeysAndEnter) {
+    EXPECT_EQ(openWithScript(sample.panel, "click Pick\nkey down\nkey down\nkey down\nkey up\n"
+                                           "key enter\nclick Pick\nkey up\nkey escape\nok\n"),
+              1)
+        << "Enter and Escape close the list, not the panel";
+    EXPECT_EQ(integerOf(sample.popup), 1);
+    EXPECT_EQ(events().size(), 1u);
+}
+
 TEST_F(Controls, DraggingTheSliderFollowsTheMouseWithinTheRange) {
     setInteger(sample.slider, 50);
     EXPECT_EQ(openWithScript(sample.panel, "drag \"Level\" item 0 by -80 0\nok\n"), 1);
