@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Toolkit panels in real SDL2 windows under a private Xvfb, driven with
+# xdotool and checked by their pixels and by what the program reports.
+# usage: window_test.sh WINDOW_PROBE SCREEN_PIXEL
+set -euo pipefail
+probe=$1
+pixel=$2
+
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIP: Xvfb is not installed (scripts/setup.sh installs it)"
+  exit 77
+fi
+command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed"; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+probe_pid=""
+cleanup() {
+  if [ -n "$probe_pid" ]; then kill "$probe_pid" 2>/dev/null; wait "$probe_pid" 2>/dev/null; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- probe output:"; cat "$work/out" 2>/dev/null || true
+  echo "--- probe errors:"; cat "$work/err" 2>/dev/null || true
+  exit 1
+}
+
+# A display nobody uses; Xvfb refuses a taken one, so try the next.
+for n in $(seq 91 140); do
+  if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+done
+[ -n "$xvfb_pid" ] || fail "could not start Xvfb on a free display"
+
+# start_probe TITLE [ARGS]: runs the probe, waits for its window and its
+# layout, and gives the window the keyboard (there is no window manager).
+start_probe() {
+  local title=$1
+  shift
+  : >"$work/out"
+  "$probe" "$@" >"$work/out" 2>"$work/err" &
+  probe_pid=$!
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name "^$title\$" | head -1) ||
+    fail "the window '$title' did not appear"
+  xdotool windowfocus --sync "$window"
+  for _ in $(seq 50); do grep -q '^at ' "$work/out" && break; sleep 0.1; done
+  sleep 0.3
+}
+finish_probe() {
+  timeout 10 tail --pid="$probe_pid" -f /dev/null || fail "the window did not close"
+  wait "$probe_pid" || fail "the probe failed"
+  probe_pid=""
+  if grep -q '^error' "$work/out"; then fail "the toolkit reported an error"; fi
+}
+
+at() { awk -v n="$1" '$1 == "at" && $2 == n { print $3, $4 }' "$work/out"; }
+click() { xdotool mousemove --window "$window" $(at "$1") click 1; sleep 0.2; }
+colour_at() { "$pixel" "$window" $(at "$1"); }
+expect() { grep -qx -- "$1" "$work/out" || fail "expected '$1'"; }
+
+# --- a panel of a few controls ---------------------------------------------
+start_probe "Window Probe"
+[ "$(colour_at swatch)" = "0 0 255" ] || fail "the swatch is not blue at first: $(colour_at swatch)"
+
+click toggle
+[ "$(colour_at swatch)" = "255 0 0" ] || fail "the swatch did not turn red: $(colour_at swatch)"
+
+# Type a number into the float field; Enter stores it.
+click threshold
+xdotool type --delay 30 "0.75"
+xdotool key Return
+sleep 0.2
+
+# Drag the level field right by 15 pixels, then type 42 and Tab away.
+read -r lx ly <<<"$(at level)"
+xdotool mousemove --window "$window" "$lx" "$ly" mousedown 1
+for step in 5 10 15; do
+  xdotool mousemove --window "$window" $((lx + step)) "$ly"; sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.2
+grep -q '^event level 78$' "$work/out" || fail "dragging the level sent no event"
+click level
+xdotool type --delay 30 "42"
+xdotool key Tab
+sleep 0.1
+# Tab moved on to the float field: Escape drops that edit, then Enter is OK.
+xdotool key Escape
+xdotool key Return
+
+finish_probe
+expect "event toggle 77"
+expect "event threshold 79"
+expect "value toggle 1"
+expect "value level 42"
+expect "value threshold 0.75"
+expect "result 1"
+
+# --- the envelope editor, titled with the descriptor's title -----------------
+# A double click on the graph adds a key; OK keeps it, Escape (Cancel) and
+# Remove leave the envelope as it was.
+for closing in OK Escape Remove; do
+  start_probe "Envelope: Edge Opacity" envelope
+  xdotool mousemove --window "$window" $(at curve) click --repeat 2 --delay 80 1
+  sleep 0.2
+  case $closing in
+    OK) click OK; finish_probe; expect "keys 3"; expect "result 1" ;;
+    Escape) xdotool key Escape; finish_probe; expect "keys 2"; expect "result 0" ;;
+    Remove) click Remove; finish_probe; expect "keys 2"; expect "result -1" ;;
+  esac
+done
+echo "PASS: windows driven by xdotool"
