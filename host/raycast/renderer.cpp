@@ -51,11 +51,19 @@ Renderer::Renderer(const Scene &scene, const ShaderOps &ops) : scene_(scene), in
 Result<void> Renderer::start() {
     surfaceShaders_.assign(scene_.surfaces.size(), {});
     for (std::size_t s = 0; s < scene_.surfaces.size(); ++s) {
-        for (const std::vector<uint8_t> &block : scene_.surfaces[s].shaderBlocks) {
-            const int index = instances_.add(block);
+        const std::vector<std::vector<uint8_t>> &blocks = scene_.surfaces[s].shaderBlocks;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            std::size_t consumed = 0;
+            const int index = instances_.add(blocks[b], &consumed);
             if (index < 0)
                 return failure("the module could not create a shader instance for surface '" +
                                scene_.surfaces[s].name + "'");
+            // Unread bytes mean the module and the block disagree on the layout.
+            if (consumed < blocks[b].size())
+                warnings_.push_back(failure("surface '" + scene_.surfaces[s].name + "', shader " +
+                                            std::to_string(b + 1) + ": the module read " +
+                                            std::to_string(consumed) + " of the block's " +
+                                            std::to_string(blocks[b].size()) + " bytes"));
             surfaceShaders_[s].push_back(index);
         }
     }

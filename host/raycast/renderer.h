@@ -33,6 +33,8 @@ class Renderer {
     // Creates and loads one instance per shader of every surface, then runs
     // init and flags. An error when the module refuses an instance.
     Result<void> start();
+    // What start noticed without failing: blocks the module did not read to the end.
+    const std::vector<Error> &warnings() const { return warnings_; }
     // Runs frameUpdate for the frame (time frame / fps) and traces it into image.
     void renderFrame(int32_t frame, int width, int height, Image &image);
     // Measure the time spent in evaluate.
@@ -51,6 +53,7 @@ class Renderer {
     const Scene &scene_;
     ShaderInstances instances_;
     std::vector<std::vector<int>> surfaceShaders_; // per surface, instance indices in order
+    std::vector<Error> warnings_;
     double renderSeconds_ = 0;
     int frames_ = 0;
 };

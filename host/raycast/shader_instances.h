@@ -4,6 +4,7 @@
 // destroy (destructor). Single-threaded: one call into the module at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -22,8 +23,9 @@ class ShaderInstances {
     ~ShaderInstances();
 
     // Creates an instance and loads block into it through a load state, as a
-    // scene is restored. Its index, or -1 when the module could not create one.
-    int add(std::span<const uint8_t> block);
+    // scene is restored. Its index, or -1 when the module could not create one;
+    // consumed, when given, receives the bytes the module's load read.
+    int add(std::span<const uint8_t> block, std::size_t *consumed = nullptr);
     // init, then flags, for every instance, in the order added.
     void beginRender();
     // frameUpdate of every instance for frame at time (seconds).
