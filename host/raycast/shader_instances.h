@@ -38,6 +38,8 @@ class ShaderInstances {
     // Measure time spent in evaluate. Each call then costs two clock reads;
     // their own cost, measured here once, is taken off every interval.
     void setTimed(bool timed);
+    // What flags returned for the instance (valid after beginRender).
+    uint32_t flags(int index) const { return flags_[static_cast<std::size_t>(index)]; }
     uint64_t evaluateCalls() const { return evaluateCalls_; }
     double evaluateSeconds() const { return static_cast<double>(evaluateNanoseconds_) * 1e-9; }
 
