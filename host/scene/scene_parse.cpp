@@ -102,8 +102,18 @@ std::vector<uint8_t> parseShader(const JsonAt &at, const std::filesystem::path &
     if (forms != 1) at.fail("give exactly one of preset, settings or block");
     if (at.has("preset")) return presetShader(at.field("preset"), folder);
     if (at.has("block")) return blockShader(at.field("block"), shaderName);
-    Result<std::vector<uint8_t>> block =
-        settingsBlock(settingsFromJson(at.field("settings"), &warnings));
+    const JsonAt settingsAt = at.field("settings");
+    const SettingsData settings = settingsFromJson(settingsAt, &warnings);
+    // The block's version picks its layout: below 200 the module reads only
+    // the fixed part, so whatever else the settings say would be lost unseen.
+    if (settings.version < firstFullLayoutVersion)
+        warnings.push_back(Error{{},
+                                 settingsAt.field("version").path(),
+                                 std::to_string(settings.version) +
+                                     " is below 200: the module reads the old layout, with "
+                                     "blendedKey as its one key, and none of keys, dynamicMorph "
+                                     "or the envelopes"});
+    Result<std::vector<uint8_t>> block = settingsBlock(settings);
     if (!block) at.fail(block.error().message);
     return std::move(block).value();
 }
