@@ -29,6 +29,15 @@ done
 test -s "$out/ms_jobs_3.png"
 test -s "$out/ms_jobs_5.png"
 
+# On a terminal (a pseudo-terminal from script(1), where installed) one bar
+# counts the frames of all workers, and the pictures are named once at the end.
+if command -v script >/dev/null 2>&1; then
+  script -qec "'$host' render --frames 0-5 --size 16x16 -j 3 -o '$out/bar_%d.png'" /dev/null |
+    tr '\r' '\n' >"$out/bar"
+  grep -q '^\[##############################\] 6/6 frames' "$out/bar"
+  grep -q "^wrote 6 frames, $out/bar_0.png to $out/bar_5.png" "$out/bar"
+fi
+
 # More workers than frames, and a failing worker fails the command.
 "$host" render --frames 0-1 --size 8x8 -j 8 -o "$out/few_%d.png" >/dev/null
 test -s "$out/few_1.png"
