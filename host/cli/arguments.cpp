@@ -3,22 +3,22 @@
 namespace tintaro::host {
 namespace {
 
-const OptionSpec *findLong(std::span<const OptionSpec> specs, std::string_view name) {
-    for (const OptionSpec &spec : specs)
-        if (spec.name == name) return &spec;
+const OptionDef *findLong(std::span<const OptionDef> defs, std::string_view name) {
+    for (const OptionDef &def : defs)
+        if (def.name == name) return &def;
     return nullptr;
 }
 
-const OptionSpec *findShort(std::span<const OptionSpec> specs, char name) {
-    for (const OptionSpec &spec : specs)
-        if (spec.shortName != 0 && spec.shortName == name) return &spec;
+const OptionDef *findShort(std::span<const OptionDef> defs, char name) {
+    for (const OptionDef &def : defs)
+        if (def.shortName != 0 && def.shortName == name) return &def;
     return nullptr;
 }
 
 } // namespace
 
 Result<std::vector<Argument>> splitArguments(std::span<const std::string_view> args,
-                                             std::span<const OptionSpec> specs) {
+                                             std::span<const OptionDef> defs) {
     std::vector<Argument> out;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -32,28 +32,28 @@ Result<std::vector<Argument>> splitArguments(std::span<const std::string_view> a
             optionsEnded = true;
             continue;
         }
-        const OptionSpec *spec = nullptr;
+        const OptionDef *def = nullptr;
         std::string_view shown = arg;
         bool inlineValue = false;
         std::string_view value;
         if (arg.starts_with("--")) {
             const std::string_view body = arg.substr(2);
             const auto equals = body.find('=');
-            spec = findLong(specs, body.substr(0, equals));
+            def = findLong(defs, body.substr(0, equals));
             if (equals != std::string_view::npos) {
                 inlineValue = true;
                 value = body.substr(equals + 1);
                 shown = arg.substr(0, equals + 2);
             }
         } else if (arg.size() == 2) {
-            spec = findShort(specs, arg[1]);
+            def = findShort(defs, arg[1]);
         }
-        if (spec == nullptr)
+        if (def == nullptr)
             return failure("unknown option '" + std::string(arg.substr(0, arg.find('='))) + "'");
-        const std::string name = "--" + std::string(spec->name);
-        if (!spec->takesValue) {
+        const std::string name = "--" + std::string(def->name);
+        if (!def->takesValue) {
             if (inlineValue) return failure(name + " takes no value");
-            out.push_back({spec->name, {}});
+            out.push_back({def->name, {}});
             continue;
         }
         if (!inlineValue) {
@@ -61,7 +61,7 @@ Result<std::vector<Argument>> splitArguments(std::span<const std::string_view> a
             value = args[++i];
         }
         if (value.empty()) return failure(name + " needs a value, got an empty one");
-        out.push_back({spec->name, std::string(value)});
+        out.push_back({def->name, std::string(value)});
     }
     return out;
 }

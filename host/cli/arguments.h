@@ -13,7 +13,7 @@
 
 namespace tintaro::host {
 
-struct OptionSpec {
+struct OptionDef {
     std::string_view name; // long form, without the dashes
     char shortName = 0;    // 0: none
     bool takesValue = false;
@@ -24,9 +24,9 @@ struct Argument {
     std::string value;       // the option's value, or the operand
 };
 
-// args split by specs; an error names an unknown option, a missing or empty
+// args split by defs; an error names an unknown option, a missing or empty
 // value, a value given to a flag, or an empty operand.
 Result<std::vector<Argument>> splitArguments(std::span<const std::string_view> args,
-                                             std::span<const OptionSpec> specs);
+                                             std::span<const OptionDef> defs);
 
 } // namespace tintaro::host

@@ -47,8 +47,8 @@ bool exerciseInstance(const ShaderOps &ops) {
 } // namespace
 
 int runInfo(std::span<const std::string_view> args) {
-    constexpr OptionSpec specs[] = {{"help", 'h', false}};
-    const Result<std::vector<Argument>> split = splitArguments(args, specs);
+    constexpr OptionDef defs[] = {{"help", 'h', false}};
+    const Result<std::vector<Argument>> split = splitArguments(args, defs);
     std::optional<std::string> path;
     if (split) {
         for (const Argument &arg : *split) {

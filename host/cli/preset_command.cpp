@@ -66,12 +66,12 @@ struct PresetArgs {
     bool help = false;
 };
 
-constexpr OptionSpec presetSpecs[] = {{"help", 'h', false}, {"output", 'o', true}};
+constexpr OptionDef presetOptionDefs[] = {{"help", 'h', false}, {"output", 'o', true}};
 
 // One input path and an optional -o PATH.
 Result<PresetArgs> parseArgs(std::span<const std::string_view> args, bool takesOutput) {
-    const Result<std::vector<Argument>> split =
-        splitArguments(args, takesOutput ? std::span(presetSpecs) : std::span(presetSpecs, 1));
+    const Result<std::vector<Argument>> split = splitArguments(
+        args, takesOutput ? std::span(presetOptionDefs) : std::span(presetOptionDefs, 1));
     if (!split) return split.error();
     PresetArgs out;
     for (const Argument &arg : *split) {

@@ -48,7 +48,7 @@ Result<ImageSize> parseImageSize(std::string_view text) {
 
 namespace {
 
-constexpr OptionSpec renderSpecs[] = {
+constexpr OptionDef renderOptionDefs[] = {
     {"help", 'h', false},  {"stats", 0, false},  {"dump-scene", 0, false},
     {"output", 'o', true}, {"module", 0, true},  {"frames", 0, true},
     {"size", 0, true},     {"samples", 0, true}, {"jobs", 'j', true},
@@ -75,7 +75,7 @@ bool namesPng(std::string_view path) {
 } // namespace
 
 Result<RenderOptions> parseRenderOptions(std::span<const std::string_view> args) {
-    const Result<std::vector<Argument>> split = splitArguments(args, renderSpecs);
+    const Result<std::vector<Argument>> split = splitArguments(args, renderOptionDefs);
     if (!split) return split.error();
     RenderOptions options;
     bool framesGiven = false;

@@ -8,11 +8,11 @@
 namespace tintaro::host {
 namespace {
 
-constexpr OptionSpec specs[] = {{"help", 'h', false}, {"output", 'o', true}, {"size", 0, true}};
+constexpr OptionDef defs[] = {{"help", 'h', false}, {"output", 'o', true}, {"size", 0, true}};
 
 std::string joined(std::initializer_list<std::string_view> args) {
     const std::vector<std::string_view> list(args);
-    const auto split = splitArguments(list, specs);
+    const auto split = splitArguments(list, defs);
     if (!split) return "error: " + split.error().message;
     std::string out;
     for (const Argument &arg : *split)
