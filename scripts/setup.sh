@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ g++-multilib pkg-config python3
+  cmake ninja-build g++ g++-multilib pkg-config python3 dpkg-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpng-dev libsdl2-dev nlohmann-json3-dev
