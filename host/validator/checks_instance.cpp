@@ -90,20 +90,18 @@ Verdict copies(const CheckInput &input) {
         if (destination == nullptr) return failed("create returned null");
         for (std::size_t j = 0; j < made.size(); ++j)
             if (j != i && made[j] != destination) ops.destroy(made[j]);
-        Instances owned{ops, {destination}};
+        // Past a finding nothing more is destroyed: a copy that shares its
+        // source's storage would be released twice.
         const std::vector<uint8_t> original = saveBytes(ops, source).bytes;
-        if (const int32_t result = ops.copy(source, destination); result != 0) {
-            ops.destroy(source);
+        if (const int32_t result = ops.copy(source, destination); result != 0)
             return failed("copy of " + stateName(i) + " returned " + std::to_string(result));
-        }
         const std::vector<uint8_t> copied = saveBytes(ops, destination).bytes;
-        std::string wrong;
         if (copied != original)
-            wrong = "the copy of " + stateName(i) + " saves other bytes than its source";
-        else if (changeState(ops, source, original) && saveBytes(ops, destination).bytes != copied)
-            wrong = "changing the source changed the copy of " + stateName(i);
+            return failed("the copy of " + stateName(i) + " saves other bytes than its source");
+        if (changeState(ops, source, original) && saveBytes(ops, destination).bytes != copied)
+            return failed("changing the source changed the copy of " + stateName(i));
         ops.destroy(source);
-        if (!wrong.empty()) return failed(wrong);
+        Instances owned{ops, {destination}};
         // Whatever the source held is gone; fresh instances may reuse its memory.
         Instances churn{ops, sampleInstances(ops)};
         if (saveBytes(ops, destination).bytes != copied)

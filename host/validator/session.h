@@ -48,13 +48,13 @@ const std::vector<std::vector<uint8_t>> &sampleBlocks();
 // The caller destroys them.
 std::vector<void *> sampleInstances(const ShaderOps &ops);
 
-// Destroys the instances at scope end.
+// Destroys the instances (null ones aside) at scope end.
 struct Instances {
     const ShaderOps &ops;
     std::vector<void *> list;
     ~Instances() {
         for (void *instance : list)
-            ops.destroy(instance);
+            if (instance != nullptr) ops.destroy(instance);
     }
 };
 // How reasons name the instances of sampleInstances by index.
