@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <optional>
 #include <random>
-#include <regex>
 #include <string>
 
 #include "host/cli/commands.h"
@@ -43,7 +42,7 @@ constexpr const char *validateUsage =
 struct ValidateOptions {
     Options run;
     bool json = false, list = false, help = false, seeded = false;
-    std::optional<std::regex> only, exclude;
+    std::optional<NamePattern> only, exclude;
 };
 
 // The value after an option, as "--name VALUE" or "--name=VALUE".
@@ -62,15 +61,6 @@ bool isOption(std::string_view arg, std::string_view name) {
            (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
 }
 
-Result<std::regex> parseRegex(std::string_view text, std::string_view option) {
-    try {
-        return std::regex(std::string(text));
-    } catch (const std::regex_error &error) {
-        return failure(std::string(option) + ": bad regular expression '" + std::string(text) +
-                       "': " + error.what());
-    }
-}
-
 Result<ValidateOptions> parseOptions(std::span<const std::string_view> args) {
     ValidateOptions options;
     std::optional<std::string> module;
@@ -87,9 +77,9 @@ Result<ValidateOptions> parseOptions(std::span<const std::string_view> args) {
             const char *name = only ? "--only" : "--exclude";
             const std::optional<std::string_view> value = optionValue(args, at, name);
             if (!value) return failure(std::string(name) + " needs a regular expression");
-            Result<std::regex> regex = parseRegex(*value, name);
-            if (!regex) return regex.error();
-            (only ? options.only : options.exclude) = std::move(regex).value();
+            Result<NamePattern> pattern = NamePattern::compile(std::string(*value));
+            if (!pattern) return failure(std::string(name) + ": " + pattern.error().message);
+            (only ? options.only : options.exclude) = std::move(pattern).value();
         } else if (isOption(arg, "--seed")) {
             const std::optional<std::string_view> value = optionValue(args, at, "--seed");
             uint64_t seed = 0;

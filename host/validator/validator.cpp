@@ -1,6 +1,7 @@
 #include "host/validator/validator.h"
 
-#include <cmath>
+#include <regex.h>
+
 #include <cstdio>
 
 #include "host/validator/child_process.h"
@@ -121,12 +122,31 @@ const char *statusWord(Status status) {
     return "?";
 }
 
-std::vector<const Check *> selectChecks(const std::optional<std::regex> &only,
-                                        const std::optional<std::regex> &exclude) {
+Result<NamePattern> NamePattern::compile(const std::string &text) {
+    auto compiled = std::make_unique<regex_t>();
+    if (const int error = regcomp(compiled.get(), text.c_str(), REG_EXTENDED | REG_NOSUB);
+        error != 0) {
+        char why[256];
+        regerror(error, compiled.get(), why, sizeof why);
+        return failure("bad regular expression '" + text + "': " + why);
+    }
+    return NamePattern(std::shared_ptr<const void>(compiled.release(), [](const void *pattern) {
+        auto *owned = static_cast<regex_t *>(const_cast<void *>(pattern));
+        regfree(owned);
+        delete owned;
+    }));
+}
+
+bool NamePattern::matches(const std::string &name) const {
+    return regexec(static_cast<const regex_t *>(compiled_.get()), name.c_str(), 0, nullptr, 0) == 0;
+}
+
+std::vector<const Check *> selectChecks(const std::optional<NamePattern> &only,
+                                        const std::optional<NamePattern> &exclude) {
     std::vector<const Check *> chosen;
     for (const Check &check : allChecks()) {
-        if (only && !std::regex_search(check.name, *only)) continue;
-        if (exclude && std::regex_search(check.name, *exclude)) continue;
+        if (only && !only->matches(check.name)) continue;
+        if (exclude && exclude->matches(check.name)) continue;
         chosen.push_back(&check);
     }
     return chosen;

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -57,10 +57,23 @@ struct Check {
 // Every check in the order they run.
 const std::vector<Check> &allChecks();
 
+// An extended regular expression (POSIX) matched against check names; a
+// match anywhere in the name will do.
+class NamePattern {
+  public:
+    // The pattern, or an error saying why the text is no regular expression.
+    static Result<NamePattern> compile(const std::string &text);
+    bool matches(const std::string &name) const;
+
+  private:
+    explicit NamePattern(std::shared_ptr<const void> compiled) : compiled_(std::move(compiled)) {}
+    std::shared_ptr<const void> compiled_; // a regex_t
+};
+
 // The checks whose name matches only (when given) and does not match
-// exclude (when given); regex_search, so a part of the name will do.
-std::vector<const Check *> selectChecks(const std::optional<std::regex> &only,
-                                        const std::optional<std::regex> &exclude);
+// exclude (when given).
+std::vector<const Check *> selectChecks(const std::optional<NamePattern> &only,
+                                        const std::optional<NamePattern> &exclude);
 
 struct Options {
     std::string modulePath;

@@ -2,7 +2,6 @@
 // check fails on its fixture and passes on the sound one.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "core/panel_abi.h"
@@ -17,9 +16,11 @@ std::string fixture(const std::string &name) {
     return std::string(TINTARO_FIXTURE_DIR) + "/" + name + ".p";
 }
 
+NamePattern pattern(const std::string &text) { return NamePattern::compile(text).value(); }
+
 Report run(const std::string &module, const std::string &only, double timeout = 20) {
     Options options{fixture(module), 1234, timeout};
-    return validate(options, selectChecks(std::regex(only), std::nullopt));
+    return validate(options, selectChecks(pattern(only), std::nullopt));
 }
 
 const CheckReport *find(const Report &report, const std::string &name) {
@@ -184,10 +185,10 @@ TEST(Validator, OnlyAndExcludeChooseByName) {
             list.push_back(check->name);
         return list;
     };
-    EXPECT_EQ(names(selectChecks(std::regex("^state\\."), std::regex("hostile"))),
+    EXPECT_EQ(names(selectChecks(pattern("^state\\."), pattern("hostile"))),
               (std::vector<std::string>{"state.round-trip", "state.other-modes"}));
     EXPECT_EQ(selectChecks(std::nullopt, std::nullopt).size(), allChecks().size());
-    EXPECT_TRUE(selectChecks(std::regex("no such check"), std::nullopt).empty());
+    EXPECT_TRUE(selectChecks(pattern("no such check"), std::nullopt).empty());
 }
 
 } // namespace
