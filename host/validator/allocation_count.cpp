@@ -66,6 +66,7 @@ AllocationCounts stopCounting() {
 
 namespace {
 void onAllocation(const volatile void *, std::size_t) { note(unsorteds); }
+void onRelease(const volatile void *) {}
 } // namespace
 
 } // namespace tintaro::host::validator
@@ -77,8 +78,9 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(con
 namespace tintaro::host::validator {
 
 bool countingAvailable() {
+    // The sanitizer takes the hooks only as a pair.
     static const bool installed =
-        __sanitizer_install_malloc_and_free_hooks(onAllocation, nullptr) != 0;
+        __sanitizer_install_malloc_and_free_hooks(onAllocation, onRelease) != 0;
     return installed;
 }
 

@@ -28,6 +28,10 @@ void writeAll(int fd, const std::string &text) {
 
 [[noreturn]] void childMain(int fd, const std::function<std::string()> &work) {
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    // A fault ends the child by its signal, also where a sanitizer would
+    // catch it and exit: the report then names the signal either way.
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        std::signal(fault, SIG_DFL);
     std::string message;
     try {
         message = work();

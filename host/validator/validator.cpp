@@ -85,7 +85,8 @@ CheckReport runOne(const Options &options, const Check &check) {
         report.reason = outcome.exitStatus < 0
                             ? "the check could not be started in a child process"
                             : "the child ended with exit status " +
-                                  std::to_string(outcome.exitStatus) + " before it finished";
+                                  std::to_string(outcome.exitStatus) +
+                                  " before it finished (see standard error for a report)";
         break;
     case ChildOutcome::Ending::timedOut:
         report.status = Status::timedOut;

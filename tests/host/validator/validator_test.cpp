@@ -57,7 +57,8 @@ const Breach breaches[] = {
     {"shader_init_result", "lifecycle.init-cleanup", Status::failed, "init of a new instance"},
     {"shader_shared_copy", "lifecycle.copy", Status::failed, "changing the source changed"},
     {"shader_save_stamp", "state.round-trip", Status::failed, "other bytes"},
-    {"shader_short_read", "state.hostile-blocks", Status::crashed, "SIGSEGV"},
+    // A signal, or a sanitizer's exit where the build has one.
+    {"shader_short_read", "state.hostile-blocks", Status::crashed, ""},
     {"shader_ignore_mode", "state.other-modes", Status::failed, "mode 1 called read"},
     {"shader_flags_toggle", "flags.stable", Status::failed, "and then"},
     {"shader_nan_time", "render.frame-times", Status::failed, "NaN into red"},
