@@ -46,7 +46,8 @@ TEST(ValidateCommand, PrintsALinePerCheckTheSeedAndTheOutcome) {
     EXPECT_EQ(sound.code, 0);
     EXPECT_NE(sound.out.find("seed 42"), std::string::npos);
     for (const Check &check : allChecks())
-        EXPECT_NE(sound.out.find(" " + std::string(check.name) + " "), std::string::npos)
+        EXPECT_NE(sound.out.find(std::string(" ").append(check.name).append(" ")),
+                  std::string::npos)
             << check.name;
     EXPECT_EQ(lastLine(sound.out), "SUCCESS");
 

@@ -73,7 +73,7 @@ const Breach breaches[] = {
 TEST(Validator, EveryCheckFailsOnTheFixtureThatBreaksItsRule) {
     for (const Breach &breach : breaches) {
         SCOPED_TRACE(std::string(breach.module) + " " + breach.check);
-        const Report report = run(breach.module, "^" + std::string(breach.check) + "$");
+        const Report report = run(breach.module, std::string("^").append(breach.check).append("$"));
         ASSERT_EQ(report.checks.size(), 1u);
         const CheckReport &check = report.checks[0];
         EXPECT_EQ(statusWord(check.status), std::string(statusWord(breach.status)));
