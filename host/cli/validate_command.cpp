@@ -1,6 +1,7 @@
 // tintaro-host validate: runs the plug-in checks on a module, each in a
 // child process, and ends with SUCCESS or FAILURE.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -116,6 +117,10 @@ void printCheck(const CheckReport &check, void *) {
     std::fflush(stdout);
 }
 
+void printProgress(const CheckReport &check, void *) {
+    std::fprintf(stderr, "%s\n", checkLine(check).c_str());
+}
+
 } // namespace
 
 int runValidate(std::span<const std::string_view> args) {
@@ -130,6 +135,8 @@ int runValidate(std::span<const std::string_view> args) {
         std::fputs(validateUsage, stdout);
         return 0;
     }
+    // The panel checks drive the toolkit registered with usePanelToolkit
+    // (host/validator/panel_toolkit.h); this host builds none in yet.
     const std::vector<const Check *> checks = selectChecks(options.only, options.exclude);
     if (options.list) {
         for (const Check *check : checks)
@@ -149,7 +156,9 @@ int runValidate(std::span<const std::string_view> args) {
     if (!options.seeded) options.run.seed = std::random_device{}();
 
     if (options.json) {
-        const Report report = validate(options.run, checks);
+        // Standard output is the document alone; a terminal watching sees progress.
+        const Report report =
+            validate(options.run, checks, isatty(STDERR_FILENO) == 1 ? printProgress : nullptr);
         std::printf("%s\n", reportJson(report).dump(2).c_str());
         return exitCode(report);
     }
