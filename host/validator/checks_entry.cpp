@@ -69,6 +69,29 @@ Verdict missingServices(const CheckInput &input) {
     return passed();
 }
 
+// A failed entry must not take the services away from instances that an
+// earlier, sound entry served.
+Verdict failedEntryKeepsInstances(const CheckInput &input) {
+    Result<Session> session = openSession(input.modulePath);
+    if (!session) return withoutSession(session.error());
+    const ShaderOps &ops = session->ops;
+    Instances samples{ops, sampleInstances(ops)};
+    for (const char *name : {GLOBAL_RENDER_MEMORY, GLOBAL_ENVELOPE_HANDLER}) {
+        withholdService(name, true);
+        ShaderOps refused = markedOps();
+        session->shaderEntry(serverInterfaceVersion, globalLookup, &refused, nullptr);
+        withholdService(name, false);
+    }
+    for (std::size_t i = 0; i < samples.list.size(); ++i) {
+        if (std::string broken = renderProbe(ops, samples.list[i], 1, 0.5); !broken.empty())
+            return failed("after refused entries, " + stateName(i) + ": " + broken);
+        if (const Saved saved = saveBytes(ops, samples.list[i]); saved.result != 0)
+            return failed("after refused entries, save of " + stateName(i) + " returned " +
+                          std::to_string(saved.result));
+    }
+    return passed();
+}
+
 Verdict allOperations(const CheckInput &input) {
     Result<Session> session = openSession(input.modulePath, false);
     if (!session) return withoutSession(session.error());
@@ -92,6 +115,8 @@ std::vector<Check> entryChecks() {
         {"entry.missing-services",
          "shaderEntry with each needed service withheld gives 2 and fills nothing",
          missingServices},
+        {"entry.keeps-instances",
+         "instances made before a refused entry still render and save", failedEntryKeepsInstances},
         {"entry.operations", "shaderEntry with version 1 gives 0 and fills all ten operations",
          allOperations},
     };
