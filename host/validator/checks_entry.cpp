@@ -115,8 +115,8 @@ std::vector<Check> entryChecks() {
         {"entry.missing-services",
          "shaderEntry with each needed service withheld gives 2 and fills nothing",
          missingServices},
-        {"entry.keeps-instances",
-         "instances made before a refused entry still render and save", failedEntryKeepsInstances},
+        {"entry.keeps-instances", "instances made before a refused entry still render and save",
+         failedEntryKeepsInstances},
         {"entry.operations", "shaderEntry with version 1 gives 0 and fills all ten operations",
          allOperations},
     };
