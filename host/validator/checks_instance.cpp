@@ -81,7 +81,7 @@ Verdict copies(const CheckInput &input) {
     Result<Session> session = openSession(input.modulePath);
     if (!session) return withoutSession(session.error());
     const ShaderOps &ops = session->ops;
-    const std::size_t states = sampleInstances(ops).size();
+    const std::size_t states = Instances{ops, sampleInstances(ops)}.list.size();
     for (std::size_t i = 0; i < states; ++i) {
         std::vector<void *> made = sampleInstances(ops);
         void *source = made[i];
