@@ -43,6 +43,7 @@ Verdict withoutToolkit(const CheckInput &input) {
     registerService(GLOBAL_PANEL_SERVICES, nullptr);
     const ShaderOps &ops = session->ops;
     Instances samples{ops, sampleInstances(ops)};
+    if (samples.list.empty()) return failed("create returned null");
     for (std::size_t i = 0; i < samples.list.size(); ++i) {
         const std::vector<uint8_t> before = saveBytes(ops, samples.list[i]).bytes;
         clearRecordedMessages();
@@ -60,6 +61,14 @@ Verdict withoutToolkit(const CheckInput &input) {
         if (saveBytes(ops, samples.list[i]).bytes != before)
             return failed("interfaceEntry without a panel toolkit changed " + stateName(i));
     }
+    // Without the message service either, there is nothing to show the error on.
+    withholdService(GLOBAL_INFO_MESSAGES, true);
+    const int32_t result =
+        session->interfaceEntry(serverInterfaceVersion, globalLookup, samples.list[0], nullptr);
+    withholdService(GLOBAL_INFO_MESSAGES, false);
+    if (result != serverMissingService)
+        return failed("interfaceEntry without messages or a panel toolkit gave " +
+                      std::to_string(result) + " (expected 2)");
     return passed();
 }
 
