@@ -14,6 +14,7 @@ constexpr const char *usage =
     "  info [MODULE]   load a shader module and check its descriptor and servers\n"
     "  render [SCENE]  render a scene (or the built-in demo) to PNG\n"
     "  preset ...      read, convert and write preset files\n"
+    "  validate MODULE check a shader module against the host contract\n"
     "\n"
     "Run 'tintaro-host COMMAND --help' for a command's options,\n"
     "'tintaro-host --version' for the version.\n";
@@ -27,6 +28,7 @@ constexpr Command commands[] = {
     {"info", tintaro::host::runInfo},
     {"render", tintaro::host::runRender},
     {"preset", tintaro::host::runPreset},
+    {"validate", tintaro::host::runValidate},
 };
 
 } // namespace
