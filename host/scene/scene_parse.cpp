@@ -151,7 +151,7 @@ int surfaceIndex(const JsonAt &at, const std::vector<Surface> &surfaces) {
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
         if (surfaces[i].name == name) return static_cast<int>(i);
     }
-    at.fail("unknown surface '" + name + "'");
+    at.fail("unknown surface " + quotedInput(name));
 }
 
 Object parseObject(const JsonAt &at, const std::vector<Surface> &surfaces) {
@@ -180,7 +180,7 @@ void parseSurfaces(const JsonAt &at, const std::filesystem::path &folder, Scene 
         Surface surface = parseSurface(at.item(i), folder);
         for (const Surface &other : scene.surfaces) {
             if (other.name == surface.name)
-                at.item(i).field("name").fail("surface '" + surface.name + "' defined twice");
+                at.item(i).field("name").fail("surface " + quotedInput(surface.name) + " defined twice");
         }
         scene.surfaces.push_back(std::move(surface));
     }
@@ -218,12 +218,10 @@ Scene parseScene(const JsonAt &root, const std::filesystem::path &folder) {
 
 Result<Scene> parseSceneText(std::string_view text, const std::string &name,
                              const std::filesystem::path &folder) {
-    try {
+    return readGuarded<Scene>(name, [&] {
         const Json root = parseJsonText(text);
         return parseScene(JsonAt(root, ""), folder);
-    } catch (const InputError &e) {
-        return e.at(name);
-    }
+    });
 }
 
 Result<Scene> loadSceneFile(const std::filesystem::path &path) {

@@ -113,8 +113,8 @@ MorphKey keyFromJson(const JsonAt &at, const MorphKey &base) {
         for (int s = 0; s < spectrumCount; ++s)
             found = name == spectrumName(s) ? s : found;
         if (found < 0)
-            at.fail("unknown spectrum '" + name +
-                    "' (known: color, luminosity, ..., colorAlpha, ...)");
+            at.fail("unknown spectrum " + quotedInput(name) +
+                    " (known: color, luminosity, ..., colorAlpha, ...)");
         readSpectrum(at.field(name), key, found);
     }
     return key;
@@ -294,12 +294,10 @@ SettingsData settingsFromJson(const JsonAt &at) {
 }
 
 Result<SettingsData> settingsFromJsonText(std::string_view text, const std::string &name) {
-    try {
+    return readGuarded<SettingsData>(name, [&] {
         const Json root = parseJsonText(text);
         return settingsFromJson(JsonAt(root, ""));
-    } catch (const InputError &e) {
-        return e.at(name);
-    }
+    });
 }
 
 } // namespace tintaro::host
