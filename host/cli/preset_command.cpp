@@ -2,15 +2,15 @@
 // (the same schema as a scene's "settings"), so they can be read, compared
 // and written as text.
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "host/cli/commands.h"
 #include "host/cli/preset_summary.h"
+#include "host/files/atomic_file.h"
 #include "host/scene/json_text.h"
+#include "host/scene/preset_io.h"
 #include "host/scene/settings_json.h"
 #include "host/scene/text_file.h"
-#include "persist/format/preset_file.h"
 
 namespace tintaro::host {
 namespace {
@@ -60,13 +60,6 @@ int fail(int code, const Error &error) {
     return code;
 }
 
-Result<SettingsData> readPreset(const std::string &path) {
-    SettingsData settings;
-    std::string error;
-    if (!format::readPresetFile(path, settings, error)) return failure(error);
-    return settings;
-}
-
 int show(const PresetArgs &args) {
     const Result<SettingsData> settings = readPreset(args.input);
     if (!settings) return fail(2, settings.error());
@@ -82,10 +75,8 @@ int toJson(const PresetArgs &args) {
         std::fputs(text.c_str(), stdout);
         return 0;
     }
-    std::ofstream file(args.output, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) return fail(1, failure("cannot write '" + args.output + "'"));
+    if (const Result<void> written = writeFile(args.output, text); !written)
+        return fail(1, written.error());
     return 0;
 }
 
@@ -95,8 +86,8 @@ int fromJson(const PresetArgs &args) {
     if (!text) return fail(2, text.error());
     const Result<SettingsData> settings = settingsFromJsonText(*text, args.input);
     if (!settings) return fail(2, settings.error());
-    std::string error;
-    if (!format::writePresetFile(args.output, *settings, error)) return fail(1, failure(error));
+    if (const Result<void> written = writePreset(args.output, *settings); !written)
+        return fail(1, written.error());
     return 0;
 }
 

@@ -2,10 +2,10 @@
 
 #include "host/scene/base64.h"
 #include "host/scene/json_input.h"
+#include "host/scene/preset_io.h"
 #include "host/scene/settings_json.h"
 #include "host/scene/shader_block.h"
 #include "host/scene/text_file.h"
-#include "persist/format/preset_file.h"
 
 namespace tintaro::host {
 namespace {
@@ -73,11 +73,11 @@ std::vector<uint8_t> presetShader(const JsonAt &at, const std::filesystem::path 
     const std::string name = at.string();
     if (name.empty()) at.fail("empty preset path");
     const std::filesystem::path path = folder / name; // plain path join: no shell, no expansion
-    SettingsData settings;
-    std::string error;
-    if (!format::readPresetFile(path.string(), settings, error))
-        at.fail("cannot use preset '" + path.string() + "': " + error);
-    Result<std::vector<uint8_t>> block = settingsBlock(settings);
+    const Result<SettingsData> settings = readPreset(path.string());
+    if (!settings)
+        at.fail("cannot use preset " + quotedInput(path.string()) + ": " +
+                settings.error().message);
+    Result<std::vector<uint8_t>> block = settingsBlock(*settings);
     if (!block) at.fail(block.error().message);
     return std::move(block).value();
 }
@@ -180,7 +180,8 @@ void parseSurfaces(const JsonAt &at, const std::filesystem::path &folder, Scene 
         Surface surface = parseSurface(at.item(i), folder);
         for (const Surface &other : scene.surfaces) {
             if (other.name == surface.name)
-                at.item(i).field("name").fail("surface " + quotedInput(surface.name) + " defined twice");
+                at.item(i).field("name").fail("surface " + quotedInput(surface.name) +
+                                              " defined twice");
         }
         scene.surfaces.push_back(std::move(surface));
     }

@@ -8,10 +8,10 @@
 #include <type_traits>
 
 #include "host/scene/names.h"
+#include "host/scene/settings_check.h"
 
 namespace tintaro::host {
 namespace {
-
 
 constexpr uint64_t quietNanBits = 0x7ff8000000000000ULL;
 
@@ -151,6 +151,7 @@ EnvelopeKeyData envelopeKeyFromJson(const JsonAt &at) {
     if (at.has("continuity")) key.keyReal4 = readExactDouble(at.field("continuity"));
     if (at.has("bias")) readWhole(at.field("bias"), key.keyWord2);
     if (at.has("shape")) readNamed(at.field("shape"), names::shapes, "key shape", key.keyWord1);
+    if (const std::string problem = keyProblem(key); !problem.empty()) at.fail(problem);
     return key;
 }
 
@@ -163,7 +164,7 @@ EnvelopeData envelopeFromJson(const JsonAt &at) {
         readNamed(at.field("post"), names::behaviours, "envelope behaviour", envelope.envWord2);
     if (at.has("reserved")) readWhole(at.field("reserved"), envelope.envWord3);
     const JsonAt keys = at.field("keys");
-    keys.expectArray(0, 100000);
+    keys.expectArray(0, maxEnvelopeKeys);
     for (std::size_t i = 0; i < keys.size(); ++i)
         envelope.keys.push_back(envelopeKeyFromJson(keys.item(i)));
     return envelope;
@@ -290,6 +291,8 @@ SettingsData settingsFromJson(const JsonAt &at) {
     if (at.has("morphEnvelope"))
         s.envelopes[names::morphEnvelopeSlot] = envelopeFromJson(at.field("morphEnvelope"));
     if (at.has("blendedKey")) s.blendedKey = keyFromJson(at.field("blendedKey"), s.blendedKey);
+    // What every reader of settings refuses, so from-json, to-json and render agree.
+    if (const Result<void> checked = checkSettings(s); !checked) at.fail(checked.error().message);
     return s;
 }
 
