@@ -74,10 +74,15 @@ Result<LoadedModule> loadModule(const std::string &path) {
     const std::string file = filePath(path);
     if (const Result<void> regular = regularFile(file); !regular)
         return failure("cannot open module '" + path + "': " + regular.error().message);
+    for (const ModuleCheck &check : moduleChecks()) {
+        if (!check.beforeLoading) continue;
+        if (const Finding found = runCheck(check, {nullptr, nullptr, file}); !found.passed)
+            return failure("'" + path + "' is not a loadable module: " + found.reason);
+    }
     void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
         return failure("'" + path + "' is not a loadable module: " + lastDlError());
-    const ModuleUnderCheck module{handle, dlsym(handle, "_mod_descrip")};
+    const ModuleUnderCheck module{handle, dlsym(handle, "_mod_descrip"), file};
     const Finding last = runModuleChecks(module, true).back();
     const auto *descriptor = static_cast<const ModuleDescriptor *>(module.descriptorSymbol);
     // Started only once every check has passed; a refused start leaves nothing to shut down.
