@@ -28,12 +28,13 @@ std::string escapeControls(std::string_view text) {
 
 std::string quotedInput(std::string_view text) {
     constexpr std::size_t longest = 40;
-    if (text.size() <= longest) return "'" + std::string(text) + "'";
+    std::string out(1, '\'');
+    if (text.size() <= longest) return out.append(text).append(1, '\'');
     std::size_t cut = longest - 3;
     // Never split a UTF-8 sequence: back up to the start of the character.
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
         --cut;
-    return "'" + std::string(text.substr(0, cut)) + "...'";
+    return out.append(text.substr(0, cut)).append("...'");
 }
 
 std::string describe(const Error &error) {
