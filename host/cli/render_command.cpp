@@ -90,6 +90,11 @@ int renderFrames(const RenderOptions &options, const Scene &scene, const OutputP
         }
         showProgress(terminal, frame - options.firstFrame + 1, total, path);
     }
+    if (const uint64_t cut = renderer.stats().pixelsOverBudget; cut > 0)
+        std::fprintf(stderr,
+                     "tintaro-host render: warning: %llu pixels reached the budget of %d "
+                     "reflection and transparency rays; their deeper bounces were left out\n",
+                     static_cast<unsigned long long>(cut), secondaryRayBudget);
     if (options.stats)
         printStats(renderer.stats(),
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -80,7 +80,10 @@ void Renderer::renderFrame(int32_t frame, int width, int height, Image &image) {
         for (int x = 0; x < width; ++x) {
             const double u = (2 * (x + 0.5) / width - 1) * halfWidth;
             const double v = (1 - 2 * (y + 0.5) / height) * halfHeight;
+            raysLeft_ = secondaryRayBudget;
+            overBudget_ = false;
             const Vec3 color = trace({camera.position, normalize(forward + right * u + up * v)}, 0);
+            pixelsOverBudget_ += overBudget_ ? 1 : 0;
             uint8_t *p = image.pixel(x, y);
             p[0] = toByte(color.x);
             p[1] = toByte(color.y);
@@ -93,7 +96,8 @@ void Renderer::renderFrame(int32_t frame, int width, int height, Image &image) {
 }
 
 RenderStats Renderer::stats() const {
-    return {instances_.evaluateCalls(), instances_.evaluateSeconds(), renderSeconds_, frames_};
+    return {instances_.evaluateCalls(), instances_.evaluateSeconds(), renderSeconds_, frames_,
+            pixelsOverBudget_};
 }
 
 Vec3 Renderer::trace(const Ray &ray, int depth) {
@@ -129,15 +133,27 @@ Vec3 Renderer::shadeHit(const Ray &ray, const Hit &hit, int depth) {
     Vec3 color = lighting(surface, record, hit.point, normal, -ray.direction);
     const double reflectivity = clamp01(record.reflectivity);
     const double transparency = clamp01(record.transparency);
-    if (reflectivity > 0 && depth < scene_.maxDepth) {
+    if (reflectivity > 0 && mayBounce(depth)) {
         const Ray mirrored{hit.point + normal * surfaceOffset, reflect(ray.direction, normal)};
         color = color * (1 - reflectivity) + trace(mirrored, depth + 1) * reflectivity;
     }
-    if (transparency > 0 && depth < scene_.maxDepth) {
+    if (transparency > 0 && mayBounce(depth)) {
         const Ray through{hit.point - normal * surfaceOffset, ray.direction};
         color = color * (1 - transparency) + trace(through, depth + 1) * transparency;
     }
     return color;
+}
+
+// Each bounce may split in two (reflection and transparency), so depth alone
+// would allow 2^maxDepth rays a pixel; the budget bounds the work of a pixel.
+bool Renderer::mayBounce(int depth) {
+    if (depth >= scene_.maxDepth) return false;
+    if (raysLeft_ == 0) {
+        overBudget_ = true;
+        return false;
+    }
+    --raysLeft_;
+    return true;
 }
 
 // Self-lit and ambient colour, plus diffuse and specular from every light.

@@ -23,6 +23,7 @@ struct RenderStats {
     double evaluateSeconds = 0;
     double renderSeconds = 0; // frameUpdate and tracing of every frame rendered
     int frames = 0;
+    uint64_t pixelsOverBudget = 0; // pixels whose bounces the secondary ray budget cut short
 };
 
 class Renderer {
@@ -42,6 +43,8 @@ class Renderer {
   private:
     Vec3 trace(const Ray &ray, int depth);
     Vec3 shadeHit(const Ray &ray, const Hit &hit, int depth);
+    // Whether a secondary ray may be traced from depth: within the scene's depth and the budget.
+    bool mayBounce(int depth);
     ShadingRecord sample(const Ray &ray, const Hit &hit, Vec3 &normal);
     Vec3 lighting(const Surface &surface, const ShadingRecord &record, Vec3 point, Vec3 normal,
                   Vec3 view) const;
@@ -53,6 +56,9 @@ class Renderer {
     std::vector<std::vector<int>> surfaceShaders_; // per surface, instance indices in order
     double renderSeconds_ = 0;
     int frames_ = 0;
+    int raysLeft_ = 0;        // of the current pixel's secondary ray budget
+    bool overBudget_ = false; // the current pixel wanted more
+    uint64_t pixelsOverBudget_ = 0;
 };
 
 } // namespace tintaro::host

@@ -40,6 +40,10 @@ const Hostile hostileScenes[] = {
     {"{\"" + std::string(100000, 'x') + "\": 1}",
      "bad.json: unknown field 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' (known: camera, lights, "
      "background, ambient, fps, maxDepth, surfaces, objects)"},
+    {R"({"camera": {"position": [0, 0, 1e308]}})",
+     "bad.json: camera.position[2]: expected a number from -1e+06 to 1e+06, got 1e+308"},
+    {R"({"lights": [{"type": "distant", "direction": [1e300, 1e300, 0]}]})",
+     "bad.json: lights[0].direction[0]: expected a number from -1e+06 to 1e+06, got 1e+300"},
 };
 
 TEST(HostileJson, SceneRefusalsAreOneLineWithThePlace) {
@@ -80,6 +84,27 @@ TEST(HostileJson, DeepNestingIsRefusedBeforeBuilding) {
         parseSceneText(std::string(64, '[') + std::string(64, ']'), "deep.json", ".");
     ASSERT_FALSE(shallow.ok());
     EXPECT_EQ(describe(shallow.error()), "deep.json: expected an object");
+}
+
+// Surfaces enough to need gigabytes of shader instances are refused while
+// the blocks are made, before any instance exists.
+TEST(HostileJson, ShaderMemoryIsBounded) {
+    std::string text = R"({"surfaces": [)";
+    for (int i = 0; i < 2000; ++i) {
+        text += (i ? ", " : "") + R"({"name": "s)"s + std::to_string(i) + R"(", "shaders": [)";
+        for (int j = 0; j < 16; ++j)
+            text += j ? R"(, {"settings": {}})" : R"({"settings": {}})";
+        text += "]}";
+    }
+    text += "]}";
+    const auto scene = parseSceneText(text, "many.json", ".");
+    ASSERT_FALSE(scene.ok());
+    const std::string message = describe(scene.error());
+    EXPECT_EQ(message.rfind("many.json: surfaces[", 0), 0u) << message;
+    EXPECT_NE(message.find("]: the shaders up to here need more than 1024 MiB (each instance "
+                           "about 40 KiB and its data block)"),
+              std::string::npos)
+        << message;
 }
 
 } // namespace
