@@ -69,10 +69,19 @@ echo '{"maxDepth": 17}' >deep.json
 expect 2 "deep.json: maxDepth: expected a whole number from 0 to 16, got 17" "$host" render deep.json -o deep.png
 
 # 6. Devices are written, links followed, modes kept, read-only files refused.
-"$host" render --stats --size 8x8 -o /dev/null >/dev/null || fault "render -o /dev/null"
-[ -c /dev/null ] || fault "/dev/null is no longer a device"
-expect 1 "cannot write '/dev/full': No space left on device" "$host" render --size 8x8 -o /dev/full
-[ -c /dev/full ] || fault "/dev/full is no longer a device"
+# Devices of our own (as root), so that a fault cannot replace the system's /dev/null.
+if mknod null c 1 3 2>/dev/null && mknod full c 1 7 2>/dev/null; then
+  "$host" render --stats --size 8x8 -o null >/dev/null || fault "render -o null"
+  [ -c null ] || fault "the null device was replaced"
+  expect 1 "cannot write 'full': No space left on device" "$host" render --size 8x8 -o full
+  [ -c full ] || fault "the full device was replaced"
+  rm -f null full
+fi
+mkfifo pipe
+cat pipe >piped &
+"$host" render --size 8x8 -o pipe >/dev/null || fault "render into a FIFO"
+wait
+[ -p pipe ] && [ "$(head -c 4 piped | tail -c 3)" = PNG ] || fault "the FIFO was not written in place"
 mkdir real
 echo old >real/pic.png
 chmod 640 real/pic.png

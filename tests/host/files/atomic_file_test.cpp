@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,13 +104,19 @@ TEST_F(AtomicFile, WritesAFifoInPlace) {
     EXPECT_EQ(entries(), std::vector<std::string>{"pipe"});
 }
 
+// Devices made here (as root), so that a fault cannot replace the system's /dev/null.
 TEST_F(AtomicFile, DevicesAreWrittenNotReplaced) {
-    const Result<void> full = writeFile("/dev/full", "x");
-    ASSERT_FALSE(full.ok());
-    EXPECT_EQ(full.error().message, "cannot write '/dev/full': No space left on device");
-    EXPECT_TRUE(S_ISCHR(mode("/dev/full")));
-    ASSERT_TRUE(writeFile("/dev/null", "x").ok());
-    EXPECT_TRUE(S_ISCHR(mode("/dev/null")));
+    const std::string null = path("null"), full = path("full");
+    if (::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        ::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make device nodes here";
+    const Result<void> filled = writeFile(full, "x");
+    ASSERT_FALSE(filled.ok());
+    EXPECT_EQ(filled.error().message, "cannot write '" + full + "': No space left on device");
+    EXPECT_TRUE(S_ISCHR(mode(full)));
+    ASSERT_TRUE(writeFile(null, "x").ok());
+    EXPECT_TRUE(S_ISCHR(mode(null)));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"full", "null"}));
 }
 
 TEST_F(AtomicFile, RefusalsSayWhyAndLeaveTheTargetAsItWas) {
