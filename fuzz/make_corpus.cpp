@@ -1,7 +1,8 @@
-// Writes the seed corpus of both fuzz targets with the project's own
-// writers: tintaro_fuzz_corpus DIR fills DIR/block_load and DIR/preset_read.
-// Run it as `build/dev/fuzz/tintaro_fuzz_corpus fuzz/corpus` after a change
-// of either format.
+// Writes the seed corpus of the fuzz targets with the project's own
+// writers: tintaro_fuzz_corpus DIR fills DIR/block_load, DIR/block_decode,
+// DIR/preset_read and DIR/preset_json, each with a seed of the most keys
+// (1,024). Run it as `build/dev/fuzz/tintaro_fuzz_corpus fuzz/corpus` after
+// a change of a format. DIR/scene_parse holds copies of examples/*.json.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,9 +11,10 @@
 
 #include "core/operations.h"
 #include "fuzz/fuzz_support.h"
+#include "host/scene/json_text.h"
+#include "host/scene/settings_json.h"
 #include "host/services/memory_state.h"
 #include "persist/format/block_format.h"
-#include "core/operations.h"
 #include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
 
@@ -52,6 +54,19 @@ SettingsData richSettings() {
     return settings;
 }
 
+// Settings of the most morph keys, each a little different.
+SettingsData mostKeys() {
+    SettingsData settings = richSettings();
+    while (settings.keys.size() < static_cast<std::size_t>(maxMorphKeys)) {
+        MorphKey key = settings.keys[settings.keys.size() % 3];
+        key.positions[0][0] = static_cast<uint8_t>(settings.keys.size());
+        settings.keys.push_back(key);
+    }
+    return settings;
+}
+
+std::vector<uint8_t> bytesOf(const std::string &text) { return {text.begin(), text.end()}; }
+
 std::vector<uint8_t> blockOf(const SettingsData &settings) {
     void *instance = create();
     applySettings(settings, *static_cast<ShaderInstance *>(instance));
@@ -77,11 +92,23 @@ void writeBlocks(const fs::path &dir) {
     std::vector<uint8_t> bytes = format::encodeBlockSettings(legacy);
     bytes.resize(497);
     put(dir / "version-150.bin", bytes);
+    put(dir / "keys-1024.bin", blockOf(mostKeys()));
+}
+
+void writeJson(const fs::path &dir) {
+    put(dir / "default.json", bytesOf(host::readableJson(host::settingsToJson(defaultSettings()))));
+    put(dir / "rich.json", bytesOf(host::readableJson(host::settingsToJson(richSettings()))));
+    // 1,024 keys at their defaults: "{}" each, so the seed stays small.
+    std::string keys = R"({"keys": [{})";
+    for (int k = 1; k < maxMorphKeys; ++k)
+        keys += ", {}";
+    put(dir / "keys-1024.json", bytesOf(keys + "]}\n"));
 }
 
 void writePresets(const fs::path &dir) {
     put(dir / "default.tnx", format::encodePreset(defaultSettings()));
     put(dir / "rich.tnx", format::encodePreset(richSettings()));
+    put(dir / "keys-1024.tnx", format::encodePreset(mostKeys()));
 }
 
 } // namespace
@@ -93,9 +120,11 @@ int main(int argc, char **argv) {
     }
     fuzz::useHostServices();
     const fs::path root = argv[1];
-    fs::create_directories(root / "block_load");
-    fs::create_directories(root / "preset_read");
+    for (const char *target : {"block_load", "block_decode", "preset_read", "preset_json"})
+        fs::create_directories(root / target);
     writeBlocks(root / "block_load");
+    writeBlocks(root / "block_decode");
     writePresets(root / "preset_read");
+    writeJson(root / "preset_json");
     return 0;
 }

@@ -25,6 +25,10 @@ constexpr const char *presetUsage =
     "             field is kept, so from-json gives back the same bytes\n"
     "  from-json  write a preset from JSON; fields left out take the defaults\n"
     "\n"
+    "Envelopes hold up to 1,048,576 keys of finite numbers at distinct times;\n"
+    "from-json, to-json and render accept the same. Files are replaced whole:\n"
+    "links are followed, modes kept, read-only files refused.\n"
+    "\n"
     "Exit codes: 0 done, 1 cannot write, 2 bad arguments or input.\n";
 
 struct PresetArgs {

@@ -31,6 +31,10 @@ constexpr const char *renderUsage =
     "  --module PATH      the shader module to load (default: the one built here)\n"
     "  -h, --help         this text\n"
     "\n"
+    "Limits: maxDepth 16; 64 reflection and transparency rays a pixel (deeper\n"
+    "bounces are left out, with a warning); JSON nested 64 levels at most; shader\n"
+    "instances 1 GiB together; see examples/README.md.\n"
+    "\n"
     "Exit codes: 0 done, 1 module or output failure, 2 bad arguments or scene.\n";
 
 Result<Scene> readScene(const RenderOptions &options) {

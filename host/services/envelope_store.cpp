@@ -65,7 +65,7 @@ void rebuildFromChain(HostEnvelope &envelope) {
 HostEnvelope *newEnvelope() {
     auto *envelope = new (std::nothrow) HostEnvelope{};
     if (envelope == nullptr) return nullptr;
-    envelope->byTime.reset(new (std::nothrow) std::map<double, KeyRecord *>());
+    envelope->byTime = new (std::nothrow) std::map<double, KeyRecord *>();
     if (envelope->byTime == nullptr) {
         delete envelope;
         return nullptr;
@@ -79,6 +79,7 @@ void deleteEnvelope(HostEnvelope *envelope) {
     liveHandles().erase(envelope);
     orderedKeys(*envelope);
     freeKeys(envelope->keys);
+    delete envelope->byTime;
     delete envelope;
 }
 

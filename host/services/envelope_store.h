@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "core/host_abi.h"
@@ -19,8 +18,9 @@
 namespace tintaro::host::envelopes {
 
 struct HostEnvelope {
-    EnvelopeRecord record;                                 // first: the handle points here
-    std::unique_ptr<std::map<double, KeyRecord *>> byTime; // every key, by time
+    EnvelopeRecord record; // first: the handle points here
+    // Every key, by time; owned (a plain pointer keeps the record standard-layout).
+    std::map<double, KeyRecord *> *byTime;
     std::vector<KeyRecord *> keys; // time order, strictly increasing; stale while `stale`
     bool stale = false;
 };
