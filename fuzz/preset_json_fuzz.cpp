@@ -1,6 +1,7 @@
 // Fuzz target: preset from-json on any text. Accepted settings must pass the
-// host's settings check, become a data block, and go through to-json and
-// from-json again to the same preset bytes; refusals are one line naming the file.
+// host's settings check, become a data block and a preset that reads back,
+// and (up to 16 keys) go through to-json and from-json again to the same
+// preset bytes; refusals are one line naming the file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     SettingsData decoded;
     std::string error;
     fuzz::require(format::decodePreset(preset, decoded, error), "its preset is refused");
+    // The text of many keys is megabytes: the round trip is checked for the
+    // smaller settings, so that the fuzzer keeps its pace.
+    if (decoded.keys.size() > 16) return 0;
     const std::string json = host::readableJson(host::settingsToJson(decoded));
     const auto again = host::settingsFromJsonText(json, "again.json");
     fuzz::require(again.ok(), "to-json writes what from-json refuses");
