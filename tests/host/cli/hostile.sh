@@ -120,6 +120,9 @@ expect 2 "unknown field 'cam\\\\x1b\[31mera\\\\n'" "$host" render esc.json -o es
 awk 'BEGIN { printf "{\""; for (i = 0; i < 100000; i++) printf "x"; printf "\": 1}" }' >long.json
 expect 2 "unknown field 'xxx*\.\.\.'" "$host" render long.json -o long.png
 [ "$(wc -c <stderr)" -lt 300 ] || fault "a long name makes a long message"
+newline=$(printf 'bad\nname.p')
+printf x >"$newline"
+expect 1 "'bad\\\\nname.p' is not a loadable module: not an ELF file" "$host" info "$newline"
 
 # 11. Nothing may follow a NUL byte.
 printf '{"ambient":0.5}\000{garbage' >nul.json
