@@ -1,5 +1,7 @@
 #include "host/scene/preset_io.h"
 
+#include <new>
+
 #include "host/files/atomic_file.h"
 #include "host/files/input_file.h"
 #include "host/scene/settings_check.h"
@@ -13,7 +15,11 @@ Result<SettingsData> readPreset(const std::string &path) {
     if (!bytes) return bytes.error();
     SettingsData settings;
     std::string fault;
-    if (!format::decodePreset(*bytes, settings, fault)) return Error{path, "", fault};
+    try { // the edge of a reader of outside data: nothing it throws ends the program
+        if (!format::decodePreset(*bytes, settings, fault)) return Error{path, "", fault};
+    } catch (const std::bad_alloc &) {
+        return Error{path, "", "not enough memory to read it"};
+    }
     if (Result<void> checked = checkSettings(settings); !checked)
         return Error{path, "", checked.error().message};
     return settings;
