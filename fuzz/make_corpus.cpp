@@ -1,7 +1,8 @@
-// Writes the seed corpus of both fuzz targets with the project's own
-// writers: tintaro_fuzz_corpus DIR fills DIR/block_load and DIR/preset_read.
-// Run it as `build/dev/fuzz/tintaro_fuzz_corpus fuzz/corpus` after a change
-// of either format.
+// Writes the seed corpus of the fuzz targets with the project's own
+// writers: tintaro_fuzz_corpus DIR fills DIR/block_load, DIR/block_decode,
+// DIR/preset_read and DIR/preset_json, each with a seed of the most keys
+// (1,024). Run it as `build/dev/fuzz/tintaro_fuzz_corpus fuzz/corpus` after
+// a change of a format. DIR/scene_parse holds copies of examples/*.json.
 #include <bit>
 #include <climits>
 #include <cstdio>
@@ -12,6 +13,8 @@
 
 #include "core/operations.h"
 #include "fuzz/fuzz_support.h"
+#include "host/scene/json_text.h"
+#include "host/scene/settings_json.h"
 #include "host/services/memory_state.h"
 #include "persist/format/block_format.h"
 #include "persist/format/byte_io.h"
@@ -70,6 +73,19 @@ SettingsData oddSettings() {
     return settings;
 }
 
+// Settings of the most morph keys, each a little different.
+SettingsData mostKeys() {
+    SettingsData settings = richSettings();
+    while (settings.keys.size() < static_cast<std::size_t>(maxMorphKeys)) {
+        MorphKey key = settings.keys[settings.keys.size() % 3];
+        key.positions[0][0] = static_cast<uint8_t>(settings.keys.size());
+        settings.keys.push_back(key);
+    }
+    return settings;
+}
+
+std::vector<uint8_t> bytesOf(const std::string &text) { return {text.begin(), text.end()}; }
+
 std::vector<uint8_t> blockOf(const SettingsData &settings) {
     void *instance = create();
     applySettings(settings, *static_cast<ShaderInstance *>(instance));
@@ -106,6 +122,17 @@ void writeBlocks(const fs::path &dir) {
     const std::size_t slot0Data = 505 + 360 + 1, secondKeyTime = 24 + 40;
     format::encodeF64(-1.0, &refused[slot0Data + secondKeyTime]);
     put(dir / "envelope-refused.bin", refused);
+    put(dir / "keys-1024.bin", blockOf(mostKeys()));
+}
+
+void writeJson(const fs::path &dir) {
+    put(dir / "default.json", bytesOf(host::readableJson(host::settingsToJson(defaultSettings()))));
+    put(dir / "rich.json", bytesOf(host::readableJson(host::settingsToJson(richSettings()))));
+    // 1,024 keys at their defaults: "{}" each, so the seed stays small.
+    std::string keys = R"({"keys": [{})";
+    for (int k = 1; k < maxMorphKeys; ++k)
+        keys += ", {}";
+    put(dir / "keys-1024.json", bytesOf(keys + "]}\n"));
 }
 
 void writePresets(const fs::path &dir) {
@@ -115,6 +142,7 @@ void writePresets(const fs::path &dir) {
     format::encodeI32(7, &odd[509 + 3 * 360]); // presence word of slot 0
     odd.insert(odd.end(), {0xde, 0xad});       // bytes after the last entry
     put(dir / "odd-values.tnx", odd);
+    put(dir / "keys-1024.tnx", format::encodePreset(mostKeys()));
 }
 
 } // namespace
@@ -126,9 +154,11 @@ int main(int argc, char **argv) {
     }
     fuzz::useHostServices();
     const fs::path root = argv[1];
-    fs::create_directories(root / "block_load");
-    fs::create_directories(root / "preset_read");
+    for (const char *target : {"block_load", "block_decode", "preset_read", "preset_json"})
+        fs::create_directories(root / target);
     writeBlocks(root / "block_load");
+    writeBlocks(root / "block_decode");
     writePresets(root / "preset_read");
+    writeJson(root / "preset_json");
     return 0;
 }

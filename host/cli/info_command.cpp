@@ -21,7 +21,7 @@ constexpr const char *infoUsage =
     "one-line reason on any failure.\n";
 
 int fail(const std::string &reason) {
-    std::fprintf(stderr, "tintaro-host info: %s\n", reason.c_str());
+    std::fprintf(stderr, "tintaro-host info: %s\n", escapeControls(reason).c_str());
     return 1;
 }
 

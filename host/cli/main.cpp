@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/cli/commands.h"
+#include "host/files/atomic_file.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ constexpr Command commands[] = {
 } // namespace
 
 int main(int argc, char **argv) {
+    tintaro::host::ignoreFileSizeSignal(); // a write past ulimit -f fails with a message instead
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) {
         std::fputs(usage, stderr);

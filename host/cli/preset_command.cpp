@@ -3,17 +3,16 @@
 // and written as text.
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string>
 
 #include "host/cli/arguments.h"
 #include "host/cli/commands.h"
 #include "host/cli/preset_summary.h"
+#include "host/files/atomic_file.h"
 #include "host/scene/json_text.h"
+#include "host/scene/preset_io.h"
 #include "host/scene/settings_json.h"
 #include "host/scene/text_file.h"
-#include "persist/format/preset_file.h"
 
 namespace tintaro::host {
 namespace {
@@ -27,6 +26,10 @@ constexpr const char *presetUsage =
     "  to-json    write a preset as JSON (to standard output without -o); every\n"
     "             field is kept, so from-json gives back the same bytes\n"
     "  from-json  write a preset from JSON; fields left out take the defaults\n"
+    "\n"
+    "Envelopes hold up to 1,048,576 keys of finite numbers at distinct times;\n"
+    "from-json, to-json and render accept the same. Files are replaced whole:\n"
+    "links are followed, modes kept, read-only files refused.\n"
     "\n"
     "Run 'tintaro-host preset SUBCOMMAND --help' for one of them.\n"
     "Exit codes: 0 done, 1 cannot write, 2 bad arguments or input.\n";
@@ -94,13 +97,6 @@ int fail(int code, const Error &error) {
     return code;
 }
 
-Result<SettingsData> readPreset(const std::string &path) {
-    SettingsData settings;
-    std::string error;
-    if (!format::readPresetFile(path, settings, error)) return failure(error);
-    return settings;
-}
-
 int show(const PresetArgs &args) {
     const Result<SettingsData> settings = readPreset(args.input);
     if (!settings) return fail(2, settings.error());
@@ -116,13 +112,8 @@ int toJson(const PresetArgs &args) {
         std::fputs(text.c_str(), stdout);
         return 0;
     }
-    errno = 0;
-    std::ofstream file(args.output, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file)
-        return fail(1, failure("cannot write '" + args.output +
-                               "': " + std::strerror(errno != 0 ? errno : EIO)));
+    if (const Result<void> written = writeFile(args.output, text); !written)
+        return fail(1, written.error());
     std::printf("wrote %s\n", args.output.c_str());
     return 0;
 }
@@ -136,8 +127,8 @@ int fromJson(const PresetArgs &args) {
     if (!settings) return fail(2, settings.error());
     for (const Error &warning : warnings)
         std::fprintf(stderr, "tintaro-host preset: warning: %s\n", describe(warning).c_str());
-    std::string error;
-    if (!format::writePresetFile(args.output, *settings, error)) return fail(1, failure(error));
+    if (const Result<void> written = writePreset(args.output, *settings); !written)
+        return fail(1, written.error());
     std::printf("wrote %s\n", args.output.c_str());
     return 0;
 }

@@ -45,6 +45,10 @@ constexpr const char *renderUsage =
     "  --module PATH      the shader module to load (default: the one built here)\n"
     "  -h, --help         this text\n"
     "\n"
+    "Limits: maxDepth 16; 64 reflection and transparency rays a pixel (deeper\n"
+    "bounces are left out, with a warning); JSON nested 64 levels at most; shader\n"
+    "instances 1 GiB together; see examples/README.md.\n"
+    "\n"
     "Exit codes: 0 done, 1 module or output failure, 2 bad arguments or scene.\n";
 
 Result<Scene> readScene(const RenderOptions &options) {
@@ -155,6 +159,11 @@ int renderRange(const RenderOptions &options, const Scene &scene, const OutputPa
             return fail(1, written.error());
         done(frame);
     }
+    if (const uint64_t cut = renderer.stats().pixelsOverBudget; cut > 0)
+        std::fprintf(stderr,
+                     "tintaro-host render: warning: %llu pixels reached the budget of %d "
+                     "reflection and transparency rays; their deeper bounces were left out\n",
+                     static_cast<unsigned long long>(cut), secondaryRayBudget);
     if (stats != nullptr) *stats = renderer.stats();
     return 0;
 }

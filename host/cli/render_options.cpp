@@ -1,5 +1,7 @@
 #include "host/cli/render_options.h"
 
+#include <sys/stat.h>
+
 #include "host/cli/arguments.h"
 
 namespace tintaro::host {
@@ -63,8 +65,14 @@ Result<int> parseBounded(std::string_view name, const std::string &text, int max
     return value;
 }
 
-// Pictures are PNG only; anything else would be a PNG under a misleading name.
+// Pictures are PNG only; anything else would be a PNG under a misleading
+// name. A device or FIFO that is already there (-o /dev/null) has no name
+// to mislead with, and is written in place.
 bool namesPng(std::string_view path) {
+    struct stat status {};
+    if (::stat(std::string(path).c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+        !S_ISDIR(status.st_mode))
+        return true;
     if (path.size() < 4) return false;
     std::string extension(path.substr(path.size() - 4));
     for (char &c : extension)

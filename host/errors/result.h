@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -14,8 +15,17 @@ struct Error {
     std::string message; // what is wrong
 };
 
-// "FILE: PLACE: MESSAGE", leaving out the parts that are empty.
+// "FILE: PLACE: MESSAGE", leaving out the parts that are empty, on one line:
+// control characters are escaped (\n, \x1b), so input cannot split the line
+// or reach the terminal.
 std::string describe(const Error &error);
+
+// text with control characters escaped as in describe.
+std::string escapeControls(std::string_view text);
+
+// Input quoted in a message: 'text', cut to about 40 characters ("...") so a
+// hostile name keeps the message one short line.
+std::string quotedInput(std::string_view text);
 
 // An Error with only a message.
 inline Error failure(std::string message) { return Error{{}, {}, std::move(message)}; }

@@ -1,7 +1,8 @@
-#include <cstdio>
-#include <filesystem>
 #include <png.h>
 
+#include <vector>
+
+#include "host/files/atomic_file.h"
 #include "host/image/png_writer.h"
 
 namespace tintaro::host {
@@ -12,19 +13,17 @@ Result<void> writePng(const Image &image, const std::string &path) {
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGB;
-    const std::string temporary = path + ".part";
-    if (png_image_write_to_file(&png, temporary.c_str(), 0, image.rgb.data(), image.width * 3,
-                                nullptr) == 0) {
-        std::remove(temporary.c_str());
-        return failure("cannot write '" + path + "': " + png.message);
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::remove(temporary.c_str());
-        return failure("cannot write '" + path + "': " + ec.message());
-    }
-    return {};
+    png_alloc_size_t size = 0;
+    const auto encode = [&](void *memory) {
+        return png_image_write_to_memory(&png, memory, &size, 0, image.rgb.data(), image.width * 3,
+                                         nullptr) != 0;
+    };
+    // The first call gives the size the picture needs, the second encodes it.
+    if (!encode(nullptr)) return failure("cannot write '" + path + "': " + png.message);
+    std::vector<uint8_t> bytes(size);
+    if (!encode(bytes.data())) return failure("cannot write '" + path + "': " + png.message);
+    bytes.resize(size);
+    return writeFile(path, bytes);
 }
 
 } // namespace tintaro::host

@@ -20,8 +20,8 @@ struct Image {
     }
 };
 
-// Writes image as a PNG at path (through a temporary file beside it, so a
-// failed write leaves no partial picture).
+// Writes image as a PNG at path with writeFile (host/files/atomic_file.h), so
+// a failed write leaves no partial picture.
 Result<void> writePng(const Image &image, const std::string &path);
 
 } // namespace tintaro::host

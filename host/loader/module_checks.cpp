@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "host/loader/elf_file.h"
+
 namespace tintaro::host {
 
 namespace {
@@ -95,7 +97,19 @@ Result<void> serverTable(const ModuleUnderCheck &module) {
     return failure("server table not terminated within " + std::to_string(maxServerRows) + " rows");
 }
 
+// The module's file, named or found from the handle.
+Result<void> sharedObjectFile(const ModuleUnderCheck &module) {
+    std::string path = module.path;
+    link_map *map = nullptr;
+    if (path.empty() && module.handle != nullptr &&
+        dlinfo(module.handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name)
+        path = map->l_name;
+    if (path.empty()) return failure("no module file to check");
+    return checkSharedObjectFile(path);
+}
+
 const ModuleCheck checks[] = {
+    {"shared object file", sharedObjectFile, true},
     {"descriptor symbol", descriptorSymbol},
     {"sync word",
      [](const ModuleUnderCheck &m) {

@@ -24,20 +24,26 @@ struct Finding {
 
 // What the checks look at: the dlopen handle and what dlsym found for
 // _mod_descrip (may be null).
+// path: the module's file; when empty, the file handle was opened from.
 struct ModuleUnderCheck {
     void *handle = nullptr;
     const void *descriptorSymbol = nullptr;
+    std::string path = {};
 };
 
 struct ModuleCheck {
     const char *name;
     // An error whose message is the reason (without the path) when the module fails.
     Result<void> (*run)(const ModuleUnderCheck &module);
+    // Looks at the file only: run before dlopen, with a null handle.
+    bool beforeLoading = false;
 };
 
-// In the order the loader runs them: the descriptor symbol, each word of the
-// descriptor, its functions, then the server table (rows complete, inside the
-// module, ended by a row of nulls within maxServerRows).
+// In the order the loader runs them: the file (an ELF shared object for this
+// machine whose segments lie within it; before dlopen), the descriptor
+// symbol, each word of the descriptor, its functions, then the server table
+// (rows complete, inside the module, ended by a row of nulls within
+// maxServerRows).
 std::span<const ModuleCheck> moduleChecks();
 
 // The finding of one check.

@@ -76,6 +76,11 @@ Result<LoadedModule> loadModule(const std::string &path) {
     const std::string file = filePath(path);
     if (const Result<void> regular = regularFile(file); !regular)
         return failure("cannot open module '" + path + "': " + regular.error().message);
+    for (const ModuleCheck &check : moduleChecks()) {
+        if (!check.beforeLoading) continue;
+        if (const Finding found = runCheck(check, {nullptr, nullptr, file}); !found.passed)
+            return failure("'" + path + "' is not a loadable module: " + found.reason);
+    }
 #ifndef TINTARO_HOST_SANITIZED
     // Checked before dlopen: GCC's runtime would abort the process there.
     if (const auto runtime = neededSanitizerRuntime(file))
@@ -89,7 +94,7 @@ Result<LoadedModule> loadModule(const std::string &path) {
 #endif
         return failure("'" + path + "' is not a loadable module: " + reason);
     }
-    const ModuleUnderCheck module{handle, dlsym(handle, "_mod_descrip")};
+    const ModuleUnderCheck module{handle, dlsym(handle, "_mod_descrip"), file};
     const Finding last = runModuleChecks(module, true).back();
     const auto *descriptor = static_cast<const ModuleDescriptor *>(module.descriptorSymbol);
     // Started only once every check has passed; a refused start leaves nothing to shut down.

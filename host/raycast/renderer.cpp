@@ -107,6 +107,8 @@ void Renderer::renderFrame(int32_t frame, int width, int height, Image &image) {
     const int n = samples_;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
+            raysLeft_ = secondaryRayBudget; // for all the pixel's samples together
+            overBudget_ = false;
             Vec3 sum{0, 0, 0};
             for (int sy = 0; sy < n; ++sy) {
                 for (int sx = 0; sx < n; ++sx) {
@@ -116,6 +118,7 @@ void Renderer::renderFrame(int32_t frame, int width, int height, Image &image) {
                 }
             }
             const Vec3 color = n == 1 ? sum : sum * (1.0 / (n * n));
+            pixelsOverBudget_ += overBudget_ ? 1 : 0;
             uint8_t *p = image.pixel(x, y);
             p[0] = toByte(color.x);
             p[1] = toByte(color.y);
@@ -128,8 +131,8 @@ void Renderer::renderFrame(int32_t frame, int width, int height, Image &image) {
 }
 
 RenderStats Renderer::stats() const {
-    RenderStats stats{
-        instances_.evaluateCalls(), instances_.evaluateSeconds(), renderSeconds_, frames_, {}};
+    RenderStats stats{instances_.evaluateCalls(), instances_.evaluateSeconds(), renderSeconds_,
+                      frames_, {}, pixelsOverBudget_};
     for (std::size_t s = 0; s < surfaceStats_.size(); ++s)
         if (!surfaceShaders_[s].empty()) stats.surfaces.push_back(surfaceStats_[s]);
     return stats;
@@ -172,15 +175,27 @@ Vec3 Renderer::shadeHit(const Ray &ray, const Hit &hit, int depth) {
     Vec3 color = lighting(surface, record, hit.point, normal, -ray.direction);
     const double reflectivity = clamp01(record.reflectivity);
     const double transparency = clamp01(record.transparency);
-    if (reflectivity > 0 && depth < scene_.maxDepth) {
+    if (reflectivity > 0 && mayBounce(depth)) {
         const Ray mirrored{hit.point + normal * surfaceOffset, reflect(ray.direction, normal)};
         color = color * (1 - reflectivity) + trace(mirrored, depth + 1) * reflectivity;
     }
-    if (transparency > 0 && depth < scene_.maxDepth) {
+    if (transparency > 0 && mayBounce(depth)) {
         const Ray through{hit.point - normal * surfaceOffset, ray.direction};
         color = color * (1 - transparency) + trace(through, depth + 1) * transparency;
     }
     return color;
+}
+
+// Each bounce may split in two (reflection and transparency), so depth alone
+// would allow 2^maxDepth rays a pixel; the budget bounds the work of a pixel.
+bool Renderer::mayBounce(int depth) {
+    if (depth >= scene_.maxDepth) return false;
+    if (raysLeft_ == 0) {
+        overBudget_ = true;
+        return false;
+    }
+    --raysLeft_;
+    return true;
 }
 
 // Self-lit and ambient colour, plus diffuse and specular from every light.

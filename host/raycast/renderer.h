@@ -33,6 +33,7 @@ struct RenderStats {
     double renderSeconds = 0; // frameUpdate and tracing of every frame rendered
     int frames = 0;
     std::vector<SurfaceStats> surfaces; // those with shaders, in scene order
+    uint64_t pixelsOverBudget = 0; // pixels whose bounces the secondary ray budget cut short
 };
 
 class Renderer {
@@ -57,6 +58,8 @@ class Renderer {
   private:
     Vec3 trace(const Ray &ray, int depth);
     Vec3 shadeHit(const Ray &ray, const Hit &hit, int depth);
+    // Whether a secondary ray may be traced from depth: within the scene's depth and the budget.
+    bool mayBounce(int depth);
     ShadingRecord sample(const Ray &ray, const Hit &hit, Vec3 &normal);
     Vec3 lighting(const Surface &surface, const ShadingRecord &record, Vec3 point, Vec3 normal,
                   Vec3 view) const;
@@ -71,6 +74,9 @@ class Renderer {
     int samples_ = 1;
     double renderSeconds_ = 0;
     int frames_ = 0;
+    int raysLeft_ = 0;        // of the current pixel's secondary ray budget
+    bool overBudget_ = false; // the current pixel wanted more
+    uint64_t pixelsOverBudget_ = 0;
 };
 
 } // namespace tintaro::host

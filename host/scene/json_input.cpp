@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <strings.h>
+#include <unordered_set>
+#include <vector>
 
 namespace tintaro::host {
 namespace {
@@ -53,7 +55,7 @@ void JsonAt::allowOnly(std::initializer_list<std::string_view> names) const {
             std::string list;
             for (std::string_view name : names)
                 list.append(list.empty() ? "" : ", ").append(name);
-            fail("unknown field '" + key + "' (known: " + list + ")");
+            fail("unknown field " + quotedInput(key) + " (known: " + list + ")");
         }
     }
 }
@@ -132,18 +134,114 @@ int64_t JsonAt::named(std::span<const char *const> names, const char *what, int6
     std::string list;
     for (const char *name : names)
         list.append(list.empty() ? "" : ", ").append(name);
-    fail(std::string("unknown ") + what + " '" + text + "' (expected one of " + list + ")");
+    fail(std::string("unknown ") + what + " " + quotedInput(text) + " (expected one of " + list +
+         ")");
 }
 
-Json parseJsonText(std::string_view text) {
-    try {
-        return Json::parse(text);
-    } catch (const Json::parse_error &e) {
-        // nlohmann's message starts "[json.exception.parse_error.101] parse error at line..."
+namespace {
+
+// Where the reader is in the document, for messages.
+struct Level {
+    bool object = false;
+    std::size_t index = 0; // of the next array item
+    std::string key;       // of the current member
+    std::unordered_set<std::string> keys;
+};
+
+// A pass over the text that builds nothing: it refuses what the document
+// must not hold before any memory is spent on it.
+class JsonChecker : public nlohmann::json_sax<Json> {
+  public:
+    explicit JsonChecker(std::string_view text) : text_(text) {}
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t &) override { return value(); }
+    bool string(string_t &) override { return value(); }
+    bool binary(binary_t &) override { return value(); }
+    bool start_object(std::size_t) override { return open(true); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_array() override { return close(); }
+    bool key(string_t &name) override {
+        Level &level = levels_.back();
+        level.key = name;
+        if (!level.keys.insert(name).second)
+            throw InputError(path(), "key " + quotedInput(name) + " given twice");
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string &,
+                     const nlohmann::detail::exception &e) override {
         std::string message = e.what();
+        if (e.id == 406) { // a number beyond the range of a double
+            const auto quote = message.find('\'');
+            const std::string number = quote == std::string::npos
+                                           ? ""
+                                           : message.substr(quote + 1, message.size() - quote - 2);
+            const std::size_t start = text_.rfind(number, position);
+            throw InputError(path(), "number " + quotedInput(number) + " is too large (" +
+                                         where(start == std::string_view::npos ? position : start) +
+                                         ")");
+        }
+        // nlohmann's message starts "[json.exception.parse_error.101] parse error at line..."
         const auto start = message.find("] ");
         throw InputError("", start == std::string::npos ? message : message.substr(start + 2));
     }
+
+  private:
+    bool value() {
+        if (!levels_.empty() && !levels_.back().object) ++levels_.back().index;
+        return true;
+    }
+    bool open(bool object) {
+        if (levels_.size() >= maxJsonDepth)
+            throw InputError(path(),
+                             "nested deeper than " + std::to_string(maxJsonDepth) + " levels");
+        levels_.push_back(Level{object, 0, {}, {}});
+        return true;
+    }
+    bool close() {
+        levels_.pop_back();
+        return value();
+    }
+    // The path of the value being read, as JsonAt writes it.
+    std::string path() const {
+        std::string out;
+        for (const Level &level : levels_) {
+            if (level.object)
+                out.append(out.empty() ? "" : ".").append(escapeControls(level.key.substr(0, 40)));
+            else
+                out.append("[").append(std::to_string(level.index)).append("]");
+        }
+        return out;
+    }
+    // "line L, column C" of the byte at offset.
+    std::string where(std::size_t offset) const {
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i < offset && i < text_.size(); ++i) {
+            if (text_[i] == '\n')
+                ++line, column = 1;
+            else
+                ++column;
+        }
+        return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    }
+
+    std::string_view text_;
+    std::vector<Level> levels_;
+};
+
+} // namespace
+
+Json parseJsonText(std::string_view text) {
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        throw InputError("",
+                         "a NUL byte at byte " + std::to_string(nul) + " (text files hold none)");
+    JsonChecker checker(text);
+    Json::sax_parse(text, &checker);
+    return Json::parse(text);
 }
 
 } // namespace tintaro::host

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <stdexcept>
@@ -68,7 +69,26 @@ class JsonAt {
     std::string path_;
 };
 
-// Parses text as JSON; a syntax error becomes an InputError at the top.
+// The edge of every reader of outside data: runs read and turns whatever it
+// throws into the Error of the file named name, so no input ends the program.
+template <class T, class Read> Result<T> readGuarded(const std::string &name, Read read) {
+    try {
+        return read();
+    } catch (const InputError &e) {
+        return e.at(name);
+    } catch (const std::bad_alloc &) {
+        return Error{name, "", "not enough memory to read it"};
+    } catch (const std::exception &e) {
+        return Error{name, "", std::string("cannot read it: ") + e.what()};
+    }
+}
+
+// Objects and arrays may nest this deep; no scene or preset comes near it.
+inline constexpr std::size_t maxJsonDepth = 64;
+
+// Parses text as JSON. Checked before the document is built: syntax,
+// numbers that fit a double, nesting up to maxJsonDepth, no key twice in one
+// object and no NUL byte; each fault becomes an InputError naming the place.
 Json parseJsonText(std::string_view text);
 
 } // namespace tintaro::host

@@ -5,16 +5,27 @@ namespace {
 
 constexpr std::size_t lineWidth = 100;
 
-// value on one line, with a space after each comma and colon.
-std::string flat(const Json &value) {
-    if (!value.is_structured()) return value.dump();
-    std::string out = value.is_object() ? "{" : "[";
-    for (auto it = value.begin(); it != value.end(); ++it) {
+// value on one line, with a space after each comma and colon. Stops early
+// once out is longer than limit: such a line is broken anyway, and a large
+// document is not written out flat once for every level.
+void flat(const Json &value, std::size_t limit, std::string &out) {
+    if (!value.is_structured()) {
+        out += value.dump();
+        return;
+    }
+    out += value.is_object() ? "{" : "[";
+    for (auto it = value.begin(); it != value.end() && out.size() <= limit; ++it) {
         if (it != value.begin()) out += ", ";
         if (value.is_object()) out += Json(it.key()).dump() + ": ";
-        out += flat(*it);
+        flat(*it, limit, out);
     }
-    return out + (value.is_object() ? "}" : "]");
+    out += value.is_object() ? "}" : "]";
+}
+
+std::string flat(const Json &value, std::size_t limit = std::string::npos) {
+    std::string out;
+    flat(value, limit, out);
+    return out;
 }
 
 // A record of plain fields (a point, a channel, an envelope key) reads best on one line.
@@ -31,9 +42,11 @@ bool isRecord(const Json &value) {
 }
 
 void write(const Json &value, std::size_t indent, std::string &out) {
-    const std::string line = flat(value);
-    if (!value.is_structured() || value.empty() || isRecord(value) ||
-        indent + line.size() <= lineWidth) {
+    if (!value.is_structured() || value.empty() || isRecord(value)) {
+        out += flat(value);
+        return;
+    }
+    if (const std::string line = flat(value, lineWidth); indent + line.size() <= lineWidth) {
         out += line;
         return;
     }

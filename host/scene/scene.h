@@ -2,6 +2,7 @@
 // surfaces. Built by parseScene (scene_parse.h); plain data, owned by value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -77,6 +78,16 @@ struct Object {
     Vec3 size{1, 1, 1};   // box edge lengths along x, y, z
     int surface = 0;      // index into Scene::surfaces
 };
+
+// Limits that keep a small scene from asking for unbounded work or memory.
+inline constexpr int maxSceneDepth = 16; // reflection and transparency bounces
+// Reflection and transparency rays traced for one pixel at most; beyond it a
+// pixel's further bounces are left out (and the render says how many pixels).
+inline constexpr int secondaryRayBudget = 64;
+// What one shader instance costs in the module and the host, besides its
+// data block (measured: about 38 KiB), and the most all instances may take.
+inline constexpr std::size_t shaderInstanceBytes = std::size_t{40} << 10;
+inline constexpr std::size_t maxShaderMemoryBytes = std::size_t{1} << 30;
 
 struct Scene {
     Camera camera;

@@ -3,10 +3,10 @@
 #include "host/scene/base64.h"
 #include "host/scene/block_check.h"
 #include "host/scene/json_input.h"
+#include "host/scene/preset_io.h"
 #include "host/scene/settings_json.h"
 #include "host/scene/shader_block.h"
 #include "host/scene/text_file.h"
-#include "persist/format/preset_file.h"
 
 namespace tintaro::host {
 namespace {
@@ -25,8 +25,15 @@ Vec3 lightColor(const JsonAt &at) {
     return {at.item(0).number(0, 1e6), at.item(1).number(0, 1e6), at.item(2).number(0, 1e6)};
 }
 
+// A point of the scene: within the range where distances between points stay finite.
+Vec3 point(const JsonAt &at) {
+    at.expectArray(3, 3);
+    return {at.item(0).number(-1e6, 1e6), at.item(1).number(-1e6, 1e6),
+            at.item(2).number(-1e6, 1e6)};
+}
+
 Vec3 direction(const JsonAt &at) {
-    const Vec3 v = at.vec3();
+    const Vec3 v = point(at);
     if (!(length(v) > 0)) at.fail("expected a direction, got a zero vector");
     return normalize(v);
 }
@@ -34,8 +41,8 @@ Vec3 direction(const JsonAt &at) {
 Camera parseCamera(const JsonAt &at) {
     at.allowOnly({"position", "target", "up", "fov"});
     Camera camera;
-    if (at.has("position")) camera.position = at.field("position").vec3();
-    if (at.has("target")) camera.target = at.field("target").vec3();
+    if (at.has("position")) camera.position = point(at.field("position"));
+    if (at.has("target")) camera.target = point(at.field("target"));
     if (at.has("up")) camera.up = direction(at.field("up"));
     if (at.has("fov")) camera.fieldOfView = at.field("fov").number(1, 179);
     const Vec3 view = camera.target - camera.position;
@@ -52,7 +59,7 @@ Light parseLight(const JsonAt &at) {
     if (light.kind == LightKind::distant)
         light.direction = direction(at.field("direction"));
     else
-        light.position = at.field("position").vec3();
+        light.position = point(at.field("position"));
     if (at.has("color")) light.color = lightColor(at.field("color"));
     if (at.has("intensity")) light.intensity = at.field("intensity").number(0, 1e6);
     return light;
@@ -74,11 +81,11 @@ std::vector<uint8_t> presetShader(const JsonAt &at, const std::filesystem::path 
     const std::string name = at.string();
     if (name.empty()) at.fail("empty preset path");
     const std::filesystem::path path = folder / name; // plain path join: no shell, no expansion
-    SettingsData settings;
-    std::string error;
-    if (!format::readPresetFile(path.string(), settings, error))
-        at.fail("cannot use preset '" + path.string() + "': " + error);
-    Result<std::vector<uint8_t>> block = settingsBlock(settings);
+    const Result<SettingsData> settings = readPreset(path.string());
+    if (!settings)
+        at.fail("cannot use preset " + quotedInput(path.string()) + ": " +
+                settings.error().message);
+    Result<std::vector<uint8_t>> block = settingsBlock(*settings);
     if (!block) at.fail(block.error().message);
     return std::move(block).value();
 }
@@ -175,7 +182,7 @@ int surfaceIndex(const JsonAt &at, const std::vector<Surface> &surfaces) {
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
         if (surfaces[i].name == name) return static_cast<int>(i);
     }
-    at.fail("unknown surface '" + name + "'");
+    at.fail("unknown surface " + quotedInput(name));
 }
 
 Object parseObject(const JsonAt &at, const std::vector<Surface> &surfaces) {
@@ -184,7 +191,7 @@ Object parseObject(const JsonAt &at, const std::vector<Surface> &surfaces) {
     object.kind = static_cast<ObjectKind>(at.field("type").named(objectKinds, "object type", 1, 0));
     object.surface = surfaceIndex(at.field("surface"), surfaces);
     const char *place = object.kind == ObjectKind::plane ? "point" : "center";
-    if (at.has(place)) object.center = at.field(place).vec3();
+    if (at.has(place)) object.center = point(at.field(place));
     if (object.kind == ObjectKind::sphere && at.has("radius"))
         object.radius = at.field("radius").number(1e-6, 1e6);
     if (object.kind == ObjectKind::plane && at.has("normal"))
@@ -200,11 +207,20 @@ Object parseObject(const JsonAt &at, const std::vector<Surface> &surfaces) {
 
 void parseSurfaces(const JsonAt &at, const std::filesystem::path &folder, Scene &scene) {
     at.expectArray(0, 10000);
+    std::size_t shaderBytes = 0; // checked as the blocks are made, before the instances exist
     for (std::size_t i = 0; i < at.size(); ++i) {
         Surface surface = parseSurface(at.item(i), folder, scene.warnings);
+        for (const std::vector<uint8_t> &block : surface.shaderBlocks)
+            shaderBytes += shaderInstanceBytes + block.size();
+        if (shaderBytes > maxShaderMemoryBytes)
+            at.item(i).fail("the shaders up to here need more than " +
+                            std::to_string(maxShaderMemoryBytes >> 20) +
+                            " MiB (each instance about " +
+                            std::to_string(shaderInstanceBytes >> 10) + " KiB and its data block)");
         for (const Surface &other : scene.surfaces) {
             if (other.name == surface.name)
-                at.item(i).field("name").fail("surface '" + surface.name + "' defined twice");
+                at.item(i).field("name").fail("surface " + quotedInput(surface.name) +
+                                              " defined twice");
         }
         scene.surfaces.push_back(std::move(surface));
     }
@@ -227,7 +243,7 @@ Scene parseScene(const JsonAt &root, const std::filesystem::path &folder) {
     if (root.has("ambient")) scene.ambient = root.field("ambient").number(0, 1);
     if (root.has("fps")) scene.fps = root.field("fps").number(0.001, 1000);
     if (root.has("maxDepth"))
-        scene.maxDepth = static_cast<int>(root.field("maxDepth").integer(0, 16));
+        scene.maxDepth = static_cast<int>(root.field("maxDepth").integer(0, maxSceneDepth));
     if (root.has("surfaces")) parseSurfaces(root.field("surfaces"), folder, scene);
     if (root.has("objects")) {
         const JsonAt objects = root.field("objects");
@@ -242,15 +258,13 @@ Scene parseScene(const JsonAt &root, const std::filesystem::path &folder) {
 
 Result<Scene> parseSceneText(std::string_view text, const std::string &name,
                              const std::filesystem::path &folder) {
-    try {
+    return readGuarded<Scene>(name, [&] {
         const Json root = parseJsonText(text);
         Scene scene = parseScene(JsonAt(root, ""), folder);
         for (Error &warning : scene.warnings)
             warning.file = name;
         return scene;
-    } catch (const InputError &e) {
-        return e.at(name);
-    }
+    });
 }
 
 Result<Scene> loadSceneFile(const std::filesystem::path &path) {

@@ -9,6 +9,7 @@
 
 #include "host/scene/names.h"
 #include "host/scene/ranges.h"
+#include "host/scene/settings_check.h"
 
 namespace tintaro::host {
 namespace {
@@ -166,8 +167,8 @@ MorphKey keyFromJson(const JsonAt &at, const MorphKey &base, Warnings *w) {
         for (int s = 0; s < spectrumCount; ++s)
             found = name == spectrumName(s) ? s : found;
         if (found < 0)
-            at.fail("unknown spectrum '" + name +
-                    "' (known: color, luminosity, ..., colorAlpha, ...)");
+            at.fail("unknown spectrum " + quotedInput(name) +
+                    " (known: color, luminosity, ..., colorAlpha, ...)");
         readSpectrum(at.field(name), key, found, w);
     }
     return key;
@@ -205,6 +206,7 @@ EnvelopeKeyData envelopeKeyFromJson(const JsonAt &at, Warnings *w) {
         key.keyReal4 = readReal(at.field("continuity"), ranges::continuity, w);
     if (at.has("bias")) readWhole(at.field("bias"), key.keyWord2, ranges::bias, w);
     if (at.has("shape")) readNamed(at.field("shape"), names::shapes, "key shape", key.keyWord1, w);
+    if (const std::string problem = keyProblem(key); !problem.empty()) at.fail(problem);
     return key;
 }
 
@@ -217,7 +219,7 @@ EnvelopeData envelopeFromJson(const JsonAt &at, Warnings *w) {
         readNamed(at.field("post"), names::behaviours, "envelope behaviour", envelope.envWord2, w);
     if (at.has("reserved")) readWhole(at.field("reserved"), envelope.envWord3);
     const JsonAt keys = at.field("keys");
-    keys.expectArray(0, 100000);
+    keys.expectArray(0, maxEnvelopeKeys);
     for (std::size_t i = 0; i < keys.size(); ++i)
         envelope.keys.push_back(envelopeKeyFromJson(keys.item(i), w));
     return envelope;
@@ -347,12 +349,14 @@ SettingsData settingsFromJson(const JsonAt &at, std::vector<Error> *w) {
     if (at.has("morphEnvelope"))
         s.envelopes[names::morphEnvelopeSlot] = envelopeFromJson(at.field("morphEnvelope"), w);
     if (at.has("blendedKey")) s.blendedKey = keyFromJson(at.field("blendedKey"), s.blendedKey, w);
+    // What every reader of settings refuses, so from-json, to-json and render agree.
+    if (const Result<void> checked = checkSettings(s); !checked) at.fail(checked.error().message);
     return s;
 }
 
 Result<SettingsData> settingsFromJsonText(std::string_view text, const std::string &name,
                                           std::vector<Error> *warnings) {
-    try {
+    return readGuarded<SettingsData>(name, [&] {
         const Json root = parseJsonText(text);
         const std::size_t first = warnings != nullptr ? warnings->size() : 0;
         SettingsData settings = settingsFromJson(JsonAt(root, ""), warnings);
@@ -360,9 +364,7 @@ Result<SettingsData> settingsFromJsonText(std::string_view text, const std::stri
             for (std::size_t i = first; i < warnings->size(); ++i)
                 (*warnings)[i].file = name;
         return settings;
-    } catch (const InputError &e) {
-        return e.at(name);
-    }
+    });
 }
 
 } // namespace tintaro::host

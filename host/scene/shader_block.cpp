@@ -4,6 +4,7 @@
 
 #include "core/host_abi.h"
 #include "core/settings_model.h"
+#include "host/scene/settings_check.h"
 #include "host/services/envelope_service.h"
 #include "host/services/memory_state.h"
 #include "persist/format/block_format.h"
@@ -48,6 +49,7 @@ Result<std::vector<uint8_t>> envelopeBytes(const EnvelopeData &data) {
 } // namespace
 
 Result<std::vector<uint8_t>> settingsBlock(const SettingsData &settings) {
+    if (Result<void> checked = checkSettings(settings); !checked) return checked.error();
     std::array<std::vector<uint8_t>, envelopeSlotCount> saved;
     for (std::size_t i = 0; i < saved.size(); ++i) {
         if (!settings.envelopes[i]) continue;

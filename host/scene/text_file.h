@@ -12,8 +12,7 @@ namespace tintaro::host {
 // Files larger than this are refused unread; no scene comes near it.
 inline constexpr std::uintmax_t maxTextFileBytes = std::uintmax_t{256} << 20;
 
-// The contents of the regular file at path; else the error "cannot read the
-// file (...)" for that path.
+// The contents of the regular file at path, as readInputFile (host/files/input_file.h).
 Result<std::string> readTextFile(const std::filesystem::path &path);
 
 } // namespace tintaro::host

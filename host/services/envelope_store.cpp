@@ -25,20 +25,25 @@ std::unordered_set<const void *> &liveHandles() {
     return handles;
 }
 
-bool earlier(const KeyRecord *a, const KeyRecord *b) { return a->keyReal1 < b->keyReal1; }
-
+// The chain, keyCount and the sorted list from the keys by time.
 void relink(HostEnvelope &envelope) {
     std::vector<KeyRecord *> &keys = envelope.keys;
+    keys.clear();
+    keys.reserve(envelope.byTime->size());
+    for (const auto &[time, key] : *envelope.byTime)
+        keys.push_back(key);
     for (std::size_t i = 0; i < keys.size(); ++i)
         keys[i]->next = i + 1 < keys.size() ? keys[i + 1] : nullptr;
     envelope.record.firstKey = keys.empty() ? nullptr : keys.front();
     envelope.record.keyCount = static_cast<int32_t>(keys.size());
+    envelope.stale = false;
 }
 
 bool indexMatchesChain(const HostEnvelope &envelope) {
-    const KeyRecord *first = envelope.keys.empty() ? nullptr : envelope.keys.front();
+    const auto &byTime = *envelope.byTime;
+    const KeyRecord *first = byTime.empty() ? nullptr : byTime.begin()->second;
     return envelope.record.firstKey == first &&
-           envelope.record.keyCount == static_cast<int32_t>(envelope.keys.size());
+           envelope.record.keyCount == static_cast<int32_t>(byTime.size());
 }
 
 void rebuildFromChain(HostEnvelope &envelope) {
@@ -47,7 +52,7 @@ void rebuildFromChain(HostEnvelope &envelope) {
     for (KeyRecord *key = envelope.record.firstKey;
          key != nullptr && chain.size() < chainBound && seen.insert(key).second; key = key->next)
         chain.push_back(key);
-    envelope.keys.clear();
+    envelope.byTime->clear();
     for (KeyRecord *key : chain) {
         key->next = nullptr;
         insertKey(envelope, key);
@@ -59,7 +64,13 @@ void rebuildFromChain(HostEnvelope &envelope) {
 
 HostEnvelope *newEnvelope() {
     auto *envelope = new (std::nothrow) HostEnvelope{};
-    if (envelope != nullptr) liveHandles().insert(envelope);
+    if (envelope == nullptr) return nullptr;
+    envelope->byTime = new (std::nothrow) std::map<double, KeyRecord *>();
+    if (envelope->byTime == nullptr) {
+        delete envelope;
+        return nullptr;
+    }
+    liveHandles().insert(envelope);
     return envelope;
 }
 
@@ -68,6 +79,7 @@ void deleteEnvelope(HostEnvelope *envelope) {
     liveHandles().erase(envelope);
     orderedKeys(*envelope);
     freeKeys(envelope->keys);
+    delete envelope->byTime;
     delete envelope;
 }
 
@@ -89,27 +101,39 @@ bool insertKey(HostEnvelope &envelope, KeyRecord *key) {
         std::free(key);
         return false;
     }
-    std::vector<KeyRecord *> &keys = envelope.keys;
-    auto place = std::lower_bound(keys.begin(), keys.end(), key, earlier);
-    if (place != keys.end() && (*place)->keyReal1 == key->keyReal1) {
-        std::free(*place);
-        *place = key;
+    auto &byTime = *envelope.byTime;
+    auto place = byTime.lower_bound(key->keyReal1);
+    KeyRecord *replaced = nullptr;
+    if (place != byTime.end() && place->first == key->keyReal1) {
+        replaced = place->second;
+        place->second = key;
     } else {
         try {
-            keys.insert(place, key);
+            place = byTime.emplace_hint(place, key->keyReal1, key);
         } catch (const std::bad_alloc &) {
             std::free(key);
             return false;
         }
     }
-    relink(envelope);
+    // Mend the chain around the key: its successor, then its predecessor or the head.
+    const auto after = std::next(place);
+    key->next = after == byTime.end() ? nullptr : after->second;
+    if (place == byTime.begin())
+        envelope.record.firstKey = key;
+    else
+        std::prev(place)->second->next = key;
+    envelope.record.keyCount = static_cast<int32_t>(byTime.size());
+    envelope.stale = true;
+    std::free(replaced);
     return true;
 }
 
 void replaceKeys(HostEnvelope &envelope, std::vector<KeyRecord *> keys) {
     orderedKeys(envelope);
     freeKeys(envelope.keys);
-    envelope.keys = std::move(keys);
+    envelope.byTime->clear();
+    for (KeyRecord *key : keys)
+        envelope.byTime->emplace_hint(envelope.byTime->end(), key->keyReal1, key);
     relink(envelope);
 }
 
@@ -128,7 +152,10 @@ void freeKeys(std::vector<KeyRecord *> &keys) {
 }
 
 const std::vector<KeyRecord *> &orderedKeys(HostEnvelope &envelope) {
-    if (!indexMatchesChain(envelope)) rebuildFromChain(envelope);
+    if (!indexMatchesChain(envelope))
+        rebuildFromChain(envelope);
+    else if (envelope.stale)
+        relink(envelope);
     return envelope.keys;
 }
 

@@ -2,12 +2,15 @@
 //
 // A handle given to the module points at `record`, the first member of a
 // HostEnvelope. Beside the record's firstKey/next chain, which the module
-// follows directly, `keys` holds the same keys sorted by time so that
-// evaluation can search them in O(log n). Every change goes through these
-// functions, which keep the chain, keyCount and `keys` in step.
+// follows directly, `byTime` holds the same keys by time, so that a key is
+// inserted in O(log n) and the chain mended around it; `keys`, the same keys
+// sorted for evaluation to search, is rebuilt once after a batch of inserts.
+// Every change goes through these functions, which keep the chain, keyCount,
+// `byTime` and (once asked for) `keys` in step.
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <vector>
 
 #include "core/host_abi.h"
@@ -15,8 +18,11 @@
 namespace tintaro::host::envelopes {
 
 struct HostEnvelope {
-    EnvelopeRecord record;         // first: the handle points here
-    std::vector<KeyRecord *> keys; // time order, strictly increasing times
+    EnvelopeRecord record; // first: the handle points here
+    // Every key, by time; owned (a plain pointer keeps the record standard-layout).
+    std::map<double, KeyRecord *> *byTime;
+    std::vector<KeyRecord *> keys; // time order, strictly increasing; stale while `stale`
+    bool stale = false;
 };
 
 // A new envelope without keys, registered as live; null when memory runs out.
@@ -30,7 +36,7 @@ std::size_t liveCount();
 // True when every real of the key is finite, as stored keys must be.
 bool acceptableKey(const KeyRecord &key);
 // Takes ownership of key (calloc'ed, keyRecordSize bytes) and inserts it in
-// time order; a key at the time of an existing key replaces that key, which
+// time order in O(log n); a key at the time of an existing key replaces that key, which
 // is freed. A null or unacceptable key is refused (and freed): false.
 bool insertKey(HostEnvelope &envelope, KeyRecord *key);
 // Frees the envelope's keys and adopts `keys`, which must be acceptable and

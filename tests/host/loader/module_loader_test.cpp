@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -145,6 +146,7 @@ TEST(ModuleChecks, AllChecksReportEveryFaultWhileTheLoaderStopsAtTheFirst) {
 
 TEST(ModuleChecks, WithoutADescriptorTheLaterChecksFailWithoutReadingIt) {
     for (const Finding &finding : findingsOf("no_descriptor", false)) {
+        if (finding.name == "shared object file") continue; // the file itself is sound
         EXPECT_FALSE(finding.passed) << finding.name;
         EXPECT_FALSE(finding.reason.empty()) << finding.name;
     }
@@ -185,6 +187,29 @@ TEST(ModuleLoader, AServerIsEnteredByClassAndName) {
         tintaro::host::enterServer(*module, "sound.p", "ShaderHandler", "Tintaro", &ops);
     EXPECT_TRUE(entered.ok());
     EXPECT_NE(ops.evaluate, nullptr);
+}
+
+// A module file cut short would kill dlopen with SIGBUS; it is refused
+// before dlopen with one line, at every length.
+TEST(ModuleChecks, AFileCutShortIsRefusedBeforeDlopen) {
+    std::ifstream in(TINTARO_MODULE_PATH, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 40960u);
+    char folder[] = "/tmp/cut-module-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string cut = std::string(folder) + "/cut.p";
+    for (std::size_t length : {0, 3, 63, 64, 4096, 8192, 12000, 20000, 32768, 40960}) {
+        std::ofstream(cut, std::ios::binary | std::ios::trunc) << whole.substr(0, length);
+        const auto module = loadModule(cut);
+        ASSERT_FALSE(module.ok()) << length;
+        const std::string &message = module.error().message;
+        EXPECT_EQ(message.rfind("'" + cut + "' is not a loadable module: ", 0), 0u) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos);
+    }
+    std::ofstream(cut, std::ios::binary | std::ios::trunc) << "#!/bin/sh\necho not a module\n";
+    EXPECT_EQ(loadModule(cut).error().message,
+              "'" + cut + "' is not a loadable module: not an ELF file");
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

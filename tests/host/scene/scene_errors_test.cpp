@@ -107,7 +107,7 @@ TEST(SceneErrors, MissingPresetAndSceneFilesNameThePath) {
     const auto file = loadSceneFile("/nonexistent/scene.json");
     ASSERT_FALSE(file.ok());
     EXPECT_EQ(describe(file.error()),
-              "/nonexistent/scene.json: cannot read the file (missing, unreadable or not a file)");
+              "/nonexistent/scene.json: cannot read the file (No such file or directory)");
 }
 
 TEST(SceneErrors, FullSceneParses) {

@@ -1,0 +1,227 @@
+// writeFile replaces regular files whole and nothing else: devices and FIFOs
+// are written in place, links stay links, modes are kept, read-only files are
+// refused, and no temporary file is left or takes another file's name.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "host/files/atomic_file.h"
+
+namespace tintaro::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char name[] = "/tmp/atomic-file-XXXXXX";
+        ASSERT_NE(::mkdtemp(name), nullptr);
+        dir_ = name;
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+    std::string path(const std::string &name) const { return (dir_ / name).string(); }
+    static std::string contents(const std::string &file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    // The names in the folder, sorted.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(dir_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static mode_t mode(const std::string &file) {
+        struct stat status {};
+        ::lstat(file.c_str(), &status);
+        return status.st_mode;
+    }
+    fs::path dir_;
+};
+
+TEST_F(AtomicFile, ReplacesAFileKeepingItsModeAndLeavesNothingElse) {
+    const std::string file = path("out.json");
+    std::ofstream(file) << "old";
+    ::chmod(file.c_str(), 0640);
+    ASSERT_TRUE(writeFile(file, "new contents").ok());
+    EXPECT_EQ(contents(file), "new contents");
+    EXPECT_EQ(mode(file) & 07777, 0640u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"out.json"});
+}
+
+TEST_F(AtomicFile, NewFileTakesTheUmask) {
+    const mode_t old = ::umask(027);
+    const Result<void> written = writeFile(path("new.png"), "x");
+    ::umask(old);
+    ASSERT_TRUE(written.ok()) << written.error().message;
+    EXPECT_EQ(mode(path("new.png")) & 07777, 0640u);
+}
+
+TEST_F(AtomicFile, FollowsASymlinkAndReplacesItsTargetInItsOwnFolder) {
+    fs::create_directory(dir_ / "real");
+    std::ofstream(path("real/target.json")) << "old";
+    fs::create_symlink("real/target.json", dir_ / "link.json");
+    ASSERT_TRUE(writeFile(path("link.json"), "new").ok());
+    EXPECT_TRUE(S_ISLNK(mode(path("link.json"))));
+    EXPECT_EQ(contents(path("real/target.json")), "new");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"link.json", "real"}));
+    // A dangling link creates the file it points at.
+    fs::create_symlink("real/later.json", dir_ / "dangling.json");
+    ASSERT_TRUE(writeFile(path("dangling.json"), "made").ok());
+    EXPECT_EQ(contents(path("real/later.json")), "made");
+}
+
+TEST_F(AtomicFile, WritesAFifoInPlace) {
+    const std::string fifo = path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string read;
+    std::thread reader([&] { read = contents(fifo); });
+    const Result<void> written = writeFile(fifo, "through the pipe");
+    reader.join();
+    ASSERT_TRUE(written.ok()) << written.error().message;
+    EXPECT_EQ(read, "through the pipe");
+    EXPECT_TRUE(S_ISFIFO(mode(fifo)));
+    EXPECT_EQ(entries(), std::vector<std::string>{"pipe"});
+}
+
+// Devices made here (as root), so that a fault cannot replace the system's /dev/null.
+TEST_F(AtomicFile, DevicesAreWrittenNotReplaced) {
+    const std::string null = path("null"), full = path("full");
+    if (::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        ::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make device nodes here";
+    const Result<void> filled = writeFile(full, "x");
+    ASSERT_FALSE(filled.ok());
+    EXPECT_EQ(filled.error().message, "cannot write '" + full + "': No space left on device");
+    EXPECT_TRUE(S_ISCHR(mode(full)));
+    ASSERT_TRUE(writeFile(null, "x").ok());
+    EXPECT_TRUE(S_ISCHR(mode(null)));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"full", "null"}));
+}
+
+TEST_F(AtomicFile, RefusalsSayWhyAndLeaveTheTargetAsItWas) {
+    const std::string readOnly = path("locked.tnx");
+    std::ofstream(readOnly) << "kept";
+    ::chmod(readOnly.c_str(), 0444);
+    const Result<void> locked = writeFile(readOnly, "new");
+    ASSERT_FALSE(locked.ok());
+    EXPECT_EQ(locked.error().message, "cannot write '" + readOnly + "': the file is read-only");
+    EXPECT_EQ(contents(readOnly), "kept");
+
+    const Result<void> missing = writeFile("/nonexistent/y.json", "x");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().message,
+              "cannot write '/nonexistent/y.json': No such file or directory");
+
+    const Result<void> folder = writeFile(dir_.string(), "x");
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.error().message, "cannot write '" + dir_.string() + "': Is a directory");
+    EXPECT_EQ(entries(), std::vector<std::string>{"locked.tnx"});
+}
+
+// A file whose name an older temporary scheme used is another file: kept.
+TEST_F(AtomicFile, NeverTakesAnotherFilesName) {
+    std::ofstream(path("x.png.part")) << "mine";
+    std::ofstream(path("x.png.tmp")) << "mine too";
+    ASSERT_TRUE(writeFile(path("x.png"), "picture").ok());
+    EXPECT_EQ(contents(path("x.png.part")), "mine");
+    EXPECT_EQ(contents(path("x.png.tmp")), "mine too");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"x.png", "x.png.part", "x.png.tmp"}));
+}
+
+TEST_F(AtomicFile, NamesUpToTheLongestAllowedWork) {
+    for (std::size_t length : {250u, 251u, 255u}) {
+        const std::string name(length, 'n');
+        const Result<void> written = writeFile(path(name), "x");
+        EXPECT_TRUE(written.ok()) << length << ": " << written.error().message;
+    }
+    const Result<void> tooLong = writeFile(path(std::string(256, 'n')), "x");
+    ASSERT_FALSE(tooLong.ok());
+    EXPECT_NE(tooLong.error().message.find("File name too long"), std::string::npos);
+}
+
+TEST_F(AtomicFile, ConcurrentWritersToOneNameAllSucceed) {
+    const std::string file = path("same.png");
+    std::vector<std::thread> writers;
+    std::vector<int> ok(6, 0);
+    for (int i = 0; i < 6; ++i)
+        writers.emplace_back([&, i] { ok[i] = writeFile(file, std::string(1000, 'a' + i)).ok(); });
+    for (std::thread &writer : writers)
+        writer.join();
+    EXPECT_EQ(ok, std::vector<int>(6, 1));
+    EXPECT_EQ(contents(file).size(), 1000u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"same.png"});
+}
+
+// Runs test in a child process as the user nobody (root may write anywhere);
+// the child's exit status is 0 when test returns true.
+bool asNobody(const std::function<bool()> &test) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        ::_exit(test() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(AtomicFile, AReadOnlyFolderIsNamedWhenTheFileIsWritable) {
+    const std::string file = path("writable.json");
+    std::ofstream(file) << "kept";
+    ::chmod(file.c_str(), 0666);
+    ::chmod(dir_.c_str(), 0555);
+    const std::string expected = "cannot write '" + file + "': its folder '" + dir_.string() +
+                                 "' is not writable (Permission denied), so the file cannot be "
+                                 "replaced";
+    EXPECT_TRUE(asNobody([&] {
+        const Result<void> written = writeFile(file, "new");
+        return !written.ok() && written.error().message == expected;
+    }));
+    EXPECT_EQ(contents(file), "kept");
+}
+
+// With the file-size signal ignored, a write past the limit fails with the
+// reason and leaves the old file and no temporary.
+TEST_F(AtomicFile, AWritePastTheFileSizeLimitFailsAndCleansUp) {
+    const std::string file = path("big.json");
+    std::ofstream(file) << "old";
+    ignoreFileSizeSignal();
+    const std::string expected = "cannot write '" + file + "': File too large";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const Result<void> written = writeFile(file, std::string(100000, 'x'));
+        ::_exit(!written.ok() && written.error().message == expected ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(contents(file), "old");
+    EXPECT_EQ(entries(), std::vector<std::string>{"big.json"});
+}
+
+} // namespace
+} // namespace tintaro::host
