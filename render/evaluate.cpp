@@ -3,9 +3,12 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "core/instance.h"
 #include "render/composite.h"
+#include "render/frame_plan.h"
 #include "render/sample_math.h"
 
 namespace tintaro {
@@ -108,6 +111,160 @@ void applyScalar(const ShaderInstance &self, const int32_t (&source)[channelCoun
     value = base + (top - base) * o;
 }
 
+// Every setting read from the record, for a state without a plan that holds.
+void shadeBySettings(const ShaderInstance &self, const int32_t (&source)[channelCount],
+                     ShadingRecord &record) {
+    if (self.channelInUse[channelColor]) applyColor(self, source, record);
+    applyScalar<channelLuminosity>(self, source, record);
+    applyScalar<channelDiffuse>(self, source, record);
+    applyScalar<channelSpecular>(self, source, record);
+    applyScalar<channelReflectivity>(self, source, record);
+    applyScalar<channelTransparency>(self, source, record);
+}
+
+// The plan holds while the settings it was made from are the record's.
+bool planHolds(const ShaderInstance &self) {
+    const FramePlan &plan = self.plan;
+    if (plan.ready == 0) return false;
+    uint64_t differ = 0;
+    uint64_t a, b;
+    // sourceChannel and compositeMode: twelve bytes, as two overlapping words.
+    std::memcpy(&a, self.sourceChannel, 8), std::memcpy(&b, plan.sourceChannel, 8);
+    differ |= a ^ b;
+    std::memcpy(&a, self.sourceChannel + 4, 8), std::memcpy(&b, plan.sourceChannel + 4, 8);
+    differ |= a ^ b;
+    uint32_t c, d;
+    uint16_t e, f;
+    std::memcpy(&c, self.channelInUse, 4), std::memcpy(&d, plan.channelInUse, 4);
+    std::memcpy(&e, self.channelInUse + 4, 2), std::memcpy(&f, plan.channelInUse + 4, 2);
+    differ |= (c ^ d) | uint32_t(e ^ f);
+    if (plan.path & pathEdge) // the invert flags count only for the edge factor
+        for (int k = 0; k < 3; ++k) {
+            std::memcpy(&a, self.edgeInvert + 2 * k, 8),
+                std::memcpy(&b, plan.edgeInvert + 2 * k, 8);
+            differ |= a ^ b;
+        }
+    return differ == 0;
+}
+
+// value + (top - value) * o, or value itself when o fades nothing in (zero or NaN).
+inline double fadeIn(double value, double top, double o) {
+    const double faded = value + (top - value) * o;
+    return (o < 0 || o > 0) ? faded : value;
+}
+
+// The colour channel's composite under the HSV modes, with the table
+// colour's HSV from the plan.
+void colourHsv(const FramePlan &plan, int mode, int32_t x, const double (&base)[3],
+               double (&top)[3]) {
+    int32_t h = operandToInt(base[0]), s = operandToInt(base[1]), v = operandToInt(base[2]);
+    const FramePlan::TopHsv &entry = plan.topHsv[x];
+    if (mode == modeColor) {
+        // Only the base's value survives: the largest of its components.
+        v = v > h ? (v > s ? v : s) : (h > s ? h : s);
+        if (entry.sector >= channelCount) { // the table colour is a grey
+            top[0] = top[1] = top[2] = unitOfInt(v);
+            return;
+        }
+        const float vf = static_cast<float>(v) / 255;
+        const float picks[4] = {vf, vf * entry.keepValue, vf * entry.keepQ, vf * entry.keepT};
+        const uint8_t *pick = sectorPicks[entry.sector];
+        for (int k = 0; k < 3; ++k)
+            top[k] = unitOfInt(static_cast<int32_t>(picks[pick[k]] * 255.0f));
+        return;
+    }
+    rgbToHsv(h, s, v);
+    if (mode == modeHue) h = entry.hue;
+    if (mode == modeSaturation) s = entry.saturation;
+    if (mode == modeLuminosity) v = entry.value;
+    hsvToRgb(h, s, v);
+    top[0] = unitOfInt(h);
+    top[1] = unitOfInt(s);
+    top[2] = unitOfInt(v);
+}
+
+template <int path>
+void shadePlanned(const ShaderInstance &self, const int32_t (&source)[channelCount],
+                  ShadingRecord &record) {
+    constexpr bool edge = (path & pathEdge) != 0;
+    constexpr bool normalOnly = (path & pathNormalOnly) != 0;
+    constexpr bool ownSources = (path & pathOwnSources) != 0;
+    const FramePlan &plan = self.plan;
+    // e - 1 for each threshold, plain and inverted.
+    double edgeLess1[2 * channelCount];
+    if constexpr (edge) {
+        for (int g = 0; g < plan.edgeCount; ++g) {
+            const double e = edgeFactor(record.facingCosine, plan.threshold[g], 0);
+            edgeLess1[2 * g] = e - 1;
+            edgeLess1[2 * g + 1] = (1 - e) - 1;
+        }
+    }
+    // The opacity of channel i at entry x: the alpha factor, times the edge
+    // term where the path has one (exactly 1 at an edge opacity of 100).
+    const auto opacityAt = [&](int i, int32_t x) {
+        const double alpha = plan.alphaScale[i][self.spectrumTables[i + channelCount][x][0]];
+        if constexpr (edge)
+            return alpha * (edgeLess1[plan.edgeSlot[i]] * plan.keep[i] + 1);
+        else
+            return alpha;
+    };
+    const uint8_t used = plan.usedMask;
+    if (used & 1) {
+        const int32_t x = ownSources ? source[0] : source[plan.from[0]];
+        const double o = opacityAt(0, x);
+        const uint8_t(&entry)[3] = self.spectrumTables[channelColor][x];
+        const double base[3] = {record.color[0], record.color[1], record.color[2]};
+        double top[3] = {byteUnit[entry[0]], byteUnit[entry[1]], byteUnit[entry[2]]};
+        if constexpr (!normalOnly) {
+            const uint8_t kind = plan.kind[0];
+            if (kind == kindComponent)
+                for (int k = 0; k < 3; ++k)
+                    top[k] = componentMode(self.compositeMode[0], base[k], top[k]);
+            else if (kind != kindNormal)
+                colourHsv(plan, self.compositeMode[0], x, base, top);
+        }
+        for (int k = 0; k < 3; ++k)
+            record.color[k] = fadeIn(base[k], top[k], o);
+    }
+    const auto scalar = [&](auto channel) {
+        constexpr int i = decltype(channel)::value;
+        if (!(used & (1 << i))) return;
+        const int32_t x = ownSources ? source[i] : source[plan.from[i]];
+        const double o = opacityAt(i, x);
+        double &value = record.*scalarField[i];
+        const double base = value;
+        double top = byteUnit[self.spectrumTables[i][x][0]];
+        if constexpr (!normalOnly) {
+            switch (plan.kind[i]) {
+            case kindComponent:
+                top = componentMode(self.compositeMode[i], base, top);
+                break;
+            case kindGreyBase:
+                top = unitOfInt(operandToInt(base));
+                break;
+            case kindGreyTop:
+                top = greyLevel[self.spectrumTables[i][x][0]];
+                break;
+            default:
+                break;
+            }
+        }
+        value = fadeIn(base, top, o);
+    };
+    scalar(std::integral_constant<int, channelLuminosity>{});
+    scalar(std::integral_constant<int, channelDiffuse>{});
+    scalar(std::integral_constant<int, channelSpecular>{});
+    scalar(std::integral_constant<int, channelReflectivity>{});
+    scalar(std::integral_constant<int, channelTransparency>{});
+}
+
+using PlannedShade = void (*)(const ShaderInstance &, const int32_t (&)[channelCount],
+                              ShadingRecord &);
+constexpr PlannedShade plannedPaths[planPathCount] = {
+    shadePlanned<0>, shadePlanned<1>, shadePlanned<2>, shadePlanned<3>,
+    shadePlanned<4>, shadePlanned<5>, shadePlanned<6>, shadePlanned<7>,
+};
+
 } // namespace
 
 void evaluate(void *instance, ShadingRecord *record) {
@@ -115,12 +272,10 @@ void evaluate(void *instance, ShadingRecord *record) {
     if (self.disabled == 1) return;
     int32_t source[channelCount];
     sourceValues(self, *record, source);
-    if (self.channelInUse[channelColor]) applyColor(self, source, *record);
-    applyScalar<channelLuminosity>(self, source, *record);
-    applyScalar<channelDiffuse>(self, source, *record);
-    applyScalar<channelSpecular>(self, source, *record);
-    applyScalar<channelReflectivity>(self, source, *record);
-    applyScalar<channelTransparency>(self, source, *record);
+    if (planHolds(self))
+        plannedPaths[self.plan.path & (planPathCount - 1)](self, source, *record);
+    else
+        shadeBySettings(self, source, *record);
 }
 
 } // namespace tintaro
