@@ -171,11 +171,8 @@ template <bool Edge> struct FloorKernel {
         block->values[0] = x[0], block->values[1] = x[1], block->values[2] = x[2];
         block->values[3] = x[3], block->values[4] = x[4], block->values[5] = x[5];
         double term = 1;
-        if constexpr (Edge) term = (edgeFactor(record.facingCosine, threshold, 0) - 1) * keep + 1;
-        const auto fade = [](double value, double top, double o) {
-            const double faded = value + (top - value) * o;
-            return (o < 0 || o > 0) ? faded : value;
-        };
+        if constexpr (Edge) term = (plainEdgeFactor(record.facingCosine, threshold) - 1) * keep + 1;
+        const auto fade = fadeIn;
         const auto opacity = [&](int i) {
             const double alpha = alphaAtFullOpacity[tables[i + channelCount][x[i]][0]];
             return Edge ? alpha * term : alpha;
@@ -281,14 +278,13 @@ struct RampPeer {
     }
 };
 
-void BM_RampPeer(benchmark::State &state) {
-    const bool edge = state.range(0) != 0;
+void rampPeer(benchmark::State &state, bool edge) {
     BenchInstance instance(2, edge ? edgeFalloff : defaults);
     const RampPeer peer(*instance.self->morphKeys[0], *instance.self, edge);
     runSamples(state, peer);
 }
-BENCHMARK(BM_RampPeer)->Name("RampPeer/six/Normal/default")->Arg(0);
-BENCHMARK(BM_RampPeer)->Name("RampPeer/six/Normal/edge")->Arg(1);
+BENCHMARK_CAPTURE(rampPeer, default, false)->Name("RampPeer/six/Normal/default");
+BENCHMARK_CAPTURE(rampPeer, edge, true)->Name("RampPeer/six/Normal/edge");
 
 // ---- Tintaro: evaluate ------------------------------------------------------
 
@@ -297,12 +293,12 @@ const char *const modeNames[compositeModeCount] = {
     "Darken", "Lighten",  "Hue",    "Saturation", "Color",      "Luminosity",
 };
 
-// range(0): mode of every channel; range(1): settings; range(2): channels in use.
-void BM_Evaluate(benchmark::State &state) {
-    BenchInstance instance(2, Settings(state.range(1)), int(state.range(0)));
+// Every channel in mode, the first channels of them in use.
+void evaluateBench(benchmark::State &state, int mode, Settings settings, int channels) {
+    BenchInstance instance(2, settings, mode);
     ShaderInstance &self = *instance.self;
     for (int i = 0; i < channelCount; ++i)
-        self.channelInUse[i] = i < state.range(2) ? 1 : 0;
+        self.channelInUse[i] = i < channels ? 1 : 0;
     frameUpdate(&self, 0, 0.0);
     runSamples(state, [&self](ShadingRecord &record) { evaluate(&self, &record); });
 }
@@ -312,28 +308,24 @@ void registerEvaluate() {
         for (int mode = 0; mode < compositeModeCount; ++mode) {
             const std::string name = std::string("Tintaro/six/") + modeNames[mode] +
                                      (settings == defaults ? "/default" : "/edge");
-            benchmark::RegisterBenchmark(name.c_str(), BM_Evaluate)->Args({mode, settings, 6});
+            benchmark::RegisterBenchmark(name.c_str(), evaluateBench, mode, Settings(settings), 6);
         }
-    benchmark::RegisterBenchmark("Tintaro/one/Normal/default", BM_Evaluate)->Args({0, defaults, 1});
-    benchmark::RegisterBenchmark("Tintaro/none/Normal/default", BM_Evaluate)
-        ->Args({0, defaults, 0});
+    benchmark::RegisterBenchmark("Tintaro/one/Normal/default", evaluateBench, 0, defaults, 1);
+    benchmark::RegisterBenchmark("Tintaro/none/Normal/default", evaluateBench, 0, defaults, 0);
 }
 
 // ---- Tintaro: frameUpdate ---------------------------------------------------
 
-// range(0): key count; range(1): dynamic morph (1) or static (0);
-// range(2): animated (the morph envelope moves 1/30 of a key per frame) or
-// unchanged (the same position every frame).
-void BM_FrameUpdate(benchmark::State &state) {
+// Animated: the morph envelope moves 1/30 of a key per frame; unchanged:
+// the same position every frame.
+void frameUpdateBench(benchmark::State &state, int keyCount, int dynamic, bool animated) {
     const EnvelopeService *saved = services.envelopes;
     services.envelopes = &pointedEnvelopes;
-    const int keyCount = int(state.range(0));
     {
         BenchInstance instance(keyCount);
         ShaderInstance &self = *instance.self;
-        self.dynamicMorph = int32_t(state.range(1));
+        self.dynamicMorph = dynamic;
         self.morphEnv.envelope = &instance.morph;
-        const bool animated = state.range(2) != 0;
         instance.morph = 0.5;
         frameUpdate(&self, 0, 0.0);
         double time = 0;
@@ -357,8 +349,8 @@ void registerFrameUpdate() {
                 const std::string name = std::string("FrameUpdate/") +
                                          (animated ? "animated/" : "unchanged/") +
                                          (dynamic ? "dynamic/" : "static/") + std::to_string(keys);
-                benchmark::RegisterBenchmark(name.c_str(), BM_FrameUpdate)
-                    ->Args({keys, dynamic, animated})
+                benchmark::RegisterBenchmark(name.c_str(), frameUpdateBench, keys, dynamic,
+                                             animated != 0)
                     ->Unit(benchmark::kMicrosecond);
             }
 }

@@ -147,12 +147,6 @@ bool planHolds(const ShaderInstance &self) {
     return differ == 0;
 }
 
-// value + (top - value) * o, or value itself when o fades nothing in (zero or NaN).
-inline double fadeIn(double value, double top, double o) {
-    const double faded = value + (top - value) * o;
-    return (o < 0 || o > 0) ? faded : value;
-}
-
 // The colour channel's composite under the HSV modes, with the table
 // colour's HSV from the plan.
 void colourHsv(const FramePlan &plan, int mode, int32_t x, const double (&base)[3],
@@ -184,17 +178,23 @@ void colourHsv(const FramePlan &plan, int mode, int32_t x, const double (&base)[
 }
 
 template <int path>
-void shadePlanned(const ShaderInstance &self, const int32_t (&source)[channelCount],
-                  ShadingRecord &record) {
+[[gnu::always_inline]] inline void shadePlanned(const ShaderInstance &self,
+                                                const int32_t (&source)[channelCount],
+                                                ShadingRecord &record) {
     constexpr bool edge = (path & pathEdge) != 0;
-    constexpr bool normalOnly = (path & pathNormalOnly) != 0;
-    constexpr bool ownSources = (path & pathOwnSources) != 0;
+    // The straight path: Normal, own source values, texture opacity 100 and
+    // at most one threshold, not inverted, on every channel in use.
+    constexpr bool straight = (path & pathStraight) != 0;
+    constexpr bool normalOnly = straight, ownSources = straight;
     const FramePlan &plan = self.plan;
     // e - 1 for each threshold, plain and inverted.
     double edgeLess1[2 * channelCount];
-    if constexpr (edge) {
+    double straightLess1 = 0;
+    if constexpr (edge && straight) {
+        straightLess1 = plainEdgeFactor(record.facingCosine, plan.threshold[0]) - 1;
+    } else if constexpr (edge) {
         for (int g = 0; g < plan.edgeCount; ++g) {
-            const double e = edgeFactor(record.facingCosine, plan.threshold[g], 0);
+            const double e = plainEdgeFactor(record.facingCosine, plan.threshold[g]);
             edgeLess1[2 * g] = e - 1;
             edgeLess1[2 * g + 1] = (1 - e) - 1;
         }
@@ -202,8 +202,11 @@ void shadePlanned(const ShaderInstance &self, const int32_t (&source)[channelCou
     // The opacity of channel i at entry x: the alpha factor, times the edge
     // term where the path has one (exactly 1 at an edge opacity of 100).
     const auto opacityAt = [&](int i, int32_t x) {
-        const double alpha = plan.alphaScale[i][self.spectrumTables[i + channelCount][x][0]];
-        if constexpr (edge)
+        const uint8_t a = self.spectrumTables[i + channelCount][x][0];
+        const double alpha = straight ? alphaAtFullOpacity[a] : plan.alphaScale[i][a];
+        if constexpr (edge && straight)
+            return alpha * (straightLess1 * plan.keep[i] + 1);
+        else if constexpr (edge)
             return alpha * (edgeLess1[plan.edgeSlot[i]] * plan.keep[i] + 1);
         else
             return alpha;
@@ -258,13 +261,6 @@ void shadePlanned(const ShaderInstance &self, const int32_t (&source)[channelCou
     scalar(std::integral_constant<int, channelTransparency>{});
 }
 
-using PlannedShade = void (*)(const ShaderInstance &, const int32_t (&)[channelCount],
-                              ShadingRecord &);
-constexpr PlannedShade plannedPaths[planPathCount] = {
-    shadePlanned<0>, shadePlanned<1>, shadePlanned<2>, shadePlanned<3>,
-    shadePlanned<4>, shadePlanned<5>, shadePlanned<6>, shadePlanned<7>,
-};
-
 } // namespace
 
 void evaluate(void *instance, ShadingRecord *record) {
@@ -272,10 +268,21 @@ void evaluate(void *instance, ShadingRecord *record) {
     if (self.disabled == 1) return;
     int32_t source[channelCount];
     sourceValues(self, *record, source);
-    if (planHolds(self))
-        plannedPaths[self.plan.path & (planPathCount - 1)](self, source, *record);
-    else
+    if (!planHolds(self)) {
         shadeBySettings(self, source, *record);
+        return;
+    }
+    // Each path inlined here, so that the source values stay where they are.
+    switch (self.plan.path & (planPathCount - 1)) {
+    case 0:
+        return shadePlanned<0>(self, source, *record);
+    case pathEdge:
+        return shadePlanned<pathEdge>(self, source, *record);
+    case pathStraight:
+        return shadePlanned<pathStraight>(self, source, *record);
+    default:
+        return shadePlanned<pathEdge | pathStraight>(self, source, *record);
+    }
 }
 
 } // namespace tintaro

@@ -76,7 +76,7 @@ void prepareFramePlan(ShaderInstance &self, bool colourTableChanged) {
     if (colourTableChanged) plan.topHsvValid = 0;
 
     uint8_t used = 0, claimed = 0;
-    bool normalOnly = true, ownSources = true;
+    bool straight = true;
     int groups = 0;
     for (int i = 0; i < channelCount; ++i) {
         const int from = self.sourceChannel[i] < channelCount ? self.sourceChannel[i] : i;
@@ -87,9 +87,9 @@ void prepareFramePlan(ShaderInstance &self, bool colourTableChanged) {
         plan.alphaScale[i] = alphaAtFullOpacity.data();
         if (!self.channelInUse[i]) continue;
         used |= uint8_t(1 << i);
-        normalOnly = normalOnly && plan.kind[i] == kindNormal;
-        ownSources = ownSources && from == i;
         plan.alphaScale[i] = alphaScaleOf(plan, self.curTextureOpacity[i], claimed);
+        straight = straight && plan.kind[i] == kindNormal && from == i &&
+                   plan.alphaScale[i] == alphaAtFullOpacity.data();
         // At an edge opacity of 100 the edge term is exactly 1 (e is finite).
         if (plan.keep[i] == 0) continue;
         const uint64_t bits = bitsOf(self.curEdgeThreshold[i]);
@@ -98,12 +98,11 @@ void prepareFramePlan(ShaderInstance &self, bool colourTableChanged) {
             ++g;
         if (g == groups) plan.threshold[groups++] = self.curEdgeThreshold[i];
         plan.edgeSlot[i] = static_cast<uint8_t>(2 * g + (self.edgeInvert[i] == 1 ? 1 : 0));
+        straight = straight && plan.edgeSlot[i] == 0;
     }
     plan.usedMask = used;
     plan.edgeCount = static_cast<uint8_t>(groups);
-    plan.path =
-        static_cast<uint8_t>((groups > 0 ? pathEdge : 0) | (normalOnly ? pathNormalOnly : 0) |
-                             (ownSources ? pathOwnSources : 0));
+    plan.path = static_cast<uint8_t>((groups > 0 ? pathEdge : 0) | (straight ? pathStraight : 0));
     const uint8_t colourKind = plan.kind[channelColor];
     if ((used & 1) && (colourKind == kindColourColor || colourKind == kindColourHsv) &&
         !plan.topHsvValid)

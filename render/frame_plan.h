@@ -20,10 +20,12 @@ enum ChannelKind : uint8_t {
 
 // The straight paths of evaluate, as bits of FramePlan::path.
 enum PlanPath : uint8_t {
-    pathEdge = 1,       // some channel in use needs the edge factor
-    pathNormalOnly = 2, // every channel in use is in Normal mode
-    pathOwnSources = 4, // every channel in use looks up with its own source value
-    planPathCount = 8
+    pathEdge = 1, // some channel in use needs the edge factor
+    // Every channel in use is in Normal mode, looks up with its own source
+    // value, has a texture opacity of 100 and, where it needs the edge
+    // factor, one threshold shared by all, not inverted.
+    pathStraight = 2,
+    planPathCount = 4
 };
 
 // Makes the plan from the record's settings, current values and tables.
