@@ -59,8 +59,10 @@ struct FramePlan {
     // valid until the colour table is rebuilt.
     uint8_t topHsvValid;
     struct TopHsv {
-        uint8_t hue, saturation, value, sector;
-        float keepValue, keepQ, keepT; // 1 - s, 1 - s f, 1 - s (1 - f) of the hue's sector
+        uint8_t hue, saturation, value, grey; // grey: saturation 0
+        // Colour mode: red, green and blue are the value times these (the
+        // value itself, P, Q or T of the hue's sector).
+        float factor[3];
     } topHsv[tableSize];
 };
 

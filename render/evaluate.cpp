@@ -1,6 +1,7 @@
 // Recolours the channels in use of one sample from the frame's tables.
 #include "core/operations.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -112,8 +113,9 @@ void applyScalar(const ShaderInstance &self, const int32_t (&source)[channelCoun
 }
 
 // Every setting read from the record, for a state without a plan that holds.
-void shadeBySettings(const ShaderInstance &self, const int32_t (&source)[channelCount],
-                     ShadingRecord &record) {
+[[gnu::noinline]] void shadeBySettings(const ShaderInstance &self,
+                                       const int32_t (&source)[channelCount],
+                                       ShadingRecord &record) {
     if (self.channelInUse[channelColor]) applyColor(self, source, record);
     applyScalar<channelLuminosity>(self, source, record);
     applyScalar<channelDiffuse>(self, source, record);
@@ -153,20 +155,6 @@ void colourHsv(const FramePlan &plan, int mode, int32_t x, const double (&base)[
                double (&top)[3]) {
     int32_t h = operandToInt(base[0]), s = operandToInt(base[1]), v = operandToInt(base[2]);
     const FramePlan::TopHsv &entry = plan.topHsv[x];
-    if (mode == modeColor) {
-        // Only the base's value survives: the largest of its components.
-        v = v > h ? (v > s ? v : s) : (h > s ? h : s);
-        if (entry.sector >= channelCount) { // the table colour is a grey
-            top[0] = top[1] = top[2] = unitOfInt(v);
-            return;
-        }
-        const float vf = static_cast<float>(v) / 255;
-        const float picks[4] = {vf, vf * entry.keepValue, vf * entry.keepQ, vf * entry.keepT};
-        const uint8_t *pick = sectorPicks[entry.sector];
-        for (int k = 0; k < 3; ++k)
-            top[k] = unitOfInt(static_cast<int32_t>(picks[pick[k]] * 255.0f));
-        return;
-    }
     rgbToHsv(h, s, v);
     if (mode == modeHue) h = entry.hue;
     if (mode == modeSaturation) s = entry.saturation;
@@ -175,6 +163,31 @@ void colourHsv(const FramePlan &plan, int mode, int32_t x, const double (&base)[
     top[0] = unitOfInt(h);
     top[1] = unitOfInt(s);
     top[2] = unitOfInt(v);
+}
+
+// v / 255 in single precision, as hsvToRgb divides.
+inline constexpr std::array<float, 256> floatUnit = [] {
+    std::array<float, 256> unit{};
+    for (int v = 0; v < 256; ++v)
+        unit[v] = static_cast<float>(v) / 255;
+    return unit;
+}();
+
+// Color mode on the colour channel: the table colour's hue and saturation
+// with the base's value, which is the largest of its components.
+[[gnu::always_inline]] inline void colourColor(const FramePlan &plan, int32_t x,
+                                               const double (&base)[3], double (&top)[3]) {
+    const int32_t r = operandToInt(base[0]), g = operandToInt(base[1]), b = operandToInt(base[2]);
+    const int32_t v = b > r ? (b > g ? b : g) : (r > g ? r : g);
+    const FramePlan::TopHsv &entry = plan.topHsv[x];
+    if (entry.grey) {
+        top[0] = top[1] = top[2] = unitOfInt(v);
+        return;
+    }
+    const float vf = static_cast<uint32_t>(v) <= 255 ? floatUnit[static_cast<uint32_t>(v)]
+                                                     : static_cast<float>(v) / 255;
+    for (int k = 0; k < 3; ++k)
+        top[k] = unitOfInt(static_cast<int32_t>(vf * entry.factor[k] * 255.0f));
 }
 
 template <int path>
@@ -223,6 +236,8 @@ template <int path>
             if (kind == kindComponent)
                 for (int k = 0; k < 3; ++k)
                     top[k] = componentMode(self.compositeMode[0], base[k], top[k]);
+            else if (kind == kindColourColor)
+                colourColor(plan, x, base, top);
             else if (kind != kindNormal)
                 colourHsv(plan, self.compositeMode[0], x, base, top);
         }
@@ -261,6 +276,14 @@ template <int path>
     scalar(std::integral_constant<int, channelTransparency>{});
 }
 
+// The planned paths that are not straight, out of line: they carry the
+// mode dispatch, and keep evaluate's own frame small.
+template <int path>
+[[gnu::noinline]] void shadeAnyPlan(const ShaderInstance &self,
+                                    const int32_t (&source)[channelCount], ShadingRecord &record) {
+    shadePlanned<path>(self, source, record);
+}
+
 } // namespace
 
 void evaluate(void *instance, ShadingRecord *record) {
@@ -272,12 +295,12 @@ void evaluate(void *instance, ShadingRecord *record) {
         shadeBySettings(self, source, *record);
         return;
     }
-    // Each path inlined here, so that the source values stay where they are.
+    // The straight paths inlined here, so that the source values stay where they are.
     switch (self.plan.path & (planPathCount - 1)) {
     case 0:
-        return shadePlanned<0>(self, source, *record);
+        return shadeAnyPlan<0>(self, source, *record);
     case pathEdge:
-        return shadePlanned<pathEdge>(self, source, *record);
+        return shadeAnyPlan<pathEdge>(self, source, *record);
     case pathStraight:
         return shadePlanned<pathStraight>(self, source, *record);
     default:

@@ -53,10 +53,10 @@ void convertColourTable(ShaderInstance &self) {
         top.saturation = static_cast<uint8_t>(s);
         top.value = static_cast<uint8_t>(v);
         const HueSector sector = hueSector(h, s);
-        top.sector = static_cast<uint8_t>(s == 0 ? channelCount : sector.sector); // 6: grey
-        top.keepValue = sector.keepP;
-        top.keepQ = sector.keepQ;
-        top.keepT = sector.keepT;
+        const float keeps[4] = {1.0f, sector.keepP, sector.keepQ, sector.keepT};
+        top.grey = s == 0 ? 1 : 0;
+        for (int k = 0; k < 3; ++k)
+            top.factor[k] = keeps[sectorPicks[sector.sector][k]];
     }
     self.plan.topHsvValid = 1;
 }
