@@ -122,6 +122,21 @@ template <typename Shade> void runSamples(benchmark::State &state, Shade shade) 
     }
 }
 
+// What the host calls once per sample: evaluate's signature, reached through
+// a pointer the compiler cannot see through, so that every design pays the
+// same call.
+using SampleFunction = void (*)(void *, ShadingRecord *);
+
+void runThroughCall(benchmark::State &state, SampleFunction function, void *context) {
+    benchmark::DoNotOptimize(function);
+    runSamples(state, [&](ShadingRecord &record) { function(context, &record); });
+}
+
+// A shading callable behind the evaluate signature.
+template <class Shade> void callShade(void *shade, ShadingRecord *record) {
+    (*static_cast<const Shade *>(shade))(*record);
+}
+
 // The same results bit for bit, records and shared block, over the ring.
 template <typename Shade>
 void requireSameAsEvaluate(const char *name, BenchInstance &instance, Shade shade) {
@@ -192,7 +207,7 @@ template <bool Edge> void BM_Floor(benchmark::State &state) {
     BenchInstance instance(2, Edge ? edgeFalloff : defaults);
     const FloorKernel<Edge> floor(*instance.self);
     requireSameAsEvaluate("the floor kernel", instance, floor);
-    runSamples(state, floor);
+    runThroughCall(state, callShade<FloorKernel<Edge>>, const_cast<FloorKernel<Edge> *>(&floor));
 }
 BENCHMARK(BM_Floor<false>)->Name("Floor/six/Normal/default");
 BENCHMARK(BM_Floor<true>)->Name("Floor/six/Normal/edge");
@@ -281,7 +296,7 @@ struct RampPeer {
 void rampPeer(benchmark::State &state, bool edge) {
     BenchInstance instance(2, edge ? edgeFalloff : defaults);
     const RampPeer peer(*instance.self->morphKeys[0], *instance.self, edge);
-    runSamples(state, peer);
+    runThroughCall(state, callShade<RampPeer>, const_cast<RampPeer *>(&peer));
 }
 BENCHMARK_CAPTURE(rampPeer, default, false)->Name("RampPeer/six/Normal/default");
 BENCHMARK_CAPTURE(rampPeer, edge, true)->Name("RampPeer/six/Normal/edge");
@@ -300,7 +315,7 @@ void evaluateBench(benchmark::State &state, int mode, Settings settings, int cha
     for (int i = 0; i < channelCount; ++i)
         self.channelInUse[i] = i < channels ? 1 : 0;
     frameUpdate(&self, 0, 0.0);
-    runSamples(state, [&self](ShadingRecord &record) { evaluate(&self, &record); });
+    runThroughCall(state, evaluate, &self);
 }
 
 void registerEvaluate() {
