@@ -44,16 +44,18 @@ struct FramePlan {
     uint8_t edgeCount;          // distinct thresholds among the channels that need the edge factor
     uint8_t from[channelCount]; // source channel, a damaged choice replaced by the channel
     uint8_t kind[channelCount]; // how the composite is formed (render/frame_plan.h)
-    uint8_t edgeSlot[channelCount];         // 2 * threshold group + (1 when inverted)
-    double keep[channelCount];              // 1 - curEdgeOpacity / 100
-    double threshold[channelCount];         // by threshold group
-    const double *alphaScale[channelCount]; // alpha byte -> (a / 255 * texture opacity) / 100
+    uint8_t edgeSlot[channelCount]; // 2 * threshold group + (1 when inverted)
+    double keep[channelCount];      // 1 - curEdgeOpacity / 100
+    double threshold[channelCount]; // by threshold group
+    // Index into scale: alpha byte -> (a / 255 * texture opacity) / 100. An
+    // index, not a pointer, so that a copy of the record stays its own.
+    uint8_t alphaScale[channelCount];
 
-    // (a / 255 * T) / 100 for every alpha byte, one table per distinct T
-    // (the T of 100 percent uses a constant table).
-    uint64_t scaleBits[channelCount];
+    // (a / 255 * T) / 100 for every alpha byte, one table per distinct T;
+    // the last one is the table of 100 percent.
+    uint64_t scaleBits[channelCount + 1];
     uint8_t scaleValid; // bit k: scale[k] holds scaleBits[k]
-    double scale[channelCount][tableSize];
+    double scale[channelCount + 1][tableSize];
 
     // Colour table entries in HSV, for the colour channel's modes above 8;
     // valid until the colour table is rebuilt.

@@ -216,7 +216,7 @@ template <int path>
     // term where the path has one (exactly 1 at an edge opacity of 100).
     const auto opacityAt = [&](int i, int32_t x) {
         const uint8_t a = self.spectrumTables[i + channelCount][x][0];
-        const double alpha = straight ? alphaAtFullOpacity[a] : plan.alphaScale[i][a];
+        const double alpha = straight ? alphaAtFullOpacity[a] : plan.scale[plan.alphaScale[i]][a];
         if constexpr (edge && straight)
             return alpha * (straightLess1 * plan.keep[i] + 1);
         else if constexpr (edge)

@@ -12,6 +12,9 @@ namespace {
 
 uint64_t bitsOf(double value) { return std::bit_cast<uint64_t>(value); }
 
+// The scale table of 100 percent.
+constexpr int fullScale = channelCount;
+
 ChannelKind kindOf(int channel, uint8_t mode) {
     if (mode == modeNormal) return kindNormal;
     if (mode <= modeLighten) return kindComponent;
@@ -19,16 +22,14 @@ ChannelKind kindOf(int channel, uint8_t mode) {
     return mode == modeLuminosity ? kindGreyTop : kindGreyBase;
 }
 
-// The alpha factor table of a texture opacity: the constant one at 100
-// percent, else a table of the plan's, kept while its opacity stays. claimed
-// marks the tables this plan already hands out.
-const double *alphaScaleOf(FramePlan &plan, double textureOpacity, uint8_t &claimed) {
+// The index of the alpha factor table of a texture opacity, kept while its
+// opacity stays; claimed marks the tables this plan already hands out.
+uint8_t alphaScaleOf(FramePlan &plan, double textureOpacity, uint8_t &claimed) {
     const uint64_t bits = bitsOf(textureOpacity);
-    if (bits == bitsOf(100.0)) return alphaAtFullOpacity.data();
-    for (int k = 0; k < channelCount; ++k)
+    for (int k = 0; k <= channelCount; ++k)
         if ((plan.scaleValid >> k & 1) && plan.scaleBits[k] == bits) {
             claimed |= uint8_t(1 << k);
-            return plan.scale[k];
+            return static_cast<uint8_t>(k);
         }
     int k = 0;
     while (claimed >> k & 1)
@@ -38,7 +39,7 @@ const double *alphaScaleOf(FramePlan &plan, double textureOpacity, uint8_t &clai
     plan.scaleBits[k] = bits;
     plan.scaleValid |= uint8_t(1 << k);
     claimed |= uint8_t(1 << k);
-    return plan.scale[k];
+    return static_cast<uint8_t>(k);
 }
 
 // The colour table's entries as the HSV modes see them.
@@ -75,7 +76,12 @@ void prepareFramePlan(ShaderInstance &self, bool colourTableChanged) {
     std::memcpy(plan.edgeInvert, self.edgeInvert, sizeof plan.edgeInvert);
     if (colourTableChanged) plan.topHsvValid = 0;
 
-    uint8_t used = 0, claimed = 0;
+    if (!(plan.scaleValid >> fullScale & 1)) {
+        std::memcpy(plan.scale[fullScale], alphaAtFullOpacity.data(), sizeof plan.scale[fullScale]);
+        plan.scaleBits[fullScale] = bitsOf(100.0);
+        plan.scaleValid |= uint8_t(1 << fullScale);
+    }
+    uint8_t used = 0, claimed = uint8_t(1 << fullScale);
     bool straight = true;
     int groups = 0;
     for (int i = 0; i < channelCount; ++i) {
@@ -84,12 +90,12 @@ void prepareFramePlan(ShaderInstance &self, bool colourTableChanged) {
         plan.kind[i] = kindOf(i, self.compositeMode[i]);
         plan.keep[i] = 1 - self.curEdgeOpacity[i] / 100;
         plan.edgeSlot[i] = 0;
-        plan.alphaScale[i] = alphaAtFullOpacity.data();
+        plan.alphaScale[i] = fullScale;
         if (!self.channelInUse[i]) continue;
         used |= uint8_t(1 << i);
         plan.alphaScale[i] = alphaScaleOf(plan, self.curTextureOpacity[i], claimed);
-        straight = straight && plan.kind[i] == kindNormal && from == i &&
-                   plan.alphaScale[i] == alphaAtFullOpacity.data();
+        straight =
+            straight && plan.kind[i] == kindNormal && from == i && plan.alphaScale[i] == fullScale;
         // At an edge opacity of 100 the edge term is exactly 1 (e is finite).
         if (plan.keep[i] == 0) continue;
         const uint64_t bits = bitsOf(self.curEdgeThreshold[i]);

@@ -385,8 +385,16 @@ class Scenario {
             self.dynamicMorph = self.dynamicMorph != 0 ? 0 : 1;
             return;
         case 9: {
+            // A copy is shaded before its own next frame update, while the
+            // original moves on to other settings.
             void *other = pick();
-            if (other != target) copy(target, other);
+            if (other == target) return;
+            copy(target, other);
+            samples(3);
+            for (int i = 0; i < channelCount; ++i)
+                self.textureOpacity[i] = percent();
+            frameUpdate(target, 0, lastTime_);
+            samples(4);
             return;
         }
         case 10:
