@@ -1,6 +1,7 @@
 #include "render/frame_plan.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "render/composite.h"
