@@ -125,12 +125,9 @@ void applyScalar(const ShaderInstance &self, const int32_t (&source)[channelCoun
     applyScalar<channelTransparency>(self, source, record);
 }
 
-// A word of count bytes (at most 8) at offset within a record.
-template <class Record>
-uint64_t wordAt(const Record &record, std::size_t offset, std::size_t count) {
-    uint64_t word = 0;
-    std::memcpy(&word, reinterpret_cast<const unsigned char *>(&record) + offset, count);
-    return word;
+// The bytes of a record from offset on.
+template <class Record> const unsigned char *bytesAt(const Record &record, std::size_t offset) {
+    return reinterpret_cast<const unsigned char *>(&record) + offset;
 }
 
 // The plan holds while the settings it was made from are the record's.
@@ -138,17 +135,26 @@ bool planHolds(const ShaderInstance &self) {
     const FramePlan &plan = self.plan;
     if (plan.ready == 0) return false;
     // sourceChannel and compositeMode side by side in both: twelve bytes, as
-    // two overlapping words; then channelInUse's six.
-    constexpr std::size_t mine = offsetof(ShaderInstance, sourceChannel);
-    constexpr std::size_t planned = offsetof(FramePlan, sourceChannel);
-    uint64_t differ = wordAt(self, mine, 8) ^ wordAt(plan, planned, 8);
-    differ |= wordAt(self, mine + 4, 8) ^ wordAt(plan, planned + 4, 8);
-    differ |= wordAt(self, offsetof(ShaderInstance, channelInUse), channelCount) ^
-              wordAt(plan, offsetof(FramePlan, channelInUse), channelCount);
+    // two overlapping words; then channelInUse's six, as four and two.
+    const unsigned char *mine = bytesAt(self, offsetof(ShaderInstance, sourceChannel));
+    const unsigned char *planned = bytesAt(plan, offsetof(FramePlan, sourceChannel));
+    uint64_t differ = 0;
+    uint64_t a, b;
+    std::memcpy(&a, mine, 8), std::memcpy(&b, planned, 8);
+    differ |= a ^ b;
+    std::memcpy(&a, mine + 4, 8), std::memcpy(&b, planned + 4, 8);
+    differ |= a ^ b;
+    uint32_t c, d;
+    uint16_t e, f;
+    std::memcpy(&c, self.channelInUse, 4), std::memcpy(&d, plan.channelInUse, 4);
+    std::memcpy(&e, self.channelInUse + 4, 2), std::memcpy(&f, plan.channelInUse + 4, 2);
+    differ |= (c ^ d) | uint32_t(e ^ f);
     if (plan.path & pathEdge) // the invert flags count only for the edge factor
-        for (std::size_t k = 0; k < 3; ++k)
-            differ |= wordAt(self, offsetof(ShaderInstance, edgeInvert) + 8 * k, 8) ^
-                      wordAt(plan, offsetof(FramePlan, edgeInvert) + 8 * k, 8);
+        for (int k = 0; k < 3; ++k) {
+            std::memcpy(&a, self.edgeInvert + 2 * k, 8),
+                std::memcpy(&b, plan.edgeInvert + 2 * k, 8);
+            differ |= a ^ b;
+        }
     return differ == 0;
 }
 
