@@ -55,7 +55,9 @@ __attribute__((target("avx2"))) std::size_t blendBytesAvx2(const uint8_t *lower,
     }
     return b;
 }
-const bool haveAvx2 = __builtin_cpu_supports("avx2");
+// Asked at load time; the CPU model is set up first, as a static
+// initialiser may run before the runtime's own.
+const bool haveAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 // Blends count bytes. A flat loop, so that the compiler can take several
