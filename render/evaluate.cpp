@@ -208,6 +208,7 @@ template <int path>
     // at most one threshold, not inverted, on every channel in use.
     constexpr bool straight = (path & pathStraight) != 0;
     constexpr bool normalOnly = straight, ownSources = straight;
+    constexpr bool allSix = (path & pathAllSix) != 0;
     const FramePlan &plan = self.plan;
     // e - 1 for each threshold, plain and inverted.
     double edgeLess1[2 * channelCount];
@@ -234,7 +235,7 @@ template <int path>
             return alpha;
     };
     const uint8_t used = plan.usedMask;
-    if (used & 1) {
+    if (allSix || (used & 1)) {
         const int32_t x = ownSources ? source[0] : source[plan.from[0]];
         const double o = opacityAt(0, x);
         const uint8_t(&entry)[3] = self.spectrumTables[channelColor][x];
@@ -255,7 +256,7 @@ template <int path>
     }
     const auto scalar = [&](auto channel) {
         constexpr int i = decltype(channel)::value;
-        if (!(used & (1 << i))) return;
+        if (!allSix && !(used & (1 << i))) return;
         const int32_t x = ownSources ? source[i] : source[plan.from[i]];
         const double o = opacityAt(i, x);
         double &value = record.*scalarField[i];
@@ -305,15 +306,18 @@ void evaluate(void *instance, ShadingRecord *record) {
         return;
     }
     // The straight paths inlined here, so that the source values stay where they are.
-    switch (self.plan.path & (planPathCount - 1)) {
-    case 0:
-        return shadeAnyPlan<0>(self, source, *record);
-    case pathEdge:
-        return shadeAnyPlan<pathEdge>(self, source, *record);
+    switch (self.plan.path) {
     case pathStraight:
         return shadePlanned<pathStraight>(self, source, *record);
+    case pathStraight | pathEdge:
+        return shadePlanned<pathStraight | pathEdge>(self, source, *record);
+    case pathStraight | pathAllSix:
+        return shadePlanned<pathStraight | pathAllSix>(self, source, *record);
+    case pathStraight | pathAllSix | pathEdge:
+        return shadePlanned<pathStraight | pathAllSix | pathEdge>(self, source, *record);
     default:
-        return shadePlanned<pathEdge | pathStraight>(self, source, *record);
+        if (self.plan.path & pathEdge) return shadeAnyPlan<pathEdge>(self, source, *record);
+        return shadeAnyPlan<0>(self, source, *record);
     }
 }
 

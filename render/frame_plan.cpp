@@ -109,7 +109,9 @@ void prepareFramePlan(ShaderInstance &self, bool colourTableChanged) {
     }
     plan.usedMask = used;
     plan.edgeCount = static_cast<uint8_t>(groups);
-    plan.path = static_cast<uint8_t>((groups > 0 ? pathEdge : 0) | (straight ? pathStraight : 0));
+    const bool allSix = used == (1 << channelCount) - 1;
+    plan.path = static_cast<uint8_t>((groups > 0 ? pathEdge : 0) | (straight ? pathStraight : 0) |
+                                     (straight && allSix ? pathAllSix : 0));
     const uint8_t colourKind = plan.kind[channelColor];
     if ((used & 1) && (colourKind == kindColourColor || colourKind == kindColourHsv) &&
         !plan.topHsvValid)

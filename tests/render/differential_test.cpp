@@ -206,8 +206,26 @@ class Scenario {
         if (random_.chance(50))
             for (int i = 1; i < channelCount; ++i)
                 self.edgeThreshold[i] = self.edgeThreshold[0];
+        if (random_.chance(35)) plainSettings(self);
         self.dynamicMorph = odd_ && random_.chance(10) ? -3 : int32_t(random_.chance(50));
         self.disabled = random_.chance(8) ? uint8_t(odd_ ? random_.below(3) : 1) : 0;
+    }
+
+    // The settings most surfaces have: one mode on every channel, each with
+    // its own source, full texture opacity, one edge setting for all.
+    void plainSettings(ShaderInstance &self) {
+        static const uint8_t modes[] = {modeNormal, modeNormal, modeColor, modeMultiply};
+        const uint8_t mode = modes[random_.below(4)];
+        const int32_t edge = random_.chance(50) ? 100 : 50;
+        const double shared = threshold();
+        for (int i = 0; i < channelCount; ++i) {
+            self.sourceChannel[i] = uint8_t(i);
+            self.compositeMode[i] = mode;
+            self.textureOpacity[i] = random_.chance(85) ? 100 : percent();
+            self.edgeOpacity[i] = edge;
+            self.edgeThreshold[i] = shared;
+            self.edgeInvert[i] = random_.chance(5) ? 1 : 0;
+        }
     }
 
     void randomiseKey(MorphKey &key) {
