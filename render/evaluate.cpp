@@ -209,11 +209,12 @@ template <int path>
     constexpr bool straight = (path & pathStraight) != 0;
     constexpr bool normalOnly = straight, ownSources = straight;
     constexpr bool allSix = (path & pathAllSix) != 0;
+    constexpr bool oneEdge = straight || (path & pathOneEdge) != 0;
     const FramePlan &plan = self.plan;
     // e - 1 for each threshold, plain and inverted.
     double edgeLess1[2 * channelCount];
-    double straightLess1 = 0;
-    if constexpr (edge && straight) {
+    double straightLess1 = 0; // the one threshold's, where there is one
+    if constexpr (edge && oneEdge) {
         straightLess1 = plainEdgeFactor(record.facingCosine, plan.threshold[0]) - 1;
     } else if constexpr (edge) {
         for (int g = 0; g < plan.edgeCount; ++g) {
@@ -227,7 +228,7 @@ template <int path>
     const auto opacityAt = [&](int i, int32_t x) {
         const uint8_t a = self.spectrumTables[i + channelCount][x][0];
         const double alpha = straight ? alphaAtFullOpacity[a] : plan.scale[plan.alphaScale[i]][a];
-        if constexpr (edge && straight)
+        if constexpr (edge && oneEdge)
             return alpha * (straightLess1 * plan.keep[i] + 1);
         else if constexpr (edge)
             return alpha * (edgeLess1[plan.edgeSlot[i]] * plan.keep[i] + 1);
@@ -263,19 +264,13 @@ template <int path>
         const double base = value;
         double top = byteUnit[self.spectrumTables[i][x][0]];
         if constexpr (!normalOnly) {
-            switch (plan.kind[i]) {
-            case kindComponent:
-                top = componentMode(self.compositeMode[i], base, top);
-                break;
-            case kindGreyBase:
+            const uint8_t kind = plan.kind[i];
+            if (kind == kindGreyBase)
                 top = unitOfInt(operandToInt(base));
-                break;
-            case kindGreyTop:
+            else if (kind == kindComponent)
+                top = componentMode(self.compositeMode[i], base, top);
+            else if (kind == kindGreyTop)
                 top = greyLevel[self.spectrumTables[i][x][0]];
-                break;
-            default:
-                break;
-            }
         }
         value = fadeIn(base, top, o);
     };
@@ -306,7 +301,8 @@ void evaluate(void *instance, ShadingRecord *record) {
         return;
     }
     // The straight paths inlined here, so that the source values stay where they are.
-    switch (self.plan.path) {
+    const uint8_t path = self.plan.path;
+    switch (path & (pathStraight | pathAllSix | pathEdge)) {
     case pathStraight:
         return shadePlanned<pathStraight>(self, source, *record);
     case pathStraight | pathEdge:
@@ -316,7 +312,9 @@ void evaluate(void *instance, ShadingRecord *record) {
     case pathStraight | pathAllSix | pathEdge:
         return shadePlanned<pathStraight | pathAllSix | pathEdge>(self, source, *record);
     default:
-        if (self.plan.path & pathEdge) return shadeAnyPlan<pathEdge>(self, source, *record);
+        if ((path & (pathEdge | pathOneEdge)) == (pathEdge | pathOneEdge))
+            return shadeAnyPlan<pathEdge | pathOneEdge>(self, source, *record);
+        if (path & pathEdge) return shadeAnyPlan<pathEdge>(self, source, *record);
         return shadeAnyPlan<0>(self, source, *record);
     }
 }

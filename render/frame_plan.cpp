@@ -83,7 +83,7 @@ void prepareFramePlan(ShaderInstance &self, bool colourTableChanged) {
         plan.scaleValid |= uint8_t(1 << fullScale);
     }
     uint8_t used = 0, claimed = uint8_t(1 << fullScale);
-    bool straight = true;
+    bool straight = true, oneEdge = true;
     int groups = 0;
     for (int i = 0; i < channelCount; ++i) {
         const int from = self.sourceChannel[i] < channelCount ? self.sourceChannel[i] : i;
@@ -105,13 +105,15 @@ void prepareFramePlan(ShaderInstance &self, bool colourTableChanged) {
             ++g;
         if (g == groups) plan.threshold[groups++] = self.curEdgeThreshold[i];
         plan.edgeSlot[i] = static_cast<uint8_t>(2 * g + (self.edgeInvert[i] == 1 ? 1 : 0));
-        straight = straight && plan.edgeSlot[i] == 0;
+        oneEdge = oneEdge && plan.edgeSlot[i] == 0;
     }
+    straight = straight && oneEdge;
     plan.usedMask = used;
     plan.edgeCount = static_cast<uint8_t>(groups);
     const bool allSix = used == (1 << channelCount) - 1;
-    plan.path = static_cast<uint8_t>((groups > 0 ? pathEdge : 0) | (straight ? pathStraight : 0) |
-                                     (straight && allSix ? pathAllSix : 0));
+    plan.path =
+        static_cast<uint8_t>((groups > 0 ? pathEdge : 0) | (straight ? pathStraight : 0) |
+                             (straight && allSix ? pathAllSix : 0) | (oneEdge ? pathOneEdge : 0));
     const uint8_t colourKind = plan.kind[channelColor];
     if ((used & 1) && (colourKind == kindColourColor || colourKind == kindColourHsv) &&
         !plan.topHsvValid)

@@ -25,7 +25,8 @@ enum PlanPath : uint8_t {
     // value, has a texture opacity of 100 and, where it needs the edge
     // factor, one threshold shared by all, not inverted.
     pathStraight = 2,
-    pathAllSix = 4, // with pathStraight: all six channels are in use
+    pathAllSix = 4,  // with pathStraight: all six channels are in use
+    pathOneEdge = 8, // the channels that need the edge factor share one threshold, not inverted
 
 };
 
