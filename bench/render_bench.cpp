@@ -1,22 +1,40 @@
-// The per-frame and per-sample costs of rendering, beside a baseline that
-// only reads and writes the shading record.
+// The per-sample and per-frame costs of rendering, side by side with what
+// they are measured against:
+//   - Baseline: the harness alone (a fresh record per sample, read and written);
+//   - Floor: a loop specialised for one fixed set of settings, every
+//     per-frame decision taken before the loop, the same results bit for bit
+//     (checked before it is timed);
+//   - RampPeer: the colour-ramp design of node-based renderers: sorted stops
+//     scanned per sample, float interpolation, no lookup table;
+//   - Tintaro: evaluate through the module, by mode name, and frameUpdate for
+//     unchanged and animated frames.
+// Run with --benchmark_repetitions and compare medians: the machine is shared.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include "core/operations.h"
-#include "core/services.h"
 #include "core/instance.h"
 #include "core/operations.h"
-#include "core/operations.h"
+#include "core/services.h"
+#include "render/sample_math.h"
 #include "render/spectrum_table.h"
 
 namespace {
 
 using namespace tintaro;
 
-// A ring of samples with varied surface values.
+#if defined(__OPTIMIZE__)
+constexpr bool optimised = true;
+#else
+constexpr bool optimised = false;
+#endif
+
+// A ring of samples with varied surface values and facing cosines.
 constexpr int ringSize = 256;
 using Ring = std::array<ShadingRecord, ringSize>;
 
@@ -24,50 +42,68 @@ Ring makeRing() {
     Ring ring{};
     for (int k = 0; k < ringSize; ++k) {
         const double v = (k * 37 % ringSize) / double(ringSize);
-        ring[k] = {{v, 1 - v, 0.5 * v}, v, 1 - v, 0.25 + 0.5 * v, 0.5, 0.75 * v, 0.2 + 0.8 * v};
+        const double cosine = (k * 91 % ringSize) / double(ringSize - 1);
+        ring[k] = {{v, 1 - v, 0.5 * v}, v, 1 - v, 0.25 + 0.5 * v, 0.5, 0.75 * v, cosine};
     }
     return ring;
 }
 
-// An envelope service whose every envelope is one constant.
-int32_t constantEvaluate(void *envelope, double, double *value) {
+// An envelope service whose every envelope is a double it points at.
+int32_t pointedEvaluate(void *envelope, double, double *value) {
     *value = *static_cast<const double *>(envelope);
     return 0;
 }
-const EnvelopeService constantEnvelopes = [] {
+const EnvelopeService pointedEnvelopes = [] {
     EnvelopeService service{};
-    service.evaluate = constantEvaluate;
+    service.evaluate = pointedEvaluate;
     return service;
 }();
-double morphValue = 0.5;
 
 // Six active points with varied positions and colours in every spectrum.
 void fillKey(MorphKey &key, int seed) {
     static const uint8_t positions[pointCount] = {100, 83, 61, 40, 17, 0};
     for (int s = 0; s < spectrumCount; ++s)
         for (int j = 0; j < pointCount; ++j) {
-            key.positions[s][j] = uint8_t(positions[j] - (j > 0 && j < 5 ? seed : 0));
+            key.positions[s][j] = uint8_t(positions[j] - (j > 0 && j < 5 ? seed % 9 : 0));
             for (int c = 0; c < 3; ++c)
-                key.colors[s][j][c] = uint8_t(41 * j + 17 * s + 7 * c + seed);
+                key.colors[s][j][c] = uint8_t(41 * j + 17 * s + 7 * c + 13 * seed);
             key.active[s][j] = 1;
         }
 }
 
-// An instance with two keys of six active points per spectrum, all channels in use.
+// The two settings the targets name: the defaults, and edge falloff 50 %
+// with threshold 0.8 on every channel.
+enum Settings { defaults, edgeFalloff };
+
+// An instance with keyCount keys of six active points per spectrum, every
+// channel in use, prepared by flags and frameUpdate.
 struct BenchInstance {
     ShaderInstance *self = static_cast<ShaderInstance *>(create());
     SharedSourceBlock block{};
+    double morph = 0;
 
-    BenchInstance() {
+    explicit BenchInstance(int keyCount = 2, Settings settings = defaults, int mode = modeNormal) {
         fillKey(*self->morphKeys[0], 0);
-        self->morphKeys[1] = new MorphKey;
-        self->morphKeyCount = 2;
-        fillKey(*self->morphKeys[1], 5);
+        for (int k = 1; k < keyCount; ++k) {
+            self->morphKeys[k] = new MorphKey;
+            fillKey(*self->morphKeys[k], k);
+        }
+        self->morphKeyCount = keyCount;
         self->sharedBlock = &block;
+        for (int i = 0; i < channelCount; ++i) {
+            self->compositeMode[i] = uint8_t(mode);
+            if (settings == edgeFalloff) {
+                self->edgeOpacity[i] = 50;
+                self->edgeThreshold[i] = 0.8;
+            }
+        }
         flags(self);
         frameUpdate(self, 0, 0.0);
     }
-    ~BenchInstance() { destroy(self); }
+    ~BenchInstance() {
+        self->morphEnv.envelope = nullptr;
+        destroy(self);
+    }
 };
 
 // Each sample starts from its own values, as a host's fresh record would,
@@ -86,59 +122,253 @@ template <typename Shade> void runSamples(benchmark::State &state, Shade shade) 
     }
 }
 
-// The baseline only reads and writes the record's nine doubles.
-void BM_RecordBaseline(benchmark::State &state) {
-    runSamples(state, [](ShadingRecord &) {});
-}
-BENCHMARK(BM_RecordBaseline);
+// What the host calls once per sample: evaluate's signature, reached through
+// a pointer the compiler cannot see through, so that every design pays the
+// same call.
+using SampleFunction = void (*)(void *, ShadingRecord *);
 
-// range(0): channels in use (0, 1 or 6; 0 measures the source values alone);
-// range(1): composite mode of every channel;
-// range(2): 1 for edge falloff and opacities below 100 percent.
-void BM_Evaluate(benchmark::State &state) {
-    BenchInstance instance;
-    ShaderInstance &self = *instance.self;
-    for (int i = 0; i < channelCount; ++i) {
-        self.channelInUse[i] = i < state.range(0) ? 1 : 0;
-        self.compositeMode[i] = uint8_t(state.range(1));
-        if (state.range(2) != 0) {
-            self.curEdgeThreshold[i] = 0.6;
-            self.curEdgeOpacity[i] = 30;
-            self.curTextureOpacity[i] = 80;
+void runThroughCall(benchmark::State &state, SampleFunction function, void *context) {
+    benchmark::DoNotOptimize(function);
+    runSamples(state, [&](ShadingRecord &record) { function(context, &record); });
+}
+
+// A shading callable behind the evaluate signature.
+template <class Shade> void callShade(void *shade, ShadingRecord *record) {
+    (*static_cast<const Shade *>(shade))(*record);
+}
+
+// The same results bit for bit, records and shared block, over the ring.
+template <typename Shade>
+void requireSameAsEvaluate(const char *name, BenchInstance &instance, Shade shade) {
+    for (const ShadingRecord &sample : makeRing()) {
+        ShadingRecord expected = sample, actual = sample;
+        evaluate(instance.self, &expected);
+        const SharedSourceBlock published = instance.block;
+        instance.block = {};
+        shade(actual);
+        if (std::memcmp(&expected, &actual, sizeof expected) != 0 ||
+            std::memcmp(&published, &instance.block, sizeof published) != 0) {
+            std::fprintf(stderr, "%s differs from evaluate\n", name);
+            std::abort();
         }
     }
-    runSamples(state, [&self](ShadingRecord &record) { evaluate(&self, &record); });
 }
-BENCHMARK(BM_Evaluate)
-    ->ArgNames({"channels", "mode", "edge"})
-    ->Args({0, modeNormal, 0})
-    ->Args({1, modeNormal, 0})
-    ->Args({6, modeNormal, 0})
-    ->Args({6, modeNormal, 1})
-    ->Args({6, modeMultiply, 1})
-    ->Args({6, modeHue, 0})
-    ->Args({6, modeSaturation, 0})
-    ->Args({6, modeColor, 0})
-    ->Args({6, modeLuminosity, 0});
 
-// range(0): dynamic morph (1) or static (0); the morph envelope sits half way.
-void BM_FrameUpdate(benchmark::State &state) {
-    const EnvelopeService *saved = services.envelopes;
-    services.envelopes = &constantEnvelopes;
-    BenchInstance instance;
-    ShaderInstance &self = *instance.self;
-    self.dynamicMorph = int32_t(state.range(0));
-    self.morphEnv.envelope = &morphValue;
-    double time = 0;
-    for (auto _ : state) {
-        frameUpdate(&self, 0, time);
-        benchmark::ClobberMemory();
-        time += 1.0 / 30;
+void BM_Baseline(benchmark::State &state) {
+    runSamples(state, [](ShadingRecord &) {});
+}
+BENCHMARK(BM_Baseline)->Name("Baseline/record");
+
+// ---- The floor kernel -------------------------------------------------------
+
+// Six channels, Normal, each with its own source value, texture opacity 100
+// on every channel, a master with a shared block; Edge adds one threshold
+// and one edge opacity for all six. All that is decided here, before the loop.
+template <bool Edge> struct FloorKernel {
+    const SpectrumTable *tables;
+    SharedSourceBlock *block;
+    double threshold, keep;
+
+    explicit FloorKernel(const ShaderInstance &self)
+        : tables(self.spectrumTables), block(self.sharedBlock), threshold(self.curEdgeThreshold[0]),
+          keep(1 - self.curEdgeOpacity[0] / 100) {}
+
+    void operator()(ShadingRecord &record) const {
+        const int32_t x0 = sourceValue((record.color[0] + record.color[1] + record.color[2]) / 3);
+        const int32_t x[channelCount] = {
+            x0,
+            sourceValue(record.luminosity),
+            sourceValue(record.diffuse),
+            sourceValue(record.specular),
+            sourceValue(record.reflectivity),
+            sourceValue(record.transparency),
+        };
+        block->values[0] = x[0], block->values[1] = x[1], block->values[2] = x[2];
+        block->values[3] = x[3], block->values[4] = x[4], block->values[5] = x[5];
+        double term = 1;
+        if constexpr (Edge) term = (plainEdgeFactor(record.facingCosine, threshold) - 1) * keep + 1;
+        const auto fade = fadeIn;
+        const auto opacity = [&](int i) {
+            const double alpha = alphaAtFullOpacity[tables[i + channelCount][x[i]][0]];
+            return Edge ? alpha * term : alpha;
+        };
+        const double o0 = opacity(0);
+        for (int k = 0; k < 3; ++k)
+            record.color[k] = fade(record.color[k], byteUnit[tables[0][x0][k]], o0);
+        double *scalar[channelCount] = {
+            nullptr,          &record.luminosity,   &record.diffuse,
+            &record.specular, &record.reflectivity, &record.transparency};
+        for (int i = 1; i < channelCount; ++i)
+            *scalar[i] = fade(*scalar[i], byteUnit[tables[i][x[i]][0]], opacity(i));
     }
-    self.morphEnv.envelope = nullptr;
+};
+
+template <bool Edge> void BM_Floor(benchmark::State &state) {
+    BenchInstance instance(2, Edge ? edgeFalloff : defaults);
+    const FloorKernel<Edge> floor(*instance.self);
+    requireSameAsEvaluate("the floor kernel", instance, floor);
+    runThroughCall(state, callShade<FloorKernel<Edge>>, const_cast<FloorKernel<Edge> *>(&floor));
+}
+BENCHMARK(BM_Floor<false>)->Name("Floor/six/Normal/default");
+BENCHMARK(BM_Floor<true>)->Name("Floor/six/Normal/edge");
+
+// ---- The ramp peer ----------------------------------------------------------
+
+// One ramp: its active stops sorted by position, positions and colours as floats.
+struct Ramp {
+    int count = 0;
+    float position[pointCount];
+    float color[pointCount][3];
+
+    void at(float t, float (&out)[3]) const {
+        if (count == 0) {
+            out[0] = out[1] = out[2] = 0;
+            return;
+        }
+        int k = 0;
+        while (k < count && position[k] < t)
+            ++k;
+        if (k == 0 || k == count) {
+            const int end = k == 0 ? 0 : count - 1;
+            std::copy_n(color[end], 3, out);
+            return;
+        }
+        const float span = position[k] - position[k - 1];
+        const float w = span > 0 ? (t - position[k - 1]) / span : 0;
+        for (int c = 0; c < 3; ++c)
+            out[c] = color[k - 1][c] + (color[k][c] - color[k - 1][c]) * w;
+    }
+};
+
+struct RampPeer {
+    Ramp ramps[spectrumCount];
+    float opacity[channelCount], threshold[channelCount], keep[channelCount];
+    bool edge;
+
+    RampPeer(const MorphKey &key, const ShaderInstance &self, bool withEdge) : edge(withEdge) {
+        for (int s = 0; s < spectrumCount; ++s) {
+            Ramp &ramp = ramps[s];
+            int order[pointCount];
+            for (int j = 0; j < pointCount; ++j)
+                order[j] = j;
+            std::sort(order, order + pointCount,
+                      [&](int a, int b) { return key.positions[s][a] < key.positions[s][b]; });
+            for (int j : order) {
+                if (key.active[s][j] != 1) continue;
+                ramp.position[ramp.count] = key.positions[s][j] / 100.0f;
+                for (int c = 0; c < 3; ++c)
+                    ramp.color[ramp.count][c] = key.colors[s][j][c] / 255.0f;
+                ++ramp.count;
+            }
+        }
+        for (int i = 0; i < channelCount; ++i) {
+            opacity[i] = float(self.curTextureOpacity[i] / 100);
+            threshold[i] = float(self.curEdgeThreshold[i]);
+            keep[i] = float(1 - self.curEdgeOpacity[i] / 100);
+        }
+    }
+
+    void operator()(ShadingRecord &record) const {
+        const float t[channelCount] = {
+            std::clamp(float((record.color[0] + record.color[1] + record.color[2]) / 3), 0.f, 1.f),
+            std::clamp(float(record.luminosity), 0.f, 1.f),
+            std::clamp(float(record.diffuse), 0.f, 1.f),
+            std::clamp(float(record.specular), 0.f, 1.f),
+            std::clamp(float(record.reflectivity), 0.f, 1.f),
+            std::clamp(float(record.transparency), 0.f, 1.f),
+        };
+        double *value[channelCount] = {record.color,         &record.luminosity,
+                                       &record.diffuse,      &record.specular,
+                                       &record.reflectivity, &record.transparency};
+        const float cosine = float(record.facingCosine);
+        for (int i = 0; i < channelCount; ++i) {
+            float top[3], alpha[3];
+            ramps[i].at(t[i], top);
+            ramps[i + channelCount].at(t[i], alpha);
+            float o = alpha[0] * opacity[i];
+            if (edge) o *= (std::min(cosine / threshold[i], 1.f) - 1) * keep[i] + 1;
+            for (int c = 0; c < (i == 0 ? 3 : 1); ++c)
+                value[i][c] += (top[c] - float(value[i][c])) * o;
+        }
+    }
+};
+
+void rampPeer(benchmark::State &state, bool edge) {
+    BenchInstance instance(2, edge ? edgeFalloff : defaults);
+    const RampPeer peer(*instance.self->morphKeys[0], *instance.self, edge);
+    runThroughCall(state, callShade<RampPeer>, const_cast<RampPeer *>(&peer));
+}
+BENCHMARK_CAPTURE(rampPeer, default, false)->Name("RampPeer/six/Normal/default");
+BENCHMARK_CAPTURE(rampPeer, edge, true)->Name("RampPeer/six/Normal/edge");
+
+// ---- Tintaro: evaluate ------------------------------------------------------
+
+const char *const modeNames[compositeModeCount] = {
+    "Normal", "Multiply", "Screen", "Overlay",    "Difference", "Addition",   "Subtract",
+    "Darken", "Lighten",  "Hue",    "Saturation", "Color",      "Luminosity",
+};
+
+// Every channel in mode, the first channels of them in use.
+void evaluateBench(benchmark::State &state, int mode, Settings settings, int channels) {
+    BenchInstance instance(2, settings, mode);
+    ShaderInstance &self = *instance.self;
+    for (int i = 0; i < channelCount; ++i)
+        self.channelInUse[i] = i < channels ? 1 : 0;
+    frameUpdate(&self, 0, 0.0);
+    runThroughCall(state, evaluate, &self);
+}
+
+void registerEvaluate() {
+    for (int settings : {defaults, edgeFalloff})
+        for (int mode = 0; mode < compositeModeCount; ++mode) {
+            const std::string name = std::string("Tintaro/six/") + modeNames[mode] +
+                                     (settings == defaults ? "/default" : "/edge");
+            benchmark::RegisterBenchmark(name.c_str(), evaluateBench, mode, Settings(settings), 6);
+        }
+    benchmark::RegisterBenchmark("Tintaro/one/Normal/default", evaluateBench, 0, defaults, 1);
+    benchmark::RegisterBenchmark("Tintaro/none/Normal/default", evaluateBench, 0, defaults, 0);
+}
+
+// ---- Tintaro: frameUpdate ---------------------------------------------------
+
+// Animated: the morph envelope moves 1/30 of a key per frame; unchanged:
+// the same position every frame.
+void frameUpdateBench(benchmark::State &state, int keyCount, int dynamic, bool animated) {
+    const EnvelopeService *saved = services.envelopes;
+    services.envelopes = &pointedEnvelopes;
+    {
+        BenchInstance instance(keyCount);
+        ShaderInstance &self = *instance.self;
+        self.dynamicMorph = dynamic;
+        self.morphEnv.envelope = &instance.morph;
+        instance.morph = 0.5;
+        frameUpdate(&self, 0, 0.0);
+        double time = 0;
+        for (auto _ : state) {
+            if (animated) {
+                instance.morph += 1.0 / 30;
+                if (instance.morph >= keyCount - 1) instance.morph -= keyCount - 1;
+            }
+            frameUpdate(&self, 0, time);
+            benchmark::ClobberMemory();
+            time += 1.0 / 30;
+        }
+    }
     services.envelopes = saved;
 }
-BENCHMARK(BM_FrameUpdate)->ArgName("dynamic")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void registerFrameUpdate() {
+    for (int keys : {2, 6, maxMorphKeys})
+        for (int animated : {0, 1})
+            for (int dynamic : {1, 0}) {
+                const std::string name = std::string("FrameUpdate/") +
+                                         (animated ? "animated/" : "unchanged/") +
+                                         (dynamic ? "dynamic/" : "static/") + std::to_string(keys);
+                benchmark::RegisterBenchmark(name.c_str(), frameUpdateBench, keys, dynamic,
+                                             animated != 0)
+                    ->Unit(benchmark::kMicrosecond);
+            }
+}
 
 void BM_BuildSpectrumTable(benchmark::State &state) {
     MorphKey key;
@@ -152,8 +382,19 @@ void BM_BuildSpectrumTable(benchmark::State &state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_BuildSpectrumTable);
+BENCHMARK(BM_BuildSpectrumTable)->Name("BuildSpectrumTable");
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    if (!optimised)
+        std::fprintf(stderr, "warning: render_bench was built without optimisation; its figures "
+                             "mean nothing (use the release preset)\n");
+    registerEvaluate();
+    registerFrameUpdate();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -26,6 +26,57 @@ struct SharedSourceBlock {
 static_assert(sizeof(SharedSourceBlock) == 24);
 inline constexpr const char *sharedBlockName = "Tintaro";
 
+// What frameUpdate prepares for evaluate besides the tables and the current
+// values. evaluate follows it only while ready is set and the settings it
+// was made from (the copies below) still match the record's; otherwise it
+// reads every setting itself, so an edit between frames is never missed.
+struct FramePlan {
+    uint8_t ready; // 0 after create and load: evaluate reads the settings itself
+    // The settings the plan was made from. sourceChannel and compositeMode
+    // side by side, as in the record.
+    uint8_t sourceChannel[channelCount];
+    uint8_t compositeMode[channelCount];
+    uint8_t channelInUse[channelCount];
+    int32_t edgeInvert[channelCount];
+
+    uint8_t path;               // evaluate's straight path (render/frame_plan.h)
+    uint8_t usedMask;           // bit i: channel i in use
+    uint8_t edgeCount;          // distinct thresholds among the channels that need the edge factor
+    uint8_t from[channelCount]; // source channel, a damaged choice replaced by the channel
+    uint8_t kind[channelCount]; // how the composite is formed (render/frame_plan.h)
+    uint8_t edgeSlot[channelCount]; // 2 * threshold group + (1 when inverted)
+    double keep[channelCount];      // 1 - curEdgeOpacity / 100
+    double threshold[channelCount]; // by threshold group
+    // Index into scale: alpha byte -> (a / 255 * texture opacity) / 100. An
+    // index, not a pointer, so that a copy of the record stays its own.
+    uint8_t alphaScale[channelCount];
+
+    // (a / 255 * T) / 100 for every alpha byte, one table per distinct T;
+    // the last one is the table of 100 percent.
+    uint64_t scaleBits[channelCount + 1];
+    uint8_t scaleValid; // bit k: scale[k] holds scaleBits[k]
+    double scale[channelCount + 1][tableSize];
+
+    // Colour table entries in HSV, for the colour channel's modes above 8;
+    // valid until the colour table is rebuilt.
+    uint8_t topHsvValid;
+    struct TopHsv {
+        uint8_t hue, saturation, value, grey; // grey: saturation 0
+        // Colour mode: red, green and blue are the value times these (the
+        // value itself, P, Q or T of the hue's sector).
+        float factor[3];
+    } topHsv[tableSize];
+};
+
+// The key bytes each set of tables was last built from, spectrum by
+// spectrum, so that a frame whose bytes are unchanged builds nothing.
+struct TableCache {
+    MorphKey built[3];     // spectrumTables (built directly), workTables[0], workTables[1]
+    uint16_t builtMask[3]; // bit s: table s was built from spectrum s of built[k]
+    uint16_t fadeMask;     // bit s: spectrumTables[s] is workTables' cross-fade at fadeFraction
+    double fadeFraction;
+};
+
 struct ShaderInstance {
     // Persisted settings, in stored order.
     int32_t version;
@@ -54,7 +105,22 @@ struct ShaderInstance {
     double curTextureOpacity[channelCount];
     double curEdgeOpacity[channelCount];
     double curEdgeThreshold[channelCount];
+
+    // Prepared by frameUpdate; reset by create and load (forgetFrame).
+    FramePlan plan;
+    TableCache tableCache;
 };
+
+// Drops the plan and the table caches: evaluate reads the settings itself
+// until the next frameUpdate, which builds every table afresh. For load, and
+// for anyone who writes the tables or the current values other than frameUpdate.
+inline void forgetFrame(ShaderInstance &instance) {
+    instance.plan.ready = 0;
+    instance.plan.scaleValid = 0;
+    instance.plan.topHsvValid = 0;
+    instance.tableCache.builtMask[0] = instance.tableCache.builtMask[1] = 0;
+    instance.tableCache.builtMask[2] = instance.tableCache.fadeMask = 0;
+}
 
 // The envelope slots in stored order (envelopeSlotIndex).
 inline EnvelopeSlot &envelopeSlot(ShaderInstance &instance, int index) {

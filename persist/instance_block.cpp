@@ -87,6 +87,7 @@ int32_t load(void *instance, const LoadState *state) {
     ShaderInstance &self = record(instance);
     if (state != nullptr && state->mode == 0) loadBlock(self, *state);
     self.version = currentVersion;
+    forgetFrame(self);
     return 0;
 }
 

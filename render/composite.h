@@ -2,9 +2,77 @@
 // (also used by the settings panel's HSV controls).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "core/settings_model.h"
+#include "render/sample_math.h"
+
 namespace tintaro {
+
+// Real operands of the HSV modes are brought into this many 1/255 steps
+// either side of zero before they become integers: every value of 0..1 (and
+// far beyond, up to about +-128.5) converts as it stands, and no product in
+// either conversion can then leave the int32 range.
+inline constexpr double hsvOperandLimit = 32767.0;
+
+// An operand of the HSV modes on the 0..255 scale: times 255, truncated,
+// within +-hsvOperandLimit, NaN 0. Without branches: the positive and the
+// negative part are clamped apart (a NaN fails both comparisons and leaves
+// 0 in each), and one of them is always 0.
+inline int32_t operandToInt(double component) {
+    const double scaled = component * 255.0;
+    double above = scaled > 0.0 ? scaled : 0.0;
+    double below = scaled < 0.0 ? scaled : 0.0;
+    above = above < hsvOperandLimit ? above : hsvOperandLimit;
+    below = below > -hsvOperandLimit ? below : -hsvOperandLimit;
+    return static_cast<int32_t>(above + below);
+}
+
+// h / 255.0 for a converted component.
+inline double unitOfInt(int32_t h) {
+    return static_cast<uint32_t>(h) <= 255 ? byteUnit[static_cast<uint32_t>(h)] : h / 255.0;
+}
+
+// Modes 1..8 on one component; any other mode gives t.
+inline double componentMode(int mode, double b, double t) {
+    switch (mode) {
+    case modeMultiply:
+        return b * t;
+    case modeScreen:
+        return 1 - (1 - b) * (1 - t);
+    case modeOverlay:
+        return b * (1 - (1 - b) * (1 - t)) + (1 - b) * (b * t);
+    case modeDifference:
+        return b - t >= 0 ? b - t : t - b;
+    case modeAddition:
+        return b + t > 1.0 ? 1.0 : b + t;
+    case modeSubtract:
+        return b - t < 0 ? 0 : b - t;
+    case modeDarken:
+        return b < t ? b : t;
+    case modeLighten:
+        return b < t ? t : b;
+    default:
+        return t;
+    }
+}
+
+// greyLevel[b] is what the HSV modes make of the grey b / 255: the level
+// taken to the 0..255 scale and back.
+inline constexpr std::array<double, 256> greyLevel = [] {
+    std::array<double, 256> level{};
+    for (int b = 0; b < 256; ++b) {
+        const int32_t scaled = static_cast<int32_t>(byteUnit[b] * 255.0);
+        level[b] = byteUnit[scaled];
+    }
+    return level;
+}();
+
+// (red, green, blue) of each hue sector, as indices into {V, P, Q, T}.
+inline constexpr uint8_t sectorPicks[6][3] = {
+    {0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0}, {3, 1, 0}, {0, 1, 2},
+};
 
 // Combines base (the sample's value) with top (the table colour) by mode and
 // writes the result over top; base is not changed. Modes 0..8 work per
@@ -23,6 +91,14 @@ double compositeGrey(int mode, double base, double top);
 // value 0..255 for components in 0..255. Any int32 input gives a defined
 // result.
 void rgbToHsv(int32_t &r, int32_t &g, int32_t &b);
+
+// hsvToRgb's sector of a hue 0..254 and its factors for the value: P, Q
+// and T are the value times keepP, keepQ and keepT.
+struct HueSector {
+    int sector; // 0..5
+    float keepP, keepQ, keepT;
+};
+HueSector hueSector(int32_t hue, int32_t saturation);
 
 // In: hue, saturation, value. Out: red, green, blue. Hue 255 means 0; any
 // other hue is taken modulo 255 (a full turn), so every input gives a

@@ -1,11 +1,16 @@
 // Recolours the channels in use of one sample from the frame's tables.
 #include "core/operations.h"
 
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "core/instance.h"
 #include "render/composite.h"
+#include "render/frame_plan.h"
 #include "render/sample_math.h"
 
 namespace tintaro {
@@ -108,6 +113,182 @@ void applyScalar(const ShaderInstance &self, const int32_t (&source)[channelCoun
     value = base + (top - base) * o;
 }
 
+// Every setting read from the record, for a state without a plan that holds.
+[[gnu::noinline]] void shadeBySettings(const ShaderInstance &self,
+                                       const int32_t (&source)[channelCount],
+                                       ShadingRecord &record) {
+    if (self.channelInUse[channelColor]) applyColor(self, source, record);
+    applyScalar<channelLuminosity>(self, source, record);
+    applyScalar<channelDiffuse>(self, source, record);
+    applyScalar<channelSpecular>(self, source, record);
+    applyScalar<channelReflectivity>(self, source, record);
+    applyScalar<channelTransparency>(self, source, record);
+}
+
+// The bytes of a record from offset on.
+template <class Record> const unsigned char *bytesAt(const Record &record, std::size_t offset) {
+    return reinterpret_cast<const unsigned char *>(&record) + offset;
+}
+
+// The plan holds while the settings it was made from are the record's.
+bool planHolds(const ShaderInstance &self) {
+    const FramePlan &plan = self.plan;
+    if (plan.ready == 0) return false;
+    // sourceChannel and compositeMode side by side in both: twelve bytes, as
+    // two overlapping words; then channelInUse's six, as four and two.
+    const unsigned char *mine = bytesAt(self, offsetof(ShaderInstance, sourceChannel));
+    const unsigned char *planned = bytesAt(plan, offsetof(FramePlan, sourceChannel));
+    uint64_t differ = 0;
+    uint64_t a, b;
+    std::memcpy(&a, mine, 8), std::memcpy(&b, planned, 8);
+    differ |= a ^ b;
+    std::memcpy(&a, mine + 4, 8), std::memcpy(&b, planned + 4, 8);
+    differ |= a ^ b;
+    uint32_t c, d;
+    uint16_t e, f;
+    std::memcpy(&c, self.channelInUse, 4), std::memcpy(&d, plan.channelInUse, 4);
+    std::memcpy(&e, self.channelInUse + 4, 2), std::memcpy(&f, plan.channelInUse + 4, 2);
+    differ |= (c ^ d) | uint32_t(e ^ f);
+    if (plan.path & pathEdge) // the invert flags count only for the edge factor
+        for (int k = 0; k < 3; ++k) {
+            std::memcpy(&a, self.edgeInvert + 2 * k, 8),
+                std::memcpy(&b, plan.edgeInvert + 2 * k, 8);
+            differ |= a ^ b;
+        }
+    return differ == 0;
+}
+
+// The colour channel's composite under the HSV modes, with the table
+// colour's HSV from the plan.
+void colourHsv(const FramePlan &plan, int mode, int32_t x, const double (&base)[3],
+               double (&top)[3]) {
+    int32_t h = operandToInt(base[0]), s = operandToInt(base[1]), v = operandToInt(base[2]);
+    const FramePlan::TopHsv &entry = plan.topHsv[x];
+    rgbToHsv(h, s, v);
+    if (mode == modeHue) h = entry.hue;
+    if (mode == modeSaturation) s = entry.saturation;
+    if (mode == modeLuminosity) v = entry.value;
+    hsvToRgb(h, s, v);
+    top[0] = unitOfInt(h);
+    top[1] = unitOfInt(s);
+    top[2] = unitOfInt(v);
+}
+
+// v / 255 in single precision, as hsvToRgb divides.
+inline constexpr std::array<float, 256> floatUnit = [] {
+    std::array<float, 256> unit{};
+    for (int v = 0; v < 256; ++v)
+        unit[v] = static_cast<float>(v) / 255;
+    return unit;
+}();
+
+// Color mode on the colour channel: the table colour's hue and saturation
+// with the base's value, which is the largest of its components.
+[[gnu::always_inline]] inline void colourColor(const FramePlan &plan, int32_t x,
+                                               const double (&base)[3], double (&top)[3]) {
+    const int32_t r = operandToInt(base[0]), g = operandToInt(base[1]), b = operandToInt(base[2]);
+    const int32_t v = b > r ? (b > g ? b : g) : (r > g ? r : g);
+    const FramePlan::TopHsv &entry = plan.topHsv[x];
+    if (entry.grey) {
+        top[0] = top[1] = top[2] = unitOfInt(v);
+        return;
+    }
+    const float vf = static_cast<uint32_t>(v) <= 255 ? floatUnit[static_cast<uint32_t>(v)]
+                                                     : static_cast<float>(v) / 255;
+    for (int k = 0; k < 3; ++k)
+        top[k] = unitOfInt(static_cast<int32_t>(vf * entry.factor[k] * 255.0f));
+}
+
+template <int path>
+[[gnu::always_inline]] inline void shadePlanned(const ShaderInstance &self,
+                                                const int32_t (&source)[channelCount],
+                                                ShadingRecord &record) {
+    constexpr bool edge = (path & pathEdge) != 0;
+    // The straight path: Normal, own source values, texture opacity 100 and
+    // at most one threshold, not inverted, on every channel in use.
+    constexpr bool straight = (path & pathStraight) != 0;
+    constexpr bool normalOnly = straight, ownSources = straight;
+    constexpr bool allSix = (path & pathAllSix) != 0;
+    constexpr bool oneEdge = straight || (path & pathOneEdge) != 0;
+    const FramePlan &plan = self.plan;
+    // e - 1 for each threshold, plain and inverted.
+    double edgeLess1[2 * channelCount];
+    double straightLess1 = 0; // the one threshold's, where there is one
+    if constexpr (edge && oneEdge) {
+        straightLess1 = plainEdgeFactor(record.facingCosine, plan.threshold[0]) - 1;
+    } else if constexpr (edge) {
+        for (int g = 0; g < plan.edgeCount; ++g) {
+            const double e = plainEdgeFactor(record.facingCosine, plan.threshold[g]);
+            edgeLess1[2 * g] = e - 1;
+            edgeLess1[2 * g + 1] = (1 - e) - 1;
+        }
+    }
+    // The opacity of channel i at entry x: the alpha factor, times the edge
+    // term where the path has one (exactly 1 at an edge opacity of 100).
+    const auto opacityAt = [&](int i, int32_t x) {
+        const uint8_t a = self.spectrumTables[i + channelCount][x][0];
+        const double alpha = straight ? alphaAtFullOpacity[a] : plan.scale[plan.alphaScale[i]][a];
+        if constexpr (edge && oneEdge)
+            return alpha * (straightLess1 * plan.keep[i] + 1);
+        else if constexpr (edge)
+            return alpha * (edgeLess1[plan.edgeSlot[i]] * plan.keep[i] + 1);
+        else
+            return alpha;
+    };
+    const uint8_t used = plan.usedMask;
+    if (allSix || (used & 1)) {
+        const int32_t x = ownSources ? source[0] : source[plan.from[0]];
+        const double o = opacityAt(0, x);
+        const uint8_t(&entry)[3] = self.spectrumTables[channelColor][x];
+        const double base[3] = {record.color[0], record.color[1], record.color[2]};
+        double top[3] = {byteUnit[entry[0]], byteUnit[entry[1]], byteUnit[entry[2]]};
+        if constexpr (!normalOnly) {
+            const uint8_t kind = plan.kind[0];
+            if (kind == kindComponent)
+                for (int k = 0; k < 3; ++k)
+                    top[k] = componentMode(self.compositeMode[0], base[k], top[k]);
+            else if (kind == kindColourColor)
+                colourColor(plan, x, base, top);
+            else if (kind != kindNormal)
+                colourHsv(plan, self.compositeMode[0], x, base, top);
+        }
+        for (int k = 0; k < 3; ++k)
+            record.color[k] = fadeIn(base[k], top[k], o);
+    }
+    const auto scalar = [&](auto channel) {
+        constexpr int i = decltype(channel)::value;
+        if (!allSix && !(used & (1 << i))) return;
+        const int32_t x = ownSources ? source[i] : source[plan.from[i]];
+        const double o = opacityAt(i, x);
+        double &value = record.*scalarField[i];
+        const double base = value;
+        double top = byteUnit[self.spectrumTables[i][x][0]];
+        if constexpr (!normalOnly) {
+            const uint8_t kind = plan.kind[i];
+            if (kind == kindGreyBase)
+                top = unitOfInt(operandToInt(base));
+            else if (kind == kindComponent)
+                top = componentMode(self.compositeMode[i], base, top);
+            else if (kind == kindGreyTop)
+                top = greyLevel[self.spectrumTables[i][x][0]];
+        }
+        value = fadeIn(base, top, o);
+    };
+    scalar(std::integral_constant<int, channelLuminosity>{});
+    scalar(std::integral_constant<int, channelDiffuse>{});
+    scalar(std::integral_constant<int, channelSpecular>{});
+    scalar(std::integral_constant<int, channelReflectivity>{});
+    scalar(std::integral_constant<int, channelTransparency>{});
+}
+
+// The planned paths that are not straight, out of line: they carry the
+// mode dispatch, and keep evaluate's own frame small.
+template <int path>
+[[gnu::noinline]] void shadeAnyPlan(const ShaderInstance &self,
+                                    const int32_t (&source)[channelCount], ShadingRecord &record) {
+    shadePlanned<path>(self, source, record);
+}
+
 } // namespace
 
 void evaluate(void *instance, ShadingRecord *record) {
@@ -115,12 +296,27 @@ void evaluate(void *instance, ShadingRecord *record) {
     if (self.disabled == 1) return;
     int32_t source[channelCount];
     sourceValues(self, *record, source);
-    if (self.channelInUse[channelColor]) applyColor(self, source, *record);
-    applyScalar<channelLuminosity>(self, source, *record);
-    applyScalar<channelDiffuse>(self, source, *record);
-    applyScalar<channelSpecular>(self, source, *record);
-    applyScalar<channelReflectivity>(self, source, *record);
-    applyScalar<channelTransparency>(self, source, *record);
+    if (!planHolds(self)) {
+        shadeBySettings(self, source, *record);
+        return;
+    }
+    // The straight paths inlined here, so that the source values stay where they are.
+    const uint8_t path = self.plan.path;
+    switch (path & (pathStraight | pathAllSix | pathEdge)) {
+    case pathStraight:
+        return shadePlanned<pathStraight>(self, source, *record);
+    case pathStraight | pathEdge:
+        return shadePlanned<pathStraight | pathEdge>(self, source, *record);
+    case pathStraight | pathAllSix:
+        return shadePlanned<pathStraight | pathAllSix>(self, source, *record);
+    case pathStraight | pathAllSix | pathEdge:
+        return shadePlanned<pathStraight | pathAllSix | pathEdge>(self, source, *record);
+    default:
+        if ((path & (pathEdge | pathOneEdge)) == (pathEdge | pathOneEdge))
+            return shadeAnyPlan<pathEdge | pathOneEdge>(self, source, *record);
+        if (path & pathEdge) return shadeAnyPlan<pathEdge>(self, source, *record);
+        return shadeAnyPlan<0>(self, source, *record);
+    }
 }
 
 } // namespace tintaro

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tintaro {
 
 // byteUnit[b] == b / 255.0, exactly as the division gives it.
@@ -42,13 +46,33 @@ inline int32_t clampSource(int32_t value) { return value < 0 ? 0 : value > 255 ?
 // quotient of minus infinity (a negative cosine over a zero threshold) is
 // taken as the silhouette, e = 0, so that no opacity becomes infinite. A
 // threshold of -0.0 is a zero threshold like any other.
-inline double edgeFactor(double facingCosine, double threshold, int32_t invert) {
+inline double edgeFactor(double facingCosine, double threshold, int32_t invert);
+
+// edgeFactor without the invert flag, and without branches: the minimum
+// with 1 takes NaN to 1 as well, and only minus infinity fails the last test.
+inline double plainEdgeFactor(double facingCosine, double threshold) {
     double e = facingCosine / (threshold + 0.0); // -0.0 + 0.0 is +0.0
-    if (e > 1.0 || e != e)
-        e = 1.0;
-    else if (e == -std::numeric_limits<double>::infinity())
-        e = 0.0;
+    e = e < 1.0 ? e : 1.0;
+    return e > -std::numeric_limits<double>::infinity() ? e : 0.0;
+}
+
+inline double edgeFactor(double facingCosine, double threshold, int32_t invert) {
+    const double e = plainEdgeFactor(facingCosine, threshold);
     return invert == 1 ? 1 - e : e;
+}
+
+// value + (top - value) * o, or value itself where o fades nothing in (o
+// zero or NaN), chosen without a branch.
+inline double fadeIn(double value, double top, double o) {
+#if defined(__SSE2__)
+    const __m128d v = _mm_set_sd(value), w = _mm_set_sd(o);
+    const __m128d faded = _mm_add_sd(v, _mm_mul_sd(_mm_sub_sd(_mm_set_sd(top), v), w));
+    const __m128d use = _mm_cmplt_sd(_mm_setzero_pd(), _mm_andnot_pd(_mm_set_sd(-0.0), w));
+    return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(use, faded), _mm_andnot_pd(use, v)));
+#else
+    const double faded = value + (top - value) * o;
+    return (o < 0 || o > 0) ? faded : value;
+#endif
 }
 
 } // namespace tintaro

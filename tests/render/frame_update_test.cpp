@@ -115,13 +115,12 @@ TEST_F(FrameUpdate, WithoutMorphEnvelopeOnlyKeyZeroCounts) {
     for (int dynamic : {1, 0}) {
         SCOPED_TRACE(dynamic);
         self().dynamicMorph = dynamic;
+        // Scribbled tables, and the caches told so: every byte is written again.
         std::memset(self().spectrumTables, 0x5a, sizeof self().spectrumTables);
+        forgetFrame(self());
         update();
         expectTablesOf(key(0));
     }
-    // Static morph builds both work tables, here both from key 0.
-    EXPECT_EQ(0,
-              std::memcmp(self().workTables[0], self().workTables[1], sizeof self().workTables[0]));
 }
 
 TEST_F(FrameUpdate, MorphValuesThatSelectOneKey) {

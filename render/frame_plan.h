@@ -1,0 +1,38 @@
+// What evaluate needs and what does not change within a frame, decided once
+// per frame (FramePlan in core/instance.h).
+#pragma once
+
+#include <cstdint>
+
+#include "core/instance.h"
+
+namespace tintaro {
+
+// How a channel forms its composite.
+enum ChannelKind : uint8_t {
+    kindNormal = 0,
+    kindComponent,   // modes 1..8, per component
+    kindGreyBase,    // scalar channel, modes 9, 10, 11 and above 12: the base on the 0..255 scale
+    kindGreyTop,     // scalar channel, Luminosity: the table value on the 0..255 scale
+    kindColourColor, // colour channel, Color: the table's hue and saturation, the base's value
+    kindColourHsv,   // colour channel, the other modes above 8
+};
+
+// The straight paths of evaluate, as bits of FramePlan::path.
+enum PlanPath : uint8_t {
+    pathEdge = 1, // some channel in use needs the edge factor
+    // Every channel in use is in Normal mode, looks up with its own source
+    // value, has a texture opacity of 100 and, where it needs the edge
+    // factor, one threshold shared by all, not inverted.
+    pathStraight = 2,
+    pathAllSix = 4,  // with pathStraight: all six channels are in use
+    pathOneEdge = 8, // the channels that need the edge factor share one threshold, not inverted
+
+};
+
+// Makes the plan from the record's settings, current values and tables.
+// colourTableChanged tells that spectrumTables[0] was written since the
+// last plan, so that its HSV entries are converted again when needed.
+void prepareFramePlan(ShaderInstance &self, bool colourTableChanged);
+
+} // namespace tintaro
