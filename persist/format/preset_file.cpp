@@ -50,6 +50,19 @@ File createTemporary(const std::string &path, std::string &temporary) {
     return nullptr;
 }
 
+// The file that path reaches: symbolic links are followed, so that a save
+// replaces what the link points at and the link stays.
+std::filesystem::path linkTarget(const std::filesystem::path &path) {
+    std::filesystem::path target = path;
+    std::error_code code;
+    for (int hop = 0; hop < 40 && std::filesystem::is_symlink(target, code); ++hop) {
+        const std::filesystem::path link = std::filesystem::read_symlink(target, code);
+        if (code) break;
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    return target;
+}
+
 bool writeAll(File file, const std::vector<uint8_t> &bytes) {
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
     const bool flushed = std::fflush(file.get()) == 0;
@@ -93,8 +106,9 @@ bool writePresetFile(const std::string &path, const SettingsData &settings, std:
         return false;
     }
     const std::vector<uint8_t> bytes = encodePreset(settings);
+    const std::string target = linkTarget(path).string();
     std::string temporary;
-    File file = createTemporary(path, temporary);
+    File file = createTemporary(target, temporary);
     if (file == nullptr) {
         error = failure(path, "cannot be created: " + systemError());
         return false;
@@ -105,7 +119,12 @@ bool writePresetFile(const std::string &path, const SettingsData &settings, std:
         std::filesystem::remove(temporary, code);
         return false;
     }
-    std::filesystem::rename(temporary, path, code);
+    // A replaced file keeps its permission bits.
+    const std::filesystem::file_status existing = std::filesystem::status(target, code);
+    if (!code && std::filesystem::is_regular_file(existing))
+        std::filesystem::permissions(temporary, existing.permissions(),
+                                     std::filesystem::perm_options::replace, code);
+    std::filesystem::rename(temporary, target, code);
     if (code) {
         error = failure(path, "cannot be replaced: " + code.message());
         std::filesystem::remove(temporary, code);

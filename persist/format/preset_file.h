@@ -17,7 +17,8 @@ bool readPresetFile(const std::string &path, SettingsData &out, std::string &err
 
 // Writes settings as a preset at path: into a new temporary file beside it,
 // then renamed over path, so an existing file is either replaced whole or
-// left as it was. Settings with no key or more than 1024 are refused. false
+// left as it was. A replaced file keeps its permission bits; where path is
+// a symbolic link, the file it leads to is replaced and the link stays. Settings with no key or more than 1024 are refused. false
 // with error set on any failure, and then the temporary file is gone.
 bool writePresetFile(const std::string &path, const SettingsData &settings, std::string &error);
 

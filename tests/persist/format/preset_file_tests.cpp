@@ -58,6 +58,23 @@ TEST_F(PresetFile, WrittenFileReadsBackAndReplacesTheOldOne) {
     EXPECT_EQ(format::encodePreset(read), format::encodePreset(settings));
 }
 
+TEST_F(PresetFile, ReplacedFileKeepsItsModeAndTheLinkItIsReachedThrough) {
+    const std::string real = path("real.tnx");
+    const std::string link = path("link.tnx");
+    put(real, std::vector<uint8_t>(10, 1));
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                    fs::perm_options::replace);
+    fs::create_symlink("real.tnx", link);
+    const SettingsData settings = testing::sampleSettings(2, {3});
+    std::string error;
+    ASSERT_TRUE(format::writePresetFile(link, settings, error)) << error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(contents(real), format::encodePreset(settings));
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fileCount(), 2u);
+}
+
 TEST_F(PresetFile, FailedReadsNameTheFileAndLeaveTheTargetAlone) {
     const std::string damaged = path("damaged.tnx");
     std::vector<uint8_t> bytes = format::encodePreset(defaultSettings());
