@@ -7,6 +7,7 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpng-dev libsdl2-dev nlohmann-json3-dev
+  fonts-dejavu-core xvfb xauth xdotool
 )
 
 missing=()

@@ -1,0 +1,139 @@
+#include "host/toolkit/file_requester.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fnmatch.h>
+
+#include "host/toolkit/controls.h"
+#include "host/toolkit/front_end.h"
+#include "host/toolkit/toolkit.h"
+
+namespace tintaro::host::toolkit {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t mostEntries = 5000;
+constexpr int listRows = 14;
+
+bool hasWildcard(std::string_view text) {
+    return text.find_first_of("*?[") != std::string_view::npos;
+}
+
+std::string joined(const std::string &folder, const std::string &name) {
+    if (folder.empty() || folder == ".") return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+struct Requester {
+    Panel *panel = nullptr;
+    StringControl *path = nullptr;
+    ListControl *list = nullptr;
+    Listing listing;
+
+    void show(const std::string &text) {
+        listing = listFolder(text, listing.pattern);
+        path->setText(text);
+        list->setItems(listing.entries);
+    }
+};
+
+void onPath(PanelControl *, void *data) {
+    auto *requester = static_cast<Requester *>(data);
+    requester->show(requester->path->text());
+}
+
+void onList(PanelControl *, void *data) {
+    auto *requester = static_cast<Requester *>(data);
+    const int index = requester->list->selected();
+    if (index < 0) return;
+    const std::string entry = requester->listing.entries[static_cast<std::size_t>(index)];
+    if (!entry.empty() && entry.back() == '/') {
+        // Into the folder, keeping the pattern.
+        const fs::path folder =
+            fs::path(joined(requester->listing.folder, entry)).lexically_normal();
+        std::string text = folder.string();
+        if (text.empty()) text = ".";
+        requester->show(joined(text, requester->listing.pattern));
+        return;
+    }
+    requester->path->setText(joined(requester->listing.folder, entry));
+    if (requester->list->activated()) requester->panel->close(1);
+}
+
+} // namespace
+
+Listing listFolder(const std::string &pathText, const std::string &lastPattern) {
+    Listing listing;
+    listing.pattern = lastPattern.empty() ? "*" : lastPattern;
+    std::error_code error;
+    const std::string text = std::string(trimmed(pathText));
+    const std::size_t slash = text.rfind('/');
+    const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+    std::string folder = slash == std::string::npos ? "." : text.substr(0, slash);
+    if (slash == 0) folder = "/";
+    if (hasWildcard(name)) {
+        listing.pattern = name;
+    } else if (!text.empty() && fs::is_directory(text, error)) {
+        folder = text;
+    }
+    listing.folder = folder.empty() ? "." : folder;
+
+    std::vector<std::string> folders, files;
+    fs::directory_iterator it(listing.folder, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::directory_iterator() && folders.size() + files.size() < mostEntries;
+         it.increment(error)) {
+        const std::string entry = it->path().filename().string();
+        if (entry.empty() || entry[0] == '.') continue;
+        std::error_code kind;
+        if (it->is_directory(kind))
+            folders.push_back(entry + "/");
+        else if (fnmatch(listing.pattern.c_str(), entry.c_str(), 0) == 0)
+            files.push_back(entry);
+    }
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+    if (fs::path(listing.folder).lexically_normal() != fs::path("/"))
+        listing.entries.push_back("../");
+    listing.entries.insert(listing.entries.end(), folders.begin(), folders.end());
+    listing.entries.insert(listing.entries.end(), files.begin(), files.end());
+    return listing;
+}
+
+bool requestFile(Panel &parent, std::string_view title, std::string &path) {
+    PanelServices &services = panelServices();
+    PanelHandle handle = services.create(std::string(title).c_str(), parent.services);
+    Panel &panel = *handle;
+    Requester requester;
+    requester.panel = &panel;
+
+    auto pathField = std::make_unique<StringControl>(panel, "Path ", 60);
+    pathField->x = 10;
+    pathField->y = 10;
+    pathField->eventCallback = onPath;
+    pathField->userData = &requester;
+    requester.path = pathField.get();
+    auto list = std::make_unique<ListControl>(panel, "Files", pathField->area().width, listRows);
+    list->x = pathField->area().x - list->labelWidth();
+    list->y = 36;
+    list->eventCallback = onList;
+    list->userData = &requester;
+    requester.list = list.get();
+    panel.controls.push_back(std::move(pathField));
+    panel.controls.push_back(std::move(list));
+    requester.show(path);
+
+    const bool ok = runModal(panel) != 0;
+    const std::string chosen = requester.path->text();
+    services.destroy(handle);
+    // A folder or a pattern chooses nothing.
+    std::error_code error;
+    if (!ok || trimmed(chosen).empty() || hasWildcard(chosen) || fs::is_directory(chosen, error))
+        return false;
+    path = chosen;
+    return true;
+}
+
+} // namespace tintaro::host::toolkit

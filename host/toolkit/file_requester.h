@@ -1,0 +1,27 @@
+// The toolkit's file requester: a modal dialog with a path field and a list
+// of the folder's entries that match the pattern in the path (folders are
+// always listed, "../" first, and open on a click).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/toolkit/panel.h"
+
+namespace tintaro::host::toolkit {
+
+// Shows the requester over parent, starting from path ("*.tnx",
+// "presets/*.tnx", a folder or a file). true when a file was chosen (OK, or
+// a double click on a file), with its path in path; false leaves path as it was.
+bool requestFile(Panel &parent, std::string_view title, std::string &path);
+
+// What the requester lists for a path text: the folder, the pattern and the
+// entries, folders with a trailing '/'. Exposed for tests.
+struct Listing {
+    std::string folder, pattern;
+    std::vector<std::string> entries;
+};
+Listing listFolder(const std::string &pathText, const std::string &lastPattern);
+
+} // namespace tintaro::host::toolkit

@@ -1,0 +1,291 @@
+#include "host/toolkit/panel.h"
+
+#include <algorithm>
+
+namespace tintaro::host::toolkit {
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace tintaro::host::toolkit
+
+using namespace tintaro::host::toolkit;
+
+namespace {
+
+constexpr int barButtonWidth = 72, barButtonHeight = 22;
+
+} // namespace
+
+PanelRecord::PanelRecord(std::string title_, PanelServices *services_)
+    : title(std::move(title_)), services(services_), surface_(200, 100) {
+    bar.push_back({"OK", 1, {}});
+    bar.push_back({"Cancel", 0, {}});
+}
+
+PanelRecord::~PanelRecord() = default;
+
+int PanelRecord::clientWidth() const {
+    if (width > 0) return width;
+    int right = 160;
+    for (const auto &control : controls)
+        right = std::max(right, control->bounds().right() + 8);
+    return right;
+}
+
+int PanelRecord::clientHeight() const {
+    if (height > 0) return height;
+    int bottom = 40;
+    for (const auto &control : controls)
+        bottom = std::max(bottom, control->bounds().bottom() + 8);
+    return bottom;
+}
+
+int PanelRecord::surfaceWidth() const {
+    const int barWidth = static_cast<int>(bar.size()) * (barButtonWidth + 8) + 8;
+    return std::max(clientWidth(), barWidth);
+}
+
+DrawBackend &PanelRecord::target() {
+    return redirected_ != nullptr ? *redirected_ : static_cast<DrawBackend &>(surface_);
+}
+
+void PanelRecord::layoutBar() {
+    // OK and Cancel at the right; buttons the toolkit adds at the left.
+    const int top = clientHeight() + (barHeight - barButtonHeight) / 2;
+    int right = surfaceWidth() - 8;
+    int left = 8;
+    for (auto it = bar.rbegin(); it != bar.rend(); ++it) {
+        if (it->result == 0 || it->result == 1) {
+            right -= barButtonWidth;
+            it->box = {right, top, barButtonWidth, barButtonHeight};
+            right -= 8;
+        }
+    }
+    for (BarButton &button : bar) {
+        if (button.result != 0 && button.result != 1) {
+            button.box = {left, top, barButtonWidth, barButtonHeight};
+            left += barButtonWidth + 8;
+        }
+    }
+}
+
+void PanelRecord::paintBar(Painter &painter) {
+    layoutBar();
+    painter.border(0, {0, clientHeight(), surfaceWidth(), 0});
+    for (std::size_t i = 0; i < bar.size(); ++i) {
+        const bool pressed = static_cast<int>(i) == pressedBar_;
+        painter.button(bar[i].box, pressed, false);
+        painter.textCentred(bar[i].label, pressed ? theme().accentText : theme().text, bar[i].box);
+    }
+}
+
+void PanelRecord::repaint() {
+    painting_ = true;
+    dirty = false;
+    surface_.resize(surfaceWidth(), surfaceHeight());
+    Painter painter(target());
+    painter.box(theme().background, {0, 0, surfaceWidth(), surfaceHeight()});
+    if (drawCallback != nullptr) drawCallback(this);
+    // By index: a callback may add controls.
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        controls[i]->paint(painter);
+    paintBar(painter);
+    if (overlay_ != nullptr) overlay_->paintOverlay(painter);
+    painting_ = false;
+}
+
+void PanelRecord::repaintIfNeeded() {
+    if (dirty) repaint();
+}
+
+void PanelRecord::drawControl(Control &control, int32_t mode) {
+    const Visibility before = control.visibility;
+    switch (mode) {
+    case drawHide:
+        control.visibility = Visibility::hidden;
+        break;
+    case drawEnabled:
+        control.visibility = Visibility::shown;
+        break;
+    case drawGhosted:
+        control.visibility = Visibility::ghosted;
+        break;
+    case drawRefresh:
+        break;
+    default:
+        return;
+    }
+    if (control.visibility != Visibility::shown) forget(&control);
+    if (painting_) {
+        Painter painter(target());
+        control.paint(painter);
+        if (control.visibility != before) dirty = true;
+    } else {
+        dirty = true;
+    }
+}
+
+void PanelRecord::forget(Control *control) {
+    if (focus_ == control) {
+        focus_->endEdit(false);
+        focus_ = nullptr;
+    }
+    if (captured_ == control) captured_ = nullptr;
+    if (overlay_ == control) {
+        overlay_->closeOverlay();
+        overlay_ = nullptr;
+    }
+}
+
+void PanelRecord::close(int32_t outcome) {
+    if (focus_ != nullptr) {
+        focus_->endEdit(outcome != 0); // OK keeps a field being typed in
+        focus_ = nullptr;
+    }
+    captured_ = nullptr;
+    if (overlay_ != nullptr) overlay_->closeOverlay();
+    overlay_ = nullptr;
+    pressedBar_ = -1;
+    closing = true;
+    result = outcome;
+    dirty = true;
+}
+
+Control *PanelRecord::controlAt(int px, int py) {
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        Control &control = **it;
+        if (!control.hidden() && control.hitBox().contains(px, py)) return &control;
+    }
+    return nullptr;
+}
+
+Control *PanelRecord::find(std::string_view label, int index) {
+    const std::string_view wanted = trimmed(label);
+    for (const auto &control : controls) {
+        if (trimmed(control->label()) == wanted && index-- == 0) return control.get();
+    }
+    return nullptr;
+}
+
+const PanelRecord::BarButton *PanelRecord::findBarButton(std::string_view label) const {
+    for (const BarButton &button : bar)
+        if (button.label == trimmed(label)) return &button;
+    return nullptr;
+}
+
+void PanelRecord::setFocus(Control *control, int part) {
+    if (focus_ == control && control != nullptr) {
+        control->beginEdit(part);
+        return;
+    }
+    if (focus_ != nullptr) focus_->endEdit(true);
+    focus_ = control;
+    if (focus_ != nullptr) focus_->beginEdit(part);
+    dirty = true;
+}
+
+void PanelRecord::focusOn(Control *control, int part) { setFocus(control, part); }
+
+void PanelRecord::focusNext(bool backwards) {
+    std::vector<Control *> order;
+    for (const auto &control : controls)
+        if (control->focusable() && control->visibility == Visibility::shown)
+            order.push_back(control.get());
+    if (order.empty()) return;
+    auto current = std::find(order.begin(), order.end(), focus_);
+    std::size_t next = 0;
+    if (current != order.end()) {
+        const std::size_t at = static_cast<std::size_t>(current - order.begin());
+        next = backwards ? (at + order.size() - 1) % order.size() : (at + 1) % order.size();
+    } else if (backwards) {
+        next = order.size() - 1;
+    }
+    Control *target = order[next];
+    if (focus_ != nullptr && focus_ != target) {
+        focus_->endEdit(true);
+        focus_ = nullptr;
+    }
+    setFocus(target, backwards ? target->itemCount() - 1 : 0);
+}
+
+void PanelRecord::mouseDown(int px, int py, int clicks) {
+    dirty = true;
+    if (overlay_ != nullptr) {
+        Control *owner = overlay_;
+        overlay_ = nullptr;
+        if (owner->overlayBox().contains(px, py))
+            owner->pressOverlay(px, py); // picks an item and tells the module
+        else
+            owner->closeOverlay();
+        return;
+    }
+    for (std::size_t i = 0; i < bar.size(); ++i) {
+        if (bar[i].box.contains(px, py)) {
+            pressedBar_ = static_cast<int>(i);
+            return;
+        }
+    }
+    Control *control = controlAt(px, py);
+    if (focus_ != nullptr && focus_ != control) {
+        focus_->endEdit(true);
+        focus_ = nullptr;
+    }
+    if (control == nullptr || control->ghosted()) return;
+    captured_ = control;
+    control->press(px, py, clicks);
+    const Rect list = control->overlayBox();
+    if (list.width > 0 && list.height > 0) overlay_ = control;
+}
+
+void PanelRecord::mouseMove(int px, int py) {
+    if (captured_ != nullptr) captured_->drag(px, py);
+}
+
+void PanelRecord::mouseUp(int px, int py) {
+    if (pressedBar_ >= 0) {
+        const BarButton button = bar[static_cast<std::size_t>(pressedBar_)];
+        pressedBar_ = -1;
+        dirty = true;
+        if (button.box.contains(px, py)) close(button.result);
+        return;
+    }
+    if (Control *control = captured_) {
+        captured_ = nullptr;
+        control->release(px, py);
+    }
+}
+
+void PanelRecord::key(Key key) {
+    dirty = true;
+    if (overlay_ != nullptr) {
+        if (key == Key::escape || key == Key::enter) {
+            overlay_->closeOverlay();
+            overlay_ = nullptr;
+        }
+        return;
+    }
+    if (focus_ != nullptr && focus_->key(key)) return;
+    switch (key) {
+    case Key::tab:
+    case Key::backTab:
+        return focusNext(key == Key::backTab);
+    case Key::enter:
+        return close(1);
+    case Key::escape:
+        return close(0);
+    default:
+        return;
+    }
+}
+
+void PanelRecord::typeText(std::string_view text) {
+    if (focus_ != nullptr && focus_->editing()) {
+        focus_->typeText(text);
+        dirty = true;
+    }
+}

@@ -1,0 +1,105 @@
+// A panel: its controls, its surface, the OK and Cancel bar below the
+// client area, and the input that front ends feed it.
+//
+// Drawing model: the panel repaints itself whole (background, the module's
+// panel draw callback, every control that is not hidden with the canvas
+// callbacks, the bar, an open list) whenever something changed; drawing the
+// module does outside its callbacks goes straight onto the surface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/panel_abi.h"
+#include "host/toolkit/cairo_backend.h"
+#include "host/toolkit/control.h"
+
+struct PanelRecord {
+    using Control = tintaro::host::toolkit::Control;
+    using Rect = tintaro::host::toolkit::Rect;
+    using Key = tintaro::host::toolkit::Key;
+
+    struct BarButton {
+        std::string label;
+        int32_t result;
+        Rect box;
+    };
+
+    PanelRecord(std::string title, PanelServices *services);
+    ~PanelRecord();
+
+    std::string title;
+    PanelServices *services;
+    int32_t width = 0, height = 0; // client area as set; 0 until set
+    PanelDrawCallback drawCallback = nullptr;
+    std::vector<std::unique_ptr<Control>> controls;
+    std::vector<BarButton> bar; // OK and Cancel, and any the toolkit adds
+
+    // Client area actually used: as set, else what the controls cover.
+    int clientWidth() const;
+    int clientHeight() const;
+    int surfaceWidth() const;
+    int surfaceHeight() const { return clientHeight() + barHeight; }
+    static constexpr int barHeight = 34;
+
+    // Drawing goes here: the panel's surface unless a test redirected it.
+    tintaro::host::toolkit::DrawBackend &target();
+    void redirect(tintaro::host::toolkit::DrawBackend *backend) { redirected_ = backend; }
+    tintaro::host::toolkit::CairoBackend &surface() { return surface_; }
+
+    // Full redraw, and a redraw when something changed since the last.
+    void repaint();
+    void repaintIfNeeded();
+    bool dirty = true;
+    bool painting() const { return painting_; }
+    // The module drew a control (draw mode) while the panel may be showing.
+    void drawControl(Control &control, int32_t mode);
+
+    // Modal state, owned by the toolkit's open().
+    bool isOpen = false;
+    bool closing = false;
+    int32_t result = 0;
+    void close(int32_t outcome);
+
+    // Input from a front end, in panel coordinates.
+    void mouseDown(int x, int y, int clicks);
+    void mouseMove(int x, int y);
+    void mouseUp(int x, int y);
+    void key(Key key);
+    void typeText(std::string_view text);
+
+    // The topmost control that is not hidden at (x, y), or null.
+    Control *controlAt(int x, int y);
+    // The index-th control whose label, blanks trimmed, is label.
+    Control *find(std::string_view label, int index);
+    const BarButton *findBarButton(std::string_view label) const;
+    Control *focus() const { return focus_; }
+    // Keys and typing go to control from now on, editing its part.
+    void focusOn(Control *control, int part);
+    // A control is going away: forget every reference to it.
+    void forget(Control *control);
+
+  private:
+    void layoutBar();
+    void setFocus(Control *control, int part);
+    void focusNext(bool backwards);
+    void paintBar(tintaro::host::toolkit::Painter &painter);
+
+    tintaro::host::toolkit::CairoBackend surface_;
+    tintaro::host::toolkit::DrawBackend *redirected_ = nullptr;
+    bool painting_ = false;
+    Control *focus_ = nullptr;
+    Control *captured_ = nullptr; // has the mouse between press and release
+    Control *overlay_ = nullptr;  // its list is open
+    int pressedBar_ = -1;
+};
+
+namespace tintaro::host::toolkit {
+
+// Trims blanks at both ends, as labels are compared.
+std::string_view trimmed(std::string_view text);
+
+} // namespace tintaro::host::toolkit

@@ -1,0 +1,275 @@
+// The "LWPanelServices" table, and the modal open() behind it.
+#include "host/toolkit/toolkit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "host/services/registry.h"
+#include "host/toolkit/controls.h"
+#include "host/toolkit/front_end.h"
+#include "host/toolkit/script.h"
+#include "host/toolkit/window.h"
+
+namespace tintaro::host::toolkit {
+
+namespace {
+
+// Closes at once with Cancel: panels opened where nobody can answer them.
+class HeadlessFrontEnd final : public FrontEnd {
+  public:
+    void run(Panel &panel) override {
+        panel.repaint();
+        panel.close(0);
+    }
+};
+
+struct Session {
+    std::unique_ptr<FrontEnd> frontEnd = std::make_unique<HeadlessFrontEnd>();
+    std::set<Panel *> live;
+    std::vector<Panel *> open; // outermost first
+    RunReport running, last;
+    std::string snapshotPath;
+    std::set<Panel *> doomed; // destroyed while open: deleted when they close
+};
+
+Session &session() {
+    static Session instance;
+    return instance;
+}
+
+Panel *livePanel(PanelHandle handle) {
+    return session().live.count(handle) != 0 ? handle : nullptr;
+}
+
+bool replaceFrontEnd(std::unique_ptr<FrontEnd> frontEnd) {
+    if (!session().open.empty()) return false;
+    session().frontEnd = std::move(frontEnd);
+    return true;
+}
+
+// --- the table ------------------------------------------------------------------
+
+PanelHandle create(const char *title, PanelServices *services) {
+    auto *panel = new Panel(title == nullptr ? std::string() : std::string(title), services);
+    session().live.insert(panel);
+    return panel;
+}
+
+void destroy(PanelHandle handle) {
+    Panel *panel = livePanel(handle);
+    if (panel == nullptr) return;
+    if (panel->isOpen) {
+        // Still inside its open(): it goes when that returns.
+        panel->close(0);
+        session().doomed.insert(panel);
+        return;
+    }
+    session().live.erase(panel);
+    delete panel;
+}
+
+int32_t open(PanelHandle handle, int32_t /*flags*/) {
+    Panel *panel = livePanel(handle);
+    return panel == nullptr ? 0 : runModal(*panel);
+}
+
+void getAttribute(PanelHandle handle, int32_t code, int32_t *out) {
+    Panel *panel = livePanel(handle);
+    if (panel == nullptr || out == nullptr) return;
+    if (code == panelWidth) *out = panel->clientWidth();
+    if (code == panelHeight) *out = panel->clientHeight();
+}
+
+void setAttribute(PanelHandle handle, int32_t code, void *value) {
+    Panel *panel = livePanel(handle);
+    if (panel == nullptr) return;
+    if (code == panelDrawCallback) {
+        panel->drawCallback = reinterpret_cast<PanelDrawCallback>(value);
+    } else if (code == panelWidth || code == panelHeight) {
+        if (value == nullptr) return;
+        // Sizes beyond a screen are refused rather than allocated.
+        const int32_t size = *static_cast<const int32_t *>(value);
+        if (size < 1 || size > 4096) return;
+        (code == panelWidth ? panel->width : panel->height) = size;
+    } else {
+        return;
+    }
+    panel->dirty = true;
+}
+
+PanelControl *addControl(PanelHandle handle, const char *typeName, const ControlDesc *desc,
+                         const char *label) {
+    Panel *panel = livePanel(handle);
+    if (panel == nullptr || typeName == nullptr) return nullptr;
+    const ControlDesc none{};
+    std::unique_ptr<Control> control =
+        makeControl(*panel, typeName, desc != nullptr ? *desc : none,
+                    label == nullptr ? std::string() : std::string(label));
+    if (control == nullptr) return nullptr;
+    panel->controls.push_back(std::move(control));
+    panel->dirty = true;
+    return panel->controls.back()->handle();
+}
+
+uint8_t channel(int32_t value) { return static_cast<uint8_t>(std::clamp(value, 0, 255)); }
+
+// Boxes stay inside the client area, off the OK/Cancel bar.
+Rect clipped(Panel &panel, Rect box) {
+    const int left = std::max(box.x, 0), top = std::max(box.y, 0);
+    const int right =
+        std::min<long long>(static_cast<long long>(box.x) + box.width, panel.clientWidth());
+    const int bottom =
+        std::min<long long>(static_cast<long long>(box.y) + box.height, panel.clientHeight());
+    return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+}
+
+void drawRgbBox(PanelHandle handle, int32_t r, int32_t g, int32_t b, int32_t x, int32_t y,
+                int32_t width, int32_t height) {
+    if (Panel *panel = livePanel(handle))
+        panel->target().fillBox({channel(r), channel(g), channel(b)},
+                                clipped(*panel, {x, y, width, height}));
+}
+
+void drawBox(PanelHandle handle, int32_t color, int32_t x, int32_t y, int32_t width,
+             int32_t height) {
+    if (Panel *panel = livePanel(handle))
+        panel->target().fillBox(colorOfCode(color), clipped(*panel, {x, y, width, height}));
+}
+
+void drawLine(PanelHandle handle, int32_t color, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (Panel *panel = livePanel(handle)) panel->target().line(colorOfCode(color), x1, y1, x2, y2);
+}
+
+void drawBorder(PanelHandle handle, int32_t style, int32_t x, int32_t y, int32_t width,
+                int32_t height) {
+    if (Panel *panel = livePanel(handle)) {
+        Painter painter(panel->target());
+        painter.border(style, {x, y, width, height});
+    }
+}
+
+void drawText(PanelHandle handle, const char *text, int32_t color, int32_t x, int32_t y) {
+    Panel *panel = livePanel(handle);
+    if (panel == nullptr || text == nullptr) return;
+    panel->target().text(std::string_view(text, strnlen(text, 4096)), colorOfCode(color), x, y);
+}
+
+PanelServices table = {create,     destroy, open,     getAttribute, setAttribute, addControl,
+                       drawRgbBox, drawBox, drawLine, drawBorder,   drawText,     nullptr};
+
+} // namespace
+
+// --- modal machinery ----------------------------------------------------------
+
+int32_t runModal(Panel &panel) {
+    Session &s = session();
+    if (panel.isOpen) return 0;
+    if (s.open.empty()) s.running = {};
+    ++s.running.panelsOpened;
+    panel.isOpen = true;
+    panel.closing = false;
+    panel.result = 0;
+    panel.dirty = true;
+    s.open.push_back(&panel);
+    if (runFailed())
+        panel.close(0);
+    else
+        s.frontEnd->run(panel);
+    if (!panel.closing) panel.close(0);
+    if (s.open.size() == 1 && !s.snapshotPath.empty()) {
+        std::string error;
+        if (!saveSnapshot(&panel, s.snapshotPath, error)) failRun(error);
+    }
+    s.open.pop_back();
+    panel.isOpen = false;
+    const int32_t result = panel.result;
+    if (s.doomed.erase(&panel) != 0) {
+        s.live.erase(&panel);
+        delete &panel;
+    }
+    if (s.open.empty()) {
+        s.running.result = result;
+        s.last = s.running;
+    }
+    return result;
+}
+
+void failRun(std::string reason) {
+    if (session().running.error.empty()) session().running.error = std::move(reason);
+}
+
+bool runFailed() { return !session().running.error.empty(); }
+
+// --- host API -------------------------------------------------------------------
+
+PanelServices &panelServices() { return table; }
+
+void registerPanelServices() { registerService(GLOBAL_PANEL_SERVICES, &table); }
+
+bool useHeadless() { return replaceFrontEnd(std::make_unique<HeadlessFrontEnd>()); }
+
+bool useScript(std::string_view text, const std::string &name, std::string &error) {
+    Script script;
+    if (!parseScript(text, name, script, error)) return false;
+    if (!replaceFrontEnd(makeScriptFrontEnd(std::move(script)))) {
+        error = "a panel is open";
+        return false;
+    }
+    return true;
+}
+
+bool useScriptFile(const std::string &path, std::string &error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read script '" + path + "'";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return useScript(text.str(), path, error);
+}
+
+bool useWindow(std::string &error) {
+    if (!session().open.empty()) {
+        error = "a panel is open";
+        return false;
+    }
+    std::unique_ptr<FrontEnd> frontEnd = makeWindowFrontEnd(error);
+    return frontEnd != nullptr && replaceFrontEnd(std::move(frontEnd));
+}
+
+const RunReport &lastRun() { return session().last; }
+
+void snapshotOnClose(std::string path) { session().snapshotPath = std::move(path); }
+
+Image snapshot(PanelHandle handle) {
+    Panel *panel = livePanel(handle);
+    if (panel == nullptr) return {};
+    panel->repaint();
+    return panel->surface().toImage();
+}
+
+bool saveSnapshot(PanelHandle handle, const std::string &path, std::string &error) {
+    if (livePanel(handle) == nullptr) {
+        error = "no such panel";
+        return false;
+    }
+    return writePng(snapshot(handle), path, error);
+}
+
+void redraw(PanelHandle handle) {
+    if (Panel *panel = livePanel(handle)) panel->repaint();
+}
+
+void redirectDrawing(PanelHandle handle, DrawBackend *backend) {
+    if (Panel *panel = livePanel(handle)) panel->redirect(backend);
+}
+
+PanelHandle currentPanel() { return session().open.empty() ? nullptr : session().open.back(); }
+
+} // namespace tintaro::host::toolkit

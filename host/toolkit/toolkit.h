@@ -1,0 +1,76 @@
+// The host's panel toolkit, served to the module as "LWPanelServices".
+//
+// Host code uses this header; the module sees only the table of
+// core/panel_abi.h. A panel is shown by the front end chosen last:
+//
+//   headless  (the default) each panel is drawn, then closed with Cancel;
+//   script    the steps of a script drive the panels (script.h), nested
+//             dialogs included; snapshots of any moment go to PNG files;
+//   window    an SDL2 window per open panel; the user's mouse and keys.
+//
+//   toolkit::registerPanelServices();
+//   std::string error;
+//   if (!toolkit::useScriptFile("steps.txt", error)) ... error names the line
+//   ... the module opens its panel; open() returns when the script closes it
+//   const toolkit::RunReport &run = toolkit::lastRun(); // result and any error
+//
+// Everything runs on the thread that calls open(); there are no locks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/panel_abi.h"
+#include "host/renderer/image.h"
+#include "host/services/envelope_service.h"
+
+namespace tintaro::host::toolkit {
+
+class DrawBackend;
+
+// The table; it stays valid for the whole process.
+PanelServices &panelServices();
+// Serves the table under GLOBAL_PANEL_SERVICES in the host's global lookup.
+void registerPanelServices();
+
+// Choosing the front end for the next open() calls. None of these may be
+// called while a panel is open (they then fail and change nothing).
+bool useHeadless();
+// false with error ("NAME:LINE: ...") when the script does not parse; the
+// front end in place stays.
+bool useScript(std::string_view text, const std::string &name, std::string &error);
+bool useScriptFile(const std::string &path, std::string &error);
+// false with error when no window can be shown (no display, no SDL video).
+bool useWindow(std::string &error);
+// Whether a window could be shown here.
+bool windowAvailable();
+
+struct RunReport {
+    int32_t result = 0; // of the outermost open(): non-zero OK, 0 Cancel
+    std::string
+        error; // why the front end closed panels itself; empty when the user (or script) did
+    int panelsOpened = 0; // the outermost panel and every dialog opened from it
+};
+// The report of the last outermost open() that returned.
+const RunReport &lastRun();
+
+// Saves a picture of the outermost panel as it closes, at path (empty: no
+// longer). A failure to save is reported in lastRun().error.
+void snapshotOnClose(std::string path);
+
+// The panel whole, redrawn now: client area and the OK/Cancel bar.
+Image snapshot(PanelHandle panel);
+bool saveSnapshot(PanelHandle panel, const std::string &path, std::string &error);
+// Redraws the panel whole onto its surface (or where it is redirected).
+void redraw(PanelHandle panel);
+// Sends the panel's drawing to backend instead of its surface; null undoes it.
+void redirectDrawing(PanelHandle panel, DrawBackend *backend);
+// The innermost panel that is open, or null.
+PanelHandle currentPanel();
+
+// The envelope editor built on this toolkit, for setEnvelopeEditor: a modal
+// panel titled with the descriptor's title, shown by the front end in place.
+EnvelopeEditor envelopeEditor();
+
+} // namespace tintaro::host::toolkit

@@ -1,0 +1,54 @@
+// A panel holding one control of every type, made through the table as the
+// module makes its panel, and a log of the event callbacks it receives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/panel_abi.h"
+#include "host/renderer/image.h"
+
+namespace tintaro::test {
+
+struct Event {
+    PanelControl *control;
+    void *userData;
+};
+// Events since the last clearEvents(), oldest first.
+std::vector<Event> &events();
+void clearEvents();
+
+struct SamplePanel {
+    SamplePanel();
+    ~SamplePanel();
+    SamplePanel(const SamplePanel &) = delete;
+    SamplePanel &operator=(const SamplePanel &) = delete;
+
+    PanelServices &services;
+    PanelHandle panel;
+    PanelControl *tabs, *choice, *popup, *check, *toggle, *button, *slider, *real, *rgb, *hsv,
+        *info, *canvas, *file, *text;
+    // Each control's user data: its index in this list.
+    std::vector<PanelControl *> all() const;
+    static constexpr int canvasR = 10, canvasG = 200, canvasB = 30;
+};
+
+// Reading and writing control values through the control's slots.
+long long integerOf(PanelControl *control);
+double realOf(PanelControl *control);
+std::vector<int> tripleOf(PanelControl *control);
+std::string textOf(PanelControl *control, int capacity = 256);
+void setInteger(PanelControl *control, long long value);
+void setReal(PanelControl *control, double value);
+void setTriple(PanelControl *control, int a, int b, int c);
+void setText(PanelControl *control, const std::string &text);
+// x, y of the control's drawing area and its label's width.
+int areaX(PanelControl *control);
+int areaY(PanelControl *control);
+int labelWidth(PanelControl *control);
+
+// Runs script on the next open() of panel and returns its result; the
+// script must parse.
+int32_t openWithScript(PanelHandle panel, const std::string &script);
+
+} // namespace tintaro::test

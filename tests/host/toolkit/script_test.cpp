@@ -1,0 +1,200 @@
+// The scripted driver: its language, its errors, and closing with OK and Cancel.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/toolkit/file_requester.h"
+#include "host/toolkit/script.h"
+#include "host/toolkit/toolkit.h"
+#include "tests/host/toolkit/sample_panel.h"
+
+namespace {
+
+using namespace tintaro::test;
+using namespace tintaro::host;
+namespace fs = std::filesystem;
+
+class Scripts : public ::testing::Test {
+  protected:
+    void TearDown() override { toolkit::useHeadless(); }
+    SamplePanel sample;
+};
+
+TEST_F(Scripts, CloseWithOkOrCancel) {
+    const std::pair<const char *, int32_t> cases[] = {
+        {"ok", 1},
+        {"cancel", 0},
+        {"key enter", 1},
+        {"key escape", 0},
+        {"click \"OK\"", 1},
+        {"click Cancel", 0},
+        {"# a comment\n\n  ok  ", 1},
+    };
+    for (const auto &[steps, result] : cases) {
+        EXPECT_EQ(openWithScript(sample.panel, steps), result) << steps;
+        EXPECT_EQ(toolkit::lastRun().result, result) << steps;
+        EXPECT_EQ(toolkit::lastRun().error, "") << steps;
+    }
+}
+
+TEST_F(Scripts, LinesThatDoNotParseAreNamedByNumber) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"clik 1 2", "s.txt:1: unknown step 'clik'"},
+        {"ok\nclick", "s.txt:2: expects a target"},
+        {"\n\nkey foo", "s.txt:3: expects one key"},
+        {"type \"abc", "s.txt:1: unterminated quoted text"},
+        {"drag \"Level\" 1 2", "s.txt:1: expects 'by DX DY'"},
+        {"drag 1 2 3", "s.txt:1: expects X2 Y2"},
+        {"click 5", "s.txt:1: expects X and Y"},
+        {"click \"Pick\" item", "s.txt:1: 'item' expects a number"},
+        {"ok now", "s.txt:1: unexpected 'now'"},
+        {"key", "s.txt:1: expects one key"},
+        {"snapshot", "s.txt:1: expects text"},
+    };
+    for (const auto &[text, message] : cases) {
+        std::string error;
+        EXPECT_FALSE(toolkit::useScript(text, "s.txt", error)) << text;
+        EXPECT_EQ(error.rfind(message, 0), 0u) << text << " gave: " << error;
+    }
+}
+
+TEST_F(Scripts, AFailingStepNamesItsLineAndClosesWithCancel) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"click \"Check\"\nclick \"Nope\"\nok", "test:2: no control labelled \"Nope\""},
+        {"click \"Pick\" item 7\nok", "test:1: the control \"Pick\" has no item 7"},
+        {"click \"Check\" 1\nok", "test:1: no control labelled \"Check\" number 1"},
+        {"snapshot /nonexistent/dir/a.png\nok", "test:1: "},
+        {"click 1 1", "test: the script ended while the panel \"Sample\" was open"},
+    };
+    for (const auto &[text, message] : cases) {
+        EXPECT_EQ(openWithScript(sample.panel, text), 0) << text;
+        EXPECT_EQ(toolkit::lastRun().error.rfind(message, 0), 0u)
+            << text << " gave: " << toolkit::lastRun().error;
+    }
+    EXPECT_EQ(integerOf(sample.check), 1) << "steps before the failure took effect";
+}
+
+TEST_F(Scripts, ScriptFilesAndSnapshots) {
+    const fs::path dir = fs::temp_directory_path() / "toolkit_script_files_test";
+    fs::create_directories(dir);
+    const fs::path script = dir / "steps.txt";
+    std::ofstream(script) << "click \"Check\"\nsnapshot " << (dir / "shot.png").string()
+                          << "\nok\n";
+    std::string error;
+    ASSERT_TRUE(toolkit::useScriptFile(script.string(), error)) << error;
+    EXPECT_EQ(sample.services.open(sample.panel, 7), 1);
+    EXPECT_TRUE(fs::exists(dir / "shot.png"));
+    EXPECT_FALSE(toolkit::useScriptFile((dir / "missing.txt").string(), error));
+    EXPECT_NE(error.find("missing.txt"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+TEST_F(Scripts, SnapshotOnCloseKeepsThePanelAsItWasLeft) {
+    const fs::path shot = fs::temp_directory_path() / "toolkit_close_shot.png";
+    toolkit::snapshotOnClose(shot.string());
+    EXPECT_EQ(openWithScript(sample.panel, "click \"Check\"\nok"), 1);
+    toolkit::snapshotOnClose("");
+    EXPECT_TRUE(fs::exists(shot));
+    fs::remove(shot);
+}
+
+TEST_F(Scripts, HeadlessWithoutAScriptClosesWithCancel) {
+    toolkit::useHeadless();
+    EXPECT_EQ(sample.services.open(sample.panel, 7), 0);
+    EXPECT_EQ(toolkit::lastRun().error, "");
+}
+
+TEST_F(Scripts, FrontEndsCannotChangeWhileAPanelIsOpen) {
+    static bool refused = false;
+    ControlValue value{valueKindInteger, {}};
+    value.value.integer = reinterpret_cast<intptr_t>(+[](PanelControl *, void *) {
+        std::string error;
+        refused = !toolkit::useScript("ok", "inner", error) && !toolkit::useHeadless();
+    });
+    sample.button->set(sample.button, tagEventCallback, &value);
+    EXPECT_EQ(openWithScript(sample.panel, "click Push\nok"), 1);
+    EXPECT_TRUE(refused);
+}
+
+TEST_F(Scripts, APanelDestroyedWhileOpenGoesWhenItCloses) {
+    PanelServices &services = sample.services;
+    static PanelHandle doomed = nullptr;
+    doomed = services.create("Doomed", &services);
+    const ControlDesc desc{controlKindArea, {{40}, {20}, {}}};
+    PanelControl *button = services.addControl(doomed, "ButtonControl", &desc, "Bye");
+    ControlValue value{valueKindInteger, {}};
+    value.value.integer = reinterpret_cast<intptr_t>(
+        +[](PanelControl *, void *) { toolkit::panelServices().destroy(doomed); });
+    button->set(button, tagEventCallback, &value);
+    EXPECT_EQ(openWithScript(doomed, "click Bye\nok"), 0);
+    EXPECT_EQ(toolkit::lastRun().error, "");
+    EXPECT_EQ(toolkit::currentPanel(), nullptr);
+}
+
+class FileRequester : public Scripts {
+  protected:
+    void SetUp() override {
+        fs::create_directories(dir / "sub");
+        for (const char *name : {"b.tnx", "a.tnx", "notes.txt", "sub/deep.tnx"})
+            std::ofstream(dir / name) << "x";
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        Scripts::TearDown();
+    }
+    // One folder per test: CTest runs them side by side.
+    const fs::path dir = fs::temp_directory_path() /
+                         (std::string("toolkit_requester_") +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+};
+
+TEST_F(FileRequester, ListsFoldersAndTheFilesMatchingThePattern) {
+    const toolkit::Listing listing = toolkit::listFolder((dir / "*.tnx").string(), "");
+    EXPECT_EQ(listing.pattern, "*.tnx");
+    EXPECT_EQ(listing.entries, (std::vector<std::string>{"../", "sub/", "a.tnx", "b.tnx"}));
+    const toolkit::Listing plain = toolkit::listFolder(dir.string(), "*.txt");
+    EXPECT_EQ(plain.entries, (std::vector<std::string>{"../", "sub/", "notes.txt"}));
+    EXPECT_EQ(toolkit::listFolder((dir / "none" / "*").string(), "").entries,
+              (std::vector<std::string>{"../"}))
+        << "a missing folder lists nothing but the way up";
+}
+
+TEST_F(FileRequester, ChoosingAFileSetsTheTextAndTellsTheModule) {
+    setText(sample.file, (dir / "*.tnx").string());
+    // Rows: ../ sub/ a.tnx b.tnx
+    EXPECT_EQ(openWithScript(sample.panel, "click File\nclick Files item 3\nok\nok"), 1);
+    EXPECT_EQ(textOf(sample.file), (dir / "b.tnx").string());
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_EQ(events()[0].control, sample.file);
+    EXPECT_EQ(toolkit::lastRun().panelsOpened, 2);
+}
+
+TEST_F(FileRequester, FoldersOpenAndADoubleClickChooses) {
+    setText(sample.file, (dir / "*.tnx").string());
+    EXPECT_EQ(openWithScript(sample.panel, "click File\nclick Files item 1\n"
+                                           "doubleclick Files item 1\nok"),
+              1);
+    EXPECT_EQ(textOf(sample.file), (dir / "sub" / "deep.tnx").string());
+}
+
+TEST_F(FileRequester, TypingAPathAndCancelLeaveTheTextAsItWas) {
+    const std::string start = (dir / "*.tnx").string();
+    setText(sample.file, start);
+    EXPECT_EQ(openWithScript(sample.panel, "click File\nclick Path\ntype \"" +
+                                               (dir / "new.tnx").string() +
+                                               "\"\nkey enter\ncancel\nok"),
+              1);
+    EXPECT_EQ(textOf(sample.file), start);
+    EXPECT_TRUE(events().empty());
+    EXPECT_EQ(openWithScript(sample.panel, "click File\nclick Path\ntype \"" +
+                                               (dir / "new.tnx").string() + "\"\nok\nok"),
+              1);
+    EXPECT_EQ(textOf(sample.file), (dir / "new.tnx").string()) << "a new name, as Save needs";
+    EXPECT_EQ(openWithScript(sample.panel,
+                             "click File\nclick Path\ntype \"" + dir.string() + "\"\nok\nok"),
+              1);
+    EXPECT_EQ(textOf(sample.file), (dir / "new.tnx").string()) << "a folder chooses nothing";
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+// What the panel looks like: pixel probes in snapshots and the recorder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/toolkit/painter.h"
+#include "host/toolkit/panel.h"
+#include "host/toolkit/recording_backend.h"
+#include "host/toolkit/toolkit.h"
+#include "tests/host/toolkit/sample_panel.h"
+
+namespace {
+
+using namespace tintaro::test;
+using namespace tintaro::host;
+using toolkit::Panel;
+using toolkit::Rect;
+using toolkit::Rgb;
+
+Rgb at(const Image &image, int x, int y) {
+    const uint8_t *p = image.pixel(x, y);
+    return {p[0], p[1], p[2]};
+}
+
+// The pixels of box, row by row.
+std::vector<uint8_t> crop(const Image &image, Rect box) {
+    std::vector<uint8_t> pixels;
+    for (int y = box.y; y < box.bottom(); ++y)
+        for (int x = box.x; x < box.right(); ++x)
+            pixels.insert(pixels.end(), image.pixel(x, y), image.pixel(x, y) + 3);
+    return pixels;
+}
+
+Rect boundsOf(PanelControl *control) { return toolkit::Control::from(control)->bounds(); }
+
+class Snapshots : public ::testing::Test {
+  protected:
+    SamplePanel sample;
+};
+
+TEST_F(Snapshots, CoverTheClientAreaAndTheBar) {
+    const Image image = toolkit::snapshot(sample.panel);
+    EXPECT_EQ(image.width, 400);
+    EXPECT_EQ(image.height, 230 + Panel::barHeight);
+}
+
+TEST_F(Snapshots, AnRgbBoxIsExactlyItsColour) {
+    const Image image = toolkit::snapshot(sample.panel);
+    const int x0 = areaX(sample.canvas), y0 = areaY(sample.canvas);
+    const Rgb expected{SamplePanel::canvasR, SamplePanel::canvasG, SamplePanel::canvasB};
+    for (auto [dx, dy] : {std::pair{0, 0}, {31, 0}, {0, 63}, {31, 63}, {16, 30}})
+        EXPECT_EQ(at(image, x0 + dx, y0 + dy), expected) << dx << "," << dy;
+    EXPECT_NE(at(image, x0 + 32, y0 + 10), expected) << "and no wider";
+}
+
+TEST_F(Snapshots, GhostedDiffersFromEnabledAndHiddenLeavesTheBackground) {
+    for (PanelControl *control : {sample.check, sample.slider, sample.popup, sample.toggle,
+                                  sample.rgb, sample.tabs, sample.real}) {
+        const Rect box = boundsOf(control);
+        const std::vector<uint8_t> enabled = crop(toolkit::snapshot(sample.panel), box);
+        control->draw(control, drawGhosted);
+        const std::vector<uint8_t> ghosted = crop(toolkit::snapshot(sample.panel), box);
+        EXPECT_NE(enabled, ghosted) << toolkit::Control::from(control)->type();
+        control->draw(control, drawHide);
+        const Image hidden = toolkit::snapshot(sample.panel);
+        for (int y = box.y; y < box.bottom(); ++y)
+            for (int x = box.x; x < box.right(); ++x)
+                ASSERT_EQ(at(hidden, x, y), toolkit::theme().background)
+                    << toolkit::Control::from(control)->type() << " at " << x << "," << y;
+        control->draw(control, drawEnabled);
+        EXPECT_EQ(crop(toolkit::snapshot(sample.panel), box), enabled);
+    }
+}
+
+TEST_F(Snapshots, TheModulesDrawingIsOnTheSameSurface) {
+    sample.services.setAttribute(sample.panel, panelDrawCallback,
+                                 reinterpret_cast<void *>(+[](PanelHandle panel) {
+                                     toolkit::panelServices().drawBox(panel, 4099, 300, 200, 8, 8);
+                                     toolkit::panelServices().drawText(panel, "Hi", 4099, 340, 200);
+                                 }));
+    const Image image = toolkit::snapshot(sample.panel);
+    EXPECT_EQ(at(image, 303, 203), toolkit::theme().text);
+    bool inked = false;
+    for (int y = 200; y < 214; ++y)
+        for (int x = 340; x < 356; ++x)
+            inked = inked || at(image, x, y) != toolkit::theme().background;
+    EXPECT_TRUE(inked) << "the text is drawn";
+    EXPECT_EQ(at(image, areaX(sample.canvas) + 1, areaY(sample.canvas) + 1),
+              (Rgb{SamplePanel::canvasR, SamplePanel::canvasG, SamplePanel::canvasB}));
+}
+
+TEST_F(Snapshots, BoxesStayOffTheButtonBar) {
+    toolkit::redraw(sample.panel);
+    sample.services.drawRgbBox(sample.panel, 255, 0, 0, -10, -10, 4000, 4000);
+    const Image image = sample.panel->surface().toImage();
+    EXPECT_EQ(at(image, 0, 0), (Rgb{255, 0, 0}));
+    EXPECT_EQ(at(image, 399, 229), (Rgb{255, 0, 0}));
+    EXPECT_NE(at(image, 399, 231), (Rgb{255, 0, 0}));
+}
+
+TEST_F(Snapshots, SaveAsPng) {
+    const auto path = std::filesystem::temp_directory_path() / "toolkit_snapshot_test.png";
+    std::string error;
+    ASSERT_TRUE(toolkit::saveSnapshot(sample.panel, path.string(), error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    char signature[8] = {};
+    in.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    std::filesystem::remove(path);
+    EXPECT_FALSE(toolkit::saveSnapshot(sample.panel, "/nonexistent/dir/x.png", error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(Snapshots, ColourCodesAndBordersThroughTheRecorder) {
+    toolkit::RecordingBackend recorder;
+    toolkit::redirectDrawing(sample.panel, &recorder);
+    PanelServices &s = sample.services;
+    s.drawBox(sample.panel, 4098, 1, 2, 3, 4);
+    s.drawLine(sample.panel, 4099, 5, 6, 7, 8);
+    s.drawText(sample.panel, "Position", 4099, 100, 155);
+    s.drawRgbBox(sample.panel, 300, -4, 128, 9, 9, 2, 2);
+    using Op = toolkit::DrawCommand::Op;
+    const toolkit::Theme &t = toolkit::theme();
+    ASSERT_EQ(recorder.commands.size(), 4u);
+    EXPECT_EQ(recorder.commands[0],
+              (toolkit::DrawCommand{Op::box, t.background, {1, 2, 3, 4}, ""}));
+    EXPECT_EQ(recorder.commands[1], (toolkit::DrawCommand{Op::line, t.text, {5, 6, 7, 8}, ""}));
+    EXPECT_EQ(recorder.commands[2],
+              (toolkit::DrawCommand{Op::text, t.text, {100, 155, 0, 0}, "Position"}));
+    EXPECT_EQ(recorder.commands[3].color, (Rgb{255, 0, 128})) << "components are clamped";
+
+    recorder.commands.clear();
+    s.drawBorder(sample.panel, 0, 0, 30, 640, 0);
+    // A rule: one dark and one light line, the full width.
+    ASSERT_EQ(recorder.commands.size(), 2u);
+    EXPECT_EQ(recorder.commands[0].box, (Rect{0, 30, 640, 1}));
+    EXPECT_EQ(recorder.commands[1].box, (Rect{0, 31, 640, 1}));
+    EXPECT_NE(recorder.commands[0].color, recorder.commands[1].color);
+    recorder.commands.clear();
+    s.drawBorder(sample.panel, 1, 175, 144, 370, 222);
+    EXPECT_EQ(recorder.commands.size(), 8u) << "a frame of two outlines";
+
+    // A full redraw through the recorder draws every control and the canvas.
+    recorder.commands.clear();
+    toolkit::redraw(sample.panel);
+    const auto texts =
+        std::count_if(recorder.commands.begin(), recorder.commands.end(),
+                      [](const auto &c) { return c.op == Op::text && c.text == "Pick "; });
+    EXPECT_EQ(texts, 1);
+    toolkit::redirectDrawing(sample.panel, nullptr);
+}
+
+} // namespace

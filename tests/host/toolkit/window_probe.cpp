@@ -1,0 +1,113 @@
+// A program that opens a toolkit panel in a real SDL2 window, for the window
+// test: it prints where its controls are, then the events and values that
+// arrive and the result of open().
+//
+// Output lines:  at NAME X Y        before the window opens (panel coordinates)
+//                event NAME DATA    each event callback, with its user data
+//                value NAME VALUE   after the window closed
+//                result R
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/toolkit/panel.h"
+#include "host/toolkit/toolkit.h"
+
+namespace {
+
+using namespace tintaro::host;
+
+PanelServices &services = toolkit::panelServices();
+PanelHandle panel = nullptr;
+PanelControl *toggle = nullptr, *level = nullptr, *threshold = nullptr, *swatch = nullptr;
+
+const char *nameOf(PanelControl *control) {
+    return control == toggle      ? "toggle"
+           : control == level     ? "level"
+           : control == threshold ? "threshold"
+                                  : "?";
+}
+
+void onEvent(PanelControl *control, void *data) {
+    std::printf("event %s %ld\n", nameOf(control),
+                static_cast<long>(reinterpret_cast<intptr_t>(data)));
+    std::fflush(stdout);
+}
+
+ControlValue value{};
+
+long long integerOf(PanelControl *control) {
+    control->get(control, tagValue, &value);
+    return value.value.integer;
+}
+
+// The swatch shows blue, or red while the toggle is on.
+void drawSwatch(PanelControl *control) {
+    control->get(control, tagAreaX, &value);
+    const int32_t x = static_cast<int32_t>(value.value.integer);
+    control->get(control, tagAreaY, &value);
+    const int32_t y = static_cast<int32_t>(value.value.integer);
+    const bool on = integerOf(toggle) != 0;
+    services.drawRgbBox(panel, on ? 255 : 0, 0, on ? 0 : 255, x, y, 40, 40);
+}
+
+void set(PanelControl *control, int32_t tag, intptr_t word) {
+    ControlValue record{valueKindInteger, {}};
+    record.value.integer = word;
+    control->set(control, tag, &record);
+}
+
+PanelControl *add(const char *type, ControlDesc desc, const char *label, int x, int y,
+                  intptr_t data) {
+    PanelControl *control = services.addControl(panel, type, &desc, label);
+    set(control, tagX, x);
+    set(control, tagY, y);
+    set(control, tagEventCallback, reinterpret_cast<intptr_t>(&onEvent));
+    set(control, tagUserData, data);
+    return control;
+}
+
+void printAt(const char *name, toolkit::Rect box) {
+    std::printf("at %s %d %d\n", name, box.x + box.width / 2, box.y + box.height / 2);
+}
+
+} // namespace
+
+int main() {
+    std::string error;
+    if (!toolkit::useWindow(error)) {
+        std::fprintf(stderr, "window_probe: %s\n", error.c_str());
+        return 2;
+    }
+    panel = services.create("Window Probe", &services);
+    toggle = add("BoolButtonControl", {controlKindBool, {}}, "Toggle", 20, 20, 77);
+    level = add("MiniSliderControl", {controlKindRange, {{80}, {0}, {100}}}, "Level ", 20, 50, 78);
+    threshold = add("FloatControl", {controlKindFloat, {}}, "Threshold ", 20, 80, 79);
+    swatch = add("CanvasControl", {controlKindArea, {{40}, {40}, {}}}, "", 200, 20, 80);
+    set(swatch, tagDrawCallback, reinterpret_cast<intptr_t>(&drawSwatch));
+    set(level, tagValue, 10);
+    int32_t width = 300, height = 120;
+    services.setAttribute(panel, panelWidth, &width);
+    services.setAttribute(panel, panelHeight, &height);
+
+    toolkit::redraw(panel); // lays out the bar
+    using toolkit::Control;
+    printAt("toggle", Control::from(toggle)->area());
+    printAt("level", Control::from(level)->itemBox(0));
+    printAt("threshold", Control::from(threshold)->area());
+    printAt("swatch", Control::from(swatch)->area());
+    printAt("ok", panel->bar[0].box);
+    printAt("cancel", panel->bar[1].box);
+    std::fflush(stdout);
+
+    const int32_t result = services.open(panel, 7);
+    std::printf("value toggle %lld\n", integerOf(toggle));
+    std::printf("value level %lld\n", integerOf(level));
+    threshold->get(threshold, tagValue, &value);
+    std::printf("value threshold %g\n", value.value.real);
+    std::printf("result %d\n", result);
+    if (!toolkit::lastRun().error.empty())
+        std::printf("error %s\n", toolkit::lastRun().error.c_str());
+    services.destroy(panel);
+    return 0;
+}
