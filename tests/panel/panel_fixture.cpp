@@ -8,14 +8,6 @@
 
 namespace tintaro::testing {
 
-host::ScriptedEdit editTo(double value, int32_t result) {
-    host::ScriptedEdit edit;
-    edit.clearKeys = true;
-    edit.addKeys.push_back({.time = 0, .value = value});
-    edit.result = result;
-    return edit;
-}
-
 void PanelTest::SetUp() {
     InstanceTest::SetUp();
     ShaderOps ops{};

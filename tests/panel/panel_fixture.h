@@ -12,12 +12,10 @@
 #include "core/services.h"
 #include "host/services/scripted_editor.h"
 #include "tests/panel/fake_toolkit.h"
+#include "tests/panel/scripted_edits.h"
 #include "tests/persist/instance_fixture.h"
 
 namespace tintaro::testing {
-
-// An editor session that replaces the keys by one key of value at time 0.
-host::ScriptedEdit editTo(double value, int32_t result);
 
 class PanelTest : public InstanceTest {
   protected:
