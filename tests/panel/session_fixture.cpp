@@ -66,13 +66,18 @@ int32_t SessionTest::run(void *instance, const std::string &script) {
         start + (closing == std::string::npos ? std::string() : script.substr(0, closing + 1)) +
         "snapshot " + reached + "\n" +
         script.substr(closing == std::string::npos ? 0 : closing + 1);
-    std::string error;
-    EXPECT_TRUE(host::toolkit::useScript(steps, "session", error)) << error;
-    EXPECT_EQ(interfaceEntry_(1, host::globalLookup, instance, nullptr), serverOk);
-    EXPECT_EQ(host::toolkit::lastRun().error, "") << script;
+    const int32_t result = runAsWritten(instance, steps);
     std::error_code code;
     EXPECT_TRUE(std::filesystem::remove(reached, code)) << "closed before its last step:\n"
                                                         << script;
+    return result;
+}
+
+int32_t SessionTest::runAsWritten(void *instance, const std::string &script) {
+    std::string error;
+    EXPECT_TRUE(host::toolkit::useScript(script, "session", error)) << error;
+    EXPECT_EQ(interfaceEntry_(1, host::globalLookup, instance, nullptr), serverOk);
+    EXPECT_EQ(host::toolkit::lastRun().error, "") << script;
     return host::toolkit::lastRun().result;
 }
 

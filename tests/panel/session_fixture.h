@@ -32,6 +32,8 @@ class SessionTest : public ::testing::Test {
     // script, which must parse and run to its end; the panel's close result
     // (non-zero OK). The panel is first put on the Color spectrum in RGB.
     int32_t run(void *instance, const std::string &script);
+    // The same without the first steps and the check that the last was reached.
+    int32_t runAsWritten(void *instance, const std::string &script);
     // A PNG the script saved.
     static host::Image readPicture(const std::string &path);
     std::string file(const std::string &name) const { return (folder_ / name).string(); }

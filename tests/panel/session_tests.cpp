@@ -301,7 +301,7 @@ TEST_F(SessionTest, NothingLeaksAcrossAThousandOpenings) {
         const bool ok = i % 2 == 0;
         const std::string steps = i % 3 == 0 ? "click \"Add Key\"\nclick \"E\" 0\n"
                                              : "click \"Del Key\"\nclick \"E\" 0\n";
-        run(instance.get(), steps + (ok ? "ok\n" : "cancel\n"));
+        EXPECT_EQ(runAsWritten(instance.get(), steps + (ok ? "ok\n" : "cancel\n")), ok ? 1 : 0);
         if (HasFailure()) break;
     }
     host::setEnvelopeEditor({});
