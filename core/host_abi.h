@@ -151,13 +151,22 @@ typedef struct InfoMessageService {
  *   keyReal4  continuity               envWord2  behaviour after the last key
  *                                      envWord3  reserved, kept as stored
  * The behaviours are envelopeBehavior* values. */
+/* The named fields of a key record alone, as the platform lays them out
+ * (32-bit Windows puts the doubles at 8, 32-bit Linux at 4): what the
+ * host's own fields must leave of keyRecordSize. */
+struct KeyRecordFields {
+    void *next;
+    double reals[4];
+    int32_t words[2];
+};
+
 typedef struct KeyRecord {
     struct KeyRecord *next; /* the next key in time order, NULL after the last */
     double keyReal1, keyReal2, keyReal3, keyReal4;
     int32_t keyWord2, keyWord1;
     /* The host's own fields; the whole record is keyRecordSize bytes on
      * every build. */
-    unsigned char hostFields[168 - sizeof(void *) - 4 * sizeof(double) - 2 * sizeof(int32_t)];
+    unsigned char hostFields[168 - sizeof(struct KeyRecordFields)];
 } KeyRecord;
 
 enum {

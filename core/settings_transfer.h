@@ -10,8 +10,9 @@ namespace tintaro {
 
 // Makes record hold settings, all or nothing: new keys and envelopes are made
 // first and take the place of the old ones, which are released, only when
-// all could be had. Values are brought into range, version becomes 210 and
-// slot descriptors are untouched. false, record unchanged, when settings has
+// all could be had. Every value is kept as given, version becomes 210 and
+// slot descriptors are untouched; each envelope key goes to the service's
+// addKey, whatever it answers. false, record unchanged, when settings has
 // no key or more than 1024, or memory or an envelope cannot be had.
 bool applySettings(const SettingsData &settings, ShaderInstance &record);
 

@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <unordered_set>
 
 #include "core/services.h"
 #include "host/services/envelope_service.h"
+#include "host/services/memory_state.h"
 
 namespace tintaro::fuzz {
 
@@ -18,50 +21,143 @@ const SettingsData &occupiedSettings() {
         SettingsData s = defaultSettings();
         s.keys.push_back(s.keys[0]);
         s.envelopes[1] = EnvelopeData{0, 0, 0, {{0, 0.0, 50.0, 0, 0, 0}}};
-        s.envelopes[18] =
-            EnvelopeData{1, 2, 0, {{1, 0.0, 0.0, 0, 0, 0}, {1, 1.0, 1.0, 0, 0, 0}}};
+        s.envelopes[18] = EnvelopeData{1, 2, 0, {{1, 0.0, 0.0, 0, 0, 0}, {1, 1.0, 1.0, 0, 0, 0}}};
         return s;
     }();
     return settings;
 }
 
-void useHostServices() { services.envelopes = &host::envelopeService(); }
-
 namespace {
 
-void requireKeyInRange(const MorphKey &key) {
-    for (int s = 0; s < spectrumCount; ++s) {
-        for (int j = 0; j < pointCount; ++j) {
-            require(key.positions[s][j] <= 100, "position above 100");
-            require(key.active[s][j] <= 1, "active flag other than 0 or 1");
-        }
+const EnvelopeService &host() { return host::envelopeService(); }
+
+// The recording service.
+
+std::vector<EnvelopeLoad> loads;
+
+int32_t recordingLoad(void *envelope, const LoadState *state) {
+    const auto &memory = *static_cast<const host::MemoryLoadState *>(state->userData);
+    const std::size_t before = memory.position();
+    const int32_t result = host().load(envelope, state);
+    loads.push_back({memory.position() - before, result});
+    return 1;
+}
+
+const EnvelopeService recording = [] {
+    EnvelopeService service = host::envelopeService();
+    service.load = recordingLoad;
+    return service;
+}();
+
+// The verbatim service: a key chain in the order added, nothing else.
+
+std::unordered_set<const void *> verbatimLive;
+
+void freeKeys(EnvelopeRecord &record) {
+    for (KeyRecord *key = record.firstKey; key != nullptr;) {
+        KeyRecord *next = key->next;
+        std::free(key);
+        key = next;
     }
+    record.firstKey = nullptr;
+    record.keyCount = 0;
+}
+
+void *verbatimCreate(int32_t *) {
+    auto *record = static_cast<EnvelopeRecord *>(std::calloc(1, sizeof(EnvelopeRecord)));
+    if (record != nullptr) verbatimLive.insert(record);
+    return record;
+}
+
+void verbatimDestroy(void *envelope) {
+    if (verbatimLive.erase(envelope) == 0) return;
+    freeKeys(*static_cast<EnvelopeRecord *>(envelope));
+    std::free(envelope);
+}
+
+int32_t verbatimAddKey(void *envelope, KeyRecord *key) {
+    auto &record = *static_cast<EnvelopeRecord *>(envelope);
+    KeyRecord **end = &record.firstKey;
+    while (*end != nullptr)
+        end = &(*end)->next;
+    key->next = nullptr;
+    *end = key;
+    ++record.keyCount;
+    return 1;
+}
+
+void verbatimCopy(void *source, void *destination) {
+    const auto &from = *static_cast<const EnvelopeRecord *>(source);
+    auto &to = *static_cast<EnvelopeRecord *>(destination);
+    freeKeys(to);
+    for (const KeyRecord *key = from.firstKey; key != nullptr; key = key->next) {
+        auto *copy = static_cast<KeyRecord *>(std::malloc(keyRecordSize));
+        if (copy == nullptr) fail("out of memory copying an envelope");
+        *copy = *key;
+        verbatimAddKey(&to, copy);
+    }
+    to.envWord1 = from.envWord1, to.envWord2 = from.envWord2, to.envWord3 = from.envWord3;
+}
+
+int32_t verbatimEvaluate(void *, double, double *value) {
+    *value = 0;
+    return 0;
+}
+
+int32_t verbatimEdit(void *, EnvelopeDescriptor *) { return 1; }
+int32_t verbatimLoad(void *, const LoadState *) { fail("the verbatim service has no data format"); }
+int32_t verbatimSave(void *, const SaveState *) { fail("the verbatim service has no data format"); }
+
+const EnvelopeService verbatim = {
+    nullptr,          verbatimCreate, verbatimDestroy, verbatimCopy, nullptr, nullptr,
+    verbatimEvaluate, verbatimEdit,   verbatimLoad,    verbatimSave, nullptr, verbatimAddKey,
+};
+
+bool isLive(const void *envelope) {
+    return services.envelopes == &verbatim ? verbatimLive.count(envelope) != 0
+                                           : host::isLiveEnvelope(envelope);
 }
 
 } // namespace
+
+void useHostServices() { services.envelopes = &host::envelopeService(); }
+
+void useRecordingHostServices() {
+    services.envelopes = &recording;
+    loads.clear();
+}
+
+const std::vector<EnvelopeLoad> &envelopeLoads() { return loads; }
+
+const std::vector<uint8_t> &emptyEnvelopeBytes() {
+    static const std::vector<uint8_t> bytes = [] {
+        int32_t word = 0;
+        void *envelope = host().create(&word);
+        host::MemorySaveState out;
+        const SaveState state = out.state();
+        host().save(envelope, &state);
+        host().destroy(envelope);
+        return out.bytes();
+    }();
+    return bytes;
+}
+
+void useVerbatimServices() { services.envelopes = &verbatim; }
 
 void requireInvariants(const ShaderInstance &record) {
     require(record.version == currentVersion, "version not 210");
     require(record.morphKeyCount >= 1 && record.morphKeyCount <= maxMorphKeys,
             "key count outside 1..1024");
-    for (int i = 0; i < record.morphKeyCount; ++i) {
+    for (int i = 0; i < record.morphKeyCount; ++i)
         require(record.morphKeys[i] != nullptr, "missing key");
-        requireKeyInRange(*record.morphKeys[i]);
-    }
-    require(record.linkRole <= roleSlave, "linkRole above 1");
-    require(record.dynamicMorph == 0 || record.dynamicMorph == 1, "dynamicMorph not 0 or 1");
-    for (int i = 0; i < channelCount; ++i) {
-        require(record.sourceChannel[i] < channelCount, "sourceChannel above 5");
-        require(record.compositeMode[i] < compositeModeCount, "compositeMode above 12");
-        require(record.edgeInvert[i] == 0 || record.edgeInvert[i] == 1, "edgeInvert not 0 or 1");
-    }
     for (int slot = 0; slot < envelopeSlotCount; ++slot) {
         const void *envelope = envelopeSlot(record, slot).envelope;
-        require(envelope == nullptr || host::isLiveEnvelope(envelope),
-                "slot holds a dead envelope");
+        require(envelope == nullptr || isLive(envelope), "slot holds a dead envelope");
     }
 }
 
-std::size_t liveEnvelopes() { return host::liveEnvelopeCount(); }
+std::size_t liveEnvelopes() {
+    return services.envelopes == &verbatim ? verbatimLive.size() : host::liveEnvelopeCount();
+}
 
 } // namespace tintaro::fuzz

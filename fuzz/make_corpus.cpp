@@ -2,6 +2,8 @@
 // writers: tintaro_fuzz_corpus DIR fills DIR/block_load and DIR/preset_read.
 // Run it as `build/dev/fuzz/tintaro_fuzz_corpus fuzz/corpus` after a change
 // of either format.
+#include <bit>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +14,7 @@
 #include "fuzz/fuzz_support.h"
 #include "host/services/memory_state.h"
 #include "persist/format/block_format.h"
-#include "core/operations.h"
+#include "persist/format/byte_io.h"
 #include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
 
@@ -52,6 +54,22 @@ SettingsData richSettings() {
     return settings;
 }
 
+// richSettings with a value no panel writes in every field that has a range.
+SettingsData oddSettings() {
+    SettingsData settings = richSettings();
+    settings.linkRole = 255;
+    settings.sourceChannel[0] = 6, settings.sourceChannel[5] = 255;
+    settings.compositeMode[1] = 13, settings.compositeMode[4] = 255;
+    settings.textureOpacity[2] = INT32_MIN, settings.edgeOpacity[3] = -100;
+    settings.edgeInvert[0] = 2, settings.edgeInvert[5] = -1;
+    settings.edgeThreshold[0] = -0.0;
+    settings.edgeThreshold[1] = std::bit_cast<double>(uint64_t{0x7ff0'0000'0000'0001});
+    settings.dynamicMorph = INT32_MIN;
+    settings.blendedKey.positions[0][0] = 255, settings.blendedKey.active[0][0] = 7;
+    settings.keys[1].positions[3][2] = 101, settings.keys[2].active[11][5] = 255;
+    return settings;
+}
+
 std::vector<uint8_t> blockOf(const SettingsData &settings) {
     void *instance = create();
     applySettings(settings, *static_cast<ShaderInstance *>(instance));
@@ -77,11 +95,26 @@ void writeBlocks(const fs::path &dir) {
     std::vector<uint8_t> bytes = format::encodeBlockSettings(legacy);
     bytes.resize(497);
     put(dir / "version-150.bin", bytes);
+    put(dir / "odd-values.bin", blockOf(oddSettings()));
+    // Slot 0's second key goes back in time, which the host's service turns
+    // down after reading it; slot 18 follows.
+    SettingsData twoEnvelopes = defaultSettings();
+    twoEnvelopes.envelopes[0] =
+        EnvelopeData{0, 0, 0, {{1, 0.0, 1.0, 0, 0, 0}, {1, 1.0, 2.0, 0, 0, 0}}};
+    twoEnvelopes.envelopes[18] = EnvelopeData{1, 1, 0, {{1, 0.0, 0.0, 0, 0, 0}}};
+    std::vector<uint8_t> refused = blockOf(twoEnvelopes);
+    const std::size_t slot0Data = 505 + 360 + 1, secondKeyTime = 24 + 40;
+    format::encodeF64(-1.0, &refused[slot0Data + secondKeyTime]);
+    put(dir / "envelope-refused.bin", refused);
 }
 
 void writePresets(const fs::path &dir) {
     put(dir / "default.tnx", format::encodePreset(defaultSettings()));
     put(dir / "rich.tnx", format::encodePreset(richSettings()));
+    std::vector<uint8_t> odd = format::encodePreset(oddSettings());
+    format::encodeI32(7, &odd[509 + 3 * 360]); // presence word of slot 0
+    odd.insert(odd.end(), {0xde, 0xad});       // bytes after the last entry
+    put(dir / "odd-values.tnx", odd);
 }
 
 } // namespace

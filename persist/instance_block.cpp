@@ -38,22 +38,21 @@ class StateSource : public format::ByteSource {
     std::size_t position_ = 0;
 };
 
-// A new envelope in handle, read by the service from the state; false when
-// it cannot be made or the service refuses the data.
-bool loadEnvelope(const EnvelopeService &envelopes, const LoadState &state, void *&handle) {
-    handle = newEnvelope();
-    return handle != nullptr && envelopes.load(handle, &state) == 0;
-}
-
-// Reads the 19 envelope entries into new envelopes; false, with every
-// envelope made here destroyed, when the data ends or the service refuses.
+// Reads the 19 envelope entries into new envelopes, each filled by the
+// service's load. The load's result has no agreed meaning and is not read:
+// an envelope the service could not fill is the service's concern. false,
+// with every envelope made here destroyed, when the data ends or an envelope
+// cannot be made (its data could then not be read past).
 bool loadEnvelopes(StateSource &source, const LoadState &state, EnvelopeHandles &handles) {
     const EnvelopeService *envelopes = services.envelopes;
     for (int slot = 0; slot < envelopeSlotCount; ++slot) {
         uint8_t presence = 0;
         bool ok = source.read(&presence, 1);
-        if (ok && presence == 1)
-            ok = envelopes != nullptr && loadEnvelope(*envelopes, state, handles[slot]);
+        if (ok && presence == 1) {
+            handles[slot] = envelopes != nullptr ? newEnvelope() : nullptr;
+            ok = handles[slot] != nullptr;
+            if (ok) envelopes->load(handles[slot], &state);
+        }
         if (!ok) {
             destroyEnvelopes(handles);
             return false;
@@ -69,12 +68,12 @@ void loadBlock(ShaderInstance &self, const LoadState &state) {
     std::string error;
     if (!format::decodeBlockSettings(source, settings, layout, error)) return;
     if (layout == format::BlockLayout::legacy) {
-        commitLegacySettings(std::move(settings), self);
+        commitLegacySettings(settings, self);
         return;
     }
     EnvelopeHandles handles{};
     if (!loadEnvelopes(source, state, handles)) return;
-    commitSettings(std::move(settings), handles, self);
+    commitSettings(settings, handles, self);
 }
 
 void writeBytes(const SaveState &state, const std::vector<uint8_t> &bytes) {

@@ -9,7 +9,6 @@
 
 #include "core/instance.h"
 #include "core/services.h"
-#include "persist/format/normalise.h"
 
 namespace tintaro {
 
@@ -47,10 +46,10 @@ bool makeKeys(const SettingsData &settings, MorphKey **keys) {
 
 } // namespace
 
-bool commitSettings(SettingsData settings, EnvelopeHandles &envelopes, ShaderInstance &record) {
+bool commitSettings(const SettingsData &settings, EnvelopeHandles &envelopes,
+                    ShaderInstance &record) {
     MorphKey *keys[maxMorphKeys] = {};
     const std::size_t count = settings.keys.size();
-    format::normaliseSettings(settings);
     if (count < 1 || count > maxMorphKeys || !makeKeys(settings, keys)) {
         destroyEnvelopes(envelopes);
         return false;
@@ -69,8 +68,7 @@ bool commitSettings(SettingsData settings, EnvelopeHandles &envelopes, ShaderIns
     return true;
 }
 
-void commitLegacySettings(SettingsData settings, ShaderInstance &record) {
-    format::normaliseSettings(settings);
+void commitLegacySettings(const SettingsData &settings, ShaderInstance &record) {
     writeFixedFields(settings, record);
     if (!settings.keys.empty()) *record.morphKeys[0] = settings.keys[0];
 }

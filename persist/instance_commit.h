@@ -7,19 +7,20 @@
 
 namespace tintaro {
 
-// Makes record hold settings, brought into range (format::normaliseSettings),
-// with envelopes as its slots' envelopes. settings.envelopes is not read.
-// New keys are made first: when one cannot be had, or settings has no key or
-// more than 1024, the envelopes are destroyed, record is left as it was and
-// the result is false. On success the record's old keys and envelopes are
-// released, version is 210 and the slot descriptors are untouched. Either
-// way envelopes ends up all null: its handles belong to record or are gone.
-bool commitSettings(SettingsData settings, EnvelopeHandles &envelopes, ShaderInstance &record);
+// Makes record hold settings, every value exactly as given (rendering copes
+// with any stored byte), with envelopes as its slots' envelopes.
+// settings.envelopes is not read. New keys are made first: when one cannot be had, or settings has
+// no key or more than 1024, the envelopes are destroyed, record is left as it was and the result is
+// false. On success the record's old keys and envelopes are released, version is 210 and the slot
+// descriptors are untouched. Either way envelopes ends up all null: its handles belong to record or
+// are gone.
+bool commitSettings(const SettingsData &settings, EnvelopeHandles &envelopes,
+                    ShaderInstance &record);
 
 // Takes the fixed settings (linkRole .. edgeThreshold and blendedKey) of
-// settings, brought into range, and copies its keys[0] into record's key 0;
+// settings as they are, and copies its keys[0] into record's key 0;
 // key count, dynamicMorph, other keys and envelopes stay. version becomes 210.
-void commitLegacySettings(SettingsData settings, ShaderInstance &record);
+void commitLegacySettings(const SettingsData &settings, ShaderInstance &record);
 
 // Every persisted field of record except the envelopes, which are left empty.
 SettingsData captureFields(const ShaderInstance &record);

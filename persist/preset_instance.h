@@ -10,9 +10,9 @@ namespace tintaro {
 // Fills envelope, new and without keys, from a stored envelope record: the
 // three words go into its EnvelopeRecord, then each key into a record made
 // with calloc(1, keyRecordSize) and handed to the service's addKey, which
-// owns it from then on. false when a key record cannot be had or addKey
-// refuses; the envelope then holds the keys added so far and the caller
-// destroys it.
+// owns it from then on. addKey's result is not read: every key is handed
+// over. false only when a key record cannot be had; the envelope then holds
+// the keys added so far and the caller destroys it.
 bool readPresetEnvelope(void *envelope, const EnvelopeData &data);
 
 // The stored record of envelope: its three words and its keys, following

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpng-dev libsdl2-dev nlohmann-json3-dev
   fonts-dejavu-core xvfb xauth xdotool
+  mingw-w64 wine64
 )
 
 missing=()

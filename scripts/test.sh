@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The whole test suite: set-up, then the debug and the sanitizer builds, each
+# The whole test suite: set-up, then the debug, sanitizer and Windows builds, each
 # built and tested with CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-for preset in dev asan; do
+for preset in dev asan win32 win64; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"

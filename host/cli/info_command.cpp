@@ -59,9 +59,8 @@ int runInfo(std::span<const std::string_view> args) {
         path = std::string(arg);
     }
     const std::string modulePath = path.value_or(TINTARO_DEFAULT_MODULE);
-    std::string error;
-    std::optional<ShaderServer> server = startShaderServer(modulePath, error);
-    if (!server) return fail(error);
+    const Result<ShaderServer> server = startShaderServer(modulePath);
+    if (!server) return fail(describe(server.error()));
     printDescriptor(modulePath, server->module.descriptor());
     std::puts("shader      entered with interface version 1, ten operations filled");
     if (!exerciseInstance(server->ops)) return fail("the module's create returned no instance");

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "host/cli/commands.h"
-#include "host/renderer/json_text.h"
-#include "host/renderer/preset_summary.h"
-#include "host/renderer/settings_json.h"
-#include "host/renderer/text_file.h"
+#include "host/cli/preset_summary.h"
+#include "host/scene/json_text.h"
+#include "host/scene/settings_json.h"
+#include "host/scene/text_file.h"
 #include "persist/format/preset_file.h"
 
 namespace tintaro::host {
@@ -33,48 +33,51 @@ struct PresetArgs {
     bool help = false;
 };
 
-// One input path and an optional -o PATH; false with a message on anything else.
-bool parseArgs(std::span<const std::string_view> args, PresetArgs &out) {
+// One input path and an optional -o PATH.
+Result<PresetArgs> parseArgs(std::span<const std::string_view> args) {
+    PresetArgs out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
             out.help = true;
         } else if (args[i] == "-o" || args[i] == "--output") {
-            if (i + 1 >= args.size())
-                return std::fputs("tintaro-host preset: -o needs a path\n", stderr), false;
+            if (i + 1 >= args.size()) return failure("-o needs a path");
             out.output = args[++i];
         } else if (!args[i].empty() && args[i][0] == '-') {
-            std::fprintf(stderr, "tintaro-host preset: unknown option '%.*s'\n",
-                         static_cast<int>(args[i].size()), args[i].data());
-            return false;
+            return failure("unknown option '" + std::string(args[i]) + "'");
         } else if (out.input.empty()) {
             out.input = args[i];
         } else {
-            return std::fputs("tintaro-host preset: more than one input file\n", stderr), false;
+            return failure("more than one input file");
         }
     }
-    if (!out.help && out.input.empty())
-        return std::fputs("tintaro-host preset: no input file\n", stderr), false;
-    return true;
+    if (!out.help && out.input.empty()) return failure("no input file");
+    return out;
 }
 
-bool readPreset(const std::string &path, SettingsData &settings) {
+// Prints the error; returns code.
+int fail(int code, const Error &error) {
+    std::fprintf(stderr, "tintaro-host preset: %s\n", describe(error).c_str());
+    return code;
+}
+
+Result<SettingsData> readPreset(const std::string &path) {
+    SettingsData settings;
     std::string error;
-    if (format::readPresetFile(path, settings, error)) return true;
-    std::fprintf(stderr, "tintaro-host preset: %s\n", error.c_str());
-    return false;
+    if (!format::readPresetFile(path, settings, error)) return failure(error);
+    return settings;
 }
 
 int show(const PresetArgs &args) {
-    SettingsData settings;
-    if (!readPreset(args.input, settings)) return 2;
-    std::fputs(settingsSummary(settings).c_str(), stdout);
+    const Result<SettingsData> settings = readPreset(args.input);
+    if (!settings) return fail(2, settings.error());
+    std::fputs(settingsSummary(*settings).c_str(), stdout);
     return 0;
 }
 
 int toJson(const PresetArgs &args) {
-    SettingsData settings;
-    if (!readPreset(args.input, settings)) return 2;
-    const std::string text = readableJson(settingsToJson(settings));
+    const Result<SettingsData> settings = readPreset(args.input);
+    if (!settings) return fail(2, settings.error());
+    const std::string text = readableJson(settingsToJson(*settings));
     if (args.output.empty()) {
         std::fputs(text.c_str(), stdout);
         return 0;
@@ -82,36 +85,18 @@ int toJson(const PresetArgs &args) {
     std::ofstream file(args.output, std::ios::binary | std::ios::trunc);
     file << text;
     file.close();
-    if (!file) {
-        std::fprintf(stderr, "tintaro-host preset: cannot write '%s'\n", args.output.c_str());
-        return 1;
-    }
+    if (!file) return fail(1, failure("cannot write '" + args.output + "'"));
     return 0;
 }
 
 int fromJson(const PresetArgs &args) {
-    if (args.output.empty()) {
-        std::fputs("tintaro-host preset: from-json needs -o OUT.tnx\n", stderr);
-        return 2;
-    }
-    std::string text, error;
-    if (!readTextFile(args.input, text, error)) {
-        std::fprintf(stderr, "tintaro-host preset: %s\n", error.c_str());
-        return 2;
-    }
-    SettingsData settings;
-    try {
-        const Json root = parseJsonText(text);
-        settings = settingsFromJson(JsonAt(root, ""));
-    } catch (const InputError &e) {
-        std::fprintf(stderr, "tintaro-host preset: %s: %s\n", args.input.c_str(),
-                     e.describe().c_str());
-        return 2;
-    }
-    if (!format::writePresetFile(args.output, settings, error)) {
-        std::fprintf(stderr, "tintaro-host preset: %s\n", error.c_str());
-        return 1;
-    }
+    if (args.output.empty()) return fail(2, failure("from-json needs -o OUT.tnx"));
+    const Result<std::string> text = readTextFile(args.input);
+    if (!text) return fail(2, text.error());
+    const Result<SettingsData> settings = settingsFromJsonText(*text, args.input);
+    if (!settings) return fail(2, settings.error());
+    std::string error;
+    if (!format::writePresetFile(args.output, *settings, error)) return fail(1, failure(error));
     return 0;
 }
 
@@ -131,16 +116,17 @@ int runPreset(std::span<const std::string_view> args) {
     }
     for (const Subcommand &sub : subcommands) {
         if (args[0] != sub.name) continue;
-        PresetArgs parsed;
-        if (!parseArgs(args.subspan(1), parsed)) {
+        const Result<PresetArgs> parsed = parseArgs(args.subspan(1));
+        if (!parsed) {
+            fail(2, parsed.error());
             std::fputs(presetUsage, stderr);
             return 2;
         }
-        if (parsed.help) {
+        if (parsed->help) {
             std::fputs(presetUsage, stdout);
             return 0;
         }
-        return sub.run(parsed);
+        return sub.run(*parsed);
     }
     std::fprintf(stderr, "tintaro-host preset: unknown subcommand '%.*s'\n%s",
                  static_cast<int>(args[0].size()), args[0].data(), presetUsage);

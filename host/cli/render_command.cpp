@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include "host/cli/commands.h"
+#include "host/cli/output_pattern.h"
+#include "host/cli/render_options.h"
 #include "host/loader/shader_server.h"
-#include "host/renderer/demo_scene.h"
-#include "host/renderer/output_pattern.h"
-#include "host/renderer/render_options.h"
-#include "host/renderer/renderer.h"
-#include "host/renderer/scene_parse.h"
+#include "host/raycast/renderer.h"
+#include "host/scene/demo_scene.h"
+#include "host/scene/scene_parse.h"
 
 namespace tintaro::host {
 namespace {
@@ -33,8 +33,13 @@ constexpr const char *renderUsage =
     "\n"
     "Exit codes: 0 done, 1 module or output failure, 2 bad arguments or scene.\n";
 
-std::optional<Scene> readScene(const RenderOptions &options, std::string &error) {
-    return options.scene.empty() ? demoScene(error) : loadSceneFile(options.scene, error);
+Result<Scene> readScene(const RenderOptions &options) {
+    return options.scene.empty() ? demoScene() : loadSceneFile(options.scene);
+}
+
+int fail(int code, const Error &error) {
+    std::fprintf(stderr, "tintaro-host render: %s\n", describe(error).c_str());
+    return code;
 }
 
 void showProgress(bool terminal, int done, int total, const std::string &path) {
@@ -67,29 +72,21 @@ void printStats(const RenderStats &stats, double totalSeconds) {
 
 int renderFrames(const RenderOptions &options, const Scene &scene, const OutputPattern &pattern) {
     const auto start = std::chrono::steady_clock::now();
-    std::string error;
     const std::string modulePath = options.module.empty() ? TINTARO_DEFAULT_MODULE : options.module;
-    std::optional<ShaderServer> server = startShaderServer(modulePath, error);
-    if (!server) {
-        std::fprintf(stderr, "tintaro-host render: %s\n", error.c_str());
-        return 1;
-    }
+    const Result<ShaderServer> server = startShaderServer(modulePath);
+    if (!server) return fail(1, server.error());
     Renderer renderer(scene, server->ops);
     renderer.setTimed(options.stats);
-    if (!renderer.start(error)) {
-        std::fprintf(stderr, "tintaro-host render: %s\n", error.c_str());
-        return 1;
-    }
+    if (const Result<void> started = renderer.start(); !started) return fail(1, started.error());
     const bool terminal = isatty(STDERR_FILENO) == 1;
     const int total = options.lastFrame - options.firstFrame + 1;
     Image image;
     for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
         renderer.renderFrame(frame, options.width, options.height, image);
         const std::string path = pattern.path(frame);
-        if (!writePng(image, path, error)) {
+        if (const Result<void> written = writePng(image, path); !written) {
             if (terminal) std::fputc('\n', stderr);
-            std::fprintf(stderr, "tintaro-host render: %s\n", error.c_str());
-            return 1;
+            return fail(1, written.error());
         }
         showProgress(terminal, frame - options.firstFrame + 1, total, path);
     }
@@ -102,29 +99,23 @@ int renderFrames(const RenderOptions &options, const Scene &scene, const OutputP
 } // namespace
 
 int runRender(std::span<const std::string_view> args) {
-    std::string error;
-    const std::optional<RenderOptions> options = parseRenderOptions(args, error);
+    const Result<RenderOptions> options = parseRenderOptions(args);
     if (!options) {
-        std::fprintf(stderr, "tintaro-host render: %s\n%s", error.c_str(), renderUsage);
+        std::fprintf(stderr, "tintaro-host render: %s\n%s", describe(options.error()).c_str(),
+                     renderUsage);
         return 2;
     }
     if (options->help) {
         std::fputs(renderUsage, stdout);
         return 0;
     }
-    const std::optional<OutputPattern> pattern = parseOutputPattern(options->output, error);
-    if (pattern && !pattern->hasField && options->lastFrame > options->firstFrame)
-        error = "output name '" + options->output +
-                "' needs one %d field (e.g. out_%04d.png) for several frames";
-    if (!pattern || !error.empty()) {
-        std::fprintf(stderr, "tintaro-host render: %s\n", error.c_str());
-        return 2;
-    }
-    const std::optional<Scene> scene = readScene(*options, error);
-    if (!scene) {
-        std::fprintf(stderr, "tintaro-host render: %s\n", error.c_str());
-        return 2;
-    }
+    const Result<OutputPattern> pattern = parseOutputPattern(options->output);
+    if (!pattern) return fail(2, pattern.error());
+    if (!pattern->hasField && options->lastFrame > options->firstFrame)
+        return fail(2, failure("output name '" + options->output +
+                               "' needs one %d field (e.g. out_%04d.png) for several frames"));
+    const Result<Scene> scene = readScene(*options);
+    if (!scene) return fail(2, scene.error());
     return renderFrames(*options, *scene, *pattern);
 }
 

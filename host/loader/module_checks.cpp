@@ -5,23 +5,9 @@
 
 #include <cstdio>
 
-#include "host/loader/module_loader.h"
-
 namespace tintaro::host {
 
 namespace {
-
-struct DescriptorWord {
-    const char *name;
-    uintptr_t ModuleDescriptor::*field;
-    uintptr_t expected;
-};
-
-const DescriptorWord descriptorWords[] = {
-    {"sync word", &ModuleDescriptor::sync, moduleSyncWord},
-    {"system version", &ModuleDescriptor::sysVersion, moduleSysVersion},
-    {"machine word", &ModuleDescriptor::machine, moduleMachine},
-};
 
 std::string hexMismatch(const char *name, uintptr_t found, uintptr_t expected) {
     char text[128];
@@ -42,53 +28,114 @@ bool insideModule(const void *address, void *moduleHandle) {
     return owner == moduleHandle;
 }
 
-std::string checkServerTable(const ServerRecord *servers, void *moduleHandle) {
-    if (servers == nullptr) return "no server table";
+// Empty when the symbol is a data object of the module at least as large as
+// a ModuleDescriptor.
+Result<void> descriptorSymbol(const ModuleUnderCheck &module) {
+    const void *symbol = module.descriptorSymbol;
+    if (symbol == nullptr) return failure("no _mod_descrip symbol");
+    Dl_info info{};
+    ElfW(Sym) *entry = nullptr;
+    if (dladdr1(symbol, &info, reinterpret_cast<void **>(&entry), RTLD_DL_SYMENT) == 0 ||
+        entry == nullptr || !insideModule(symbol, module.handle))
+        return failure("_mod_descrip does not belong to the module");
+    if (ELF64_ST_TYPE(entry->st_info) != STT_OBJECT)
+        return failure("_mod_descrip is not a data symbol");
+    if (entry->st_size < sizeof(ModuleDescriptor))
+        return failure("_mod_descrip is " + std::to_string(entry->st_size) + " bytes (expected " +
+                       std::to_string(sizeof(ModuleDescriptor)) + ")");
+    return {};
+}
+
+// The descriptor, once its symbol has passed; null before.
+const ModuleDescriptor *descriptorOf(const ModuleUnderCheck &module) {
+    return descriptorSymbol(module).ok()
+               ? static_cast<const ModuleDescriptor *>(module.descriptorSymbol)
+               : nullptr;
+}
+
+const Error noDescriptor = failure("no sound _mod_descrip to check");
+
+template <uintptr_t ModuleDescriptor::*field, uintptr_t expected>
+Result<void> word(const ModuleUnderCheck &module, const char *name) {
+    const ModuleDescriptor *descriptor = descriptorOf(module);
+    if (descriptor == nullptr) return noDescriptor;
+    if (descriptor->*field == expected) return {};
+    return failure(hexMismatch(name, descriptor->*field, expected));
+}
+
+template <auto field> Result<void> present(const ModuleUnderCheck &module, const char *missing) {
+    const ModuleDescriptor *descriptor = descriptorOf(module);
+    if (descriptor == nullptr) return noDescriptor;
+    if (descriptor->*field == nullptr) return failure(missing);
+    return {};
+}
+
+Result<void> serverTable(const ModuleUnderCheck &module) {
+    const ModuleDescriptor *descriptor = descriptorOf(module);
+    if (descriptor == nullptr) return noDescriptor;
+    const ServerRecord *servers = descriptor->servers;
+    void *moduleHandle = module.handle;
+    if (servers == nullptr) return failure("no server table");
     for (int row = 0; row < maxServerRows; ++row) {
         const ServerRecord *record = servers + row;
         if (!insideModule(record, moduleHandle) || !insideModule(record + 1, moduleHandle) ||
             !insideModule(reinterpret_cast<const char *>(record + 1) - 1, moduleHandle))
-            return "server table runs outside the module at row " + std::to_string(row);
+            return failure("server table runs outside the module at row " + std::to_string(row));
         const bool empty =
             record->className == nullptr && record->name == nullptr && record->entry == nullptr;
-        if (empty) return row == 0 ? "empty server table" : "";
+        if (empty && row == 0) return failure("empty server table");
+        if (empty) return {};
         if (record->className == nullptr || record->name == nullptr || record->entry == nullptr)
-            return "incomplete server table row " + std::to_string(row);
+            return failure("incomplete server table row " + std::to_string(row));
         if (!insideModule(record->className, moduleHandle) ||
             !insideModule(record->name, moduleHandle))
-            return "server table row " + std::to_string(row) + " names lie outside the module";
+            return failure("server table row " + std::to_string(row) +
+                           " names lie outside the module");
     }
-    return "server table not terminated within " + std::to_string(maxServerRows) + " rows";
+    return failure("server table not terminated within " + std::to_string(maxServerRows) + " rows");
 }
+
+const ModuleCheck checks[] = {
+    {"descriptor symbol", descriptorSymbol},
+    {"sync word",
+     [](const ModuleUnderCheck &m) {
+         return word<&ModuleDescriptor::sync, moduleSyncWord>(m, "sync word");
+     }},
+    {"system version",
+     [](const ModuleUnderCheck &m) {
+         return word<&ModuleDescriptor::sysVersion, moduleSysVersion>(m, "system version");
+     }},
+    {"machine word",
+     [](const ModuleUnderCheck &m) {
+         return word<&ModuleDescriptor::machine, moduleMachine>(m, "machine word");
+     }},
+    {"startup function",
+     [](const ModuleUnderCheck &m) {
+         return present<&ModuleDescriptor::startup>(m, "no startup function");
+     }},
+    {"shutdown function",
+     [](const ModuleUnderCheck &m) {
+         return present<&ModuleDescriptor::shutdown>(m, "no shutdown function");
+     }},
+    {"server table", serverTable},
+};
 
 } // namespace
 
-std::string checkDescriptorSymbol(const void *symbol, void *moduleHandle) {
-    Dl_info info{};
-    ElfW(Sym) *entry = nullptr;
-    if (dladdr1(symbol, &info, reinterpret_cast<void **>(&entry), RTLD_DL_SYMENT) == 0 ||
-        entry == nullptr || !insideModule(symbol, moduleHandle))
-        return "_mod_descrip does not belong to the module";
-    if (ELF64_ST_TYPE(entry->st_info) != STT_OBJECT) return "_mod_descrip is not a data symbol";
-    if (entry->st_size < sizeof(ModuleDescriptor))
-        return "_mod_descrip is " + std::to_string(entry->st_size) + " bytes (expected " +
-               std::to_string(sizeof(ModuleDescriptor)) + ")";
-    return "";
+std::span<const ModuleCheck> moduleChecks() { return checks; }
+
+Finding runCheck(const ModuleCheck &check, const ModuleUnderCheck &module) {
+    const Result<void> outcome = check.run(module);
+    return Finding{check.name, outcome.ok(), outcome ? std::string() : outcome.error().message};
 }
 
-std::string checkDescriptor(const ModuleDescriptor &descriptor, void *moduleHandle) {
-    for (const DescriptorWord &word : descriptorWords)
-        if (descriptor.*word.field != word.expected)
-            return hexMismatch(word.name, descriptor.*word.field, word.expected);
-    if (descriptor.startup == nullptr) return "no startup function";
-    if (descriptor.shutdown == nullptr) return "no shutdown function";
-    std::string tableFault = checkServerTable(descriptor.servers, moduleHandle);
-    if (!tableFault.empty()) return tableFault;
-    const uintptr_t started = descriptor.startup();
-    if (started != moduleStartupResult)
-        return "startup returned " + std::to_string(started) + " (expected " +
-               std::to_string(moduleStartupResult) + ")";
-    return "";
+std::vector<Finding> runModuleChecks(const ModuleUnderCheck &module, bool stopAtFailure) {
+    std::vector<Finding> findings;
+    for (const ModuleCheck &check : moduleChecks()) {
+        findings.push_back(runCheck(check, module));
+        if (stopAtFailure && !findings.back().passed) break;
+    }
+    return findings;
 }
 
 } // namespace tintaro::host

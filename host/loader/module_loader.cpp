@@ -7,8 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#include "host/loader/module_checks.h"
-
 namespace tintaro::host {
 
 namespace {
@@ -19,12 +17,20 @@ std::string filePath(const std::string &path) {
     return path.find('/') == std::string::npos ? "./" + path : path;
 }
 
-// Empty when path names a regular file; else why not.
-std::string fileProblem(const std::string &path) {
+// Whether path names a regular file; else why not.
+Result<void> regularFile(const std::string &path) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::strerror(errno);
-    if (!S_ISREG(status.st_mode)) return "not a regular file";
-    return "";
+    if (::stat(path.c_str(), &status) != 0) return failure(std::strerror(errno));
+    if (!S_ISREG(status.st_mode)) return failure("not a regular file");
+    return {};
+}
+
+// Calls the module's startup, which must give moduleStartupResult.
+Result<void> start(const ModuleDescriptor &descriptor) {
+    const uintptr_t started = descriptor.startup();
+    if (started == moduleStartupResult) return {};
+    return failure("startup returned " + std::to_string(started) + " (expected " +
+                   std::to_string(moduleStartupResult) + ")");
 }
 
 std::string lastDlError() {
@@ -64,25 +70,21 @@ ServerEntry LoadedModule::findServer(std::string_view className, std::string_vie
     return nullptr;
 }
 
-std::optional<LoadedModule> loadModule(const std::string &path, std::string &error) {
+Result<LoadedModule> loadModule(const std::string &path) {
     const std::string file = filePath(path);
-    if (std::string problem = fileProblem(file); !problem.empty()) {
-        error = "cannot open module '" + path + "': " + problem;
-        return std::nullopt;
-    }
+    if (const Result<void> regular = regularFile(file); !regular)
+        return failure("cannot open module '" + path + "': " + regular.error().message);
     void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        error = "'" + path + "' is not a loadable module: " + lastDlError();
-        return std::nullopt;
-    }
-    const auto *descriptor = static_cast<const ModuleDescriptor *>(dlsym(handle, "_mod_descrip"));
-    std::string fault = descriptor == nullptr ? "no _mod_descrip symbol"
-                                              : checkDescriptorSymbol(descriptor, handle);
-    if (fault.empty()) fault = checkDescriptor(*descriptor, handle);
-    if (!fault.empty()) {
+    if (handle == nullptr)
+        return failure("'" + path + "' is not a loadable module: " + lastDlError());
+    const ModuleUnderCheck module{handle, dlsym(handle, "_mod_descrip")};
+    const Finding last = runModuleChecks(module, true).back();
+    const auto *descriptor = static_cast<const ModuleDescriptor *>(module.descriptorSymbol);
+    // Started only once every check has passed; a refused start leaves nothing to shut down.
+    const Result<void> ready = last.passed ? start(*descriptor) : failure(last.reason);
+    if (!ready) {
         dlclose(handle);
-        error = "module '" + path + "': " + fault;
-        return std::nullopt;
+        return failure("module '" + path + "': " + ready.error().message);
     }
     return LoadedModule(handle, descriptor);
 }

@@ -1,16 +1,14 @@
-// Loads a shader module by path and checks its descriptor and server table.
+// Loads a module by path, checks it and starts it.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/host_abi.h"
+#include "host/errors/result.h"
+#include "host/loader/module_checks.h"
 
 namespace tintaro::host {
-
-// The longest server table accepted, terminating row included.
-inline constexpr int maxServerRows = 64;
 
 // A module loaded with dlopen; closed (after its shutdown function) when the
 // object is destroyed. Movable, not copyable.
@@ -28,7 +26,7 @@ class LoadedModule {
     ServerEntry findServer(std::string_view className, std::string_view name) const;
 
   private:
-    friend std::optional<LoadedModule> loadModule(const std::string &path, std::string &error);
+    friend Result<LoadedModule> loadModule(const std::string &path);
     LoadedModule(void *handle, const ModuleDescriptor *descriptor)
         : handle_(handle), descriptor_(descriptor) {}
     void close();
@@ -38,10 +36,9 @@ class LoadedModule {
 };
 
 // Loads the module at path (a path without a slash names a file in the
-// working directory; the library search path is never used), checks every
-// word of its descriptor, its server table (rows complete, ended by a row of
-// nulls within maxServerRows) and the result of its startup function.
-// On failure: nothing stays loaded and error holds a one-line reason.
-std::optional<LoadedModule> loadModule(const std::string &path, std::string &error);
+// working directory; the library search path is never used), runs the
+// module checks until one fails, and only then calls its startup function,
+// which must return moduleStartupResult. On failure nothing stays loaded.
+Result<LoadedModule> loadModule(const std::string &path);
 
 } // namespace tintaro::host

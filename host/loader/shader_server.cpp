@@ -8,15 +8,21 @@ namespace tintaro::host {
 
 namespace {
 
+// How messages name the server of a class.
+std::string serverNoun(std::string_view className) {
+    return className == shaderClassName ? std::string("the shader server")
+                                        : "the " + std::string(className) + " server";
+}
+
 // Why a server entry failed, by its result.
-std::string entryFault(int32_t result) {
+std::string entryFault(std::string_view className, int32_t result) {
     switch (result) {
     case serverBadVersion:
-        return "the shader server does not support interface version 1";
+        return serverNoun(className) + " does not support interface version 1";
     case serverMissingService:
-        return "the shader server is missing a host service";
+        return serverNoun(className) + " is missing a host service";
     default:
-        return "the shader server's entry returned " + std::to_string(result);
+        return serverNoun(className) + "'s entry returned " + std::to_string(result);
     }
 }
 
@@ -41,25 +47,29 @@ int firstEmptySlot(const ShaderOps &ops) {
 
 } // namespace
 
-std::optional<ShaderServer> startShaderServer(const std::string &modulePath, std::string &error) {
-    std::optional<LoadedModule> module = loadModule(modulePath, error);
-    if (!module) return std::nullopt;
-    const ServerEntry entry = module->findServer(shaderClassName, serverName);
-    if (entry == nullptr) {
-        error =
-            "module '" + modulePath + "' has no " + shaderClassName + " server named " + serverName;
-        return std::nullopt;
-    }
+Result<void> enterServer(const LoadedModule &module, const std::string &modulePath,
+                         std::string_view className, std::string_view name, void *serverData) {
+    const ServerEntry entry = module.findServer(className, name);
+    if (entry == nullptr)
+        return failure("module '" + modulePath + "' has no " + std::string(className) +
+                       " server named " + std::string(name));
+    const int32_t result = entry(serverInterfaceVersion, globalLookup, serverData, nullptr);
+    if (result != serverOk)
+        return failure("module '" + modulePath + "': " + entryFault(className, result));
+    return {};
+}
+
+Result<ShaderServer> startShaderServer(const std::string &modulePath) {
+    Result<LoadedModule> module = loadModule(modulePath);
+    if (!module) return module.error();
     ShaderOps ops{};
-    const int32_t result = entry(serverInterfaceVersion, globalLookup, &ops, nullptr);
-    std::string fault = result != serverOk ? entryFault(result) : "";
-    if (fault.empty() && firstEmptySlot(ops) >= 0)
-        fault = "the shader server left slot " + std::to_string(firstEmptySlot(ops)) + " empty";
-    if (!fault.empty()) {
-        error = "module '" + modulePath + "': " + fault;
-        return std::nullopt;
-    }
-    return ShaderServer{std::move(*module), ops};
+    if (Result<void> entered = enterServer(*module, modulePath, shaderClassName, serverName, &ops);
+        !entered)
+        return entered.error();
+    if (const int slot = firstEmptySlot(ops); slot >= 0)
+        return failure("module '" + modulePath + "': the shader server left slot " +
+                       std::to_string(slot) + " empty");
+    return ShaderServer{std::move(module).value(), ops};
 }
 
 } // namespace tintaro::host

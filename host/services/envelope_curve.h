@@ -16,8 +16,8 @@
 namespace tintaro::host::envelopes {
 
 // The value at time of keys (time order, strictly increasing times) with the
-// given behaviours before the first and after the last key (unknown
-// behaviours act as constant). No keys: 0. A NaN time gives the first key's value.
+// given behaviours before the first and after the last key (unknown behaviours
+// act as constant). No keys: 0. A NaN time gives the first key's value.
 double evaluateKeys(const std::vector<KeyRecord *> &keys, int32_t preBehavior, int32_t postBehavior,
                     double time);
 

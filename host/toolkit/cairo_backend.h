@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/renderer/image.h"
+#include "host/image/png_writer.h"
 #include "host/toolkit/draw_backend.h"
 
 typedef struct _cairo cairo_t;

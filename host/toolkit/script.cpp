@@ -5,7 +5,7 @@
 #include <charconv>
 #include <optional>
 
-#include "host/renderer/image.h"
+#include "host/image/png_writer.h"
 #include "host/toolkit/panel.h"
 
 namespace tintaro::host::toolkit {
@@ -323,7 +323,12 @@ class ScriptFrontEnd final : public FrontEnd {
             return true;
         case Kind::snapshot:
             panel.repaint();
-            return writePng(panel.surface().toImage(), step.text, problem);
+            if (const Result<void> written = writePng(panel.surface().toImage(), step.text);
+                !written) {
+                problem = describe(written.error());
+                return false;
+            }
+            return true;
         case Kind::ok:
             panel.close(1);
             return true;

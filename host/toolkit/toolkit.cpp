@@ -259,7 +259,9 @@ bool saveSnapshot(PanelHandle handle, const std::string &path, std::string &erro
         error = "no such panel";
         return false;
     }
-    return writePng(snapshot(handle), path, error);
+    const Result<void> written = writePng(snapshot(handle), path);
+    if (!written) error = describe(written.error());
+    return written.ok();
 }
 
 void redraw(PanelHandle handle) {

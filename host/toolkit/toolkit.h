@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "core/panel_abi.h"
-#include "host/renderer/image.h"
+#include "host/image/png_writer.h"
 #include "host/services/envelope_service.h"
 
 namespace tintaro::host::toolkit {

@@ -1,6 +1,7 @@
 #include "persist/format/preset_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,8 @@
 namespace tintaro::format {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct FileCloser {
     void operator()(std::FILE *file) const { std::fclose(file); }
@@ -50,30 +53,69 @@ File createTemporary(const std::string &path, std::string &temporary) {
     return nullptr;
 }
 
-// The file that path reaches: symbolic links are followed, so that a save
-// replaces what the link points at and the link stays.
-std::filesystem::path linkTarget(const std::filesystem::path &path) {
-    std::filesystem::path target = path;
-    std::error_code code;
-    for (int hop = 0; hop < 40 && std::filesystem::is_symlink(target, code); ++hop) {
-        const std::filesystem::path link = std::filesystem::read_symlink(target, code);
-        if (code) break;
-        target = link.is_absolute() ? link : target.parent_path() / link;
-    }
-    return target;
-}
-
 bool writeAll(File file, const std::vector<uint8_t> &bytes) {
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
     const bool flushed = std::fflush(file.get()) == 0;
     return written && flushed && std::fclose(file.release()) == 0;
 }
 
+// The file that path names once every symbolic link on the way is followed,
+// so that a save replaces the file a link points at and the link stays.
+// A link to nowhere names the file it would point at.
+bool followLinks(const std::string &path, std::string &target, std::string &error) {
+    constexpr int maxLinks = 40; // as the system's own path lookup allows
+    fs::path current = path;
+    for (int hops = 0; hops <= maxLinks; ++hops) {
+        std::error_code code;
+        if (!fs::is_symlink(fs::symlink_status(current, code))) {
+            target = current.string();
+            return true;
+        }
+        const fs::path link = fs::read_symlink(current, code);
+        if (code) {
+            error = failure(path, "cannot follow its link: " + code.message());
+            return false;
+        }
+        current = link.is_absolute() ? link : current.parent_path() / link;
+    }
+    error = failure(path, "leads through too many symbolic links");
+    return false;
+}
+
+// Overwrites target with bytes from offset 0 and cuts it to their length.
+bool overwrite(const std::string &target, const std::vector<uint8_t> &bytes) {
+    File file(std::fopen(target.c_str(), "r+b"));
+    if (file == nullptr || !writeAll(std::move(file), bytes)) return false;
+    std::error_code code;
+    fs::resize_file(target, bytes.size(), code);
+    return !code;
+}
+
+// Rewrites the existing file target in place, putting its old contents back
+// when that fails part-way. path is the name the caller gave, for errors.
+bool writeInPlace(const std::string &path, const std::string &target,
+                  const std::vector<uint8_t> &bytes, std::string &error) {
+    std::vector<uint8_t> old;
+    File file(std::fopen(target.c_str(), "r+b"));
+    if (file == nullptr || !readWhole(file.get(), SIZE_MAX - 1, old)) {
+        error = failure(path, "cannot be replaced or written: " + systemError());
+        return false;
+    }
+    file.reset();
+    if (overwrite(target, bytes)) return true;
+    const std::string reason = systemError();
+    const bool restored = overwrite(target, old);
+    error = failure(path, "cannot be written in place: " + reason +
+                              (restored ? "; the old contents are back"
+                                        : "; the old contents could not be put back"));
+    return false;
+}
+
 } // namespace
 
 bool readPresetFile(const std::string &path, SettingsData &out, std::string &error) {
     std::error_code code;
-    if (std::filesystem::is_directory(path, code)) {
+    if (fs::is_directory(path, code)) {
         error = failure(path, "is a directory");
         return false;
     }
@@ -105,29 +147,39 @@ bool writePresetFile(const std::string &path, const SettingsData &settings, std:
                                   " morph keys, 1.." + std::to_string(maxMorphKeys) + " needed");
         return false;
     }
+    std::string target;
+    if (!followLinks(path, target, error)) return false;
+    std::error_code code;
+    const fs::file_status existing = fs::status(target, code); // none: a new file
+    code.clear();
+    const bool replacing = fs::is_regular_file(existing);
     const std::vector<uint8_t> bytes = encodePreset(settings);
-    const std::string target = linkTarget(path).string();
+
     std::string temporary;
     File file = createTemporary(target, temporary);
     if (file == nullptr) {
-        error = failure(path, "cannot be created: " + systemError());
+        const std::string reason = systemError();
+        // A folder we may not write to can still hold a file we may: then
+        // the file is rewritten where it is, not replaced, which is not
+        // atomic but keeps it (its old contents go back if the write fails).
+        if (replacing) return writeInPlace(path, target, bytes, error);
+        error = failure(path, "cannot be created: " + reason);
         return false;
     }
-    std::error_code code;
-    if (!writeAll(std::move(file), bytes)) {
-        error = failure(path, "cannot be written: " + systemError());
-        std::filesystem::remove(temporary, code);
+    // The old file's mode before any byte is written, so that a private
+    // preset is never readable under the temporary name.
+    if (replacing) fs::permissions(temporary, existing.permissions(), code);
+    if (code || !writeAll(std::move(file), bytes)) {
+        error = failure(path, "cannot be written: " + (code ? code.message() : systemError()));
+        fs::remove(temporary, code);
         return false;
     }
-    // A replaced file keeps its permission bits.
-    const std::filesystem::file_status existing = std::filesystem::status(target, code);
-    if (!code && std::filesystem::is_regular_file(existing))
-        std::filesystem::permissions(temporary, existing.permissions(),
-                                     std::filesystem::perm_options::replace, code);
-    std::filesystem::rename(temporary, target, code);
+    fs::rename(temporary, target, code);
     if (code) {
+        fs::remove(temporary, code);
+        // A file that may not be replaced (another's, in a sticky folder) may still be writable.
+        if (replacing) return writeInPlace(path, target, bytes, error);
         error = failure(path, "cannot be replaced: " + code.message());
-        std::filesystem::remove(temporary, code);
         return false;
     }
     return true;

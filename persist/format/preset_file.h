@@ -17,9 +17,13 @@ bool readPresetFile(const std::string &path, SettingsData &out, std::string &err
 
 // Writes settings as a preset at path: into a new temporary file beside it,
 // then renamed over path, so an existing file is either replaced whole or
-// left as it was. A replaced file keeps its permission bits; where path is
-// a symbolic link, the file it leads to is replaced and the link stays. Settings with no key or more than 1024 are refused. false
-// with error set on any failure, and then the temporary file is gone.
+// left as it was. The file keeps its identity: an existing file's permission
+// bits carry over, and when path is a symbolic link (or a chain of them) the
+// file it points at is replaced in its own folder and the link stays. Where
+// the folder does not let a file be made or replaced but the file itself is
+// writable, the file is rewritten in place instead (its old contents are put
+// back if that fails). Settings with no key or more than 1024 are refused.
+// false with error set on any failure, and then no temporary file is left.
 bool writePresetFile(const std::string &path, const SettingsData &settings, std::string &error);
 
 } // namespace tintaro::format

@@ -21,9 +21,8 @@ inline constexpr std::size_t presetEnvelopeKeyBytes = 40;
 // envelope key count or one that needs more bytes than are left, and data
 // that ends early refuse the whole file: false, out untouched, and error says
 // what was wrong and at which byte offset. A presence word above 0 means
-// present. Every value, the version included, is kept as stored (applySettings
-// brings them into range). Bytes after the last envelope entry are accepted
-// and ignored, as they were by every earlier reader.
+// present. Every value, the version included, is kept as stored. Bytes after the last envelope
+// entry are accepted and ignored, as they were by every earlier reader.
 bool decodePreset(std::span<const uint8_t> bytes, SettingsData &out, std::string &error);
 
 // The preset bytes of settings: keys.size() as the key count, presence words

@@ -10,7 +10,7 @@
 
 #include "core/host_abi.h"
 #include "core/instance.h"
-#include "host/renderer/image.h"
+#include "host/image/png_writer.h"
 #include "host/toolkit/toolkit.h"
 
 namespace tintaro::test {

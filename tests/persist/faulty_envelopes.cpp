@@ -9,15 +9,11 @@ namespace tintaro::testing {
 namespace {
 
 EnvelopeFaults faults;
-int creates = 0, loads = 0, addKeys = 0;
+int creates = 0, addKeys = 0;
 
 const EnvelopeService &real() { return host::envelopeService(); }
 
 void *create(int32_t *word) { return creates++ == faults.create ? nullptr : real().create(word); }
-
-int32_t load(void *envelope, const LoadState *state) {
-    return loads++ == faults.load ? 1 : real().load(envelope, state);
-}
 
 int32_t addKey(void *envelope, KeyRecord *key) {
     if (addKeys++ != faults.addKey) return real().addKey(envelope, key);
@@ -27,16 +23,35 @@ int32_t addKey(void *envelope, KeyRecord *key) {
 
 EnvelopeService faulty;
 
+int32_t loadAnsweringOne(void *envelope, const LoadState *state) {
+    real().load(envelope, state);
+    return 1;
+}
+
+int32_t addKeyAnsweringOne(void *envelope, KeyRecord *key) {
+    real().addKey(envelope, key);
+    return 1;
+}
+
 } // namespace
 
 const EnvelopeService &faultyEnvelopes(const EnvelopeFaults &chosen) {
     faults = chosen;
-    creates = loads = addKeys = 0;
+    creates = addKeys = 0;
     faulty = real();
     faulty.create = create;
-    faulty.load = load;
     faulty.addKey = addKey;
     return faulty;
+}
+
+const EnvelopeService &envelopesAnsweringOne() {
+    static const EnvelopeService answering = [] {
+        EnvelopeService service = real();
+        service.load = loadAnsweringOne;
+        service.addKey = addKeyAnsweringOne;
+        return service;
+    }();
+    return answering;
 }
 
 } // namespace tintaro::testing

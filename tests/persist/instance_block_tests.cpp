@@ -2,6 +2,7 @@
 // host's envelope service.
 #include <climits>
 #include <cstring>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -146,59 +147,37 @@ TEST_F(InstanceBlock, OtherModesOnlySetTheVersion) {
     }
 }
 
-TEST_F(InstanceBlock, OutOfRangeValuesAreBroughtIntoRange) {
-    SettingsData stored = testing::sampleSettings(2, {});
-    stored.linkRole = 4;
-    stored.sourceChannel[1] = 9;
-    stored.compositeMode[4] = 13;
-    stored.edgeInvert[0] = 3;
-    stored.dynamicMorph = -2;
-    stored.keys[1].positions[5][5] = 250;
-    stored.keys[0].active[2][1] = 7;
-    SettingsData expected = stored;
-    expected.linkRole = roleSlave;
-    expected.sourceChannel[1] = 1;
-    expected.compositeMode[4] = modeNormal;
-    expected.edgeInvert[0] = 0;
-    expected.dynamicMorph = 1;
-    expected.keys[1].positions[5][5] = 100;
-    expected.keys[0].active[2][1] = 0;
-
-    std::vector<uint8_t> bytes = format::encodeBlock(stored, {});
-    ShaderInstance &record = newInstance();
-    loaded(record, bytes);
-    EXPECT_EQ(format::encodePreset(captureSettings(record)), format::encodePreset(expected));
-}
-
 struct DamagedBlock {
     std::string what;
     std::vector<uint8_t> bytes;
 };
 
-std::vector<DamagedBlock> damagedBlocks(const std::vector<uint8_t> &base) {
+// Every cut before the last envelope's data: within that data the block is
+// whole as far as the module can tell, and the service decides.
+std::vector<DamagedBlock> damagedBlocks(const std::vector<uint8_t> &base,
+                                        std::size_t lastEnvelopeBytes) {
     std::vector<DamagedBlock> cases;
     for (int32_t count : {0, -1, 1025, INT32_MIN, 4}) {
         std::vector<uint8_t> bytes = base;
         format::encodeI32(count, &bytes[497]);
         cases.push_back({"key count " + std::to_string(count), bytes});
     }
-    std::vector<uint8_t> garbage = base;
-    std::memset(&garbage[505 + 2 * 360 + 1], 0xee, 8); // slot 0's envelope data
-    cases.push_back({"envelope data the service refuses", garbage});
-    for (std::size_t length = 0; length < base.size(); ++length)
+    for (std::size_t length = 0; length < base.size() - lastEnvelopeBytes; ++length)
         cases.push_back({"truncated at " + std::to_string(length),
                          std::vector<uint8_t>(base.data(), base.data() + length)});
     return cases;
 }
 
 TEST_F(InstanceBlock, DamagedBlocksLeaveTheInstanceAsItWas) {
-    const std::vector<uint8_t> base = saved(instanceWith(testing::sampleSettings(2, {0, 9, 18})));
+    ShaderInstance &source = instanceWith(testing::sampleSettings(2, {0, 9, 18}));
+    const std::vector<uint8_t> base = saved(source);
+    const std::size_t lastEnvelopeBytes = savedEnvelope(envelopeSlot(source, 18).envelope).size();
     ShaderInstance &record = instanceWith(testing::sampleSettings(3, {4}));
     record.version = 77;
     testing::RecordSnapshot before = snapshot(record);
     before.version = 210;
     const std::size_t envelopesBefore = host::liveEnvelopeCount();
-    for (const DamagedBlock &damage : damagedBlocks(base)) {
+    for (const DamagedBlock &damage : damagedBlocks(base, lastEnvelopeBytes)) {
         SCOPED_TRACE(damage.what);
         record.version = 77;
         loaded(record, damage.bytes);
@@ -207,20 +186,60 @@ TEST_F(InstanceBlock, DamagedBlocksLeaveTheInstanceAsItWas) {
     }
 }
 
-TEST_F(InstanceBlock, RefusedEnvelopesUndoTheWholeLoad) {
+TEST_F(InstanceBlock, AnEnvelopeThatCannotBeMadeUndoesTheWholeLoad) {
+    // Without an envelope nothing can read its data, nor anything after it.
     const std::vector<uint8_t> base = saved(instanceWith(testing::sampleSettings(2, {0, 9, 18})));
     ShaderInstance &record = instanceWith(testing::sampleSettings(1, {4}));
     const testing::RecordSnapshot before = snapshot(record);
     const std::size_t envelopesBefore = host::liveEnvelopeCount();
-    const testing::EnvelopeFaults faults[] = {
-        {.create = 0}, {.create = 2}, {.load = 0}, {.load = 2}};
-    for (const testing::EnvelopeFaults &fault : faults) {
-        SCOPED_TRACE(std::to_string(fault.create) + " " + std::to_string(fault.load));
-        services.envelopes = &testing::faultyEnvelopes(fault);
+    for (int failing : {0, 2}) {
+        SCOPED_TRACE(failing);
+        services.envelopes = &testing::faultyEnvelopes({.create = failing});
         loaded(record, base);
         EXPECT_EQ(snapshot(record), before);
         EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore);
     }
+}
+
+TEST_F(InstanceBlock, EnvelopeDataTheServiceCannotTakeLeavesTheRestLoaded) {
+    // Slot 9 holds one key and slot 18 three; the service turns down slot 9's
+    // data, whose key time is not a number, after reading all of it.
+    ShaderInstance &source = instanceWith(testing::sampleSettings(2, {0, 9, 18}));
+    std::array<std::vector<uint8_t>, envelopeSlotCount> envelopeBytes;
+    for (int slot : {0, 9, 18})
+        envelopeBytes[slot] = savedEnvelope(envelopeSlot(source, slot).envelope);
+    const std::size_t keyTime = 24; // after the service's 24-byte header
+    format::encodeF64(std::numeric_limits<double>::quiet_NaN(), &envelopeBytes[9][keyTime]);
+    const SettingsData settings = captureSettings(source);
+    const std::vector<uint8_t> bytes = format::encodeBlock(settings, envelopeBytes);
+
+    ShaderInstance &target = instanceWith(testing::sampleSettings(1, {4, 9}));
+    EXPECT_EQ(loaded(target, bytes), bytes.size());
+    SettingsData expected = settings;
+    expected.version = 0;                   // as a snapshot holds it
+    expected.envelopes[9] = EnvelopeData{}; // the envelope stays as it was made
+    EXPECT_EQ(snapshot(target).settings, format::encodePreset(expected));
+    EXPECT_EQ(envelopeSlot(target, 4).envelope, nullptr);
+    ASSERT_NE(envelopeSlot(target, 18).envelope, nullptr);
+    EXPECT_EQ(testing::sampleCurve(envelopeSlot(target, 18).envelope),
+              testing::sampleCurve(envelopeSlot(source, 18).envelope));
+
+    // Cut inside the last envelope's data: only the service can notice.
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 7);
+    ShaderInstance &again = instanceWith(testing::sampleSettings(1, {4}));
+    EXPECT_EQ(loaded(again, cut), cut.size());
+    expected.envelopes[18] = EnvelopeData{};
+    EXPECT_EQ(snapshot(again).settings, format::encodePreset(expected));
+}
+
+TEST_F(InstanceBlock, LoadResultsOfTheServiceAreNotRead) {
+    ShaderInstance &source = instanceWith(testing::sampleSettings(3, envelopeSlots));
+    const std::vector<uint8_t> bytes = saved(source);
+    services.envelopes = &testing::envelopesAnsweringOne();
+    ShaderInstance &target = instanceWith(testing::sampleSettings(1, {4}));
+    EXPECT_EQ(loaded(target, bytes), bytes.size());
+    EXPECT_EQ(snapshot(target).settings, snapshot(source).settings);
+    EXPECT_EQ(saved(target), bytes);
 }
 
 int32_t failingRead(void *, char *, int32_t) { return -1; }

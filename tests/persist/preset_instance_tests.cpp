@@ -69,17 +69,48 @@ TEST_F(PresetInstance, EnvelopesCarryTheirWordsAndKeys) {
     EXPECT_DOUBLE_EQ(value, 4.0);
 }
 
-TEST_F(PresetInstance, AppliedValuesAreBroughtIntoRange) {
-    SettingsData settings = testing::sampleSettings(1, {});
-    settings.version = 3;
-    settings.linkRole = 200;
-    settings.compositeMode[3] = 99;
-    settings.keys[0].positions[0][0] = 101;
-    ShaderInstance &record = instanceWith(settings);
-    EXPECT_EQ(record.version, 210);
-    EXPECT_EQ(record.linkRole, roleSlave);
-    EXPECT_EQ(record.compositeMode[3], modeNormal);
-    EXPECT_EQ(record.morphKeys[0]->positions[0][0], 100);
+TEST_F(PresetInstance, AppliedValuesAreKeptAsGiven) {
+    for (const testing::OddValues &c : testing::oddValueCases()) {
+        SCOPED_TRACE(c.what);
+        SettingsData settings = testing::oddSettings(c, {2, 18});
+        const std::vector<uint8_t> bytes = format::encodePreset(settings);
+        settings.version = 3; // not used: an applied record is current
+        ShaderInstance &record = instanceWith(settings);
+        EXPECT_EQ(record.version, 210);
+        EXPECT_EQ(format::encodePreset(captureSettings(record)), bytes);
+    }
+}
+
+TEST_F(PresetInstance, KeysTheServiceTurnsDownDoNotStopThePreset) {
+    const SettingsData good = testing::sampleSettings(2, {0, 9, 18}); // 0, 1 and 3 keys
+    SettingsData nanTime = good;
+    nanTime.envelopes[18]->keys[1].keyReal1 = std::numeric_limits<double>::quiet_NaN();
+    SettingsData withoutFirstKey = good, withoutLastKey = good, withoutNanKey = good;
+    withoutFirstKey.envelopes[9]->keys.clear();
+    withoutLastKey.envelopes[18]->keys.pop_back();
+    withoutNanKey.envelopes[18]->keys.erase(withoutNanKey.envelopes[18]->keys.begin() + 1);
+    struct Case {
+        const char *what;
+        const SettingsData &settings;
+        testing::EnvelopeFaults faults;
+        bool answersOne; // instead of the faults
+        const SettingsData &expected;
+    };
+    const Case cases[] = {
+        {"a key time that is not a number", nanTime, {}, false, withoutNanKey},
+        {"first key refused", good, {.addKey = 0}, false, withoutFirstKey},
+        {"last key refused", good, {.addKey = 3}, false, withoutLastKey},
+        {"every key taken, every answer 1", good, {}, true, good},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ShaderInstance &record = instanceWith(testing::sampleSettings(3, {4, 18}));
+        services.envelopes =
+            c.answersOne ? &testing::envelopesAnsweringOne() : &testing::faultyEnvelopes(c.faults);
+        ASSERT_TRUE(applySettings(c.settings, record));
+        services.envelopes = &host::envelopeService();
+        EXPECT_EQ(format::encodePreset(captureSettings(record)), format::encodePreset(c.expected));
+    }
 }
 
 TEST_F(PresetInstance, RefusedSettingsLeaveTheRecordAsItWas) {
@@ -93,16 +124,11 @@ TEST_F(PresetInstance, RefusedSettingsLeaveTheRecordAsItWas) {
     noKeys.keys.clear();
     SettingsData tooManyKeys = good;
     tooManyKeys.keys.resize(maxMorphKeys + 1, testing::patternKey(1));
-    SettingsData nanTime = good;
-    nanTime.envelopes[18]->keys[1].keyReal1 = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
         {"no key", noKeys, {}},
         {"1025 keys", tooManyKeys, {}},
-        {"a key the envelope service refuses", nanTime, {}},
         {"first envelope cannot be made", good, {.create = 0}},
         {"last envelope cannot be made", good, {.create = 2}},
-        {"first key refused", good, {.addKey = 0}},
-        {"last key refused", good, {.addKey = 3}},
     };
     ShaderInstance &record = instanceWith(testing::sampleSettings(3, {4, 18}));
     const testing::RecordSnapshot before = snapshot(record);

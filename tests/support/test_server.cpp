@@ -12,15 +12,14 @@ namespace tintaro::test {
 
 const host::ShaderServer &testServer() {
     static host::ShaderServer *server = [] {
-        std::string error;
-        std::optional<host::ShaderServer> started =
-            host::startShaderServer(TINTARO_MODULE_PATH, error);
+        host::Result<host::ShaderServer> started = host::startShaderServer(TINTARO_MODULE_PATH);
         if (!started) {
-            std::fprintf(stderr, "cannot start the shader server: %s\n", error.c_str());
+            std::fprintf(stderr, "cannot start the shader server: %s\n",
+                         host::describe(started.error()).c_str());
             std::exit(EXIT_FAILURE);
         }
         // Never destroyed: instances may outlive static destructors of tests.
-        return new host::ShaderServer(std::move(*started));
+        return new host::ShaderServer(std::move(started).value());
     }();
     return *server;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/panel_abi.h"
-#include "host/renderer/image.h"
+#include "host/image/png_writer.h"
 
 namespace tintaro::test {
 

@@ -1,5 +1,8 @@
-// Preset files on disk: round trip, refusals, and replacing a file safely.
+// Preset files on disk: round trip, refusals, and replacing a file safely
+// without changing what it is: its mode, the links that lead to it.
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -58,23 +61,6 @@ TEST_F(PresetFile, WrittenFileReadsBackAndReplacesTheOldOne) {
     EXPECT_EQ(format::encodePreset(read), format::encodePreset(settings));
 }
 
-TEST_F(PresetFile, ReplacedFileKeepsItsModeAndTheLinkItIsReachedThrough) {
-    const std::string real = path("real.tnx");
-    const std::string link = path("link.tnx");
-    put(real, std::vector<uint8_t>(10, 1));
-    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
-                    fs::perm_options::replace);
-    fs::create_symlink("real.tnx", link);
-    const SettingsData settings = testing::sampleSettings(2, {3});
-    std::string error;
-    ASSERT_TRUE(format::writePresetFile(link, settings, error)) << error;
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(contents(real), format::encodePreset(settings));
-    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(fileCount(), 2u);
-}
-
 TEST_F(PresetFile, FailedReadsNameTheFileAndLeaveTheTargetAlone) {
     const std::string damaged = path("damaged.tnx");
     std::vector<uint8_t> bytes = format::encodePreset(defaultSettings());
@@ -122,6 +108,157 @@ TEST_F(PresetFile, FailedWritesKeepTheOldFile) {
     EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
 
     EXPECT_EQ(contents(file), old);
+    EXPECT_EQ(fileCount(), 1u);
+}
+
+fs::perms modeOf(const fs::path &file) { return fs::status(file).permissions(); }
+
+ino_t inodeOf(const fs::path &file) {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0);
+    return info.st_ino;
+}
+
+TEST_F(PresetFile, ReplacedFilesKeepTheirPermissionBits) {
+    using enum fs::perms;
+    const fs::perms modes[] = {owner_read | owner_write, owner_read | owner_write | group_read,
+                               owner_all | group_read | group_exec | others_read,
+                               owner_read | group_read | others_read, // read-only
+                               owner_read | owner_write | set_gid};
+    const SettingsData settings = testing::sampleSettings(2, {5});
+    for (const fs::perms mode : modes) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const std::string file = path("mode.tnx");
+        put(file, {1, 2, 3});
+        fs::permissions(file, mode);
+        std::string error;
+        ASSERT_TRUE(format::writePresetFile(file, settings, error)) << error;
+        EXPECT_EQ(modeOf(file), mode);
+        EXPECT_EQ(contents(file), format::encodePreset(settings));
+        fs::remove(file);
+    }
+    // A new file takes the mode the process gives new files.
+    const mode_t saved = ::umask(027);
+    std::string error;
+    const bool written = format::writePresetFile(path("new.tnx"), settings, error);
+    ::umask(saved);
+    ASSERT_TRUE(written) << error;
+    EXPECT_EQ(modeOf(path("new.tnx")), owner_read | owner_write | group_read);
+}
+
+TEST_F(PresetFile, SymbolicLinksAreWrittenThrough) {
+    struct Case {
+        const char *what;
+        const char *link;
+        fs::path pointsAt; // relative to the link's folder, or absolute
+        const char *target;
+    };
+    fs::create_directories(directory_ / "shelf");
+    const Case cases[] = {
+        {"beside the file", "near.tnx", "real.tnx", "real.tnx"},
+        {"into another folder, relative", "far.tnx", "shelf/real.tnx", "shelf/real.tnx"},
+        {"absolute", "absolute.tnx", directory_ / "shelf/abs.tnx", "shelf/abs.tnx"},
+        {"a chain of two links", "chain.tnx", "near.tnx", "real.tnx"},
+        {"to no file yet", "dangling.tnx", "shelf/future.tnx", "shelf/future.tnx"},
+    };
+    put(path("real.tnx"), {9});
+    fs::permissions(path("real.tnx"), fs::perms::owner_read | fs::perms::owner_write);
+    put(path("shelf/real.tnx"), {9});
+    put(path("shelf/abs.tnx"), {9});
+    for (const Case &c : cases)
+        fs::create_symlink(c.pointsAt, directory_ / c.link);
+    const std::size_t entries = fileCount();
+    int seed = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const SettingsData settings = testing::sampleSettings(1 + seed++ % 3, {2});
+        std::string error;
+        ASSERT_TRUE(format::writePresetFile(path(c.link), settings, error)) << error;
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(directory_ / c.link)));
+        EXPECT_EQ(fs::read_symlink(directory_ / c.link), c.pointsAt);
+        EXPECT_EQ(contents(path(c.target)), format::encodePreset(settings));
+    }
+    EXPECT_EQ(modeOf(path("real.tnx")), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fileCount(), entries); // no temporary left, no link replaced by a file
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "shelf"), {}), 3);
+}
+
+TEST_F(PresetFile, LinkLoopsAreRefusedAndNothingIsWritten) {
+    fs::create_symlink("b.tnx", directory_ / "a.tnx");
+    fs::create_symlink("a.tnx", directory_ / "b.tnx");
+    std::string error;
+    EXPECT_FALSE(format::writePresetFile(path("a.tnx"), defaultSettings(), error));
+    EXPECT_NE(error.find("too many symbolic links"), std::string::npos) << error;
+    EXPECT_EQ(fileCount(), 2u);
+}
+
+// Runs write as someone who may not write into directory. As root, to whom
+// permission bits mean nothing, that is the user nobody in a child process,
+// and file is handed to nobody first; otherwise the folder is made read-only.
+bool writeWithoutFolderAccess(const fs::path &directory, const fs::path &file,
+                              bool (*write)(const std::string &)) {
+    constexpr uid_t nobody = 65534;
+    if (::geteuid() != 0) {
+        fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
+        const bool written = write(file.string());
+        fs::permissions(directory, fs::perms::owner_all);
+        return written;
+    }
+    fs::permissions(directory, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    if (fs::exists(file) && ::chown(file.c_str(), nobody, nobody) != 0) return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped = ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+        ::_exit(dropped && write(file.string()) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool writeSample(const std::string &file) {
+    std::string error;
+    return format::writePresetFile(file, testing::sampleSettings(3, {0, 18}), error);
+}
+
+// writeSample with the file size limited to 600 bytes, so that it fails part-way.
+bool writeSampleCutShort(const std::string &file) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 600;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = writeSample(file);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    return written;
+}
+
+TEST_F(PresetFile, AFolderThatCannotBeWrittenFallsBackToTheFileInPlace) {
+    const fs::path file = directory_ / "locked.tnx";
+    put(file.string(), std::vector<uint8_t>(6000, 0x55)); // longer than the preset
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    const ino_t inode = inodeOf(file);
+    ASSERT_TRUE(writeWithoutFolderAccess(directory_, file, writeSample));
+    EXPECT_EQ(contents(file.string()), format::encodePreset(testing::sampleSettings(3, {0, 18})));
+    EXPECT_EQ(inodeOf(file), inode);
+    EXPECT_EQ(modeOf(file), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fileCount(), 1u);
+
+    // A write that fails part-way puts the old contents back.
+    const std::vector<uint8_t> small(500, 0x66);
+    put(file.string(), small);
+    EXPECT_FALSE(writeWithoutFolderAccess(directory_, file, writeSampleCutShort));
+    EXPECT_EQ(contents(file.string()), small);
+
+    // Neither folder nor file writable: nothing changes, and the write says so.
+    const std::vector<uint8_t> before = contents(file.string());
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_FALSE(writeWithoutFolderAccess(directory_, file, writeSample));
+    EXPECT_EQ(contents(file.string()), before);
+    EXPECT_FALSE(writeWithoutFolderAccess(directory_, directory_ / "new.tnx", writeSample));
     EXPECT_EQ(fileCount(), 1u);
 }
 

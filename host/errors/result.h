@@ -1,0 +1,61 @@
+// The host's one way of reporting failure: a Result holds either the value or
+// an Error that says which file, where in it, and what is wrong.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace tintaro::host {
+
+struct Error {
+    std::string file;    // the file concerned; empty when none is
+    std::string place;   // where in it, e.g. a JSON path; empty for the whole
+    std::string message; // what is wrong
+};
+
+// "FILE: PLACE: MESSAGE", leaving out the parts that are empty.
+std::string describe(const Error &error);
+
+// An Error with only a message.
+inline Error failure(std::string message) { return Error{{}, {}, std::move(message)}; }
+
+template <class T> class [[nodiscard]] Result {
+  public:
+    Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+    Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+    bool ok() const { return state_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    // The value; only when ok().
+    T &value() & { return std::get<0>(state_); }
+    const T &value() const & { return std::get<0>(state_); }
+    T &&value() && { return std::get<0>(std::move(state_)); }
+    T &operator*() & { return value(); }
+    const T &operator*() const & { return value(); }
+    T *operator->() { return &value(); }
+    const T *operator->() const { return &value(); }
+
+    // The error; only when !ok().
+    const Error &error() const { return std::get<1>(state_); }
+
+  private:
+    std::variant<T, Error> state_;
+};
+
+template <> class [[nodiscard]] Result<void> {
+  public:
+    Result() = default;
+    Result(Error error) : error_(std::move(error)), failed_(true) {}
+
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return ok(); }
+    const Error &error() const { return error_; }
+
+  private:
+    Error error_;
+    bool failed_ = false;
+};
+
+} // namespace tintaro::host

@@ -1,0 +1,27 @@
+// An 8-bit RGB picture, rows top to bottom.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/errors/result.h"
+
+namespace tintaro::host {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb; // width * height * 3
+
+    uint8_t *pixel(int x, int y) { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+    const uint8_t *pixel(int x, int y) const {
+        return &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    }
+};
+
+// Writes image as a PNG at path (through a temporary file beside it, so a
+// failed write leaves no partial picture).
+Result<void> writePng(const Image &image, const std::string &path);
+
+} // namespace tintaro::host

@@ -1,0 +1,191 @@
+#include "host/raycast/renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "host/raycast/geometry.h"
+
+namespace tintaro::host {
+namespace {
+
+constexpr double surfaceOffset = 1e-7; // keeps secondary rays off the surface they leave
+constexpr double pi = 3.14159265358979323846;
+
+double clamp01(double v) { return v > 0 ? (v < 1 ? v : 1) : 0; } // NaN becomes 0
+
+uint8_t toByte(double v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255)); }
+
+// A Phong exponent from glossiness 0..1: 4 (broad) to 4096 (pinpoint).
+double specularExponent(double glossiness) { return std::exp2(2 + 10 * glossiness); }
+
+double mix(double a, double b, double t) { return a + (b - a) * t; }
+
+// The surface's values at a point, along its ramp if it has one.
+BaseValues baseValues(const Surface &surface, Vec3 local, double facing) {
+    if (!surface.ramp) return surface.base;
+    const Ramp &ramp = *surface.ramp;
+    const double coordinate = ramp.axis == RampAxis::x   ? local.x
+                              : ramp.axis == RampAxis::y ? local.y
+                              : ramp.axis == RampAxis::z ? local.z
+                                                         : facing;
+    const double t = clamp01((coordinate - ramp.low) / (ramp.high - ramp.low));
+    const BaseValues &a = surface.base;
+    const BaseValues &b = ramp.end;
+    BaseValues v;
+    v.color = {mix(a.color.x, b.color.x, t), mix(a.color.y, b.color.y, t),
+               mix(a.color.z, b.color.z, t)};
+    v.luminosity = mix(a.luminosity, b.luminosity, t);
+    v.diffuse = mix(a.diffuse, b.diffuse, t);
+    v.specular = mix(a.specular, b.specular, t);
+    v.reflectivity = mix(a.reflectivity, b.reflectivity, t);
+    v.transparency = mix(a.transparency, b.transparency, t);
+    return v;
+}
+
+} // namespace
+
+Renderer::Renderer(const Scene &scene, const ShaderOps &ops) : scene_(scene), instances_(ops) {}
+
+Result<void> Renderer::start() {
+    surfaceShaders_.assign(scene_.surfaces.size(), {});
+    for (std::size_t s = 0; s < scene_.surfaces.size(); ++s) {
+        for (const std::vector<uint8_t> &block : scene_.surfaces[s].shaderBlocks) {
+            const int index = instances_.add(block);
+            if (index < 0)
+                return failure("the module could not create a shader instance for surface '" +
+                               scene_.surfaces[s].name + "'");
+            surfaceShaders_[s].push_back(index);
+        }
+    }
+    instances_.beginRender();
+    return {};
+}
+
+void Renderer::renderFrame(int32_t frame, int width, int height, Image &image) {
+    const auto start = std::chrono::steady_clock::now();
+    instances_.frameUpdate(frame, frame / scene_.fps);
+    image.width = width;
+    image.height = height;
+    image.rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
+
+    const Camera &camera = scene_.camera;
+    const Vec3 forward = normalize(camera.target - camera.position);
+    const Vec3 right = normalize(cross(forward, camera.up));
+    const Vec3 up = cross(right, forward);
+    const double halfHeight = std::tan(camera.fieldOfView * pi / 360);
+    const double halfWidth = halfHeight * width / height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double u = (2 * (x + 0.5) / width - 1) * halfWidth;
+            const double v = (1 - 2 * (y + 0.5) / height) * halfHeight;
+            const Vec3 color = trace({camera.position, normalize(forward + right * u + up * v)}, 0);
+            uint8_t *p = image.pixel(x, y);
+            p[0] = toByte(color.x);
+            p[1] = toByte(color.y);
+            p[2] = toByte(color.z);
+        }
+    }
+    renderSeconds_ +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++frames_;
+}
+
+RenderStats Renderer::stats() const {
+    return {instances_.evaluateCalls(), instances_.evaluateSeconds(), renderSeconds_, frames_};
+}
+
+Vec3 Renderer::trace(const Ray &ray, int depth) {
+    const auto hit = intersect(scene_, ray, surfaceOffset, std::numeric_limits<double>::infinity());
+    return hit ? shadeHit(ray, *hit, depth) : background(ray.direction);
+}
+
+// The record the shaders see: the surface's base values, and the cosine
+// between the normal turned toward the viewer and the direction to the viewer.
+ShadingRecord Renderer::sample(const Ray &ray, const Hit &hit, Vec3 &normal) {
+    const Surface &surface = scene_.surfaces[static_cast<std::size_t>(hit.surface)];
+    normal = dot(hit.normal, ray.direction) > 0 ? -hit.normal : hit.normal;
+    ShadingRecord record{};
+    record.facingCosine = clamp01(dot(normal, -ray.direction));
+    const BaseValues values = baseValues(surface, hit.local, record.facingCosine);
+    record.color[0] = values.color.x;
+    record.color[1] = values.color.y;
+    record.color[2] = values.color.z;
+    record.luminosity = values.luminosity;
+    record.diffuse = values.diffuse;
+    record.specular = values.specular;
+    record.reflectivity = values.reflectivity;
+    record.transparency = values.transparency;
+    for (int index : surfaceShaders_[static_cast<std::size_t>(hit.surface)])
+        instances_.evaluate(index, record);
+    return record;
+}
+
+Vec3 Renderer::shadeHit(const Ray &ray, const Hit &hit, int depth) {
+    Vec3 normal;
+    const ShadingRecord record = sample(ray, hit, normal);
+    const Surface &surface = scene_.surfaces[static_cast<std::size_t>(hit.surface)];
+    Vec3 color = lighting(surface, record, hit.point, normal, -ray.direction);
+    const double reflectivity = clamp01(record.reflectivity);
+    const double transparency = clamp01(record.transparency);
+    if (reflectivity > 0 && depth < scene_.maxDepth) {
+        const Ray mirrored{hit.point + normal * surfaceOffset, reflect(ray.direction, normal)};
+        color = color * (1 - reflectivity) + trace(mirrored, depth + 1) * reflectivity;
+    }
+    if (transparency > 0 && depth < scene_.maxDepth) {
+        const Ray through{hit.point - normal * surfaceOffset, ray.direction};
+        color = color * (1 - transparency) + trace(through, depth + 1) * transparency;
+    }
+    return color;
+}
+
+// Self-lit and ambient colour, plus diffuse and specular from every light.
+Vec3 Renderer::lighting(const Surface &surface, const ShadingRecord &record, Vec3 point,
+                        Vec3 normal, Vec3 view) const {
+    const Vec3 base{clamp01(record.color[0]), clamp01(record.color[1]), clamp01(record.color[2])};
+    const double diffuse = clamp01(record.diffuse);
+    const double specular = clamp01(record.specular);
+    Vec3 color = base * (scene_.ambient + clamp01(record.luminosity));
+    for (const Light &light : scene_.lights) {
+        Vec3 toLight = -light.direction;
+        double distance = std::numeric_limits<double>::infinity();
+        if (light.kind == LightKind::point) {
+            distance = length(light.position - point);
+            toLight = normalize(light.position - point);
+        }
+        const double facing = dot(normal, toLight);
+        if (facing <= 0) continue;
+        const double shadow = shadowFactor(point + normal * surfaceOffset, toLight, distance);
+        if (shadow <= 0) continue;
+        const Vec3 lightColor = light.color * (light.intensity * shadow);
+        color += base * lightColor * (diffuse * facing);
+        const double highlight = dot(reflect(-toLight, normal), view);
+        if (specular > 0 && highlight > 0)
+            color +=
+                lightColor * (specular * std::pow(highlight, specularExponent(surface.glossiness)));
+    }
+    return color;
+}
+
+// The share of light that reaches point: objects in the way block it by
+// their base opacity (shadow rays are not shaded by the module).
+double Renderer::shadowFactor(Vec3 point, Vec3 toLight, double distance) const {
+    double passed = 1;
+    Ray ray{point, toLight};
+    for (int bounce = 0; bounce <= scene_.maxDepth && passed > 0; ++bounce) {
+        const auto hit = intersect(scene_, ray, surfaceOffset, distance);
+        if (!hit) return passed;
+        passed *= scene_.surfaces[static_cast<std::size_t>(hit->surface)].base.transparency;
+        distance -= hit->distance;
+        ray.origin = hit->point;
+    }
+    return 0;
+}
+
+Vec3 Renderer::background(Vec3 direction) const {
+    const double t = (direction.y + 1) / 2;
+    return scene_.background.bottom * (1 - t) + scene_.background.top * t;
+}
+
+} // namespace tintaro::host

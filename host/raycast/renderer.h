@@ -1,0 +1,58 @@
+// The ray caster. For every sample that hits a surface with shaders it fills
+// a ShadingRecord with the surface's base values and the facing cosine, lets
+// each of the surface's shader instances evaluate it in turn, and shades with
+// what comes back: colour, luminosity (self-lit), diffuse lighting, specular
+// highlights, reflection and transparency (both bounded by the scene's depth).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/host_abi.h"
+#include "host/errors/result.h"
+#include "host/image/png_writer.h"
+#include "host/raycast/geometry.h"
+#include "host/raycast/shader_instances.h"
+#include "host/scene/scene.h"
+
+namespace tintaro::host {
+
+struct RenderStats {
+    uint64_t samples = 0; // evaluate calls
+    double evaluateSeconds = 0;
+    double renderSeconds = 0; // frameUpdate and tracing of every frame rendered
+    int frames = 0;
+};
+
+class Renderer {
+  public:
+    // scene and ops must outlive the renderer.
+    Renderer(const Scene &scene, const ShaderOps &ops);
+
+    // Creates and loads one instance per shader of every surface, then runs
+    // init and flags. An error when the module refuses an instance.
+    Result<void> start();
+    // Runs frameUpdate for the frame (time frame / fps) and traces it into image.
+    void renderFrame(int32_t frame, int width, int height, Image &image);
+    // Measure the time spent in evaluate.
+    void setTimed(bool timed) { instances_.setTimed(timed); }
+    RenderStats stats() const;
+
+  private:
+    Vec3 trace(const Ray &ray, int depth);
+    Vec3 shadeHit(const Ray &ray, const Hit &hit, int depth);
+    ShadingRecord sample(const Ray &ray, const Hit &hit, Vec3 &normal);
+    Vec3 lighting(const Surface &surface, const ShadingRecord &record, Vec3 point, Vec3 normal,
+                  Vec3 view) const;
+    double shadowFactor(Vec3 point, Vec3 toLight, double distance) const;
+    Vec3 background(Vec3 direction) const;
+
+    const Scene &scene_;
+    ShaderInstances instances_;
+    std::vector<std::vector<int>> surfaceShaders_; // per surface, instance indices in order
+    double renderSeconds_ = 0;
+    int frames_ = 0;
+};
+
+} // namespace tintaro::host

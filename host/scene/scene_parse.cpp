@@ -1,0 +1,235 @@
+#include "host/scene/scene_parse.h"
+
+#include "host/scene/base64.h"
+#include "host/scene/json_input.h"
+#include "host/scene/settings_json.h"
+#include "host/scene/shader_block.h"
+#include "host/scene/text_file.h"
+#include "persist/format/preset_file.h"
+
+namespace tintaro::host {
+namespace {
+
+constexpr const char *lightKinds[] = {"distant", "point"};
+constexpr const char *objectKinds[] = {"sphere", "plane", "box"};
+constexpr const char *rampAxes[] = {"x", "y", "z", "facing"};
+
+Vec3 unitColor(const JsonAt &at) {
+    at.expectArray(3, 3);
+    return {at.item(0).number(0, 1), at.item(1).number(0, 1), at.item(2).number(0, 1)};
+}
+
+Vec3 lightColor(const JsonAt &at) {
+    at.expectArray(3, 3);
+    return {at.item(0).number(0, 1e6), at.item(1).number(0, 1e6), at.item(2).number(0, 1e6)};
+}
+
+Vec3 direction(const JsonAt &at) {
+    const Vec3 v = at.vec3();
+    if (!(length(v) > 0)) at.fail("expected a direction, got a zero vector");
+    return normalize(v);
+}
+
+Camera parseCamera(const JsonAt &at) {
+    at.allowOnly({"position", "target", "up", "fov"});
+    Camera camera;
+    if (at.has("position")) camera.position = at.field("position").vec3();
+    if (at.has("target")) camera.target = at.field("target").vec3();
+    if (at.has("up")) camera.up = direction(at.field("up"));
+    if (at.has("fov")) camera.fieldOfView = at.field("fov").number(1, 179);
+    const Vec3 view = camera.target - camera.position;
+    if (!(length(view) > 0)) at.fail("the camera's position and target are the same point");
+    if (!(length(cross(normalize(view), camera.up)) > 1e-9))
+        at.fail("the camera's up direction is along its view");
+    return camera;
+}
+
+Light parseLight(const JsonAt &at) {
+    at.allowOnly({"type", "direction", "position", "color", "intensity"});
+    Light light;
+    light.kind = static_cast<LightKind>(at.field("type").named(lightKinds, "light type", 1, 0));
+    if (light.kind == LightKind::distant)
+        light.direction = direction(at.field("direction"));
+    else
+        light.position = at.field("position").vec3();
+    if (at.has("color")) light.color = lightColor(at.field("color"));
+    if (at.has("intensity")) light.intensity = at.field("intensity").number(0, 1e6);
+    return light;
+}
+
+Background parseBackground(const JsonAt &at) {
+    Background background;
+    if (at.value().is_array()) {
+        background.top = background.bottom = unitColor(at);
+        return background;
+    }
+    at.allowOnly({"top", "bottom"});
+    if (at.has("top")) background.top = unitColor(at.field("top"));
+    if (at.has("bottom")) background.bottom = unitColor(at.field("bottom"));
+    return background;
+}
+
+std::vector<uint8_t> presetShader(const JsonAt &at, const std::filesystem::path &folder) {
+    const std::string name = at.string();
+    if (name.empty()) at.fail("empty preset path");
+    const std::filesystem::path path = folder / name; // plain path join: no shell, no expansion
+    SettingsData settings;
+    std::string error;
+    if (!format::readPresetFile(path.string(), settings, error))
+        at.fail("cannot use preset '" + path.string() + "': " + error);
+    Result<std::vector<uint8_t>> block = settingsBlock(settings);
+    if (!block) at.fail(block.error().message);
+    return std::move(block).value();
+}
+
+std::vector<uint8_t> parseShader(const JsonAt &at, const std::filesystem::path &folder) {
+    at.allowOnly({"preset", "settings", "block"});
+    const int forms = at.has("preset") + at.has("settings") + at.has("block");
+    if (forms != 1) at.fail("give exactly one of preset, settings or block");
+    if (at.has("preset")) return presetShader(at.field("preset"), folder);
+    if (at.has("block")) {
+        const JsonAt block = at.field("block");
+        auto bytes = decodeBase64(block.string());
+        if (!bytes) block.fail("not valid base64");
+        if (bytes->empty()) block.fail("empty data block");
+        return *bytes;
+    }
+    Result<std::vector<uint8_t>> block = settingsBlock(settingsFromJson(at.field("settings")));
+    if (!block) at.fail(block.error().message);
+    return std::move(block).value();
+}
+
+// The base values named in at; values not named stay as they are.
+void parseBaseValues(const JsonAt &at, BaseValues &values) {
+    if (at.has("color")) values.color = unitColor(at.field("color"));
+    const std::pair<const char *, double *> scalars[] = {{"luminosity", &values.luminosity},
+                                                         {"diffuse", &values.diffuse},
+                                                         {"specular", &values.specular},
+                                                         {"reflectivity", &values.reflectivity},
+                                                         {"transparency", &values.transparency}};
+    for (const auto &[name, value] : scalars) {
+        if (at.has(name)) *value = at.field(name).number(0, 1);
+    }
+}
+
+Ramp parseRamp(const JsonAt &at, const BaseValues &start) {
+    at.allowOnly({"axis", "from", "to", "color", "luminosity", "diffuse", "specular",
+                  "reflectivity", "transparency"});
+    Ramp ramp;
+    ramp.axis = static_cast<RampAxis>(at.field("axis").named(rampAxes, "ramp axis", 1, 0));
+    if (ramp.axis == RampAxis::facing) ramp.low = 0, ramp.high = 1;
+    if (at.has("from")) ramp.low = at.field("from").number(-1e6, 1e6);
+    if (at.has("to")) ramp.high = at.field("to").number(-1e6, 1e6);
+    if (!(ramp.high != ramp.low)) at.fail("the ramp's from and to are the same");
+    ramp.end = start;
+    parseBaseValues(at, ramp.end);
+    return ramp;
+}
+
+Surface parseSurface(const JsonAt &at, const std::filesystem::path &folder) {
+    at.allowOnly({"name", "color", "luminosity", "diffuse", "specular", "glossiness",
+                  "reflectivity", "transparency", "ramp", "shader", "shaders"});
+    Surface surface;
+    surface.name = at.field("name").string();
+    if (surface.name.empty()) at.field("name").fail("empty surface name");
+    parseBaseValues(at, surface.base);
+    if (at.has("glossiness")) surface.glossiness = at.field("glossiness").number(0, 1);
+    if (at.has("ramp")) surface.ramp = parseRamp(at.field("ramp"), surface.base);
+    if (at.has("shader") && at.has("shaders")) at.fail("give either shader or shaders, not both");
+    if (at.has("shader")) surface.shaderBlocks.push_back(parseShader(at.field("shader"), folder));
+    if (at.has("shaders")) {
+        const JsonAt list = at.field("shaders");
+        list.expectArray(1, 16);
+        for (std::size_t i = 0; i < list.size(); ++i)
+            surface.shaderBlocks.push_back(parseShader(list.item(i), folder));
+    }
+    return surface;
+}
+
+int surfaceIndex(const JsonAt &at, const std::vector<Surface> &surfaces) {
+    const std::string name = at.string();
+    for (std::size_t i = 0; i < surfaces.size(); ++i) {
+        if (surfaces[i].name == name) return static_cast<int>(i);
+    }
+    at.fail("unknown surface '" + name + "'");
+}
+
+Object parseObject(const JsonAt &at, const std::vector<Surface> &surfaces) {
+    at.allowOnly({"type", "center", "radius", "point", "normal", "size", "surface"});
+    Object object;
+    object.kind = static_cast<ObjectKind>(at.field("type").named(objectKinds, "object type", 1, 0));
+    object.surface = surfaceIndex(at.field("surface"), surfaces);
+    const char *place = object.kind == ObjectKind::plane ? "point" : "center";
+    if (at.has(place)) object.center = at.field(place).vec3();
+    if (object.kind == ObjectKind::sphere && at.has("radius"))
+        object.radius = at.field("radius").number(1e-6, 1e6);
+    if (object.kind == ObjectKind::plane && at.has("normal"))
+        object.normal = direction(at.field("normal"));
+    if (object.kind == ObjectKind::box && at.has("size")) {
+        const JsonAt size = at.field("size");
+        size.expectArray(3, 3);
+        object.size = {size.item(0).number(1e-6, 1e6), size.item(1).number(1e-6, 1e6),
+                       size.item(2).number(1e-6, 1e6)};
+    }
+    return object;
+}
+
+void parseSurfaces(const JsonAt &at, const std::filesystem::path &folder, Scene &scene) {
+    at.expectArray(0, 10000);
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        Surface surface = parseSurface(at.item(i), folder);
+        for (const Surface &other : scene.surfaces) {
+            if (other.name == surface.name)
+                at.item(i).field("name").fail("surface '" + surface.name + "' defined twice");
+        }
+        scene.surfaces.push_back(std::move(surface));
+    }
+}
+
+// The scene in root. Preset paths are resolved against folder. Throws
+// InputError.
+Scene parseScene(const JsonAt &root, const std::filesystem::path &folder) {
+    root.allowOnly(
+        {"camera", "lights", "background", "ambient", "fps", "maxDepth", "surfaces", "objects"});
+    Scene scene;
+    if (root.has("camera")) scene.camera = parseCamera(root.field("camera"));
+    if (root.has("lights")) {
+        const JsonAt lights = root.field("lights");
+        lights.expectArray(0, 64);
+        for (std::size_t i = 0; i < lights.size(); ++i)
+            scene.lights.push_back(parseLight(lights.item(i)));
+    }
+    if (root.has("background")) scene.background = parseBackground(root.field("background"));
+    if (root.has("ambient")) scene.ambient = root.field("ambient").number(0, 1);
+    if (root.has("fps")) scene.fps = root.field("fps").number(0.001, 1000);
+    if (root.has("maxDepth"))
+        scene.maxDepth = static_cast<int>(root.field("maxDepth").integer(0, 16));
+    if (root.has("surfaces")) parseSurfaces(root.field("surfaces"), folder, scene);
+    if (root.has("objects")) {
+        const JsonAt objects = root.field("objects");
+        objects.expectArray(0, 100000);
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            scene.objects.push_back(parseObject(objects.item(i), scene.surfaces));
+    }
+    return scene;
+}
+
+} // namespace
+
+Result<Scene> parseSceneText(std::string_view text, const std::string &name,
+                             const std::filesystem::path &folder) {
+    try {
+        const Json root = parseJsonText(text);
+        return parseScene(JsonAt(root, ""), folder);
+    } catch (const InputError &e) {
+        return e.at(name);
+    }
+}
+
+Result<Scene> loadSceneFile(const std::filesystem::path &path) {
+    const Result<std::string> text = readTextFile(path);
+    if (!text) return text.error();
+    return parseSceneText(*text, path.string(), path.parent_path());
+}
+
+} // namespace tintaro::host

@@ -1,0 +1,305 @@
+#include "host/scene/settings_json.h"
+
+#include <bit>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <type_traits>
+
+#include "host/scene/names.h"
+
+namespace tintaro::host {
+namespace {
+
+
+constexpr uint64_t quietNanBits = 0x7ff8000000000000ULL;
+
+template <class Field> void readWhole(const JsonAt &at, Field &field) {
+    using T = std::remove_cvref_t<Field>;
+    field =
+        static_cast<T>(at.integer(std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+}
+
+template <class Field> void readFlag(const JsonAt &at, Field &field) {
+    using T = std::remove_cvref_t<Field>;
+    field = static_cast<T>(at.flag(std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+}
+
+template <class Field>
+void readNamed(const JsonAt &at, std::span<const char *const> table, const char *what,
+               Field &field) {
+    using T = std::remove_cvref_t<Field>;
+    field = static_cast<T>(
+        at.named(table, what, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+}
+
+// A name for values the table covers, the plain number otherwise.
+Json nameOr(std::span<const char *const> table, int64_t value) {
+    if (value >= 0 && value < static_cast<int64_t>(table.size()))
+        return table[static_cast<std::size_t>(value)];
+    return value;
+}
+
+Json flagJson(int64_t value) {
+    if (value == 0 || value == 1) return value == 1;
+    return value;
+}
+
+// ---- morph keys ----
+
+const char *spectrumName(int s) {
+    return s < channelCount ? names::channels[s] : names::alphaSpectra[s - channelCount];
+}
+
+Json pointToJson(const MorphKey &key, int s, int j) {
+    const uint8_t *c = key.colors[s][j];
+    Json point = Json::object();
+    point["position"] = key.positions[s][j];
+    if (s > 0 && c[0] == c[1] && c[1] == c[2])
+        point["value"] = c[0];
+    else
+        point["color"] = Json::array({c[0], c[1], c[2]});
+    point["active"] = flagJson(key.active[s][j]);
+    return point;
+}
+
+Json keyToJson(const MorphKey &key) {
+    Json out = Json::object();
+    for (int s = 0; s < spectrumCount; ++s) {
+        Json points = Json::array();
+        for (int j = 0; j < pointCount; ++j)
+            points.push_back(pointToJson(key, s, j));
+        out[spectrumName(s)] = std::move(points);
+    }
+    return out;
+}
+
+void readPoint(const JsonAt &at, MorphKey &key, int s, int j) {
+    at.allowOnly({"position", "color", "value", "active"});
+    if (at.has("position")) readWhole(at.field("position"), key.positions[s][j]);
+    if (at.has("color") && at.has("value")) at.fail("give either color or value, not both");
+    if (at.has("color")) {
+        const JsonAt color = at.field("color");
+        color.expectArray(3, 3);
+        for (int k = 0; k < 3; ++k)
+            readWhole(color.item(static_cast<std::size_t>(k)), key.colors[s][j][k]);
+    }
+    if (at.has("value")) {
+        uint8_t v = 0;
+        readWhole(at.field("value"), v);
+        for (int k = 0; k < 3; ++k)
+            key.colors[s][j][k] = v;
+    }
+    key.active[s][j] = 1; // a listed point is active unless it says otherwise
+    if (at.has("active")) readFlag(at.field("active"), key.active[s][j]);
+}
+
+// Points listed replace the spectrum; points not listed keep their place and
+// colour from the base key but are inactive.
+void readSpectrum(const JsonAt &at, MorphKey &key, int s) {
+    at.expectArray(0, pointCount);
+    for (int j = 0; j < pointCount; ++j)
+        key.active[s][j] = 0;
+    for (std::size_t j = 0; j < at.size(); ++j)
+        readPoint(at.item(j), key, s, static_cast<int>(j));
+}
+
+MorphKey keyFromJson(const JsonAt &at, const MorphKey &base) {
+    at.expectObject();
+    MorphKey key = base;
+    for (const auto &[name, unused] : at.value().items()) {
+        int found = -1;
+        for (int s = 0; s < spectrumCount; ++s)
+            found = name == spectrumName(s) ? s : found;
+        if (found < 0)
+            at.fail("unknown spectrum '" + name +
+                    "' (known: color, luminosity, ..., colorAlpha, ...)");
+        readSpectrum(at.field(name), key, found);
+    }
+    return key;
+}
+
+// ---- envelopes ----
+
+Json envelopeToJson(const EnvelopeData &envelope) {
+    Json out = Json::object();
+    out["pre"] = nameOr(names::behaviours, envelope.envWord1);
+    out["post"] = nameOr(names::behaviours, envelope.envWord2);
+    out["reserved"] = envelope.envWord3;
+    Json keys = Json::array();
+    for (const EnvelopeKeyData &k : envelope.keys) {
+        Json key = Json::object();
+        key["time"] = exactDouble(k.keyReal1);
+        key["value"] = exactDouble(k.keyReal2);
+        key["tension"] = exactDouble(k.keyReal3);
+        key["continuity"] = exactDouble(k.keyReal4);
+        key["bias"] = k.keyWord2;
+        key["shape"] = nameOr(names::shapes, k.keyWord1);
+        keys.push_back(std::move(key));
+    }
+    out["keys"] = std::move(keys);
+    return out;
+}
+
+EnvelopeKeyData envelopeKeyFromJson(const JsonAt &at) {
+    at.allowOnly({"time", "value", "tension", "continuity", "bias", "shape"});
+    EnvelopeKeyData key{};
+    key.keyReal1 = readExactDouble(at.field("time"));
+    key.keyReal2 = readExactDouble(at.field("value"));
+    if (at.has("tension")) key.keyReal3 = readExactDouble(at.field("tension"));
+    if (at.has("continuity")) key.keyReal4 = readExactDouble(at.field("continuity"));
+    if (at.has("bias")) readWhole(at.field("bias"), key.keyWord2);
+    if (at.has("shape")) readNamed(at.field("shape"), names::shapes, "key shape", key.keyWord1);
+    return key;
+}
+
+EnvelopeData envelopeFromJson(const JsonAt &at) {
+    at.allowOnly({"pre", "post", "reserved", "keys"});
+    EnvelopeData envelope{};
+    if (at.has("pre"))
+        readNamed(at.field("pre"), names::behaviours, "envelope behaviour", envelope.envWord1);
+    if (at.has("post"))
+        readNamed(at.field("post"), names::behaviours, "envelope behaviour", envelope.envWord2);
+    if (at.has("reserved")) readWhole(at.field("reserved"), envelope.envWord3);
+    const JsonAt keys = at.field("keys");
+    keys.expectArray(0, 100000);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        envelope.keys.push_back(envelopeKeyFromJson(keys.item(i)));
+    return envelope;
+}
+
+// ---- channels ----
+
+Json channelToJson(const SettingsData &s, int i) {
+    Json out = Json::object();
+    out["target"] = names::channels[i];
+    out["source"] = nameOr(names::channels, s.sourceChannel[i]);
+    out["mode"] = nameOr(names::modes, s.compositeMode[i]);
+    out["textureOpacity"] = s.textureOpacity[i];
+    out["edgeInvert"] = flagJson(s.edgeInvert[i]);
+    out["edgeOpacity"] = s.edgeOpacity[i];
+    out["edgeThreshold"] = exactDouble(s.edgeThreshold[i]);
+    for (int g = 0; g < names::channelEnvelopeGroups; ++g) {
+        const auto &envelope = s.envelopes[names::envelopeSlotOf(g, i)];
+        if (envelope) out[names::channelEnvelopes[g]] = envelopeToJson(*envelope);
+    }
+    return out;
+}
+
+void readChannel(const JsonAt &at, SettingsData &s, int i) {
+    for (int g = 0; g < names::channelEnvelopeGroups; ++g) {
+        const char *name = names::channelEnvelopes[g];
+        if (at.has(name))
+            s.envelopes[names::envelopeSlotOf(g, i)] = envelopeFromJson(at.field(name));
+    }
+    if (at.has("source"))
+        readNamed(at.field("source"), names::channels, "channel", s.sourceChannel[i]);
+    if (at.has("mode"))
+        readNamed(at.field("mode"), names::modes, "composite mode", s.compositeMode[i]);
+    if (at.has("textureOpacity")) readWhole(at.field("textureOpacity"), s.textureOpacity[i]);
+    if (at.has("edgeInvert")) readFlag(at.field("edgeInvert"), s.edgeInvert[i]);
+    if (at.has("edgeOpacity")) readWhole(at.field("edgeOpacity"), s.edgeOpacity[i]);
+    if (at.has("edgeThreshold")) s.edgeThreshold[i] = readExactDouble(at.field("edgeThreshold"));
+}
+
+// Channels are listed in target order, or in any order with "target".
+void readChannels(const JsonAt &at, SettingsData &s) {
+    at.expectArray(0, channelCount);
+    bool seen[channelCount] = {};
+    for (std::size_t n = 0; n < at.size(); ++n) {
+        const JsonAt channel = at.item(n);
+        channel.allowOnly({"target", "source", "mode", "textureOpacity", "edgeInvert",
+                           "edgeOpacity", "edgeThreshold", names::channelEnvelopes[0],
+                           names::channelEnvelopes[1], names::channelEnvelopes[2]});
+        int target = static_cast<int>(n);
+        if (channel.has("target"))
+            target = static_cast<int>(
+                channel.field("target").named(names::channels, "channel", 0, channelCount - 1));
+        if (seen[target])
+            channel.fail(std::string("channel '") + names::channels[target] + "' given twice");
+        seen[target] = true;
+        readChannel(channel, s, target);
+    }
+}
+
+} // namespace
+
+Json exactDouble(double value) {
+    if (std::isfinite(value)) return value;
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    const auto bits = std::bit_cast<uint64_t>(value);
+    if (bits == quietNanBits) return "nan";
+    char text[32];
+    std::snprintf(text, sizeof text, "nan:0x%016" PRIx64, bits);
+    return text;
+}
+
+double readExactDouble(const JsonAt &at) {
+    if (at.value().is_number()) return at.value().get<double>();
+    if (!at.value().is_string()) at.fail("expected a number");
+    const std::string text = at.value().get<std::string>();
+    if (text == "inf") return std::numeric_limits<double>::infinity();
+    if (text == "-inf") return -std::numeric_limits<double>::infinity();
+    if (text == "nan") return std::bit_cast<double>(quietNanBits);
+    uint64_t bits = 0;
+    int used = 0;
+    if (std::sscanf(text.c_str(), "nan:0x%16" SCNx64 "%n", &bits, &used) == 1 &&
+        used == static_cast<int>(text.size()) && std::isnan(std::bit_cast<double>(bits))) {
+        return std::bit_cast<double>(bits);
+    }
+    at.fail("expected a number, \"inf\", \"-inf\", \"nan\" or \"nan:0x<16 hex digits>\"");
+}
+
+Json settingsToJson(const SettingsData &s) {
+    Json out = Json::object();
+    out["version"] = s.version;
+    out["linkRole"] = nameOr(names::linkRoles, s.linkRole);
+    out["dynamicMorph"] = flagJson(s.dynamicMorph);
+    Json channels = Json::array();
+    for (int i = 0; i < channelCount; ++i)
+        channels.push_back(channelToJson(s, i));
+    out["channels"] = std::move(channels);
+    Json keys = Json::array();
+    for (const MorphKey &key : s.keys)
+        keys.push_back(keyToJson(key));
+    out["keys"] = std::move(keys);
+    if (const auto &morph = s.envelopes[names::morphEnvelopeSlot])
+        out["morphEnvelope"] = envelopeToJson(*morph);
+    out["blendedKey"] = keyToJson(s.blendedKey);
+    return out;
+}
+
+SettingsData settingsFromJson(const JsonAt &at) {
+    at.allowOnly(
+        {"version", "linkRole", "dynamicMorph", "channels", "keys", "morphEnvelope", "blendedKey"});
+    SettingsData s = defaultSettings();
+    const MorphKey baseKey = defaultMorphKey();
+    if (at.has("version")) readWhole(at.field("version"), s.version);
+    if (at.has("linkRole"))
+        readNamed(at.field("linkRole"), names::linkRoles, "link role", s.linkRole);
+    if (at.has("dynamicMorph")) readFlag(at.field("dynamicMorph"), s.dynamicMorph);
+    if (at.has("channels")) readChannels(at.field("channels"), s);
+    if (at.has("keys")) {
+        const JsonAt keys = at.field("keys");
+        keys.expectArray(1, maxMorphKeys);
+        s.keys.clear();
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            s.keys.push_back(keyFromJson(keys.item(i), baseKey));
+    }
+    if (at.has("morphEnvelope"))
+        s.envelopes[names::morphEnvelopeSlot] = envelopeFromJson(at.field("morphEnvelope"));
+    if (at.has("blendedKey")) s.blendedKey = keyFromJson(at.field("blendedKey"), s.blendedKey);
+    return s;
+}
+
+Result<SettingsData> settingsFromJsonText(std::string_view text, const std::string &name) {
+    try {
+        const Json root = parseJsonText(text);
+        return settingsFromJson(JsonAt(root, ""));
+    } catch (const InputError &e) {
+        return e.at(name);
+    }
+}
+
+} // namespace tintaro::host

@@ -1,0 +1,32 @@
+// The shader's settings as readable JSON: the "settings" form of a scene's
+// shader and the text form of preset files. Writing gives every field, so
+// that reading it back yields the same settings bit for bit (non-finite
+// doubles as "inf", "-inf", "nan" or "nan:0x<bits>"); reading lets every
+// field be left out, and a missing field takes the default setting.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/errors/result.h"
+#include "host/scene/json_input.h"
+#include "core/settings_model.h"
+
+namespace tintaro::host {
+
+// Every field of settings, in stored order.
+Json settingsToJson(const SettingsData &settings);
+
+// Settings from at, defaults where fields are missing. Throws InputError
+// naming the field that does not fit.
+SettingsData settingsFromJson(const JsonAt &at);
+
+// Settings from the JSON text of the file named name, as settingsFromJson;
+// a refusal names the file and the field.
+Result<SettingsData> settingsFromJsonText(std::string_view text, const std::string &name);
+
+// A double as JSON that reads back to the same bits, and the reverse.
+Json exactDouble(double value);
+double readExactDouble(const JsonAt &at);
+
+} // namespace tintaro::host

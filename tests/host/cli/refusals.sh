@@ -1,0 +1,35 @@
+#!/bin/sh
+# Bad input is refused with exit code 2, one message line, and no output file.
+# Arguments: tintaro-host, the folder of bad_scene.json, a scratch folder.
+set -u
+host=$1
+here=$2
+out=$3
+mkdir -p "$out"
+failures=0
+
+# expect_refusal OUTPUT-THAT-MUST-NOT-APPEAR COMMAND...
+expect_refusal() {
+  target=$1
+  shift
+  rm -f "$target"
+  "$@" >/dev/null 2>"$out/stderr"
+  code=$?
+  lines=$(wc -l <"$out/stderr")
+  if [ "$code" -ne 2 ] || [ -e "$target" ] || [ "$lines" -lt 1 ]; then
+    echo "not refused properly (exit $code, $lines message lines): $*"
+    failures=$((failures + 1))
+  fi
+}
+
+expect_refusal "$out/bad.png" "$host" render "$here/bad_scene.json" -o "$out/bad.png"
+expect_refusal "$out/x.png" "$host" render "$here/no_such_scene.json" -o "$out/x.png"
+expect_refusal "$out/x%s.png" "$host" render --frames 0-1 -o "$out/x%s.png"
+expect_refusal "$out/same.png" "$host" render --frames 0-1 -o "$out/same.png"
+expect_refusal "$out/x.png" "$host" render --size 0x10 -o "$out/x.png"
+expect_refusal "$out/bad.tnx" "$host" preset from-json "$here/bad_scene.json" -o "$out/bad.tnx"
+expect_refusal "$out/none.json" "$host" preset to-json "$here/bad_scene.json" -o "$out/none.json"
+expect_refusal "$out/none" "$host" preset show "$here/bad_scene.json"
+
+if [ "$failures" -ne 0 ]; then exit 1; fi
+echo "refusals: all refused"
