@@ -12,7 +12,7 @@
 #include "host/scene/shader_block.h"
 #include "host/services/memory_state.h"
 #include "persist/format/preset_file.h"
-#include "tests/host/scene/base64_encode.h"
+#include "host/scene/base64.h"
 #include "tests/support/test_server.h"
 
 namespace tintaro::host {
@@ -52,7 +52,7 @@ TEST(SceneForms, SettingsPresetAndBlockGiveTheSameBytes) {
 
     EXPECT_EQ(blockOf(std::string(R"({"settings": )") + settingsText + "}", folder), expected);
     EXPECT_EQ(blockOf(R"({"preset": "sub dir/p $HOME.tnx"})", folder), expected); // taken literally
-    EXPECT_EQ(blockOf(R"({"block": ")" + testing::encodeBase64(expected) + R"("})", folder),
+    EXPECT_EQ(blockOf(R"({"block": ")" + encodeBase64(expected) + R"("})", folder),
               expected);
     std::filesystem::remove_all(folder);
 }
