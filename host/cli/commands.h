@@ -10,5 +10,6 @@ namespace tintaro::host {
 int runInfo(std::span<const std::string_view> args);
 int runRender(std::span<const std::string_view> args);
 int runPreset(std::span<const std::string_view> args);
+int runPanel(std::span<const std::string_view> args);
 
 } // namespace tintaro::host
