@@ -12,7 +12,6 @@
 namespace tintaro::host {
 namespace {
 
-
 constexpr uint64_t quietNanBits = 0x7ff8000000000000ULL;
 
 template <class Field> void readWhole(const JsonAt &at, Field &field) {

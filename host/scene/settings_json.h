@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/settings_model.h"
 #include "host/errors/result.h"
 #include "host/scene/json_input.h"
-#include "core/settings_model.h"
 
 namespace tintaro::host {
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "host/scene/base64.h"
-#include "host/scene/base64.h"
 
 namespace tintaro::host {
 namespace {
