@@ -17,13 +17,16 @@ constexpr const char *panelTitle = "Tintaro";
 constexpr int32_t panelWidthPixels = 640, panelHeightPixels = 470;
 constexpr int32_t modalFlags = 7;
 
-// Back to no open panel; the kept state stays.
-void closePanel() {
+// Destroys the panel and forgets it and its working copy, which is returned
+// to the caller to hand over or release; the kept state stays.
+ShaderInstance *closePanel() {
     panel::PanelState &s = panel::state;
     if (s.panel != nullptr) s.toolkit->destroy(s.panel);
     s.panel = nullptr;
     s.controls = {};
+    ShaderInstance *work = s.workRecord;
     s.workRecord = nullptr;
+    return work;
 }
 
 } // namespace
@@ -57,8 +60,7 @@ int32_t interfaceEntry(int32_t version, GlobalLookup lookup, void *local, void *
 
     s.panel = toolkit->create(panelTitle, toolkit);
     if (s.panel == nullptr) {
-        panel::discardWorkingCopy(s.workRecord);
-        closePanel();
+        panel::discardWorkingCopy(closePanel());
         return serverOk;
     }
     toolkit->globalLookup = lookup;
@@ -66,8 +68,7 @@ int32_t interfaceEntry(int32_t version, GlobalLookup lookup, void *local, void *
     if (!panel::buildControls()) {
         messages->error("Tintaro: the settings panel cannot be opened",
                         "the panel toolkit refused one of its controls");
-        panel::discardWorkingCopy(s.workRecord);
-        closePanel();
+        panel::discardWorkingCopy(closePanel());
         return serverOk;
     }
     panel::showControls();
@@ -76,13 +77,15 @@ int32_t interfaceEntry(int32_t version, GlobalLookup lookup, void *local, void *
     toolkit->setAttribute(s.panel, panelWidth, &width);
     toolkit->setAttribute(s.panel, panelHeight, &height);
 
-    if (toolkit->open(s.panel, modalFlags) != 0) {
-        panel::readControls();
-        panel::commitWorkingCopy(s.workRecord, instance);
+    const bool confirmed = toolkit->open(s.panel, modalFlags) != 0;
+    if (confirmed) panel::readControls();
+    // The panel goes first, so that nothing it still draws reaches a released record.
+    ShaderInstance *work = closePanel();
+    if (confirmed) {
+        panel::commitWorkingCopy(work, instance);
     } else {
-        panel::discardWorkingCopy(s.workRecord);
+        panel::discardWorkingCopy(work);
     }
-    closePanel();
     return serverOk;
 }
 
