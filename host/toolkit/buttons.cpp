@@ -146,10 +146,12 @@ class CanvasControl final : public Control {
   protected:
     int areaWidth() const override { return width_; }
     int areaHeight() const override { return height_; }
-    void paintArea(Painter &painter, bool) override {
+    void paintArea(Painter &painter, bool ghosted) override {
         const Rect a = area();
         painter.border(0, {a.x - 1, a.y - 1, a.width + 2, a.height + 2});
         if (canvasCallback != nullptr) canvasCallback(handle());
+        // The module draws it the same either way; ghosted, it is veiled.
+        if (ghosted) painter.backend().shade(theme().background, a, 160);
     }
 
   private:

@@ -59,6 +59,14 @@ void CairoBackend::fillBox(Rgb color, Rect box) {
     cairo_fill(cr_);
 }
 
+void CairoBackend::shade(Rgb color, Rect box, uint8_t opacity) {
+    if (box.width <= 0 || box.height <= 0) return;
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+    cairo_set_source_rgba(cr_, color.r / 255.0, color.g / 255.0, color.b / 255.0, opacity / 255.0);
+    cairo_rectangle(cr_, box.x, box.y, box.width, box.height);
+    cairo_fill(cr_);
+}
+
 void CairoBackend::line(Rgb color, int x1, int y1, int x2, int y2) {
     // Straight lines are boxes, so they cover exactly their pixels.
     if (x1 == x2) return fillBox(color, {x1, std::min(y1, y2), 1, std::abs(y2 - y1) + 1});

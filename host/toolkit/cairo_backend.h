@@ -31,6 +31,7 @@ class CairoBackend final : public DrawBackend {
     void resetClip();
 
     void fillBox(Rgb color, Rect box) override;
+    void shade(Rgb color, Rect box, uint8_t opacity) override;
     void line(Rgb color, int x1, int y1, int x2, int y2) override;
     void text(std::string_view text, Rgb color, int x, int y) override;
     TextExtents measure(std::string_view text) override;

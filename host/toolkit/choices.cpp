@@ -129,7 +129,21 @@ void PopupControl::select(int index) {
 void PopupControl::press(int, int, int) {
     if (items_.empty()) return;
     open_ = true;
+    highlight_ = value_;
     changed();
+}
+
+bool PopupControl::overlayKey(Key key) {
+    changed();
+    if (key == Key::up || key == Key::down) {
+        highlight_ = clampIndex(highlight_ + (key == Key::up ? -1 : 1), items_.size());
+        return true;
+    }
+    if (key == Key::enter && highlight_ != value_) {
+        value_ = highlight_;
+        notify();
+    }
+    return false;
 }
 
 Rect PopupControl::overlayBox() const {
@@ -170,8 +184,8 @@ void PopupControl::paintOverlay(Painter &painter) {
     painter.outline(t.shadow, list);
     for (int i = 0; i < itemCount(); ++i) {
         const Rect row = itemBox(i);
-        if (i == value_) painter.box(t.accent, row);
-        painter.textIn(items_[static_cast<std::size_t>(i)], i == value_ ? t.accentText : t.text,
+        if (i == highlight_) painter.box(t.accent, row);
+        painter.textIn(items_[static_cast<std::size_t>(i)], i == highlight_ ? t.accentText : t.text,
                        row, 5);
     }
 }

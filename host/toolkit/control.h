@@ -82,6 +82,8 @@ class Control {
     virtual Rect overlayBox() const { return {}; }
     virtual void pressOverlay(int, int) {}
     virtual void closeOverlay() {}
+    // A key while the list is open; false closes it.
+    virtual bool overlayKey(Key) { return false; }
     // A press opens a list whose items itemBox gives.
     virtual bool opensList() const { return false; }
 

@@ -16,9 +16,10 @@
 //   FileButtonControl  a button opening a file   text: the path
 //                      requester
 //
-// Creation parameters (ControlDesc): choices take the width (0: as wide as
-// the items; popups at least that wide) and the item list; MiniSlider the
-// width of the whole control in pixels and the range (a reversed range is
+// Creation parameters (ControlDesc): choices take the width in pixels (0:
+// as wide as the items; tabs and radio buttons are never narrower than
+// their items) and the item list; MiniSlider the width of the whole control
+// (drawn 10 pixels narrower, at least 48) and the range (a reversed range is
 // swapped); buttons made with kind 19 take width and height in pixels (0:
 // fit the label); FileButton and Info take a width (pixels for the button,
 // characters for the text); a canvas takes its width and height. Buttons
@@ -138,6 +139,8 @@ class PopupControl : public Control {
     void paintOverlay(Painter &painter) override;
     void pressOverlay(int px, int py) override;
     void closeOverlay() override { open_ = false; }
+    // Up and Down move the highlight, Enter picks it.
+    bool overlayKey(Key key) override;
     int itemCount() const override { return static_cast<int>(items_.size()); }
     Rect itemBox(int index) const override;
 
@@ -151,6 +154,7 @@ class PopupControl : public Control {
     std::vector<std::string> items_;
     int width_ = 0;
     int value_ = 0;
+    int highlight_ = 0;
     bool open_ = false;
 };
 

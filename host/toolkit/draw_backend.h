@@ -38,6 +38,8 @@ class DrawBackend {
     virtual ~DrawBackend() = default;
     // Fills exactly the pixels of box (no antialiasing).
     virtual void fillBox(Rgb color, Rect box) = 0;
+    // Mixes color into box, opacity 0..255 (dims what lies there).
+    virtual void shade(Rgb color, Rect box, uint8_t opacity) = 0;
     // A one-pixel line through both end points, inclusive.
     virtual void line(Rgb color, int x1, int y1, int x2, int y2) = 0;
     // Text with the top of its line at y.

@@ -80,7 +80,8 @@ void FieldControl::beginEdit(int part) {
     part = std::clamp(part, 0, fieldCount() - 1);
     while (part < fieldCount() && !typable(part))
         ++part;
-    if (part >= fieldCount()) return;
+    if (part >= fieldCount() || part == editPart_) return; // a click into the text keeps it
+    endEdit(true);
     editPart_ = part;
     edit_ = fieldText(part);
     caret_ = edit_.size();
@@ -271,7 +272,9 @@ void FloatControl::writeValue(const ControlValue &value) {
 // --- MiniSliderControl ------------------------------------------------------------
 
 MiniSliderControl::MiniSliderControl(Panel &panel, std::string label, int width, int low, int high)
-    : FieldControl(panel, "MiniSliderControl", std::move(label)), width_(std::max(width, 48)),
+    // A little narrower than asked, so that a button placed at its right
+    // end (as the settings panel places its E buttons) does not cover it.
+    : FieldControl(panel, "MiniSliderControl", std::move(label)), width_(std::max(width - 10, 48)),
       low_(std::min(low, high)), high_(std::max(low, high)), value_(low_) {}
 
 Rect MiniSliderControl::fieldBox(int part) const {

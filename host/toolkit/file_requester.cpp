@@ -23,8 +23,7 @@ bool hasWildcard(std::string_view text) {
 
 std::string joined(const std::string &folder, const std::string &name) {
     if (folder.empty() || folder == ".") return name;
-    if (folder.back() == '/') return folder + name;
-    return folder + "/" + name;
+    return (fs::path(folder) / name).string();
 }
 
 struct Requester {
@@ -54,9 +53,8 @@ void onList(PanelControl *, void *data) {
         // Into the folder, keeping the pattern.
         const fs::path folder =
             fs::path(joined(requester->listing.folder, entry)).lexically_normal();
-        std::string text = folder.string();
-        if (text.empty()) text = ".";
-        requester->show(joined(text, requester->listing.pattern));
+        requester->show(joined(folder.empty() ? fs::path(".").string() : folder.string(),
+                               requester->listing.pattern));
         return;
     }
     requester->path->setText(joined(requester->listing.folder, entry));
@@ -71,9 +69,11 @@ Listing listFolder(const std::string &pathText, const std::string &lastPattern) 
     std::error_code error;
     const std::string text = std::string(trimmed(pathText));
     const std::size_t slash = text.rfind('/');
-    const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
-    std::string folder = slash == std::string::npos ? "." : text.substr(0, slash);
-    if (slash == 0) folder = "/";
+    std::string name = text, folder = ".";
+    if (slash != std::string::npos) {
+        name.erase(0, slash + 1);
+        folder = slash == 0 ? std::string("/") : text.substr(0, slash);
+    }
     if (hasWildcard(name)) {
         listing.pattern = name;
     } else if (!text.empty() && fs::is_directory(text, error)) {

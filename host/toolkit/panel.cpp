@@ -85,6 +85,7 @@ void PanelRecord::paintBar(Painter &painter) {
 }
 
 void PanelRecord::repaint() {
+    if (painting_) return; // asked for from a callback of this very redraw
     painting_ = true;
     dirty = false;
     surface_.resize(surfaceWidth(), surfaceHeight());
@@ -263,7 +264,7 @@ void PanelRecord::mouseUp(int px, int py) {
 void PanelRecord::key(Key key) {
     dirty = true;
     if (overlay_ != nullptr) {
-        if (key == Key::escape || key == Key::enter) {
+        if (!overlay_->overlayKey(key)) {
             overlay_->closeOverlay();
             overlay_ = nullptr;
         }

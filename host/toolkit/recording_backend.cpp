@@ -6,6 +6,11 @@ void RecordingBackend::fillBox(Rgb color, Rect box) {
     commands.push_back({DrawCommand::Op::box, color, box, {}});
 }
 
+void RecordingBackend::shade(Rgb color, Rect box, uint8_t opacity) {
+    commands.push_back(
+        {DrawCommand::Op::shade, color, box, std::string(1, static_cast<char>(opacity))});
+}
+
 void RecordingBackend::line(Rgb color, int x1, int y1, int x2, int y2) {
     commands.push_back({DrawCommand::Op::line, color, {x1, y1, x2, y2}, {}});
 }

@@ -35,6 +35,7 @@ struct Session {
     RunReport running, last;
     std::string snapshotPath;
     std::set<Panel *> doomed; // destroyed while open: deleted when they close
+    std::function<void(PanelHandle)> observer;
 };
 
 Session &session() {
@@ -176,6 +177,7 @@ int32_t runModal(Panel &panel) {
     panel.result = 0;
     panel.dirty = true;
     s.open.push_back(&panel);
+    if (s.observer) s.observer(&panel);
     if (runFailed())
         panel.close(0);
     else
@@ -270,6 +272,10 @@ void redraw(PanelHandle handle) {
 
 void redirectDrawing(PanelHandle handle, DrawBackend *backend) {
     if (Panel *panel = livePanel(handle)) panel->redirect(backend);
+}
+
+void observeOpen(std::function<void(PanelHandle)> observer) {
+    session().observer = std::move(observer);
 }
 
 PanelHandle currentPanel() { return session().open.empty() ? nullptr : session().open.back(); }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,9 @@ void redraw(PanelHandle panel);
 void redirectDrawing(PanelHandle panel, DrawBackend *backend);
 // The innermost panel that is open, or null.
 PanelHandle currentPanel();
+// Called with every panel as it opens (dialogs included), before it is
+// shown; an empty function stops it. For tools that report a layout.
+void observeOpen(std::function<void(PanelHandle)> observer);
 
 // The envelope editor built on this toolkit, for setEnvelopeEditor: a modal
 // panel titled with the descriptor's title, shown by the front end in place.

@@ -224,6 +224,25 @@ TEST_F(Controls, TabMovesThroughTheFieldsAndEscapeDropsAnEdit) {
     EXPECT_EQ(tripleOf(sample.rgb), (std::vector<int>{10, 20, 3}));
 }
 
+TEST_F(Controls, ClickingIntoTheFieldBeingTypedInKeepsTheText) {
+    EXPECT_EQ(openWithScript(sample.panel, "click Real\ntype 0.\nclick Real\ntype 5\nkey enter\n"
+                                           "click \"\" 1 item 0\ntype 7\nclick \"\" 1 item 1\n"
+                                           "type 8\nkey enter\nok\n"),
+              1);
+    EXPECT_DOUBLE_EQ(realOf(sample.real), 0.5);
+    EXPECT_EQ(tripleOf(sample.rgb), (std::vector<int>{7, 8, 0}))
+        << "a click on the next field stores the first";
+}
+
+TEST_F(Controls, AnOpenPopupTakesTheArrowKeysAndEnter) {
+    EXPECT_EQ(openWithScript(sample.panel, "click Pick\nkey down\nkey down\nkey down\nkey up\n"
+                                           "key enter\nclick Pick\nkey up\nkey escape\nok\n"),
+              1)
+        << "Enter and Escape close the list, not the panel";
+    EXPECT_EQ(integerOf(sample.popup), 1);
+    EXPECT_EQ(events().size(), 1u);
+}
+
 TEST_F(Controls, DraggingTheSliderFollowsTheMouseWithinTheRange) {
     setInteger(sample.slider, 50);
     EXPECT_EQ(openWithScript(sample.panel, "drag \"Level\" item 0 by -80 0\nok\n"), 1);

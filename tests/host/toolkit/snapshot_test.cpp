@@ -56,7 +56,7 @@ TEST_F(Snapshots, AnRgbBoxIsExactlyItsColour) {
 
 TEST_F(Snapshots, GhostedDiffersFromEnabledAndHiddenLeavesTheBackground) {
     for (PanelControl *control : {sample.check, sample.slider, sample.popup, sample.toggle,
-                                  sample.rgb, sample.tabs, sample.real}) {
+                                  sample.rgb, sample.tabs, sample.real, sample.canvas}) {
         const Rect box = boundsOf(control);
         const std::vector<uint8_t> enabled = crop(toolkit::snapshot(sample.panel), box);
         control->draw(control, drawGhosted);

@@ -2,14 +2,19 @@
 // test: it prints where its controls are, then the events and values that
 // arrive and the result of open().
 //
-// Output lines:  at NAME X Y        before the window opens (panel coordinates)
+//   window_probe            a panel of a few controls
+//   window_probe envelope   the envelope editor on an envelope of two keys
+//
+// Output lines:  at NAME X Y        as the window opens (panel coordinates)
 //                event NAME DATA    each event callback, with its user data
 //                value NAME VALUE   after the window closed
+//                keys N             the envelope's keys after the editor closed
 //                result R
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "host/services/envelope_service.h"
 #include "host/toolkit/panel.h"
 #include "host/toolkit/toolkit.h"
 
@@ -71,14 +76,43 @@ void printAt(const char *name, toolkit::Rect box) {
     std::printf("at %s %d %d\n", name, box.x + box.width / 2, box.y + box.height / 2);
 }
 
+// The editor's graph (a spot away from the keys) and its bar buttons.
+void printEditorLayout(PanelHandle editor) {
+    toolkit::redraw(editor);
+    const toolkit::Control *graph = editor->find("Curve", 0);
+    const toolkit::Rect area = graph->area();
+    printAt("curve", {area.x + area.width / 2, area.bottom() - 20, 0, 0});
+    for (const char *name : {"Remove", "OK", "Cancel"})
+        printAt(name, editor->findBarButton(name)->box);
+    std::fflush(stdout);
+}
+
+int editEnvelope() {
+    int32_t word = 0;
+    void *envelope = envelopeService().create(&word);
+    addKey(envelope, {0, 0});
+    addKey(envelope, {1, 10});
+    EnvelopeDescriptor descriptor{nullptr, "Envelope: Edge Opacity", "Edge Opacity", 0, 100.0f, {}};
+    setEnvelopeEditor(toolkit::envelopeEditor());
+    toolkit::observeOpen(printEditorLayout);
+    const int32_t result = envelopeService().edit(envelope, &descriptor);
+    std::printf("keys %d\n", static_cast<EnvelopeRecord *>(envelope)->keyCount);
+    std::printf("result %d\n", result);
+    if (!toolkit::lastRun().error.empty())
+        std::printf("error %s\n", toolkit::lastRun().error.c_str());
+    envelopeService().destroy(envelope);
+    return 0;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
     std::string error;
     if (!toolkit::useWindow(error)) {
         std::fprintf(stderr, "window_probe: %s\n", error.c_str());
         return 2;
     }
+    if (argc > 1 && std::string(argv[1]) == "envelope") return editEnvelope();
     panel = services.create("Window Probe", &services);
     toggle = add("BoolButtonControl", {controlKindBool, {}}, "Toggle", 20, 20, 77);
     level = add("MiniSliderControl", {controlKindRange, {{80}, {0}, {100}}}, "Level ", 20, 50, 78);

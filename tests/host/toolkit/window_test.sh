@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A toolkit panel in a real SDL2 window under a private Xvfb, driven with
-# xdotool and checked by its pixels and by what the program reports.
+# Toolkit panels in real SDL2 windows under a private Xvfb, driven with
+# xdotool and checked by their pixels and by what the program reports.
 # usage: window_test.sh WINDOW_PROBE SCREEN_PIXEL
 set -euo pipefail
 probe=$1
@@ -16,8 +16,8 @@ work=$(mktemp -d)
 xvfb_pid=""
 probe_pid=""
 cleanup() {
-  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null && wait "$probe_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  if [ -n "$probe_pid" ]; then kill "$probe_pid" 2>/dev/null; wait "$probe_pid" 2>/dev/null; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -34,18 +34,34 @@ fail() {
 start_xvfb 91 140 "$work/xvfb.log" || true
 [ -n "$xvfb_pid" ] || fail "could not start Xvfb on a free display"
 
-"$probe" >"$work/out" 2>"$work/err" &
-probe_pid=$!
-
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Window Probe$' | head -1) ||
-  fail "the window did not appear"
-xdotool windowfocus --sync "$window"
+# start_probe TITLE [ARGS]: runs the probe, waits for its window and its
+# layout, and gives the window the keyboard (there is no window manager).
+start_probe() {
+  local title=$1
+  shift
+  : >"$work/out"
+  "$probe" "$@" >"$work/out" 2>"$work/err" &
+  probe_pid=$!
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name "^$title\$" | head -1) ||
+    fail "the window '$title' did not appear"
+  xdotool windowfocus --sync "$window"
+  for _ in $(seq 50); do grep -q '^at ' "$work/out" && break; sleep 0.1; done
+  sleep 0.3
+}
+finish_probe() {
+  timeout 10 tail --pid="$probe_pid" -f /dev/null || fail "the window did not close"
+  wait "$probe_pid" || fail "the probe failed"
+  probe_pid=""
+  if grep -q '^error' "$work/out"; then fail "the toolkit reported an error"; fi
+}
 
 at() { awk -v n="$1" '$1 == "at" && $2 == n { print $3, $4 }' "$work/out"; }
 click() { xdotool mousemove --window "$window" $(at "$1") click 1; sleep 0.2; }
 colour_at() { "$pixel" "$window" $(at "$1"); }
+expect() { grep -qx -- "$1" "$work/out" || fail "expected '$1'"; }
 
-sleep 0.3
+# --- a panel of a few controls ---------------------------------------------
+start_probe "Window Probe"
 [ "$(colour_at swatch)" = "0 0 255" ] || fail "the swatch is not blue at first: $(colour_at swatch)"
 
 click toggle
@@ -57,7 +73,7 @@ xdotool type --delay 30 "0.75"
 xdotool key Return
 sleep 0.2
 
-# Drag the level field right by 15 pixels (10 -> 25), then type 42 and Tab away.
+# Drag the level field right by 15 pixels, then type 42 and Tab away.
 read -r lx ly <<<"$(at level)"
 xdotool mousemove --window "$window" "$lx" "$ly" mousedown 1
 for step in 5 10 15; do
@@ -74,16 +90,25 @@ sleep 0.1
 xdotool key Escape
 xdotool key Return
 
-timeout 10 tail --pid="$probe_pid" -f /dev/null || fail "the window did not close"
-wait "$probe_pid" || fail "the probe failed"
-probe_pid=""
-
-expect() { grep -qx "$1" "$work/out" || fail "expected '$1'"; }
+finish_probe
 expect "event toggle 77"
 expect "event threshold 79"
 expect "value toggle 1"
 expect "value level 42"
 expect "value threshold 0.75"
 expect "result 1"
-grep -q '^error' "$work/out" && fail "the toolkit reported an error"
-echo "PASS: window driven by xdotool"
+
+# --- the envelope editor, titled with the descriptor's title -----------------
+# A double click on the graph adds a key; OK keeps it, Escape (Cancel) and
+# Remove leave the envelope as it was.
+for closing in OK Escape Remove; do
+  start_probe "Envelope: Edge Opacity" envelope
+  xdotool mousemove --window "$window" $(at curve) click --repeat 2 --delay 80 1
+  sleep 0.2
+  case $closing in
+    OK) click OK; finish_probe; expect "keys 3"; expect "result 1" ;;
+    Escape) xdotool key Escape; finish_probe; expect "keys 2"; expect "result 0" ;;
+    Remove) click Remove; finish_probe; expect "keys 2"; expect "result -1" ;;
+  esac
+done
+echo "PASS: windows driven by xdotool"
