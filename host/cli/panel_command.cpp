@@ -229,6 +229,8 @@ Result<void> chooseFrontEnd(const PanelOptions &options) {
     }
     toolkit::snapshotOnClose(options.snapshot);
     toolkit::registerPanelServices();
+    // The E buttons open the toolkit's envelope editor, in the same front end.
+    setEnvelopeEditor(toolkit::envelopeEditor());
     return {};
 }
 

@@ -38,6 +38,16 @@ cmp -s "$out/after.png" "$out/again.png" || failed "--render differs from a rend
 "$host" render "$examples/composite_modes.json" --size 640x480 -o "$out/original.png" >/dev/null
 cmp -s "$out/after.png" "$out/original.png" && failed "the render does not show the change"
 
+# An E button opens the toolkit's envelope editor; its OK keeps the new envelope.
+printf 'click "E" 0\nok\nok\n' >"$out/envelope.txt"
+"$host" panel "$out/settings.json" --surface Normal --script "$out/envelope.txt" >"$out/log" 2>&1 || failed "envelope editor: $(cat "$out/log")"
+python3 - "$out/settings.json" <<'PY' || failed "the envelope made in the editor was not written"
+import json, sys
+scene = json.load(open(sys.argv[1]))
+shader = next(s for s in scene["surfaces"] if s["name"] == "Normal")["shader"]
+assert "textureOpacityEnvelope" in shader["settings"]["channels"][0], shader
+PY
+
 # Cancel writes nothing.
 cp "$out/settings.json" "$out/kept.json"
 "$host" panel "$out/settings.json" --surface Normal --script "$out/cancel.txt" >"$out/log" 2>&1 || failed "cancel"
