@@ -3,12 +3,12 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ g++-multilib pkg-config python3
+  cmake ninja-build g++ g++-multilib pkg-config python3 dpkg-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libpng-dev libsdl2-dev nlohmann-json3-dev
-  fonts-dejavu-core xvfb xauth xdotool
   mingw-w64 wine64
+  fonts-dejavu-core xvfb xauth xdotool
 )
 
 missing=()

@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "host/cli/arguments.h"
 #include "host/cli/commands.h"
+#include "host/cli/default_module.h"
 #include "host/loader/shader_server.h"
 
 namespace tintaro::host {
@@ -45,20 +47,28 @@ bool exerciseInstance(const ShaderOps &ops) {
 } // namespace
 
 int runInfo(std::span<const std::string_view> args) {
+    constexpr OptionDef defs[] = {{"help", 'h', false}};
+    const Result<std::vector<Argument>> split = splitArguments(args, defs);
     std::optional<std::string> path;
-    for (std::string_view arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(infoUsage, stdout);
-            return 0;
+    if (split) {
+        for (const Argument &arg : *split) {
+            if (arg.option == "help") {
+                std::fputs(infoUsage, stdout);
+                return 0;
+            }
+            if (path) {
+                std::fprintf(stderr, "tintaro-host info: unexpected argument '%s'\n%s",
+                             arg.value.c_str(), infoUsage);
+                return 2;
+            }
+            path = arg.value;
         }
-        if (arg.starts_with("-") || path) {
-            std::fprintf(stderr, "tintaro-host info: unexpected argument '%.*s'\n%s",
-                         static_cast<int>(arg.size()), arg.data(), infoUsage);
-            return 2;
-        }
-        path = std::string(arg);
+    } else {
+        std::fprintf(stderr, "tintaro-host info: %s\n%s", describe(split.error()).c_str(),
+                     infoUsage);
+        return 2;
     }
-    const std::string modulePath = path.value_or(TINTARO_DEFAULT_MODULE);
+    const std::string modulePath = path.value_or(defaultModulePath());
     const Result<ShaderServer> server = startShaderServer(modulePath);
     if (!server) return fail(describe(server.error()));
     printDescriptor(modulePath, server->module.descriptor());

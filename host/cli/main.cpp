@@ -11,12 +11,13 @@ constexpr const char *usage =
     "usage: tintaro-host COMMAND [ARGS]\n"
     "\n"
     "Commands:\n"
-    "  info MODULE     load a shader module and check its descriptor and servers\n"
+    "  info [MODULE]   load a shader module and check its descriptor and servers\n"
     "  render [SCENE]  render a scene (or the built-in demo) to PNG\n"
     "  preset ...      read, convert and write preset files\n"
     "  panel FILE      edit a scene's shader or a preset in the settings panel\n"
     "\n"
-    "Run 'tintaro-host COMMAND --help' for a command's options.\n";
+    "Run 'tintaro-host COMMAND --help' for a command's options,\n"
+    "'tintaro-host --version' for the version.\n";
 
 struct Command {
     std::string_view name;
@@ -40,6 +41,10 @@ int main(int argc, char **argv) {
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::fputs(usage, stdout);
+        return 0;
+    }
+    if (args[0] == "--version" || args[0] == "-V") {
+        std::printf("tintaro-host %s (shader module interface version 5)\n", TINTARO_VERSION);
         return 0;
     }
     for (const Command &command : commands) {

@@ -1,10 +1,13 @@
 // tintaro-host preset: shows preset files and converts them to and from JSON
 // (the same schema as a scene's "settings"), so they can be read, compared
 // and written as text.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
+#include "host/cli/arguments.h"
 #include "host/cli/commands.h"
 #include "host/cli/preset_summary.h"
 #include "host/scene/json_text.h"
@@ -25,6 +28,36 @@ constexpr const char *presetUsage =
     "             field is kept, so from-json gives back the same bytes\n"
     "  from-json  write a preset from JSON; fields left out take the defaults\n"
     "\n"
+    "Run 'tintaro-host preset SUBCOMMAND --help' for one of them.\n"
+    "Exit codes: 0 done, 1 cannot write, 2 bad arguments or input.\n";
+
+constexpr const char *showUsage =
+    "usage: tintaro-host preset show FILE.tnx\n"
+    "\n"
+    "Prints a readable summary of the preset: the overall settings, one line per\n"
+    "channel, the envelopes and the active points of every spectrum of each key.\n"
+    "\n"
+    "Exit codes: 0 done, 2 bad arguments or input.\n";
+
+constexpr const char *toJsonUsage =
+    "usage: tintaro-host preset to-json FILE.tnx [-o OUT.json]\n"
+    "\n"
+    "Writes the preset as JSON, the same schema as a scene's \"settings\"\n"
+    "(docs/scenes.md), to OUT.json or to standard output. Every field is kept,\n"
+    "so from-json gives back the same bytes.\n"
+    "\n"
+    "  -o, --output PATH  the JSON file to write (replaced whole)\n"
+    "\n"
+    "Exit codes: 0 done, 1 cannot write, 2 bad arguments or input.\n";
+
+constexpr const char *fromJsonUsage =
+    "usage: tintaro-host preset from-json FILE.json -o OUT.tnx\n"
+    "\n"
+    "Writes a preset from JSON settings; fields left out take the defaults, and\n"
+    "values outside their ranges are kept, with a warning.\n"
+    "\n"
+    "  -o, --output PATH  the preset file to write (replaced whole)\n"
+    "\n"
     "Exit codes: 0 done, 1 cannot write, 2 bad arguments or input.\n";
 
 struct PresetArgs {
@@ -33,22 +66,23 @@ struct PresetArgs {
     bool help = false;
 };
 
+constexpr OptionDef presetOptionDefs[] = {{"help", 'h', false}, {"output", 'o', true}};
+
 // One input path and an optional -o PATH.
-Result<PresetArgs> parseArgs(std::span<const std::string_view> args) {
+Result<PresetArgs> parseArgs(std::span<const std::string_view> args, bool takesOutput) {
+    const Result<std::vector<Argument>> split = splitArguments(
+        args, takesOutput ? std::span(presetOptionDefs) : std::span(presetOptionDefs, 1));
+    if (!split) return split.error();
     PresetArgs out;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--help" || args[i] == "-h") {
+    for (const Argument &arg : *split) {
+        if (arg.option == "help")
             out.help = true;
-        } else if (args[i] == "-o" || args[i] == "--output") {
-            if (i + 1 >= args.size()) return failure("-o needs a path");
-            out.output = args[++i];
-        } else if (!args[i].empty() && args[i][0] == '-') {
-            return failure("unknown option '" + std::string(args[i]) + "'");
-        } else if (out.input.empty()) {
-            out.input = args[i];
-        } else {
+        else if (arg.option == "output")
+            out.output = arg.value;
+        else if (out.input.empty())
+            out.input = arg.value;
+        else
             return failure("more than one input file");
-        }
     }
     if (!out.help && out.input.empty()) return failure("no input file");
     return out;
@@ -82,10 +116,14 @@ int toJson(const PresetArgs &args) {
         std::fputs(text.c_str(), stdout);
         return 0;
     }
+    errno = 0;
     std::ofstream file(args.output, std::ios::binary | std::ios::trunc);
     file << text;
     file.close();
-    if (!file) return fail(1, failure("cannot write '" + args.output + "'"));
+    if (!file)
+        return fail(1, failure("cannot write '" + args.output +
+                               "': " + std::strerror(errno != 0 ? errno : EIO)));
+    std::printf("wrote %s\n", args.output.c_str());
     return 0;
 }
 
@@ -93,19 +131,27 @@ int fromJson(const PresetArgs &args) {
     if (args.output.empty()) return fail(2, failure("from-json needs -o OUT.tnx"));
     const Result<std::string> text = readTextFile(args.input);
     if (!text) return fail(2, text.error());
-    const Result<SettingsData> settings = settingsFromJsonText(*text, args.input);
+    std::vector<Error> warnings;
+    const Result<SettingsData> settings = settingsFromJsonText(*text, args.input, &warnings);
     if (!settings) return fail(2, settings.error());
+    for (const Error &warning : warnings)
+        std::fprintf(stderr, "tintaro-host preset: warning: %s\n", describe(warning).c_str());
     std::string error;
     if (!format::writePresetFile(args.output, *settings, error)) return fail(1, failure(error));
+    std::printf("wrote %s\n", args.output.c_str());
     return 0;
 }
 
 struct Subcommand {
     std::string_view name;
     int (*run)(const PresetArgs &);
+    const char *usage;
+    bool takesOutput;
 };
 
-constexpr Subcommand subcommands[] = {{"show", show}, {"to-json", toJson}, {"from-json", fromJson}};
+constexpr Subcommand subcommands[] = {{"show", show, showUsage, false},
+                                      {"to-json", toJson, toJsonUsage, true},
+                                      {"from-json", fromJson, fromJsonUsage, true}};
 
 } // namespace
 
@@ -116,14 +162,15 @@ int runPreset(std::span<const std::string_view> args) {
     }
     for (const Subcommand &sub : subcommands) {
         if (args[0] != sub.name) continue;
-        const Result<PresetArgs> parsed = parseArgs(args.subspan(1));
+        const Result<PresetArgs> parsed = parseArgs(args.subspan(1), sub.takesOutput);
         if (!parsed) {
             fail(2, parsed.error());
-            std::fputs(presetUsage, stderr);
+            std::fprintf(stderr, "Run 'tintaro-host preset %s --help' for its usage.\n",
+                         std::string(sub.name).c_str());
             return 2;
         }
         if (parsed->help) {
-            std::fputs(presetUsage, stdout);
+            std::fputs(sub.usage, stdout);
             return 0;
         }
         return sub.run(*parsed);

@@ -1,16 +1,23 @@
 // tintaro-host render: loads the module, reads a scene (or the built-in demo)
-// and renders frames to PNG files.
-#include <chrono>
-#include <cstdio>
-#include <string>
+// and renders frames to PNG files, in this process or in worker processes.
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "host/cli/commands.h"
+#include "host/cli/default_module.h"
 #include "host/cli/output_pattern.h"
 #include "host/cli/render_options.h"
 #include "host/loader/shader_server.h"
 #include "host/raycast/renderer.h"
 #include "host/scene/demo_scene.h"
+#include "host/scene/names.h"
 #include "host/scene/scene_parse.h"
 
 namespace tintaro::host {
@@ -20,14 +27,21 @@ constexpr const char *renderUsage =
     "usage: tintaro-host render [SCENE.json] [-o OUT.png] [options]\n"
     "\n"
     "Renders a scene file, or the built-in demo scene when none is given.\n"
+    "Options take their value as '--opt value' or '--opt=value'.\n"
     "\n"
     "Options:\n"
-    "  -o, --output PATH  output PNG (default render.png); for several frames a\n"
-    "                     pattern with one %d field, e.g. out_%04d.png\n"
+    "  -o, --output PATH  output PNG, ending in .png (default render.png); for\n"
+    "                     several frames a pattern with one %d field, e.g.\n"
+    "                     out_%04d.png\n"
     "  --frames A-B       render frames A to B (or one frame N); time of frame n\n"
     "                     is n / fps (scene field, default 30)\n"
     "  --size WxH         image size (default 640x480)\n"
-    "  --stats            print samples, time in evaluate and in the whole render\n"
+    "  --samples N        N x N rays per pixel, 1 to 16 (default 1): anti-aliasing\n"
+    "  -j, --jobs N       render the frames in N worker processes, 1 to 64\n"
+    "  --stats            print samples and times, and per surface the channels\n"
+    "                     in use and how many samples each one changed (one\n"
+    "                     process: not with -j)\n"
+    "  --dump-scene       print the built-in demo scene as a scene file and exit\n"
     "  --module PATH      the shader module to load (default: the one built here)\n"
     "  -h, --help         this text\n"
     "\n"
@@ -42,17 +56,57 @@ int fail(int code, const Error &error) {
     return code;
 }
 
-void showProgress(bool terminal, int done, int total, const std::string &path) {
-    if (!terminal) {
-        std::printf("wrote %s\n", path.c_str());
-        return;
+void warn(const std::vector<Error> &warnings) {
+    for (const Error &warning : warnings)
+        std::fprintf(stderr, "tintaro-host render: warning: %s\n", describe(warning).c_str());
+}
+
+// Progress over all frames: a bar on a terminal, else one line per picture.
+class Progress {
+  public:
+    Progress(int total, const OutputPattern &pattern)
+        : total_(total), pattern_(pattern), terminal_(isatty(STDERR_FILENO) == 1) {}
+
+    void frameDone(int frame) {
+        ++done_;
+        if (!terminal_) {
+            std::printf("wrote %s\n", pattern_.path(frame).c_str());
+            std::fflush(stdout);
+            return;
+        }
+        constexpr int barWidth = 30;
+        const int filled = done_ * barWidth / total_;
+        std::fprintf(stderr, "\r[%.*s%.*s] %d/%d frames", filled, "##############################",
+                     barWidth - filled, "..............................", done_, total_);
+        if (done_ == total_) std::fputc('\n', stderr);
+        std::fflush(stderr);
     }
-    constexpr int barWidth = 30;
-    const int filled = done * barWidth / total;
-    std::fprintf(stderr, "\r[%.*s%.*s] %d/%d frames", filled, "##############################",
-                 barWidth - filled, "..............................", done, total);
-    if (done == total) std::fprintf(stderr, "\n");
-    std::fflush(stderr);
+    // Ends a bar cut short, so that a message starts on a line of its own.
+    void interrupt() const {
+        if (terminal_ && done_ < total_) std::fputc('\n', stderr);
+    }
+    // After a bar, the pictures are named once.
+    void summary(int first, int last) const {
+        if (!terminal_) return;
+        if (first == last)
+            std::printf("wrote %s\n", pattern_.path(first).c_str());
+        else
+            std::printf("wrote %d frames, %s to %s\n", last - first + 1,
+                        pattern_.path(first).c_str(), pattern_.path(last).c_str());
+    }
+
+  private:
+    int total_;
+    int done_ = 0;
+    const OutputPattern &pattern_;
+    bool terminal_;
+};
+
+std::string channelList(uint32_t bits) {
+    std::string list;
+    for (int i = 0; i < channelCount; ++i)
+        if ((bits >> i & 1) != 0) list.append(list.empty() ? "" : ", ").append(names::channels[i]);
+    return list.empty() ? "none" : list;
 }
 
 // totalSeconds: the whole command, module loading and PNG writing included.
@@ -68,31 +122,118 @@ void printStats(const RenderStats &stats, double totalSeconds) {
     std::printf("render:   %.4f s (frame updates and tracing)\n", stats.renderSeconds);
     std::printf("total:    %.4f s (with loading the module and writing the pictures)\n",
                 totalSeconds);
+    for (const SurfaceStats &surface : stats.surfaces) {
+        std::printf("surface '%s': %llu shaded samples, channels in use: %s\n",
+                    surface.name.c_str(), static_cast<unsigned long long>(surface.samples),
+                    channelList(surface.channelsInUse).c_str());
+        for (int i = 0; i < channelCount; ++i) {
+            const uint64_t changed = surface.changed[static_cast<std::size_t>(i)];
+            if ((surface.channelsInUse >> i & 1) == 0 && changed == 0) continue;
+            std::printf("  %-13s changed in %llu samples\n", names::channels[i],
+                        static_cast<unsigned long long>(changed));
+        }
+    }
 }
 
-int renderFrames(const RenderOptions &options, const Scene &scene, const OutputPattern &pattern) {
-    const auto start = std::chrono::steady_clock::now();
-    const std::string modulePath = options.module.empty() ? TINTARO_DEFAULT_MODULE : options.module;
+// Renders frames first..last with the module loaded once; after each
+// written picture calls done(frame). Returns the exit code.
+template <class Done>
+int renderRange(const RenderOptions &options, const Scene &scene, const OutputPattern &pattern,
+                int first, int last, Done &&done, RenderStats *stats) {
+    const std::string modulePath = options.module.empty() ? defaultModulePath() : options.module;
     const Result<ShaderServer> server = startShaderServer(modulePath);
     if (!server) return fail(1, server.error());
     Renderer renderer(scene, server->ops);
     renderer.setTimed(options.stats);
+    renderer.setSamples(options.samples);
     if (const Result<void> started = renderer.start(); !started) return fail(1, started.error());
-    const bool terminal = isatty(STDERR_FILENO) == 1;
-    const int total = options.lastFrame - options.firstFrame + 1;
+    if (first == options.firstFrame) warn(renderer.warnings()); // once, not by every worker
     Image image;
-    for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
+    for (int frame = first; frame <= last; ++frame) {
         renderer.renderFrame(frame, options.width, options.height, image);
-        const std::string path = pattern.path(frame);
-        if (const Result<void> written = writePng(image, path); !written) {
-            if (terminal) std::fputc('\n', stderr);
+        if (const Result<void> written = writePng(image, pattern.path(frame)); !written)
             return fail(1, written.error());
-        }
-        showProgress(terminal, frame - options.firstFrame + 1, total, path);
+        done(frame);
     }
+    if (stats != nullptr) *stats = renderer.stats();
+    return 0;
+}
+
+int renderSerial(const RenderOptions &options, const Scene &scene, const OutputPattern &pattern) {
+    const auto start = std::chrono::steady_clock::now();
+    Progress progress(options.lastFrame - options.firstFrame + 1, pattern);
+    RenderStats stats;
+    const int code = renderRange(
+        options, scene, pattern, options.firstFrame, options.lastFrame,
+        [&](int frame) { progress.frameDone(frame); }, &stats);
+    if (code != 0) {
+        progress.interrupt();
+        return code;
+    }
+    progress.summary(options.firstFrame, options.lastFrame);
     if (options.stats)
-        printStats(renderer.stats(),
+        printStats(stats,
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return 0;
+}
+
+// Frames A-B in contiguous runs, one per worker process. Each worker loads
+// the module once and tells the parent of every finished frame through a
+// pipe, so that one progress bar covers all frames. The module allows one
+// sample at a time per process, hence processes, not threads.
+int renderInWorkers(const RenderOptions &options, const Scene &scene,
+                    const OutputPattern &pattern) {
+    const int total = options.lastFrame - options.firstFrame + 1;
+    const int workers = options.jobs < total ? options.jobs : total;
+    int channel[2];
+    if (pipe(channel) != 0)
+        return fail(1, failure(std::string("cannot make a pipe: ") + std::strerror(errno)));
+    std::fflush(nullptr);
+    std::vector<pid_t> children;
+    int next = options.firstFrame;
+    for (int w = 0; w < workers; ++w) {
+        const int count = total / workers + (w < total % workers ? 1 : 0);
+        const int first = next, last = next + count - 1;
+        next += count;
+        const pid_t child = fork();
+        if (child < 0) {
+            std::fprintf(stderr, "tintaro-host render: cannot start a worker: %s\n",
+                         std::strerror(errno));
+            break;
+        }
+        if (child == 0) {
+            close(channel[0]);
+            const int code = renderRange(
+                options, scene, pattern, first, last,
+                [&](int frame) {
+                    const ssize_t n = write(channel[1], &frame, sizeof frame);
+                    (void)n; // a lost report only stalls the bar
+                },
+                nullptr);
+            std::fflush(nullptr);
+            _exit(code);
+        }
+        children.push_back(child);
+    }
+    close(channel[1]);
+    Progress progress(total, pattern);
+    int frame = 0;
+    while (read(channel[0], &frame, sizeof frame) == static_cast<ssize_t>(sizeof frame))
+        progress.frameDone(frame);
+    close(channel[0]);
+    int code = children.size() == static_cast<std::size_t>(workers) ? 0 : 1;
+    for (const pid_t child : children) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        const int result = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+        if (result != 0 && code == 0) code = result;
+    }
+    if (code != 0) {
+        progress.interrupt();
+        return code;
+    }
+    progress.summary(options.firstFrame, options.lastFrame);
     return 0;
 }
 
@@ -101,14 +242,25 @@ int renderFrames(const RenderOptions &options, const Scene &scene, const OutputP
 int runRender(std::span<const std::string_view> args) {
     const Result<RenderOptions> options = parseRenderOptions(args);
     if (!options) {
-        std::fprintf(stderr, "tintaro-host render: %s\n%s", describe(options.error()).c_str(),
-                     renderUsage);
+        std::fprintf(stderr,
+                     "tintaro-host render: %s\nRun 'tintaro-host render --help' for the options.\n",
+                     describe(options.error()).c_str());
         return 2;
     }
     if (options->help) {
         std::fputs(renderUsage, stdout);
         return 0;
     }
+    if (options->dumpScene) {
+        if (!options->scene.empty())
+            return fail(2, failure("--dump-scene prints the built-in demo; give no scene"));
+        const std::string_view text = demoSceneText();
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+        return 0;
+    }
+    if (options->stats && options->jobs > 1)
+        return fail(2, failure("--stats measures one process; leave out -j"));
     const Result<OutputPattern> pattern = parseOutputPattern(options->output);
     if (!pattern) return fail(2, pattern.error());
     if (!pattern->hasField && options->lastFrame > options->firstFrame)
@@ -116,7 +268,10 @@ int runRender(std::span<const std::string_view> args) {
                                "' needs one %d field (e.g. out_%04d.png) for several frames"));
     const Result<Scene> scene = readScene(*options);
     if (!scene) return fail(2, scene.error());
-    return renderFrames(*options, *scene, *pattern);
+    warn(scene->warnings);
+    if (options->jobs > 1 && options->lastFrame > options->firstFrame)
+        return renderInWorkers(*options, *scene, *pattern);
+    return renderSerial(*options, *scene, *pattern);
 }
 
 } // namespace tintaro::host

@@ -1,5 +1,7 @@
 #include "host/cli/render_options.h"
 
+#include "host/cli/arguments.h"
+
 namespace tintaro::host {
 namespace {
 
@@ -44,37 +46,71 @@ Result<ImageSize> parseImageSize(std::string_view text) {
     return ImageSize{w, h};
 }
 
+namespace {
+
+constexpr OptionDef renderOptionDefs[] = {
+    {"help", 'h', false},  {"stats", 0, false},  {"dump-scene", 0, false},
+    {"output", 'o', true}, {"module", 0, true},  {"frames", 0, true},
+    {"size", 0, true},     {"samples", 0, true}, {"jobs", 'j', true},
+};
+
+// A whole number in 1..max for the option called name.
+Result<int> parseBounded(std::string_view name, const std::string &text, int max) {
+    int value = 0;
+    if (!parseCount(text, value) || value < 1 || value > max)
+        return failure("--" + std::string(name) + " takes a whole number from 1 to " +
+                       std::to_string(max) + ", got '" + text + "'");
+    return value;
+}
+
+// Pictures are PNG only; anything else would be a PNG under a misleading name.
+bool namesPng(std::string_view path) {
+    if (path.size() < 4) return false;
+    std::string extension(path.substr(path.size() - 4));
+    for (char &c : extension)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension == ".png";
+}
+
+} // namespace
+
 Result<RenderOptions> parseRenderOptions(std::span<const std::string_view> args) {
+    const Result<std::vector<Argument>> split = splitArguments(args, renderOptionDefs);
+    if (!split) return split.error();
     RenderOptions options;
     bool framesGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        const bool takesValue = arg == "-o" || arg == "--output" || arg == "--frames" ||
-                                arg == "--size" || arg == "--module";
-        if (takesValue && i + 1 >= args.size()) return failure(std::string(arg) + " needs a value");
-        if (arg == "--help" || arg == "-h") {
+    for (const Argument &arg : *split) {
+        const std::string_view option = arg.option;
+        if (option == "help") {
             options.help = true;
-        } else if (arg == "--stats") {
+        } else if (option == "stats") {
             options.stats = true;
-        } else if (arg == "-o" || arg == "--output") {
-            options.output = args[++i];
-        } else if (arg == "--module") {
-            options.module = args[++i];
-        } else if (arg == "--frames") {
+        } else if (option == "dump-scene") {
+            options.dumpScene = true;
+        } else if (option == "output") {
+            if (!namesPng(arg.value))
+                return failure("output '" + arg.value + "' must end in .png (pictures are PNG)");
+            options.output = arg.value;
+        } else if (option == "module") {
+            options.module = arg.value;
+        } else if (option == "frames") {
             framesGiven = true;
-            const Result<FrameRange> frames = parseFrameRange(args[++i]);
+            const Result<FrameRange> frames = parseFrameRange(arg.value);
             if (!frames) return frames.error();
             options.firstFrame = frames->first;
             options.lastFrame = frames->last;
-        } else if (arg == "--size") {
-            const Result<ImageSize> size = parseImageSize(args[++i]);
+        } else if (option == "size") {
+            const Result<ImageSize> size = parseImageSize(arg.value);
             if (!size) return size.error();
             options.width = size->width;
             options.height = size->height;
-        } else if (!arg.empty() && arg[0] == '-') {
-            return failure("unknown option '" + std::string(arg) + "'");
+        } else if (option == "samples" || option == "jobs") {
+            const Result<int> n =
+                parseBounded(option, arg.value, option == "samples" ? maxSamples : maxJobs);
+            if (!n) return n.error();
+            (option == "samples" ? options.samples : options.jobs) = *n;
         } else if (options.scene.empty()) {
-            options.scene = arg;
+            options.scene = arg.value;
         } else {
             return failure("more than one scene given");
         }

@@ -17,13 +17,18 @@ struct RenderOptions {
     int lastFrame = 0;
     int width = 640;
     int height = 480;
+    int samples = 1; // per side of a pixel: samples x samples rays
+    int jobs = 1;    // worker processes for the frames
     bool stats = false;
+    bool dumpScene = false;
     bool help = false;
 };
 
 inline constexpr int maxImageSide = 16384;
 inline constexpr long long maxImagePixels = 8192LL * 8192; // 192 MiB of RGB
 inline constexpr int maxFrame = 1000000;
+inline constexpr int maxSamples = 16;
+inline constexpr int maxJobs = 64;
 
 // The options in args; an error for a bad argument.
 Result<RenderOptions> parseRenderOptions(std::span<const std::string_view> args);

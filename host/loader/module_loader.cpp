@@ -1,5 +1,7 @@
 #include "host/loader/module_loader.h"
 
+#include "host/loader/sanitizer_check.h"
+
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -74,9 +76,19 @@ Result<LoadedModule> loadModule(const std::string &path) {
     const std::string file = filePath(path);
     if (const Result<void> regular = regularFile(file); !regular)
         return failure("cannot open module '" + path + "': " + regular.error().message);
+#ifndef TINTARO_HOST_SANITIZED
+    // Checked before dlopen: GCC's runtime would abort the process there.
+    if (const auto runtime = neededSanitizerRuntime(file))
+        return failure(sanitizerHint(path, "it needs " + *runtime));
+#endif
     void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        return failure("'" + path + "' is not a loadable module: " + lastDlError());
+    if (handle == nullptr) {
+        const std::string reason = lastDlError();
+#ifndef TINTARO_HOST_SANITIZED
+        if (mentionsSanitizer(reason)) return failure(sanitizerHint(path, reason));
+#endif
+        return failure("'" + path + "' is not a loadable module: " + reason);
+    }
     const ModuleUnderCheck module{handle, dlsym(handle, "_mod_descrip")};
     const Finding last = runModuleChecks(module, true).back();
     const auto *descriptor = static_cast<const ModuleDescriptor *>(module.descriptorSymbol);

@@ -44,6 +44,20 @@ BaseValues baseValues(const Surface &surface, Vec3 local, double facing) {
     return v;
 }
 
+void countChanges(const ShadingRecord &before, const ShadingRecord &after, SurfaceStats &stats) {
+    ++stats.samples;
+    const bool changed[6] = {before.color[0] != after.color[0] ||
+                                 before.color[1] != after.color[1] ||
+                                 before.color[2] != after.color[2],
+                             before.luminosity != after.luminosity,
+                             before.diffuse != after.diffuse,
+                             before.specular != after.specular,
+                             before.reflectivity != after.reflectivity,
+                             before.transparency != after.transparency};
+    for (std::size_t i = 0; i < 6; ++i)
+        stats.changed[i] += changed[i] ? 1 : 0;
+}
+
 } // namespace
 
 Renderer::Renderer(const Scene &scene, const ShaderOps &ops) : scene_(scene), instances_(ops) {}
@@ -51,15 +65,29 @@ Renderer::Renderer(const Scene &scene, const ShaderOps &ops) : scene_(scene), in
 Result<void> Renderer::start() {
     surfaceShaders_.assign(scene_.surfaces.size(), {});
     for (std::size_t s = 0; s < scene_.surfaces.size(); ++s) {
-        for (const std::vector<uint8_t> &block : scene_.surfaces[s].shaderBlocks) {
-            const int index = instances_.add(block);
+        const std::vector<std::vector<uint8_t>> &blocks = scene_.surfaces[s].shaderBlocks;
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            std::size_t consumed = 0;
+            const int index = instances_.add(blocks[b], &consumed);
             if (index < 0)
                 return failure("the module could not create a shader instance for surface '" +
                                scene_.surfaces[s].name + "'");
+            // Unread bytes mean the module and the block disagree on the layout.
+            if (consumed < blocks[b].size())
+                warnings_.push_back(failure("surface '" + scene_.surfaces[s].name + "', shader " +
+                                            std::to_string(b + 1) + ": the module read " +
+                                            std::to_string(consumed) + " of the block's " +
+                                            std::to_string(blocks[b].size()) + " bytes"));
             surfaceShaders_[s].push_back(index);
         }
     }
     instances_.beginRender();
+    surfaceStats_.assign(scene_.surfaces.size(), {});
+    for (std::size_t s = 0; s < scene_.surfaces.size(); ++s) {
+        surfaceStats_[s].name = scene_.surfaces[s].name;
+        for (int index : surfaceShaders_[s])
+            surfaceStats_[s].channelsInUse |= (instances_.flags(index) >> 1) & 0x3f;
+    }
     return {};
 }
 
@@ -76,11 +104,18 @@ void Renderer::renderFrame(int32_t frame, int width, int height, Image &image) {
     const Vec3 up = cross(right, forward);
     const double halfHeight = std::tan(camera.fieldOfView * pi / 360);
     const double halfWidth = halfHeight * width / height;
+    const int n = samples_;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const double u = (2 * (x + 0.5) / width - 1) * halfWidth;
-            const double v = (1 - 2 * (y + 0.5) / height) * halfHeight;
-            const Vec3 color = trace({camera.position, normalize(forward + right * u + up * v)}, 0);
+            Vec3 sum{0, 0, 0};
+            for (int sy = 0; sy < n; ++sy) {
+                for (int sx = 0; sx < n; ++sx) {
+                    const double u = (2 * (x + (sx + 0.5) / n) / width - 1) * halfWidth;
+                    const double v = (1 - 2 * (y + (sy + 0.5) / n) / height) * halfHeight;
+                    sum += trace({camera.position, normalize(forward + right * u + up * v)}, 0);
+                }
+            }
+            const Vec3 color = n == 1 ? sum : sum * (1.0 / (n * n));
             uint8_t *p = image.pixel(x, y);
             p[0] = toByte(color.x);
             p[1] = toByte(color.y);
@@ -93,7 +128,11 @@ void Renderer::renderFrame(int32_t frame, int width, int height, Image &image) {
 }
 
 RenderStats Renderer::stats() const {
-    return {instances_.evaluateCalls(), instances_.evaluateSeconds(), renderSeconds_, frames_};
+    RenderStats stats{
+        instances_.evaluateCalls(), instances_.evaluateSeconds(), renderSeconds_, frames_, {}};
+    for (std::size_t s = 0; s < surfaceStats_.size(); ++s)
+        if (!surfaceShaders_[s].empty()) stats.surfaces.push_back(surfaceStats_[s]);
+    return stats;
 }
 
 Vec3 Renderer::trace(const Ray &ray, int depth) {
@@ -117,8 +156,12 @@ ShadingRecord Renderer::sample(const Ray &ray, const Hit &hit, Vec3 &normal) {
     record.specular = values.specular;
     record.reflectivity = values.reflectivity;
     record.transparency = values.transparency;
-    for (int index : surfaceShaders_[static_cast<std::size_t>(hit.surface)])
+    const auto s = static_cast<std::size_t>(hit.surface);
+    if (surfaceShaders_[s].empty()) return record;
+    const ShadingRecord before = record;
+    for (int index : surfaceShaders_[s])
         instances_.evaluate(index, record);
+    countChanges(before, record, surfaceStats_[s]);
     return record;
 }
 

@@ -5,6 +5,7 @@
 // highlights, reflection and transparency (both bounded by the scene's depth).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,11 +19,20 @@
 
 namespace tintaro::host {
 
+// What the shaders did on one surface with shaders.
+struct SurfaceStats {
+    std::string name;
+    uint32_t channelsInUse = 0;        // bit i: channel i, as the instances' flags said
+    uint64_t samples = 0;              // shaded samples
+    std::array<uint64_t, 6> changed{}; // per channel, samples whose value the shaders changed
+};
+
 struct RenderStats {
     uint64_t samples = 0; // evaluate calls
     double evaluateSeconds = 0;
     double renderSeconds = 0; // frameUpdate and tracing of every frame rendered
     int frames = 0;
+    std::vector<SurfaceStats> surfaces; // those with shaders, in scene order
 };
 
 class Renderer {
@@ -33,8 +43,13 @@ class Renderer {
     // Creates and loads one instance per shader of every surface, then runs
     // init and flags. An error when the module refuses an instance.
     Result<void> start();
+    // What start noticed without failing: blocks the module did not read to the end.
+    const std::vector<Error> &warnings() const { return warnings_; }
     // Runs frameUpdate for the frame (time frame / fps) and traces it into image.
     void renderFrame(int32_t frame, int width, int height, Image &image);
+    // Rays per pixel: n x n on a regular grid, traced one after another row
+    // by row, so that a render repeats exactly; the pixel is their mean.
+    void setSamples(int n) { samples_ = n; }
     // Measure the time spent in evaluate.
     void setTimed(bool timed) { instances_.setTimed(timed); }
     RenderStats stats() const;
@@ -51,6 +66,9 @@ class Renderer {
     const Scene &scene_;
     ShaderInstances instances_;
     std::vector<std::vector<int>> surfaceShaders_; // per surface, instance indices in order
+    std::vector<Error> warnings_;
+    std::vector<SurfaceStats> surfaceStats_; // per surface of the scene
+    int samples_ = 1;
     double renderSeconds_ = 0;
     int frames_ = 0;
 };

@@ -13,12 +13,13 @@ ShaderInstances::~ShaderInstances() {
         ops_.destroy(instance);
 }
 
-int ShaderInstances::add(std::span<const uint8_t> block) {
+int ShaderInstances::add(std::span<const uint8_t> block, std::size_t *consumed) {
     void *instance = ops_.create();
     if (instance == nullptr) return -1;
     MemoryLoadState memory(block);
     const LoadState state = memory.state();
     ops_.load(instance, &state);
+    if (consumed != nullptr) *consumed = memory.position();
     instances_.push_back(instance);
     flags_.push_back(0);
     return static_cast<int>(instances_.size() - 1);

@@ -4,6 +4,7 @@
 // destroy (destructor). Single-threaded: one call into the module at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -22,8 +23,9 @@ class ShaderInstances {
     ~ShaderInstances();
 
     // Creates an instance and loads block into it through a load state, as a
-    // scene is restored. Its index, or -1 when the module could not create one.
-    int add(std::span<const uint8_t> block);
+    // scene is restored. Its index, or -1 when the module could not create one;
+    // consumed, when given, receives the bytes the module's load read.
+    int add(std::span<const uint8_t> block, std::size_t *consumed = nullptr);
     // init, then flags, for every instance, in the order added.
     void beginRender();
     // frameUpdate of every instance for frame at time (seconds).
@@ -36,6 +38,8 @@ class ShaderInstances {
     // Measure time spent in evaluate. Each call then costs two clock reads;
     // their own cost, measured here once, is taken off every interval.
     void setTimed(bool timed);
+    // What flags returned for the instance (valid after beginRender).
+    uint32_t flags(int index) const { return flags_[static_cast<std::size_t>(index)]; }
     uint64_t evaluateCalls() const { return evaluateCalls_; }
     double evaluateSeconds() const { return static_cast<double>(evaluateNanoseconds_) * 1e-9; }
 

@@ -99,6 +99,8 @@ constexpr std::string_view demoText = R"json({
 
 } // namespace
 
+std::string_view demoSceneText() { return demoText; }
+
 Result<Scene> demoScene() { return parseSceneText(demoText, "built-in demo scene", "."); }
 
 } // namespace tintaro::host

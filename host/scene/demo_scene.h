@@ -13,5 +13,7 @@ namespace tintaro::host {
 
 // The demo scene parsed; an error only if the module's formats refuse it.
 Result<Scene> demoScene();
+// The demo scene as the text of a scene file.
+std::string_view demoSceneText();
 
 } // namespace tintaro::host

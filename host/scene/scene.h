@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/errors/result.h"
 #include "host/scene/vec3.h"
 
 namespace tintaro::host {
@@ -86,6 +87,9 @@ struct Scene {
     int maxDepth = 4; // reflection and transparency bounces
     std::vector<Surface> surfaces;
     std::vector<Object> objects;
+    // Remarks on values kept although outside their range, each naming the
+    // file and the JSON path.
+    std::vector<Error> warnings;
 };
 
 } // namespace tintaro::host

@@ -1,6 +1,7 @@
 #include "host/scene/scene_parse.h"
 
 #include "host/scene/base64.h"
+#include "host/scene/block_check.h"
 #include "host/scene/json_input.h"
 #include "host/scene/settings_json.h"
 #include "host/scene/shader_block.h"
@@ -82,19 +83,37 @@ std::vector<uint8_t> presetShader(const JsonAt &at, const std::filesystem::path 
     return std::move(block).value();
 }
 
-std::vector<uint8_t> parseShader(const JsonAt &at, const std::filesystem::path &folder) {
+// A block given as base64, checked before the module sees it: the module's
+// load reports nothing, and a refused block would render as the default.
+std::vector<uint8_t> blockShader(const JsonAt &at, const std::string &shaderName) {
+    auto bytes = decodeBase64(at.string());
+    if (!bytes) at.fail("not valid base64");
+    if (bytes->empty()) at.fail("empty data block");
+    const Result<std::size_t> checked = checkBlock(*bytes);
+    if (!checked) at.fail(shaderName + ": damaged data block: " + checked.error().message);
+    return std::move(bytes).value();
+}
+
+// shaderName ("surface 'a', shader 2") is for messages about the block.
+std::vector<uint8_t> parseShader(const JsonAt &at, const std::filesystem::path &folder,
+                                 const std::string &shaderName, std::vector<Error> &warnings) {
     at.allowOnly({"preset", "settings", "block"});
     const int forms = at.has("preset") + at.has("settings") + at.has("block");
     if (forms != 1) at.fail("give exactly one of preset, settings or block");
     if (at.has("preset")) return presetShader(at.field("preset"), folder);
-    if (at.has("block")) {
-        const JsonAt block = at.field("block");
-        auto bytes = decodeBase64(block.string());
-        if (!bytes) block.fail("not valid base64");
-        if (bytes->empty()) block.fail("empty data block");
-        return *bytes;
-    }
-    Result<std::vector<uint8_t>> block = settingsBlock(settingsFromJson(at.field("settings")));
+    if (at.has("block")) return blockShader(at.field("block"), shaderName);
+    const JsonAt settingsAt = at.field("settings");
+    const SettingsData settings = settingsFromJson(settingsAt, &warnings);
+    // The block's version picks its layout: below 200 the module reads only
+    // the fixed part, so whatever else the settings say would be lost unseen.
+    if (settings.version < firstFullLayoutVersion)
+        warnings.push_back(Error{{},
+                                 settingsAt.field("version").path(),
+                                 std::to_string(settings.version) +
+                                     " is below 200: the module reads the old layout, with "
+                                     "blendedKey as its one key, and none of keys, dynamicMorph "
+                                     "or the envelopes"});
+    Result<std::vector<uint8_t>> block = settingsBlock(settings);
     if (!block) at.fail(block.error().message);
     return std::move(block).value();
 }
@@ -126,7 +145,8 @@ Ramp parseRamp(const JsonAt &at, const BaseValues &start) {
     return ramp;
 }
 
-Surface parseSurface(const JsonAt &at, const std::filesystem::path &folder) {
+Surface parseSurface(const JsonAt &at, const std::filesystem::path &folder,
+                     std::vector<Error> &warnings) {
     at.allowOnly({"name", "color", "luminosity", "diffuse", "specular", "glossiness",
                   "reflectivity", "transparency", "ramp", "shader", "shaders"});
     Surface surface;
@@ -136,12 +156,16 @@ Surface parseSurface(const JsonAt &at, const std::filesystem::path &folder) {
     if (at.has("glossiness")) surface.glossiness = at.field("glossiness").number(0, 1);
     if (at.has("ramp")) surface.ramp = parseRamp(at.field("ramp"), surface.base);
     if (at.has("shader") && at.has("shaders")) at.fail("give either shader or shaders, not both");
-    if (at.has("shader")) surface.shaderBlocks.push_back(parseShader(at.field("shader"), folder));
+    const std::string named = "surface '" + surface.name + "', shader ";
+    if (at.has("shader"))
+        surface.shaderBlocks.push_back(
+            parseShader(at.field("shader"), folder, named + "1", warnings));
     if (at.has("shaders")) {
         const JsonAt list = at.field("shaders");
         list.expectArray(1, 16);
         for (std::size_t i = 0; i < list.size(); ++i)
-            surface.shaderBlocks.push_back(parseShader(list.item(i), folder));
+            surface.shaderBlocks.push_back(
+                parseShader(list.item(i), folder, named + std::to_string(i + 1), warnings));
     }
     return surface;
 }
@@ -177,7 +201,7 @@ Object parseObject(const JsonAt &at, const std::vector<Surface> &surfaces) {
 void parseSurfaces(const JsonAt &at, const std::filesystem::path &folder, Scene &scene) {
     at.expectArray(0, 10000);
     for (std::size_t i = 0; i < at.size(); ++i) {
-        Surface surface = parseSurface(at.item(i), folder);
+        Surface surface = parseSurface(at.item(i), folder, scene.warnings);
         for (const Surface &other : scene.surfaces) {
             if (other.name == surface.name)
                 at.item(i).field("name").fail("surface '" + surface.name + "' defined twice");
@@ -220,7 +244,10 @@ Result<Scene> parseSceneText(std::string_view text, const std::string &name,
                              const std::filesystem::path &folder) {
     try {
         const Json root = parseJsonText(text);
-        return parseScene(JsonAt(root, ""), folder);
+        Scene scene = parseScene(JsonAt(root, ""), folder);
+        for (Error &warning : scene.warnings)
+            warning.file = name;
+        return scene;
     } catch (const InputError &e) {
         return e.at(name);
     }

@@ -8,29 +8,82 @@
 #include <type_traits>
 
 #include "host/scene/names.h"
+#include "host/scene/ranges.h"
 
 namespace tintaro::host {
 namespace {
 
 constexpr uint64_t quietNanBits = 0x7ff8000000000000ULL;
 
+// Remarks on values that are kept but lie outside the range the settings
+// have in use; null when nobody listens.
+using Warnings = std::vector<Error>;
+
+void warnOutside(Warnings *warnings, const JsonAt &at, const std::string &value,
+                 const std::string &range) {
+    if (warnings != nullptr)
+        warnings->push_back(
+            Error{{}, at.path(), value + " is outside " + range + " (kept as given)"});
+}
+
+std::string rangeText(const ranges::Whole &range) {
+    return std::to_string(range.min) + " to " + std::to_string(range.max);
+}
+
+// A whole number stored in field. Outside what the field can hold is an
+// error; outside range a warning, the value kept, so presets round-trip.
+template <class Field>
+void readWhole(const JsonAt &at, Field &field, const ranges::Whole &range, Warnings *warnings) {
+    using T = std::remove_cvref_t<Field>;
+    constexpr int64_t low = std::numeric_limits<T>::min(), high = std::numeric_limits<T>::max();
+    const int64_t v =
+        at.integer(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+    if (v < low || v > high) {
+        std::string problem =
+            "expected a whole number from " + rangeText(range) + ", got " + std::to_string(v);
+        if (range.min != low || range.max != high)
+            problem += ", which cannot be stored (" + rangeText({low, high}) + ")";
+        at.fail(problem);
+    }
+    if (v < range.min || v > range.max)
+        warnOutside(warnings, at, std::to_string(v), rangeText(range));
+    field = static_cast<T>(v);
+}
+
 template <class Field> void readWhole(const JsonAt &at, Field &field) {
     using T = std::remove_cvref_t<Field>;
-    field =
-        static_cast<T>(at.integer(std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    readWhole(at, field, {std::numeric_limits<T>::min(), std::numeric_limits<T>::max()}, nullptr);
 }
 
-template <class Field> void readFlag(const JsonAt &at, Field &field) {
+template <class Field> void readFlag(const JsonAt &at, Field &field, Warnings *warnings) {
     using T = std::remove_cvref_t<Field>;
     field = static_cast<T>(at.flag(std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    if (field != 0 && field != 1)
+        warnOutside(warnings, at, std::to_string(field), "true, false, 0 or 1");
 }
 
+// A name from table (any case), or its number 0..size-1; other numbers that
+// the field can hold are kept with a warning.
 template <class Field>
-void readNamed(const JsonAt &at, std::span<const char *const> table, const char *what,
-               Field &field) {
+void readNamed(const JsonAt &at, std::span<const char *const> table, const char *what, Field &field,
+               Warnings *warnings) {
     using T = std::remove_cvref_t<Field>;
-    field = static_cast<T>(
-        at.named(table, what, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    if (at.value().is_number_integer()) {
+        readWhole(at, field, {0, static_cast<int64_t>(table.size()) - 1}, warnings);
+        return;
+    }
+    field = static_cast<T>(at.named(table, what, 1, 0));
+}
+
+// A double, every value kept; a warning when it is not within min..max.
+double readReal(const JsonAt &at, const ranges::Real &range, Warnings *warnings) {
+    const double v = readExactDouble(at);
+    if (!(v >= range.min && v <= range.max)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%g to %g", range.min, range.max);
+        warnOutside(warnings, at, exactDouble(v).dump(), text);
+    }
+    return v;
 }
 
 // A name for values the table covers, the plain number otherwise.
@@ -74,9 +127,10 @@ Json keyToJson(const MorphKey &key) {
     return out;
 }
 
-void readPoint(const JsonAt &at, MorphKey &key, int s, int j) {
+void readPoint(const JsonAt &at, MorphKey &key, int s, int j, Warnings *w) {
     at.allowOnly({"position", "color", "value", "active"});
-    if (at.has("position")) readWhole(at.field("position"), key.positions[s][j]);
+    if (at.has("position"))
+        readWhole(at.field("position"), key.positions[s][j], ranges::position, w);
     if (at.has("color") && at.has("value")) at.fail("give either color or value, not both");
     if (at.has("color")) {
         const JsonAt color = at.field("color");
@@ -91,20 +145,20 @@ void readPoint(const JsonAt &at, MorphKey &key, int s, int j) {
             key.colors[s][j][k] = v;
     }
     key.active[s][j] = 1; // a listed point is active unless it says otherwise
-    if (at.has("active")) readFlag(at.field("active"), key.active[s][j]);
+    if (at.has("active")) readFlag(at.field("active"), key.active[s][j], w);
 }
 
 // Points listed replace the spectrum; points not listed keep their place and
 // colour from the base key but are inactive.
-void readSpectrum(const JsonAt &at, MorphKey &key, int s) {
+void readSpectrum(const JsonAt &at, MorphKey &key, int s, Warnings *w) {
     at.expectArray(0, pointCount);
     for (int j = 0; j < pointCount; ++j)
         key.active[s][j] = 0;
     for (std::size_t j = 0; j < at.size(); ++j)
-        readPoint(at.item(j), key, s, static_cast<int>(j));
+        readPoint(at.item(j), key, s, static_cast<int>(j), w);
 }
 
-MorphKey keyFromJson(const JsonAt &at, const MorphKey &base) {
+MorphKey keyFromJson(const JsonAt &at, const MorphKey &base, Warnings *w) {
     at.expectObject();
     MorphKey key = base;
     for (const auto &[name, unused] : at.value().items()) {
@@ -114,7 +168,7 @@ MorphKey keyFromJson(const JsonAt &at, const MorphKey &base) {
         if (found < 0)
             at.fail("unknown spectrum '" + name +
                     "' (known: color, luminosity, ..., colorAlpha, ...)");
-        readSpectrum(at.field(name), key, found);
+        readSpectrum(at.field(name), key, found, w);
     }
     return key;
 }
@@ -141,30 +195,31 @@ Json envelopeToJson(const EnvelopeData &envelope) {
     return out;
 }
 
-EnvelopeKeyData envelopeKeyFromJson(const JsonAt &at) {
+EnvelopeKeyData envelopeKeyFromJson(const JsonAt &at, Warnings *w) {
     at.allowOnly({"time", "value", "tension", "continuity", "bias", "shape"});
     EnvelopeKeyData key{};
     key.keyReal1 = readExactDouble(at.field("time"));
     key.keyReal2 = readExactDouble(at.field("value"));
-    if (at.has("tension")) key.keyReal3 = readExactDouble(at.field("tension"));
-    if (at.has("continuity")) key.keyReal4 = readExactDouble(at.field("continuity"));
-    if (at.has("bias")) readWhole(at.field("bias"), key.keyWord2);
-    if (at.has("shape")) readNamed(at.field("shape"), names::shapes, "key shape", key.keyWord1);
+    if (at.has("tension")) key.keyReal3 = readReal(at.field("tension"), ranges::tension, w);
+    if (at.has("continuity"))
+        key.keyReal4 = readReal(at.field("continuity"), ranges::continuity, w);
+    if (at.has("bias")) readWhole(at.field("bias"), key.keyWord2, ranges::bias, w);
+    if (at.has("shape")) readNamed(at.field("shape"), names::shapes, "key shape", key.keyWord1, w);
     return key;
 }
 
-EnvelopeData envelopeFromJson(const JsonAt &at) {
+EnvelopeData envelopeFromJson(const JsonAt &at, Warnings *w) {
     at.allowOnly({"pre", "post", "reserved", "keys"});
     EnvelopeData envelope{};
     if (at.has("pre"))
-        readNamed(at.field("pre"), names::behaviours, "envelope behaviour", envelope.envWord1);
+        readNamed(at.field("pre"), names::behaviours, "envelope behaviour", envelope.envWord1, w);
     if (at.has("post"))
-        readNamed(at.field("post"), names::behaviours, "envelope behaviour", envelope.envWord2);
+        readNamed(at.field("post"), names::behaviours, "envelope behaviour", envelope.envWord2, w);
     if (at.has("reserved")) readWhole(at.field("reserved"), envelope.envWord3);
     const JsonAt keys = at.field("keys");
     keys.expectArray(0, 100000);
     for (std::size_t i = 0; i < keys.size(); ++i)
-        envelope.keys.push_back(envelopeKeyFromJson(keys.item(i)));
+        envelope.keys.push_back(envelopeKeyFromJson(keys.item(i), w));
     return envelope;
 }
 
@@ -186,24 +241,27 @@ Json channelToJson(const SettingsData &s, int i) {
     return out;
 }
 
-void readChannel(const JsonAt &at, SettingsData &s, int i) {
+void readChannel(const JsonAt &at, SettingsData &s, int i, Warnings *w) {
     for (int g = 0; g < names::channelEnvelopeGroups; ++g) {
         const char *name = names::channelEnvelopes[g];
         if (at.has(name))
-            s.envelopes[names::envelopeSlotOf(g, i)] = envelopeFromJson(at.field(name));
+            s.envelopes[names::envelopeSlotOf(g, i)] = envelopeFromJson(at.field(name), w);
     }
     if (at.has("source"))
-        readNamed(at.field("source"), names::channels, "channel", s.sourceChannel[i]);
+        readNamed(at.field("source"), names::channels, "channel", s.sourceChannel[i], w);
     if (at.has("mode"))
-        readNamed(at.field("mode"), names::modes, "composite mode", s.compositeMode[i]);
-    if (at.has("textureOpacity")) readWhole(at.field("textureOpacity"), s.textureOpacity[i]);
-    if (at.has("edgeInvert")) readFlag(at.field("edgeInvert"), s.edgeInvert[i]);
-    if (at.has("edgeOpacity")) readWhole(at.field("edgeOpacity"), s.edgeOpacity[i]);
-    if (at.has("edgeThreshold")) s.edgeThreshold[i] = readExactDouble(at.field("edgeThreshold"));
+        readNamed(at.field("mode"), names::modes, "composite mode", s.compositeMode[i], w);
+    if (at.has("textureOpacity"))
+        readWhole(at.field("textureOpacity"), s.textureOpacity[i], ranges::percent, w);
+    if (at.has("edgeInvert")) readFlag(at.field("edgeInvert"), s.edgeInvert[i], w);
+    if (at.has("edgeOpacity"))
+        readWhole(at.field("edgeOpacity"), s.edgeOpacity[i], ranges::percent, w);
+    if (at.has("edgeThreshold"))
+        s.edgeThreshold[i] = readReal(at.field("edgeThreshold"), ranges::edgeThreshold, w);
 }
 
 // Channels are listed in target order, or in any order with "target".
-void readChannels(const JsonAt &at, SettingsData &s) {
+void readChannels(const JsonAt &at, SettingsData &s, Warnings *w) {
     at.expectArray(0, channelCount);
     bool seen[channelCount] = {};
     for (std::size_t n = 0; n < at.size(); ++n) {
@@ -218,7 +276,7 @@ void readChannels(const JsonAt &at, SettingsData &s) {
         if (seen[target])
             channel.fail(std::string("channel '") + names::channels[target] + "' given twice");
         seen[target] = true;
-        readChannel(channel, s, target);
+        readChannel(channel, s, target, w);
     }
 }
 
@@ -269,33 +327,39 @@ Json settingsToJson(const SettingsData &s) {
     return out;
 }
 
-SettingsData settingsFromJson(const JsonAt &at) {
+SettingsData settingsFromJson(const JsonAt &at, std::vector<Error> *w) {
     at.allowOnly(
         {"version", "linkRole", "dynamicMorph", "channels", "keys", "morphEnvelope", "blendedKey"});
     SettingsData s = defaultSettings();
     const MorphKey baseKey = defaultMorphKey();
     if (at.has("version")) readWhole(at.field("version"), s.version);
     if (at.has("linkRole"))
-        readNamed(at.field("linkRole"), names::linkRoles, "link role", s.linkRole);
-    if (at.has("dynamicMorph")) readFlag(at.field("dynamicMorph"), s.dynamicMorph);
-    if (at.has("channels")) readChannels(at.field("channels"), s);
+        readNamed(at.field("linkRole"), names::linkRoles, "link role", s.linkRole, w);
+    if (at.has("dynamicMorph")) readFlag(at.field("dynamicMorph"), s.dynamicMorph, w);
+    if (at.has("channels")) readChannels(at.field("channels"), s, w);
     if (at.has("keys")) {
         const JsonAt keys = at.field("keys");
         keys.expectArray(1, maxMorphKeys);
         s.keys.clear();
         for (std::size_t i = 0; i < keys.size(); ++i)
-            s.keys.push_back(keyFromJson(keys.item(i), baseKey));
+            s.keys.push_back(keyFromJson(keys.item(i), baseKey, w));
     }
     if (at.has("morphEnvelope"))
-        s.envelopes[names::morphEnvelopeSlot] = envelopeFromJson(at.field("morphEnvelope"));
-    if (at.has("blendedKey")) s.blendedKey = keyFromJson(at.field("blendedKey"), s.blendedKey);
+        s.envelopes[names::morphEnvelopeSlot] = envelopeFromJson(at.field("morphEnvelope"), w);
+    if (at.has("blendedKey")) s.blendedKey = keyFromJson(at.field("blendedKey"), s.blendedKey, w);
     return s;
 }
 
-Result<SettingsData> settingsFromJsonText(std::string_view text, const std::string &name) {
+Result<SettingsData> settingsFromJsonText(std::string_view text, const std::string &name,
+                                          std::vector<Error> *warnings) {
     try {
         const Json root = parseJsonText(text);
-        return settingsFromJson(JsonAt(root, ""));
+        const std::size_t first = warnings != nullptr ? warnings->size() : 0;
+        SettingsData settings = settingsFromJson(JsonAt(root, ""), warnings);
+        if (warnings != nullptr)
+            for (std::size_t i = first; i < warnings->size(); ++i)
+                (*warnings)[i].file = name;
+        return settings;
     } catch (const InputError &e) {
         return e.at(name);
     }

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/settings_model.h"
 #include "host/errors/result.h"
@@ -18,12 +19,15 @@ namespace tintaro::host {
 Json settingsToJson(const SettingsData &settings);
 
 // Settings from at, defaults where fields are missing. Throws InputError
-// naming the field that does not fit.
-SettingsData settingsFromJson(const JsonAt &at);
+// naming the field that does not fit. A value that can be stored but lies
+// outside its range (ranges.h) is kept, and warnings, when given, gets one
+// entry naming its path (the file left empty).
+SettingsData settingsFromJson(const JsonAt &at, std::vector<Error> *warnings = nullptr);
 
 // Settings from the JSON text of the file named name, as settingsFromJson;
-// a refusal names the file and the field.
-Result<SettingsData> settingsFromJsonText(std::string_view text, const std::string &name);
+// a refusal names the file and the field, and so do the warnings.
+Result<SettingsData> settingsFromJsonText(std::string_view text, const std::string &name,
+                                          std::vector<Error> *warnings = nullptr);
 
 // A double as JSON that reads back to the same bits, and the reverse.
 Json exactDouble(double value);

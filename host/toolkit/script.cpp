@@ -323,8 +323,7 @@ class ScriptFrontEnd final : public FrontEnd {
             return true;
         case Kind::snapshot:
             panel.repaint();
-            if (const Result<void> written = writePng(panel.surface().toImage(), step.text);
-                !written) {
+            if (Result<void> written = writePng(panel.surface().toImage(), step.text); !written) {
                 problem = describe(written.error());
                 return false;
             }

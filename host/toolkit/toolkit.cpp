@@ -261,7 +261,7 @@ bool saveSnapshot(PanelHandle handle, const std::string &path, std::string &erro
         error = "no such panel";
         return false;
     }
-    const Result<void> written = writePng(snapshot(handle), path);
+    Result<void> written = writePng(snapshot(handle), path);
     if (!written) error = describe(written.error());
     return written.ok();
 }

@@ -30,6 +30,19 @@ expect_refusal "$out/x.png" "$host" render --size 0x10 -o "$out/x.png"
 expect_refusal "$out/bad.tnx" "$host" preset from-json "$here/bad_scene.json" -o "$out/bad.tnx"
 expect_refusal "$out/none.json" "$host" preset to-json "$here/bad_scene.json" -o "$out/none.json"
 expect_refusal "$out/none" "$host" preset show "$here/bad_scene.json"
+expect_refusal "$out/x.jpg" "$host" render -o "$out/x.jpg"
+expect_refusal "$out/x.png" "$host" render --samples 0 -o "$out/x.png"
+expect_refusal "$out/x.png" "$host" render --samples=17 -o "$out/x.png"
+expect_refusal "$out/x.png" "$host" render -j 0 --frames 0-1 -o "$out/x.png"
+expect_refusal "$out/x.png" "$host" render --stats=yes -o "$out/x.png"
+# Empty arguments name nothing and are refused, never taken as "the default".
+expect_refusal "$out/render.png" "$host" render ''
+expect_refusal "$out/x.png" "$host" render -o ''
+expect_refusal "$out/x.png" "$host" render --output=
+expect_refusal "$out/x.png" "$host" render --module '' -o "$out/x.png"
+expect_refusal "$out/x.png" "$host" render --frames '' -o "$out/x.png"
+expect_refusal "$out/none" "$host" preset show ''
+expect_refusal "$out/none" "$host" info ''
 
 if [ "$failures" -ne 0 ]; then exit 1; fi
 echo "refusals: all refused"

@@ -15,6 +15,13 @@ cmp "$out/sunset.tnx" "$examples/presets/sunset.tnx"
 cmp "$out/sunset_again.tnx" "$examples/presets/sunset.tnx"
 "$host" preset show "$examples/presets/sunset.tnx" >/dev/null
 
+# Each example has its thumbnail, shown in the examples README.
+for scene in "$examples"/*.json; do
+  name=$(basename "$scene" .json)
+  test -s "$examples/thumbnails/$name.png"
+  grep -q "(thumbnails/$name.png)" "$examples/README.md"
+done
+
 for scene in "$examples"/*.json; do
   name=$(basename "$scene" .json)
   "$host" render "$scene" --size 48x36 --frames 0-1 -o "$out/${name}_%d.png" >/dev/null

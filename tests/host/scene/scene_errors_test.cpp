@@ -52,7 +52,7 @@ const BadScene badScenes[] = {
      "Lighten, Hue, Saturation, Color, Luminosity)"},
     {R"({"surfaces": [{"name": "a", "shader": {"settings": {"channels": [{"source": 256}]}}}]})",
      "bad.json: surfaces[0].shader.settings.channels[0].source: expected a whole number from 0 to "
-     "255, got 256"},
+     "5, got 256, which cannot be stored (0 to 255)"},
     {R"({"surfaces": [{"name": "a", "shader": {"settings": {"channels": [{}, {"target": "color"}]}}}]})",
      "bad.json: surfaces[0].shader.settings.channels[1]: channel 'color' given twice"},
     {R"({"surfaces": [{"name": "a", "shader": {"settings": {"channels": [{}, {}, {}, {}, {}, {}, {}]}}}]})",
@@ -64,7 +64,7 @@ const BadScene badScenes[] = {
      "luminosity, ..., colorAlpha, ...)"},
     {R"({"surfaces": [{"name": "a", "shader": {"settings": {"keys": [{"color": [{"position": 300}]}]}}}]})",
      "bad.json: surfaces[0].shader.settings.keys[0].color[0].position: expected a whole number "
-     "from 0 to 255, got 300"},
+     "from 0 to 100, got 300, which cannot be stored (0 to 255)"},
     {R"({"surfaces": [{"name": "a", "shader": {"settings": {"keys": [{"color": [{}, {}, {}, {}, {}, {}, {}]}]}}}]})",
      "bad.json: surfaces[0].shader.settings.keys[0].color: expected 0 to 6 items, got 7"},
     {R"({"surfaces": [{"name": "a", "shader": {"settings": {"morphEnvelope": {"keys": [{"time": 0}]}}}}]})",

@@ -1,0 +1,69 @@
+#include "host/cli/arguments.h"
+
+namespace tintaro::host {
+namespace {
+
+const OptionDef *findLong(std::span<const OptionDef> defs, std::string_view name) {
+    for (const OptionDef &def : defs)
+        if (def.name == name) return &def;
+    return nullptr;
+}
+
+const OptionDef *findShort(std::span<const OptionDef> defs, char name) {
+    for (const OptionDef &def : defs)
+        if (def.shortName != 0 && def.shortName == name) return &def;
+    return nullptr;
+}
+
+} // namespace
+
+Result<std::vector<Argument>> splitArguments(std::span<const std::string_view> args,
+                                             std::span<const OptionDef> defs) {
+    std::vector<Argument> out;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
+            if (arg.empty()) return failure("an empty argument names nothing");
+            out.push_back({{}, std::string(arg)});
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionDef *def = nullptr;
+        std::string_view shown = arg;
+        bool inlineValue = false;
+        std::string_view value;
+        if (arg.starts_with("--")) {
+            const std::string_view body = arg.substr(2);
+            const auto equals = body.find('=');
+            def = findLong(defs, body.substr(0, equals));
+            if (equals != std::string_view::npos) {
+                inlineValue = true;
+                value = body.substr(equals + 1);
+                shown = arg.substr(0, equals + 2);
+            }
+        } else if (arg.size() == 2) {
+            def = findShort(defs, arg[1]);
+        }
+        if (def == nullptr)
+            return failure("unknown option '" + std::string(arg.substr(0, arg.find('='))) + "'");
+        const std::string name = "--" + std::string(def->name);
+        if (!def->takesValue) {
+            if (inlineValue) return failure(name + " takes no value");
+            out.push_back({def->name, {}});
+            continue;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) return failure(std::string(shown) + " needs a value");
+            value = args[++i];
+        }
+        if (value.empty()) return failure(name + " needs a value, got an empty one");
+        out.push_back({def->name, std::string(value)});
+    }
+    return out;
+}
+
+} // namespace tintaro::host

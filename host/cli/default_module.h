@@ -1,0 +1,12 @@
+// The module tintaro-host loads when no --module is given.
+#pragma once
+
+#include <string>
+
+namespace tintaro::host {
+
+// tintaro.p beside the running executable (the build tree), else the
+// installed one at ../lib/tintaro/tintaro.p from it, else the build's path.
+std::string defaultModulePath();
+
+} // namespace tintaro::host

@@ -1,0 +1,72 @@
+// Options split the same way in every subcommand: --opt value, --opt=value,
+// short forms, "--", and refusals of empty and unknown arguments.
+#include <gtest/gtest.h>
+
+#include "host/cli/arguments.h"
+#include "host/cli/render_options.h"
+
+namespace tintaro::host {
+namespace {
+
+constexpr OptionDef defs[] = {{"help", 'h', false}, {"output", 'o', true}, {"size", 0, true}};
+
+std::string joined(std::initializer_list<std::string_view> args) {
+    const std::vector<std::string_view> list(args);
+    const auto split = splitArguments(list, defs);
+    if (!split) return "error: " + split.error().message;
+    std::string out;
+    for (const Argument &arg : *split)
+        out += (arg.option.empty() ? "" : std::string(arg.option) + "=") + arg.value + ";";
+    return out;
+}
+
+TEST(Arguments, BothFormsShortFormsAndOperands) {
+    EXPECT_EQ(joined({"--output", "a.png", "--size=2x3", "s.json"}),
+              "output=a.png;size=2x3;s.json;");
+    EXPECT_EQ(joined({"-o", "a=b.png", "-h"}), "output=a=b.png;help=;");
+    EXPECT_EQ(joined({"--output=x=y.png"}), "output=x=y.png;");
+    EXPECT_EQ(joined({"--", "-o", "--help"}), "-o;--help;");
+    EXPECT_EQ(joined({"-"}), "-;");
+}
+
+TEST(Arguments, Refusals) {
+    EXPECT_EQ(joined({""}), "error: an empty argument names nothing");
+    EXPECT_EQ(joined({"--", ""}), "error: an empty argument names nothing");
+    EXPECT_EQ(joined({"-o", ""}), "error: --output needs a value, got an empty one");
+    EXPECT_EQ(joined({"--output="}), "error: --output needs a value, got an empty one");
+    EXPECT_EQ(joined({"--output"}), "error: --output needs a value");
+    EXPECT_EQ(joined({"-o"}), "error: -o needs a value");
+    EXPECT_EQ(joined({"--help=yes"}), "error: --help takes no value");
+    EXPECT_EQ(joined({"--colour=red"}), "error: unknown option '--colour'");
+    EXPECT_EQ(joined({"-x"}), "error: unknown option '-x'");
+    EXPECT_EQ(joined({"-oa.png"}), "error: unknown option '-oa.png'");
+}
+
+TEST(RenderOptions, NewOptionsAndTheirBounds) {
+    const std::vector<std::string_view> args = {
+        "--samples=4", "-j", "3", "--frames=2-9", "--output=Out_%02d.PNG", "--dump-scene"};
+    const auto options = parseRenderOptions(args);
+    ASSERT_TRUE(options.ok()) << options.error().message;
+    EXPECT_EQ(options->samples, 4);
+    EXPECT_EQ(options->jobs, 3);
+    EXPECT_EQ(options->firstFrame, 2);
+    EXPECT_EQ(options->lastFrame, 9);
+    EXPECT_TRUE(options->dumpScene);
+    const struct {
+        std::vector<std::string_view> args;
+        const char *message;
+    } refused[] = {
+        {{"--samples", "17"}, "--samples takes a whole number from 1 to 16, got '17'"},
+        {{"--jobs=0"}, "--jobs takes a whole number from 1 to 64, got '0'"},
+        {{"-o", "out.jpg"}, "output 'out.jpg' must end in .png (pictures are PNG)"},
+        {{"-o", "png"}, "output 'png' must end in .png (pictures are PNG)"},
+    };
+    for (const auto &r : refused) {
+        const auto parsed = parseRenderOptions(r.args);
+        ASSERT_FALSE(parsed.ok()) << r.message;
+        EXPECT_EQ(parsed.error().message, r.message);
+    }
+}
+
+} // namespace
+} // namespace tintaro::host
