@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/arguments.h"
 #include "host/cli/commands.h"
+#include "host/cli/default_module.h"
 #include "host/loader/shader_server.h"
 #include "host/scene/base64.h"
 #include "host/scene/json_text.h"
@@ -60,41 +62,30 @@ struct PanelOptions {
 bool isScene(const std::string &path) { return fs::path(path).extension() == ".json"; }
 
 Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
+    constexpr OptionDef defs[] = {{"help", 'h', false}, {"surface", 0, true},  {"shader", 0, true},
+                                  {"script", 0, true},  {"snapshot", 0, true}, {"render", 0, true},
+                                  {"module", 0, true}};
+    const Result<std::vector<Argument>> split = splitArguments(args, defs);
+    if (!split) return split.error();
     PanelOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        auto value = [&](const char *name) -> Result<std::string> {
-            if (i + 1 >= args.size()) return failure(std::string(name) + " needs a value");
-            return std::string(args[++i]);
-        };
-        std::string *text = nullptr;
-        if (arg == "-h" || arg == "--help") {
-            options.help = true;
-            continue;
-        }
-        if (arg == "--surface") text = &options.surface;
-        if (arg == "--script") text = &options.script;
-        if (arg == "--snapshot") text = &options.snapshot;
-        if (arg == "--render") text = &options.render;
-        if (arg == "--module") text = &options.module;
-        if (text != nullptr) {
-            Result<std::string> got = value(std::string(arg).c_str());
-            if (!got) return got.error();
-            *text = *got;
-        } else if (arg == "--shader") {
-            Result<std::string> got = value("--shader");
-            if (!got) return got.error();
-            const std::string &n = *got;
-            if (n.empty() || n.size() > 4 || n.find_first_not_of("0123456789") != std::string::npos)
+    const std::pair<std::string_view, std::string *> texts[] = {{"surface", &options.surface},
+                                                                {"script", &options.script},
+                                                                {"snapshot", &options.snapshot},
+                                                                {"render", &options.render},
+                                                                {"module", &options.module}};
+    for (const Argument &arg : *split) {
+        if (arg.option == "help") options.help = true;
+        for (const auto &[name, text] : texts)
+            if (arg.option == name) *text = arg.value;
+        if (arg.option == "shader") {
+            const std::string &n = arg.value;
+            if (n.size() > 4 || n.find_first_not_of("0123456789") != std::string::npos)
                 return failure("--shader takes a number 0..9999, not '" + n + "'");
             options.shader = std::stoi(n);
-        } else if (!arg.empty() && arg[0] == '-') {
-            return failure("unknown option '" + std::string(arg) + "'");
-        } else if (options.file.empty()) {
-            options.file = arg;
-        } else {
-            return failure("one file only: '" + std::string(arg) + "' is a second");
         }
+        if (!arg.option.empty()) continue;
+        if (!options.file.empty()) return failure("one file only: '" + arg.value + "' is a second");
+        options.file = arg.value;
     }
     if (options.help) return options;
     if (options.file.empty()) return failure("give a scene or a preset file");
@@ -258,8 +249,7 @@ int runPanel(std::span<const std::string_view> args) {
     if (const Result<void> chosen = chooseFrontEnd(*options); !chosen)
         return fail(2, chosen.error());
 
-    const std::string modulePath =
-        options->module.empty() ? TINTARO_DEFAULT_MODULE : options->module;
+    const std::string modulePath = options->module.empty() ? defaultModulePath() : options->module;
     const Result<ShaderServer> server = startShaderServer(modulePath);
     if (!server) return fail(1, server.error());
     const Result<std::optional<std::vector<uint8_t>>> edited = editBlock(*server, target->block);
