@@ -49,6 +49,7 @@ int32_t interfaceEntry(int32_t version, GlobalLookup lookup, void *local, void *
     s.toolkit = toolkit;
 
     s.workRecord = panel::openWorkingCopy(instance);
+    // Without a complete working copy nothing could be undone: say so, open nothing.
     if (s.workRecord == nullptr) {
         messages->error("Tintaro: the settings panel cannot be opened",
                         "not enough memory, or an envelope could not be copied");

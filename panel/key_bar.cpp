@@ -36,6 +36,7 @@ void onNextKey() {
 
 void onAddKey() {
     ShaderInstance &work = *state.workRecord;
+    // A full key list, or no memory for a key, changes nothing.
     if (work.morphKeyCount >= maxMorphKeys) return;
     auto *added = new (std::nothrow) MorphKey;
     if (added == nullptr) return;
