@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "core/settings_transfer.h"
@@ -67,7 +68,11 @@ void onLoadPreset() {
         return;
     }
     const std::string path = state.presetPath;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    // Only a regular file is opened: a folder has nothing to load, and a pipe or
+    // device could keep the panel waiting.
+    std::error_code code;
+    std::unique_ptr<std::FILE, FileCloser> file(
+        std::filesystem::is_regular_file(path, code) ? std::fopen(path.c_str(), "rb") : nullptr);
     if (file == nullptr) {
         showPattern(c.loadButton);
         return;

@@ -1,5 +1,6 @@
 // Preset Load and Save from the panel: names, paths, failures reported, and
 // a round trip through the working copy.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -154,12 +155,15 @@ TEST_F(PresetTest, WhatCannotBeLoadedLeavesTheWorkingCopy) {
     damaged.resize(700);
     put(path("damaged.tnx"), damaged);
     put(path("other.tnx"), {'P', 'N', 'G', ' ', 1, 2, 3});
+    ASSERT_EQ(mkfifo(path("pipe.tnx").c_str(), 0600), 0); // opening it would wait for a writer
     withPanel([&] {
         control("Disable").fire(1);
         const std::vector<uint8_t> before = format::encodePreset(captureSettings(work()));
-        load(path("missing.tnx"));
-        EXPECT_EQ(control("Load").text, "*.tnx");
-        EXPECT_EQ(control("Save").text, "*.tnx");
+        for (const std::string &name : {path("missing.tnx"), path(""), path("pipe.tnx")}) {
+            load(name);
+            EXPECT_EQ(control("Load").text, "*.tnx") << name;
+            EXPECT_EQ(control("Save").text, "*.tnx") << name;
+        }
         load(path("other.tnx")); // not a preset: nothing said
         EXPECT_EQ(control("Load").text, path("*.tnx"));
         EXPECT_TRUE(host::recordedMessages().empty());
