@@ -5,11 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/scene/base64.h"
 #include "host/scene/block_check.h"
 #include "host/scene/scene_parse.h"
 #include "host/scene/settings_json.h"
 #include "host/scene/shader_block.h"
-#include "host/scene/base64.h"
 
 namespace tintaro::host {
 namespace {
