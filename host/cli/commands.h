@@ -11,5 +11,6 @@ int runInfo(std::span<const std::string_view> args);
 int runRender(std::span<const std::string_view> args);
 int runPreset(std::span<const std::string_view> args);
 int runPanel(std::span<const std::string_view> args);
+int runValidate(std::span<const std::string_view> args);
 
 } // namespace tintaro::host

@@ -15,6 +15,7 @@ constexpr const char *usage =
     "  render [SCENE]  render a scene (or the built-in demo) to PNG\n"
     "  preset ...      read, convert and write preset files\n"
     "  panel FILE      edit a scene's shader or a preset in the settings panel\n"
+    "  validate MODULE check a shader module against the host contract\n"
     "\n"
     "Run 'tintaro-host COMMAND --help' for a command's options,\n"
     "'tintaro-host --version' for the version.\n";
@@ -29,6 +30,7 @@ constexpr Command commands[] = {
     {"render", tintaro::host::runRender},
     {"preset", tintaro::host::runPreset},
     {"panel", tintaro::host::runPanel},
+    {"validate", tintaro::host::runValidate},
 };
 
 } // namespace

@@ -26,7 +26,8 @@ std::string entryFault(std::string_view className, int32_t result) {
     }
 }
 
-// The index of the first slot left null, or -1.
+} // namespace
+
 int firstEmptySlot(const ShaderOps &ops) {
     const void *const slots[] = {
         reinterpret_cast<const void *>(ops.create),
@@ -44,8 +45,6 @@ int firstEmptySlot(const ShaderOps &ops) {
         if (slots[slot] == nullptr) return slot;
     return -1;
 }
-
-} // namespace
 
 Result<void> enterServer(const LoadedModule &module, const std::string &modulePath,
                          std::string_view className, std::string_view name, void *serverData) {

@@ -21,6 +21,9 @@ inline constexpr const char *serverName = "Tintaro";
 Result<void> enterServer(const LoadedModule &module, const std::string &modulePath,
                          std::string_view className, std::string_view name, void *serverData);
 
+// The index of the first of the ten slots of ops left null, or -1.
+int firstEmptySlot(const ShaderOps &ops);
+
 struct ShaderServer {
     LoadedModule module; // keeps the module loaded while ops are used
     ShaderOps ops;       // as filled by the module's shaderEntry

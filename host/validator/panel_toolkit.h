@@ -1,0 +1,24 @@
+// The panel toolkit the interface checks drive. The validator does not
+// build one in; the host's toolkit room registers its headless front end
+// here (usePanelToolkit), and until one is registered the checks that need
+// a panel are SKIPPED.
+#pragma once
+
+namespace tintaro::host::validator {
+
+struct PanelToolkit {
+    // Serves the toolkit under GLOBAL_PANEL_SERVICES in the host's lookup.
+    void (*registerServices)();
+    // The next panel opened closes at once, without a change, with OK when
+    // confirm is set, else with Cancel. false when that cannot be arranged.
+    bool (*closeNextPanel)(bool confirm);
+    // Panels opened since the process started.
+    int (*panelsOpened)();
+};
+
+// The toolkit the interface checks use from now on; null: none. The table
+// must outlive the checks.
+void usePanelToolkit(const PanelToolkit *toolkit);
+const PanelToolkit *panelToolkit();
+
+} // namespace tintaro::host::validator

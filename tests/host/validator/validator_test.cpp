@@ -1,0 +1,197 @@
+// The validator against fixture modules that each break one rule: every
+// check fails on its fixture and passes on the sound one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/panel_abi.h"
+#include "host/services/registry.h"
+#include "host/validator/panel_toolkit.h"
+#include "host/validator/validator.h"
+
+namespace tintaro::host::validator {
+namespace {
+
+std::string fixture(const std::string &name) {
+    return std::string(TINTARO_FIXTURE_DIR) + "/" + name + ".p";
+}
+
+NamePattern pattern(const std::string &text) { return NamePattern::compile(text).value(); }
+
+Report run(const std::string &module, const std::string &only, double timeout = 20) {
+    Options options{fixture(module), 1234, timeout};
+    return validate(options, selectChecks(pattern(only), std::nullopt));
+}
+
+const CheckReport *find(const Report &report, const std::string &name) {
+    for (const CheckReport &check : report.checks)
+        if (check.name == name) return &check;
+    return nullptr;
+}
+
+struct Breach {
+    const char *module;
+    const char *check;
+    Status status;
+    const char *reason; // a part of the reason
+};
+
+const Breach breaches[] = {
+    {"shader_unresolved", "load.strict", Status::failed, "undefined symbol: fixtureHostHook"},
+    {"shader_extra_export", "load.exports", Status::failed, "fixtureDebugLevel"},
+    {"no_descriptor", "descriptor.symbol", Status::failed, "no _mod_descrip"},
+    {"small_descriptor", "descriptor.symbol", Status::failed, "bytes"},
+    {"bad_sync", "descriptor.sync-word", Status::failed, "0x12345678"},
+    {"bad_version", "descriptor.system-version", Status::failed, "bad system version 0x3"},
+    {"bad_machine", "descriptor.machine-word", Status::failed, "0x200"},
+    {"no_startup", "descriptor.startup", Status::failed, "no startup function"},
+    {"no_shutdown", "descriptor.shutdown", Status::failed, "no shutdown function"},
+    {"bad_startup", "descriptor.startup-result", Status::failed, "startup returned 0"},
+    {"unterminated", "servers.table", Status::failed, "not terminated"},
+    {"incomplete_row", "servers.table", Status::failed, "incomplete"},
+    {"no_shader", "servers.shader", Status::failed, "no ShaderHandler"},
+    {"shader_any_version", "entry.versions", Status::failed, "version 0 gave 0"},
+    {"shader_ignore_missing", "entry.missing-services", Status::failed, "gave 0 (expected 2)"},
+    {"shader_drop_services", "entry.keeps-instances", Status::crashed, ""},
+    {"entry_slots", "entry.operations", Status::failed, "slot 9 empty"},
+    {"shader_leaky_create", "lifecycle.create-destroy", Status::failed, "round 9"},
+    {"shader_init_result", "lifecycle.init-cleanup", Status::failed, "init of a new instance"},
+    {"shader_shared_copy", "lifecycle.copy", Status::failed, "changing the source changed"},
+    {"shader_save_stamp", "state.round-trip", Status::failed, "other bytes"},
+    // A signal, or a sanitizer's exit where the build has one.
+    {"shader_short_read", "state.hostile-blocks", Status::crashed, ""},
+    {"shader_ignore_mode", "state.other-modes", Status::failed, "mode 1 called read"},
+    {"shader_flags_toggle", "flags.stable", Status::failed, "and then"},
+    {"shader_nan_time", "render.frame-times", Status::failed, "NaN into red"},
+    {"shader_nan_evaluate", "render.evaluate-sweep", Status::failed, "NaN into luminosity"},
+    {"shader_cosine_write", "render.evaluate-sweep", Status::failed, "facing cosine"},
+    {"shader_nan_extreme", "render.evaluate-extremes", Status::failed, "NaN into diffuse"},
+    {"shader_alloc_evaluate", "render.no-allocation", Status::failed, "evaluate allocated"},
+    {"shader_any_version", "interface.versions", Status::failed, "version 0"},
+    {"shader_silent_interface", "interface.no-toolkit", Status::failed, "gave 0 (expected 2)"},
+};
+
+TEST(Validator, EveryCheckFailsOnTheFixtureThatBreaksItsRule) {
+    for (const Breach &breach : breaches) {
+        SCOPED_TRACE(std::string(breach.module) + " " + breach.check);
+        const Report report = run(breach.module, std::string("^").append(breach.check).append("$"));
+        ASSERT_EQ(report.checks.size(), 1u);
+        const CheckReport &check = report.checks[0];
+        EXPECT_EQ(statusWord(check.status), std::string(statusWord(breach.status)));
+        EXPECT_NE(check.reason.find(breach.reason), std::string::npos) << check.reason;
+        EXPECT_EQ(exitCode(report), 1);
+    }
+}
+
+TEST(Validator, TheSoundFixturePassesEveryCheck) {
+    const Report report = run("shader_sound", ".");
+    ASSERT_EQ(report.checks.size(), allChecks().size());
+    for (const CheckReport &check : report.checks) {
+        SCOPED_TRACE(check.name + ": " + check.reason);
+        if (check.informational)
+            EXPECT_EQ(check.status, Status::info);
+        else if (check.name == "interface.cancel" || check.name == "interface.confirm")
+            EXPECT_EQ(check.status, Status::skipped); // no toolkit registered
+        else
+            EXPECT_EQ(check.status, Status::passed);
+    }
+    EXPECT_EQ(exitCode(report), 0);
+    const std::string summary = summaryLines(report);
+    EXPECT_EQ(summary.substr(summary.size() - 8), "SUCCESS\n");
+}
+
+// A crash in evaluate takes down the checks that render, and only them.
+TEST(Validator, ACrashInEvaluateIsReportedAndTheRunGoesOn) {
+    const Report report = run("shader_crash_evaluate", ".");
+    ASSERT_EQ(report.checks.size(), allChecks().size());
+    for (const CheckReport &check : report.checks) {
+        SCOPED_TRACE(check.name);
+        const bool renders = check.name.starts_with("render.");
+        const bool apart =
+            check.name.starts_with("load.") || check.name.starts_with("descriptor.") ||
+            check.name.starts_with("servers.") || check.name == "entry.versions" ||
+            check.name == "entry.missing-services" || check.name == "entry.operations" ||
+            check.name == "state.round-trip" || check.name == "state.other-modes" ||
+            check.name == "interface.versions" || check.name == "lifecycle.create-destroy";
+        if (renders) {
+            EXPECT_EQ(check.status, Status::crashed);
+            EXPECT_NE(check.reason.find("SIGSEGV"), std::string::npos) << check.reason;
+        } else if (apart) {
+            EXPECT_EQ(check.status, Status::passed) << check.reason;
+        }
+    }
+    EXPECT_EQ(exitCode(report), 1);
+    EXPECT_NE(summaryLines(report).find("crashed"), std::string::npos);
+    EXPECT_EQ(summaryLines(report).substr(summaryLines(report).size() - 8), "FAILURE\n");
+}
+
+TEST(Validator, AHangIsCutOffAtTheTimeout) {
+    const Report report =
+        run("shader_hang_frame", "^render\\.frame-times$|^state\\.round-trip$", 1);
+    ASSERT_EQ(report.checks.size(), 2u);
+    const CheckReport *hang = find(report, "render.frame-times");
+    ASSERT_NE(hang, nullptr);
+    EXPECT_EQ(hang->status, Status::timedOut);
+    EXPECT_GE(hang->seconds, 1.0);
+    EXPECT_EQ(find(report, "state.round-trip")->status, Status::passed);
+}
+
+// A stand-in for the headless toolkit: a panel closes at once with the
+// choice made beforehand.
+int32_t closeWith = 0;
+int opened = 0;
+PanelRecord *const onePanel = reinterpret_cast<PanelRecord *>(&closeWith);
+
+PanelServices stubServices() {
+    PanelServices services{};
+    services.create = [](const char *, PanelServices *) { return onePanel; };
+    services.destroy = [](PanelHandle) {};
+    services.open = [](PanelHandle, int32_t) {
+        ++opened;
+        return closeWith;
+    };
+    return services;
+}
+PanelServices stub = stubServices();
+
+const PanelToolkit stubToolkit = {
+    [] { registerService(GLOBAL_PANEL_SERVICES, &stub); },
+    [](bool confirm) {
+        closeWith = confirm ? 1 : 0;
+        return true;
+    },
+    [] { return opened; },
+};
+
+TEST(Validator, PanelChecksRunWithARegisteredToolkit) {
+    ASSERT_EQ(panelToolkit(), nullptr);
+    usePanelToolkit(&stubToolkit);
+    const Report sound = run("shader_sound", "^interface\\.");
+    const Report changes = run("shader_panel_changes", "^interface\\.(cancel|confirm)$");
+    const Report none = run("shader_save_stamp", "^interface\\.cancel$");
+    usePanelToolkit(nullptr);
+    for (const CheckReport &check : sound.checks)
+        EXPECT_EQ(check.status, Status::passed) << check.name << ": " << check.reason;
+    ASSERT_EQ(changes.checks.size(), 2u);
+    for (const CheckReport &check : changes.checks) {
+        EXPECT_EQ(check.status, Status::failed) << check.name;
+        EXPECT_NE(check.reason.find("without a change changed"), std::string::npos) << check.reason;
+    }
+    EXPECT_EQ(none.checks[0].status, Status::failed);
+}
+
+TEST(Validator, OnlyAndExcludeChooseByName) {
+    const auto names = [](const std::vector<const Check *> &checks) {
+        std::vector<std::string> list;
+        for (const Check *check : checks)
+            list.push_back(check->name);
+        return list;
+    };
+    EXPECT_EQ(names(selectChecks(pattern("^state\\."), pattern("hostile"))),
+              (std::vector<std::string>{"state.round-trip", "state.other-modes"}));
+    EXPECT_EQ(selectChecks(std::nullopt, std::nullopt).size(), allChecks().size());
+    EXPECT_TRUE(selectChecks(pattern("no such check"), std::nullopt).empty());
+}
+
+} // namespace
+} // namespace tintaro::host::validator
