@@ -10,6 +10,7 @@ namespace tintaro::host {
 int runInfo(std::span<const std::string_view> args);
 int runRender(std::span<const std::string_view> args);
 int runPreset(std::span<const std::string_view> args);
+int runPanel(std::span<const std::string_view> args);
 int runValidate(std::span<const std::string_view> args);
 
 } // namespace tintaro::host

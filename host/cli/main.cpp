@@ -15,6 +15,7 @@ constexpr const char *usage =
     "  info [MODULE]   load a shader module and check its descriptor and servers\n"
     "  render [SCENE]  render a scene (or the built-in demo) to PNG\n"
     "  preset ...      read, convert and write preset files\n"
+    "  panel FILE      edit a scene's shader or a preset in the settings panel\n"
     "  validate MODULE check a shader module against the host contract\n"
     "\n"
     "Run 'tintaro-host COMMAND --help' for a command's options,\n"
@@ -29,6 +30,7 @@ constexpr Command commands[] = {
     {"info", tintaro::host::runInfo},
     {"render", tintaro::host::runRender},
     {"preset", tintaro::host::runPreset},
+    {"panel", tintaro::host::runPanel},
     {"validate", tintaro::host::runValidate},
 };
 

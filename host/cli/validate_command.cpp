@@ -10,6 +10,8 @@
 #include <string>
 
 #include "host/cli/commands.h"
+#include "host/toolkit/toolkit.h"
+#include "host/validator/panel_toolkit.h"
 #include "host/validator/validator.h"
 
 namespace tintaro::host {
@@ -121,6 +123,21 @@ void printProgress(const CheckReport &check, void *) {
     std::fprintf(stderr, "%s\n", checkLine(check).c_str());
 }
 
+// The host's toolkit for the panel checks: each panel closes at once through
+// a one-step script; opened panels are counted as the toolkit reports them.
+int openedPanels = 0;
+const validator::PanelToolkit scriptedToolkit = {
+    [] {
+        toolkit::registerPanelServices();
+        toolkit::observeOpen([](PanelHandle) { ++openedPanels; });
+    },
+    [](bool confirm) {
+        std::string error;
+        return toolkit::useScript(confirm ? "ok" : "cancel", "validate", error);
+    },
+    [] { return openedPanels; },
+};
+
 } // namespace
 
 int runValidate(std::span<const std::string_view> args) {
@@ -135,8 +152,8 @@ int runValidate(std::span<const std::string_view> args) {
         std::fputs(validateUsage, stdout);
         return 0;
     }
-    // The panel checks drive the toolkit registered with usePanelToolkit
-    // (host/validator/panel_toolkit.h); this host builds none in yet.
+    // The panel checks drive the host's own toolkit, its scripted front end.
+    validator::usePanelToolkit(&scriptedToolkit);
     const std::vector<const Check *> checks = selectChecks(options.only, options.exclude);
     if (options.list) {
         for (const Check *check : checks)

@@ -1,5 +1,7 @@
 #include "host/scene/base64.h"
 
+#include <algorithm>
+
 namespace tintaro::host {
 namespace {
 
@@ -40,6 +42,22 @@ std::optional<std::vector<uint8_t>> decodeBase64(std::string_view text) {
         out.push_back(static_cast<uint8_t>(group >> 16));
         if (pad < 2) out.push_back(static_cast<uint8_t>(group >> 8));
         if (pad < 1) out.push_back(static_cast<uint8_t>(group));
+    }
+    return out;
+}
+
+std::string encodeBase64(std::span<const uint8_t> bytes) {
+    static constexpr char digits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        uint32_t word = static_cast<uint32_t>(bytes[i]) << 16;
+        if (n > 1) word |= static_cast<uint32_t>(bytes[i + 1]) << 8;
+        if (n > 2) word |= bytes[i + 2];
+        for (std::size_t d = 0; d < 4; ++d)
+            out += d <= n ? digits[(word >> (18 - 6 * d)) & 63] : '=';
     }
     return out;
 }

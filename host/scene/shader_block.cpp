@@ -1,6 +1,8 @@
 #include "host/scene/shader_block.h"
 
 #include <array>
+#include <optional>
+#include <string>
 
 #include "core/host_abi.h"
 #include "core/settings_model.h"
@@ -46,6 +48,16 @@ Result<std::vector<uint8_t>> envelopeBytes(const EnvelopeData &data) {
     return saved;
 }
 
+// The stored fields of an envelope the service holds, its keys in order.
+EnvelopeData envelopeData(const EnvelopeRecord &record) {
+    EnvelopeData data{record.envWord1, record.envWord2, record.envWord3, {}};
+    const KeyRecord *key = record.firstKey;
+    for (int32_t i = 0; i < record.keyCount && key != nullptr; ++i, key = key->next)
+        data.keys.push_back({key->keyWord1, key->keyReal1, key->keyReal2, key->keyReal3,
+                             key->keyReal4, key->keyWord2});
+    return data;
+}
+
 } // namespace
 
 Result<std::vector<uint8_t>> settingsBlock(const SettingsData &settings) {
@@ -58,6 +70,34 @@ Result<std::vector<uint8_t>> settingsBlock(const SettingsData &settings) {
         saved[i] = std::move(bytes).value();
     }
     return format::encodeBlock(settings, saved);
+}
+
+Result<SettingsData> blockSettings(std::span<const uint8_t> block) {
+    format::SpanSource source(block);
+    SettingsData settings;
+    format::BlockLayout layout{};
+    std::string error;
+    if (!format::decodeBlockSettings(source, settings, layout, error)) return failure(error);
+    if (layout != format::BlockLayout::current)
+        return failure("a data block of the layout below version 200 holds no envelopes");
+    const EnvelopeService &service = envelopeService();
+    MemoryLoadState memory(block.subspan(source.position()));
+    const LoadState state = memory.state();
+    for (std::optional<EnvelopeData> &slot : settings.envelopes) {
+        uint8_t presence = 0;
+        if (state.read(state.userData, reinterpret_cast<char *>(&presence), 1) != 1)
+            return failure("the data block ends before its envelope entries do");
+        if (presence != 1) continue;
+        int32_t word = 0;
+        void *envelope = service.create(&word);
+        if (envelope == nullptr)
+            return failure("the envelope service could not create an envelope");
+        const bool loaded = service.load(envelope, &state) == 0;
+        if (loaded) slot = envelopeData(*static_cast<const EnvelopeRecord *>(envelope));
+        service.destroy(envelope);
+        if (!loaded) return failure("the data block holds an envelope the service refuses");
+    }
+    return settings;
 }
 
 } // namespace tintaro::host

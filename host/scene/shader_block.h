@@ -3,10 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
-#include "host/errors/result.h"
 #include "core/settings_model.h"
+#include "host/errors/result.h"
 
 namespace tintaro::host {
 
@@ -14,5 +15,10 @@ namespace tintaro::host {
 // envelope service (create, add key, envelope words) and saved by the
 // service itself. An error when the service fails.
 Result<std::vector<uint8_t>> settingsBlock(const SettingsData &settings);
+
+// The reverse: the settings a data block of the current layout holds, each
+// present envelope read back through the envelope service's load. An error
+// for a block that is damaged or of the layout below version 200.
+Result<SettingsData> blockSettings(std::span<const uint8_t> block);
 
 } // namespace tintaro::host

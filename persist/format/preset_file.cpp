@@ -147,13 +147,16 @@ bool writePresetFile(const std::string &path, const SettingsData &settings, std:
                                   " morph keys, 1.." + std::to_string(maxMorphKeys) + " needed");
         return false;
     }
+    return replaceFile(path, encodePreset(settings), error);
+}
+
+bool replaceFile(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error) {
     std::string target;
     if (!followLinks(path, target, error)) return false;
     std::error_code code;
     const fs::file_status existing = fs::status(target, code); // none: a new file
     code.clear();
     const bool replacing = fs::is_regular_file(existing);
-    const std::vector<uint8_t> bytes = encodePreset(settings);
 
     std::string temporary;
     File file = createTemporary(target, temporary);

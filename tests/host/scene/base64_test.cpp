@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "host/scene/base64.h"
-#include "tests/host/scene/base64_encode.h"
 
 namespace tintaro::host {
 namespace {
@@ -9,7 +8,7 @@ namespace {
 TEST(Base64, RoundTripsEveryLengthAndByteValue) {
     std::vector<uint8_t> bytes;
     for (int n = 0; n < 300; ++n) {
-        const auto decoded = decodeBase64(testing::encodeBase64(bytes));
+        const auto decoded = decodeBase64(encodeBase64(bytes));
         ASSERT_TRUE(decoded.has_value()) << n;
         EXPECT_EQ(*decoded, bytes) << n;
         bytes.push_back(static_cast<uint8_t>(n * 37 + 11));
@@ -17,7 +16,7 @@ TEST(Base64, RoundTripsEveryLengthAndByteValue) {
 }
 
 TEST(Base64, KnownTextsAndRefusals) {
-    EXPECT_EQ(testing::encodeBase64(std::vector<uint8_t>{'f', 'o', 'o', 'b'}), "Zm9vYg==");
+    EXPECT_EQ(encodeBase64(std::vector<uint8_t>{'f', 'o', 'o', 'b'}), "Zm9vYg==");
     EXPECT_EQ(decodeBase64("Zm9v\nYmFy").value(),
               (std::vector<uint8_t>{'f', 'o', 'o', 'b', 'a', 'r'}));
     const char *bad[] = {"Zm9", "Zm9vY===", "Zm=v", "Zm9v!A==", "Zh==" /* stray low bits */,

@@ -12,7 +12,7 @@
 #include "host/scene/shader_block.h"
 #include "host/services/memory_state.h"
 #include "persist/format/preset_file.h"
-#include "tests/host/scene/base64_encode.h"
+#include "persist/format/preset_format.h"
 #include "tests/support/test_server.h"
 
 namespace tintaro::host {
@@ -35,6 +35,21 @@ std::vector<uint8_t> blockOf(const std::string &shaderJson, const std::filesyste
     return parsed ? parsed->surfaces.at(0).shaderBlocks.at(0) : std::vector<uint8_t>{};
 }
 
+TEST(SceneForms, ABlockGivesBackTheSettingsItWasMadeFrom) {
+    const Json json = Json::parse(settingsText);
+    const SettingsData settings = settingsFromJson(JsonAt(json, ""));
+    const Result<std::vector<uint8_t>> block = settingsBlock(settings);
+    ASSERT_TRUE(block.ok());
+    const Result<SettingsData> back = blockSettings(*block);
+    ASSERT_TRUE(back.ok()) << describe(back.error());
+    EXPECT_EQ(format::encodePreset(*back), format::encodePreset(settings));
+    // A block cut short, and one of the layout below version 200, give no settings.
+    EXPECT_FALSE(blockSettings(std::span(*block).first(block->size() - 3)).ok());
+    std::vector<uint8_t> legacy = *block;
+    legacy[0] = 150;
+    EXPECT_FALSE(blockSettings(legacy).ok());
+}
+
 TEST(SceneForms, SettingsPresetAndBlockGiveTheSameBytes) {
     const Json json = Json::parse(settingsText);
     const SettingsData settings = settingsFromJson(JsonAt(json, ""));
@@ -52,8 +67,7 @@ TEST(SceneForms, SettingsPresetAndBlockGiveTheSameBytes) {
 
     EXPECT_EQ(blockOf(std::string(R"({"settings": )") + settingsText + "}", folder), expected);
     EXPECT_EQ(blockOf(R"({"preset": "sub dir/p $HOME.tnx"})", folder), expected); // taken literally
-    EXPECT_EQ(blockOf(R"({"block": ")" + testing::encodeBase64(expected) + R"("})", folder),
-              expected);
+    EXPECT_EQ(blockOf(R"({"block": ")" + encodeBase64(expected) + R"("})", folder), expected);
     std::filesystem::remove_all(folder);
 }
 

@@ -5,18 +5,18 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/scene/base64.h"
 #include "host/scene/block_check.h"
 #include "host/scene/scene_parse.h"
 #include "host/scene/settings_json.h"
 #include "host/scene/shader_block.h"
-#include "tests/host/scene/base64_encode.h"
 
 namespace tintaro::host {
 namespace {
 
 std::string sceneWithBlock(std::span<const uint8_t> block) {
     return R"({"surfaces": [{"name": "a"}, {"name": "pot", "shaders": [{"settings": {}}, {"block": ")" +
-           testing::encodeBase64(block) + R"("}]}]})";
+           encodeBase64(block) + R"("}]}]})";
 }
 
 std::vector<uint8_t> defaultBlock() {

@@ -30,20 +30,8 @@ fail() {
 }
 
 # A display nobody uses; Xvfb refuses a taken one, so try the next.
-for n in $(seq 91 140); do
-  if [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-done
+. "$(dirname "$0")/../../support/xvfb.sh"
+start_xvfb 91 140 "$work/xvfb.log" || true
 [ -n "$xvfb_pid" ] || fail "could not start Xvfb on a free display"
 
 # start_probe TITLE [ARGS]: runs the probe, waits for its window and its

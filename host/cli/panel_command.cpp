@@ -1,0 +1,267 @@
+// tintaro-host panel: opens the module's settings panel on one shader of a
+// scene, or on a preset file, and writes the settings back on OK in the
+// form they were given.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/cli/arguments.h"
+#include "host/cli/commands.h"
+#include "host/cli/default_module.h"
+#include "host/files/atomic_file.h"
+#include "host/loader/shader_server.h"
+#include "host/scene/base64.h"
+#include "host/scene/json_text.h"
+#include "host/scene/preset_io.h"
+#include "host/scene/scene_parse.h"
+#include "host/scene/settings_json.h"
+#include "host/scene/shader_block.h"
+#include "host/scene/text_file.h"
+#include "host/services/envelope_service.h"
+#include "host/services/memory_state.h"
+#include "host/services/registry.h"
+#include "host/toolkit/toolkit.h"
+
+namespace tintaro::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char *panelUsage =
+    "usage: tintaro-host panel SCENE.json --surface NAME [--shader N] [options]\n"
+    "       tintaro-host panel PRESET.tnx [options]\n"
+    "\n"
+    "Opens the shader's settings panel on one shader of a scene, or on a preset\n"
+    "file. On OK the settings are written back in the form the scene gave them\n"
+    "(readable settings, a data block, or the preset file it names); on Cancel\n"
+    "nothing is written. The panel opens in a window; without a display, give\n"
+    "--script.\n"
+    "\n"
+    "Options:\n"
+    "  --surface NAME     the surface whose shader is edited (scenes)\n"
+    "  --shader N         which of the surface's shaders, counted from 0 (default 0)\n"
+    "  --script FILE      run the steps of FILE instead of a window (see the\n"
+    "                     toolkit's script language: click, type, key, ok, cancel)\n"
+    "  --snapshot OUT.png save a picture of the panel as it closes\n"
+    "  --render OUT.png   after OK, render the scene to OUT.png (scenes)\n"
+    "  --module PATH      the shader module to load (default: the one built here)\n"
+    "  -h, --help         this text\n"
+    "\n"
+    "Exit codes: 0 done (OK or Cancel), 1 module, panel or file failure,\n"
+    "2 bad arguments or input.\n";
+
+struct PanelOptions {
+    std::string file; // a scene (.json) or a preset
+    std::string surface;
+    int shader = 0;
+    std::string script, snapshot, render, module;
+    bool help = false;
+};
+
+bool isScene(const std::string &path) { return fs::path(path).extension() == ".json"; }
+
+Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
+    constexpr OptionDef defs[] = {{"help", 'h', false}, {"surface", 0, true},  {"shader", 0, true},
+                                  {"script", 0, true},  {"snapshot", 0, true}, {"render", 0, true},
+                                  {"module", 0, true}};
+    const Result<std::vector<Argument>> split = splitArguments(args, defs);
+    if (!split) return split.error();
+    PanelOptions options;
+    const std::pair<std::string_view, std::string *> texts[] = {{"surface", &options.surface},
+                                                                {"script", &options.script},
+                                                                {"snapshot", &options.snapshot},
+                                                                {"render", &options.render},
+                                                                {"module", &options.module}};
+    for (const Argument &arg : *split) {
+        if (arg.option == "help") options.help = true;
+        for (const auto &[name, text] : texts)
+            if (arg.option == name) *text = arg.value;
+        if (arg.option == "shader") {
+            const std::string &n = arg.value;
+            if (n.size() > 4 || n.find_first_not_of("0123456789") != std::string::npos)
+                return failure("--shader takes a number 0..9999, not '" + n + "'");
+            options.shader = std::stoi(n);
+        }
+        if (!arg.option.empty()) continue;
+        if (!options.file.empty()) return failure("one file only: '" + arg.value + "' is a second");
+        options.file = arg.value;
+    }
+    if (options.help) return options;
+    if (options.file.empty()) return failure("give a scene or a preset file");
+    if (isScene(options.file) && options.surface.empty())
+        return failure("a scene needs --surface NAME");
+    if (!isScene(options.file) && (!options.surface.empty() || !options.render.empty()))
+        return failure("--surface and --render belong to scenes, not presets");
+    return options;
+}
+
+// Where the edited shader's settings come from and go back to.
+struct Target {
+    enum class Form { settings, block, preset } form = Form::preset;
+    std::vector<uint8_t> block; // what the instance loads
+    std::string presetPath;     // the preset file edited, for the preset form
+    Json scene;                 // the scene's JSON, for the settings and block forms
+    Json *shader = nullptr;     // the edited shader's object inside scene
+};
+
+Result<Target> presetTarget(const std::string &path) {
+    Target target;
+    target.presetPath = path;
+    const Result<SettingsData> settings = readPreset(path);
+    if (!settings) return settings.error();
+    Result<std::vector<uint8_t>> block = settingsBlock(*settings);
+    if (!block) return block.error();
+    target.block = std::move(block).value();
+    return target;
+}
+
+Result<Target> sceneTarget(const PanelOptions &options) {
+    const Result<std::string> text = readTextFile(options.file);
+    if (!text) return text.error();
+    const fs::path folder = fs::path(options.file).parent_path();
+    const Result<Scene> scene = parseSceneText(*text, options.file, folder);
+    if (!scene) return scene.error();
+    Target target;
+    target.scene = parseJsonText(*text); // parsed once already: it reads
+    Json *surface = nullptr;
+    for (Json &s : target.scene["surfaces"])
+        if (s["name"] == options.surface) surface = &s;
+    if (surface == nullptr)
+        return Error{options.file, "", "no surface named '" + options.surface + "'"};
+    Json *shader = nullptr;
+    if (surface->contains("shader") && options.shader == 0) shader = &(*surface)["shader"];
+    if (surface->contains("shaders") &&
+        options.shader < static_cast<int>((*surface)["shaders"].size()))
+        shader = &(*surface)["shaders"][static_cast<std::size_t>(options.shader)];
+    if (shader == nullptr)
+        return Error{options.file, "",
+                     "surface '" + options.surface + "' has no shader " +
+                         std::to_string(options.shader)};
+    target.shader = shader;
+    if (shader->contains("preset")) {
+        Result<Target> preset =
+            presetTarget((folder / (*shader)["preset"].get<std::string>()).string());
+        if (!preset) return preset.error();
+        return preset;
+    }
+    target.form = shader->contains("block") ? Target::Form::block : Target::Form::settings;
+    for (const Surface &s : scene->surfaces)
+        if (s.name == options.surface)
+            target.block = s.shaderBlocks[static_cast<std::size_t>(options.shader)];
+    return target;
+}
+
+// Writes the instance's saved block back in the target's form.
+Result<void> writeBack(Target &target, const std::vector<uint8_t> &block,
+                       const std::string &sceneFile) {
+    if (target.form == Target::Form::block) {
+        (*target.shader)["block"] = encodeBase64(block);
+    } else {
+        Result<SettingsData> settings = blockSettings(block);
+        if (!settings) return settings.error();
+        if (target.form == Target::Form::preset) {
+            if (const Result<void> written = writePreset(target.presetPath, *settings); !written)
+                return written.error();
+            std::printf("wrote %s\n", target.presetPath.c_str());
+            return {};
+        }
+        (*target.shader)["settings"] = settingsToJson(*settings);
+    }
+    const std::string text = readableJson(target.scene) + "\n";
+    if (const Result<void> written = writeFile(sceneFile, text); !written) return written.error();
+    std::printf("wrote %s\n", sceneFile.c_str());
+    return {};
+}
+
+// The panel on one instance that holds block; the block it saves on OK, or
+// nullopt on Cancel.
+Result<std::optional<std::vector<uint8_t>>> editBlock(const ShaderServer &server,
+                                                      const std::vector<uint8_t> &block) {
+    const ShaderOps &ops = server.ops;
+    const ServerEntry entry = server.module.findServer(interfaceClassName, serverName);
+    if (entry == nullptr) return failure("the module has no ShaderInterface server");
+    void *instance = ops.create();
+    if (instance == nullptr) return failure("the module could not create an instance");
+    MemoryLoadState load(block);
+    const LoadState loadState = load.state();
+    ops.load(instance, &loadState);
+
+    const int32_t entered = entry(serverInterfaceVersion, globalLookup, instance, nullptr);
+    const toolkit::RunReport &run = toolkit::lastRun();
+    Result<std::optional<std::vector<uint8_t>>> outcome = std::optional<std::vector<uint8_t>>();
+    if (entered != serverOk) {
+        outcome = failure("the panel could not be opened (interface entry gave " +
+                          std::to_string(entered) + ")");
+    } else if (!run.error.empty()) {
+        outcome = failure(run.error);
+    } else if (run.result != 0) {
+        MemorySaveState saved;
+        const SaveState saveState = saved.state();
+        ops.save(instance, &saveState);
+        outcome = std::optional(saved.bytes());
+    }
+    ops.destroy(instance);
+    return outcome;
+}
+
+// The front end: the script, or a window when a display is there.
+Result<void> chooseFrontEnd(const PanelOptions &options) {
+    std::string error;
+    if (!options.script.empty()) {
+        if (!toolkit::useScriptFile(options.script, error)) return failure(error);
+    } else if (!toolkit::windowAvailable() || !toolkit::useWindow(error)) {
+        return failure("no display to show the panel on" +
+                       (error.empty() ? std::string() : " (" + error + ")") +
+                       "; give --script FILE to run a scripted session");
+    }
+    toolkit::snapshotOnClose(options.snapshot);
+    toolkit::registerPanelServices();
+    // The E buttons open the toolkit's envelope editor, in the same front end.
+    setEnvelopeEditor(toolkit::envelopeEditor());
+    return {};
+}
+
+int fail(int code, const Error &error) {
+    std::fprintf(stderr, "tintaro-host panel: %s\n", describe(error).c_str());
+    return code;
+}
+
+} // namespace
+
+int runPanel(std::span<const std::string_view> args) {
+    const Result<PanelOptions> options = parseOptions(args);
+    if (!options) {
+        std::fprintf(stderr, "tintaro-host panel: %s\n%s", describe(options.error()).c_str(),
+                     panelUsage);
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(panelUsage, stdout);
+        return 0;
+    }
+    Result<Target> target =
+        isScene(options->file) ? sceneTarget(*options) : presetTarget(options->file);
+    if (!target) return fail(2, target.error());
+    if (const Result<void> chosen = chooseFrontEnd(*options); !chosen)
+        return fail(2, chosen.error());
+
+    const std::string modulePath = options->module.empty() ? defaultModulePath() : options->module;
+    const Result<ShaderServer> server = startShaderServer(modulePath);
+    if (!server) return fail(1, server.error());
+    const Result<std::optional<std::vector<uint8_t>>> edited = editBlock(*server, target->block);
+    if (!edited) return fail(1, edited.error());
+    if (!edited->has_value()) {
+        std::printf("cancelled: nothing written\n");
+        return 0;
+    }
+    if (const Result<void> written = writeBack(*target, **edited, options->file); !written)
+        return fail(1, written.error());
+    if (options->render.empty()) return 0;
+    const std::string_view renderArgs[] = {options->file, "-o", options->render, "--module",
+                                           modulePath};
+    return runRender(renderArgs);
+}
+
+} // namespace tintaro::host

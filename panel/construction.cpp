@@ -1,0 +1,218 @@
+#include "panel/construction.h"
+
+#include <cstdint>
+
+#include "panel/envelope_buttons.h"
+#include "panel/key_bar.h"
+#include "panel/panel_frame.h"
+#include "panel/panel_state.h"
+#include "panel/presets.h"
+#include "panel/spectrum_editor.h"
+#include "panel/sync.h"
+
+namespace tintaro::panel {
+
+namespace {
+
+constexpr const char *channelNames[] = {"Color",        "Luminosity",   "Diffuse", "Specular",
+                                        "Reflectivity", "Transparency", nullptr};
+constexpr const char *compositeNames[] = {
+    "Normal", "Multiply", "Screen", "Overlay",    "Difference", "Addition",   "Subtract",
+    "Darken", "Lighten",  "Hue",    "Saturation", "Color",      "Luminosity", nullptr};
+constexpr const char *linkNames[] = {"Master", "Slave", nullptr};
+constexpr const char *colorModeNames[] = {"  RGB  ", "  HSV  ", nullptr};
+constexpr const char *editNames[] = {"  Color  ", "  Alpha  ", nullptr};
+
+constexpr ControlDesc textDesc(intptr_t width) { return {controlKindText, {{width}, {0}, {0}}}; }
+constexpr ControlDesc floatDesc() { return {controlKindFloat, {{0}, {0}, {0}}}; }
+constexpr ControlDesc int3Desc() { return {controlKindInt3, {{0}, {0}, {0}}}; }
+constexpr ControlDesc boolDesc() { return {controlKindBool, {{0}, {0}, {0}}}; }
+constexpr ControlDesc choiceDesc(const char *const *items, intptr_t width) {
+    ControlDesc desc{controlKindChoice, {{width}, {0}, {0}}};
+    desc.param[1].pointer = items;
+    return desc;
+}
+constexpr ControlDesc rangeDesc(intptr_t width, intptr_t low, intptr_t high) {
+    return {controlKindRange, {{width}, {low}, {high}}};
+}
+constexpr ControlDesc areaDesc(intptr_t width, intptr_t height) {
+    return {controlKindArea, {{width}, {height}, {0}}};
+}
+
+// Adapters from the toolkit's callback shapes to the handlers.
+template <void (*Handler)()> void event(PanelControl *, void *) { Handler(); }
+template <void (*Handler)(PanelControl *)> void eventOf(PanelControl *control, void *) {
+    Handler(control);
+}
+void envelopeEvent(PanelControl *control, void *slots) {
+    onEnvelopeButton(control, static_cast<EnvelopeSlot *>(slots));
+}
+void morphEnvelopeEvent(PanelControl *control, void *slot) {
+    onMorphEnvelopeButton(control, static_cast<EnvelopeSlot *>(slot));
+}
+void canvasDraw(PanelControl *) { drawSpectrumCanvas(); }
+
+// What a control's first value or user data is, where it comes from state.
+enum class First { shown, tab, disabled, hsvMode, editAlpha, presetPath, keyInfo };
+enum class Data { none, zero, textureSlots, edgeOpacitySlots, edgeThresholdSlots, morphSlot };
+
+struct ControlSpec {
+    PanelControl *Controls::*handle;
+    const char *type;
+    const char *label;
+    ControlDesc desc;
+    int32_t x;
+    bool minusLabel; // x is where the label ends and the field starts
+    int32_t y;
+    First first;
+    ControlEventCallback onEvent;
+    CanvasDrawCallback onDraw;
+    Data data;
+};
+
+// clang-format off
+const ControlSpec controlTable[] = {
+    {&Controls::channelTabs, "TabChoiceControl", "", choiceDesc(channelNames, 0), 10, false, 7, First::tab, event<switchSpectrum>, nullptr, Data::none},
+    {&Controls::disableButton, "BoolButtonControl", "Disable", boolDesc(), 555, false, 1, First::disabled, eventOf<onDisable>, nullptr, Data::none},
+    {&Controls::sourcePopup, "PopupControl", "Spectrum Source Channel  ", choiceDesc(channelNames, 330), 220, true, 40, First::shown, nullptr, nullptr, Data::none},
+    {&Controls::compositePopup, "PopupControl", "Composite Mode  ", choiceDesc(compositeNames, 330), 220, true, 60, First::shown, nullptr, nullptr, Data::none},
+    {&Controls::opacitySlider, "MiniSliderControl", "Spectrum Opacity (%)  ", rangeDesc(80, 0, 100), 220, true, 80, First::shown, nullptr, nullptr, Data::none},
+    {&Controls::invertToggle, "BoolControl", "Invert  ", boolDesc(), 8, false, 100, First::shown, nullptr, nullptr, Data::none},
+    {&Controls::edgeOpacitySlider, "MiniSliderControl", "Edge Opacity (%)  ", rangeDesc(80, 0, 100), 220, true, 100, First::shown, event<onEdgeOpacity>, nullptr, Data::none},
+    {&Controls::edgeThresholdField, "FloatControl", "Edge Threshold", floatDesc(), 420, true, 100, First::shown, nullptr, nullptr, Data::none},
+    {&Controls::linkChoice, "ChoiceControl", "", choiceDesc(linkNames, 0), 520, true, 100, First::shown, nullptr, nullptr, Data::none},
+    {&Controls::spectrumCanvas, "CanvasControl", "", areaDesc(32, 256), 30, false, 140, First::shown, nullptr, canvasDraw, Data::none},
+    {&Controls::colorModeChoice, "ChoiceControl", "Color Mode", choiceDesc(colorModeNames, 0), 420, true, 149, First::hsvMode, eventOf<onColorMode>, nullptr, Data::none},
+    {&Controls::editChoice, "ChoiceControl", "Edit ", choiceDesc(editNames, 0), 190, false, 149, First::editAlpha, event<switchSpectrum>, nullptr, Data::none},
+    {&Controls::opacityEnvButton, "BoolButtonControl", "E", boolDesc(), 300, true, 80, First::shown, envelopeEvent, nullptr, Data::textureSlots},
+    {&Controls::edgeOpacityEnvButton, "BoolButtonControl", "E", boolDesc(), 300, true, 100, First::shown, envelopeEvent, nullptr, Data::edgeOpacitySlots},
+    {&Controls::edgeThresholdEnvButton, "BoolButtonControl", "E", boolDesc(), 494, true, 100, First::shown, envelopeEvent, nullptr, Data::edgeThresholdSlots},
+    {&Controls::keyInfo, "InfoControl", "Key No.", textDesc(9), 140, true, 390, First::keyInfo, nullptr, nullptr, Data::none},
+    {&Controls::prevKeyButton, "ButtonControl", "<", areaDesc(30, 0), 145, true, 410, First::shown, event<onPrevKey>, nullptr, Data::zero},
+    {&Controls::nextKeyButton, "ButtonControl", ">", areaDesc(30, 0), 175, true, 410, First::shown, event<onNextKey>, nullptr, Data::zero},
+    {&Controls::addKeyButton, "ButtonControl", "Add Key", areaDesc(60, 0), 225, true, 390, First::shown, event<onAddKey>, nullptr, Data::zero},
+    {&Controls::delKeyButton, "ButtonControl", "Del Key", areaDesc(60, 0), 285, true, 390, First::shown, event<onDelKey>, nullptr, Data::zero},
+    {&Controls::morphEnvButton, "BoolButtonControl", "Morph Envelope", areaDesc(120, 0), 360, false, 390, First::shown, morphEnvelopeEvent, nullptr, Data::morphSlot},
+    {&Controls::dynamicMorphToggle, "BoolControl", "Dynamic Morph", boolDesc(), 500, false, 390, First::shown, eventOf<onDynamicMorph>, nullptr, Data::zero},
+    {&Controls::copyButton, "ButtonControl", "Copy", areaDesc(60, 0), 225, true, 410, First::shown, event<onCopyKey>, nullptr, Data::zero},
+    {&Controls::pasteButton, "ButtonControl", "Paste", areaDesc(60, 0), 285, true, 410, First::shown, event<onPasteKey>, nullptr, Data::zero},
+    {&Controls::loadButton, "FileButtonControl", "Load", textDesc(60), 360, false, 410, First::presetPath, event<onLoadPreset>, nullptr, Data::zero},
+    {&Controls::saveButton, "FileButtonControl", "Save", textDesc(60), 420, false, 410, First::presetPath, event<onSavePreset>, nullptr, Data::zero},
+};
+
+struct PointSpec {
+    PanelControl *(Controls::*row)[pointCount];
+    const char *type;
+    ControlDesc desc;
+    int32_t x;
+    int32_t yOffset; // from the row's y
+    ControlEventCallback onEvent;
+    CanvasDrawCallback onDraw;
+};
+
+constexpr int32_t firstRowY = 180, rowStep = 30;
+
+const PointSpec pointTable[] = {
+    {&Controls::pointPositionSlider, "MiniSliderControl", rangeDesc(20, 0, 100), 80, 0, eventOf<onPointPosition>, nullptr},
+    {&Controls::pointRgb, "MiniRGBControl", int3Desc(), 170, 0, eventOf<onPointRgb>, nullptr},
+    {&Controls::pointHsv, "MiniHSVControl", int3Desc(), 170, 0, eventOf<onPointHsv>, nullptr},
+    {&Controls::pointActive, "BoolControl", boolDesc(), 570, 0, eventOf<onPointActive>, nullptr},
+    {&Controls::pointSwatch, "CanvasControl", areaDesc(46, 15), 176, 1, nullptr, drawPointSwatch},
+    {&Controls::pointValueSlider, "MiniSliderControl", rangeDesc(20, 0, 255), 252, 0, eventOf<onPointValue>, nullptr},
+};
+// clang-format on
+
+void setTag(PanelControl *control, int32_t tag, intptr_t number) {
+    ControlValue value{valueKindInteger, {}};
+    value.value.integer = number;
+    control->set(control, tag, &value);
+}
+
+int32_t labelWidth(PanelControl *control) {
+    ControlValue value{valueKindInteger, {}};
+    control->get(control, tagLabelWidth, &value);
+    return static_cast<int32_t>(value.value.integer);
+}
+
+void *userData(Data data) {
+    ShaderInstance &work = *state.workRecord;
+    switch (data) {
+    case Data::textureSlots:
+        return work.textureOpacityEnv;
+    case Data::edgeOpacitySlots:
+        return work.edgeOpacityEnv;
+    case Data::edgeThresholdSlots:
+        return work.edgeThresholdEnv;
+    case Data::morphSlot:
+        return &work.morphEnv;
+    default:
+        return nullptr;
+    }
+}
+
+void setFirstValue(PanelControl *control, First first) {
+    switch (first) {
+    case First::tab:
+        setInt(control, currentChannel());
+        break;
+    case First::disabled:
+        setInt(control, state.workRecord->disabled);
+        break;
+    case First::hsvMode:
+        setInt(control, state.hsvMode);
+        break;
+    case First::editAlpha:
+        setInt(control, state.editAlpha);
+        break;
+    case First::presetPath:
+        setText(control, state.presetPath);
+        break;
+    case First::keyInfo:
+        showKeyInfo();
+        break;
+    case First::shown:
+        break;
+    }
+}
+
+PanelControl *addControl(const char *type, const ControlDesc &desc, const char *label, int32_t x,
+                         bool minusLabel, int32_t y, ControlEventCallback onEvent,
+                         CanvasDrawCallback onDraw) {
+    PanelServices &toolkit = *state.toolkit;
+    PanelControl *control = toolkit.addControl(state.panel, type, &desc, label);
+    if (control == nullptr) return nullptr;
+    setTag(control, tagX, minusLabel ? x - labelWidth(control) : x);
+    setTag(control, tagY, y);
+    if (onEvent != nullptr) setTag(control, tagEventCallback, reinterpret_cast<intptr_t>(onEvent));
+    if (onDraw != nullptr) setTag(control, tagDrawCallback, reinterpret_cast<intptr_t>(onDraw));
+    return control;
+}
+
+} // namespace
+
+bool buildControls() {
+    Controls &c = state.controls;
+    for (const ControlSpec &spec : controlTable) {
+        PanelControl *control = addControl(spec.type, spec.desc, spec.label, spec.x,
+                                           spec.minusLabel, spec.y, spec.onEvent, spec.onDraw);
+        if (control == nullptr) return false;
+        c.*spec.handle = control;
+        if (spec.data != Data::none)
+            setTag(control, tagUserData, reinterpret_cast<intptr_t>(userData(spec.data)));
+        setFirstValue(control, spec.first);
+    }
+    for (int i = 0; i < pointCount; ++i) {
+        const int32_t y = firstRowY + rowStep * i;
+        for (const PointSpec &spec : pointTable) {
+            PanelControl *control = addControl(spec.type, spec.desc, "", spec.x, false,
+                                               y + spec.yOffset, spec.onEvent, spec.onDraw);
+            if (control == nullptr) return false;
+            (c.*spec.row)[i] = control;
+        }
+        // The colour controls share one place: only the one of the colour mode shows.
+        draw(state.hsvMode == 0 ? c.pointHsv[i] : c.pointRgb[i], drawHide);
+    }
+    return true;
+}
+
+} // namespace tintaro::panel

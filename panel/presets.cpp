@@ -1,0 +1,129 @@
+#include "panel/presets.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "core/settings_transfer.h"
+#include "panel/key_bar.h"
+#include "panel/panel_state.h"
+#include "panel/sync.h"
+#include "persist/format/preset_file.h"
+#include "persist/format/preset_format.h"
+
+namespace tintaro::panel {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+
+// The button's text into presetPath; false, presetPath untouched, when it
+// does not fit (a byte more is read so that a longer text shows itself).
+bool readPathFrom(PanelControl *button) {
+    char text[presetPathBytes + 1];
+    textValue(button, text, sizeof text);
+    if (std::strlen(text) >= presetPathBytes) {
+        reportError("Tintaro: the preset name is too long",
+                    ("at most " + std::to_string(presetPathBytes - 1) + " bytes").c_str());
+        return false;
+    }
+    std::memcpy(state.presetPath, text, std::strlen(text) + 1);
+    return true;
+}
+
+void setPresetPath(const std::string &path) {
+    std::memcpy(state.presetPath, path.c_str(), path.size() + 1);
+}
+
+void showPattern(PanelControl *button) {
+    setPresetPath(presetPattern);
+    setText(button, state.presetPath);
+}
+
+} // namespace
+
+bool presetSaveName(const char *name, std::size_t capacity, std::string &out) {
+    out = name;
+    if (out.find(".tnx") == std::string::npos && out.find(".TNX") == std::string::npos)
+        out += ".tnx";
+    return out.size() < capacity;
+}
+
+std::string presetBrowsePattern(const char *path, std::size_t capacity) {
+    const std::string text = path;
+    const std::size_t separator = text.find_last_of("/\\");
+    std::string pattern =
+        separator == std::string::npos ? std::string() : text.substr(0, separator + 1);
+    pattern += presetPattern;
+    return pattern.size() < capacity ? pattern : std::string(presetPattern);
+}
+
+void onLoadPreset() {
+    Controls &c = state.controls;
+    if (!readPathFrom(c.loadButton)) {
+        showPattern(c.loadButton);
+        return;
+    }
+    const std::string path = state.presetPath;
+    // Only a regular file is opened: a folder has nothing to load, and a pipe or
+    // device could keep the panel waiting.
+    std::error_code code;
+    std::unique_ptr<std::FILE, FileCloser> file(
+        std::filesystem::is_regular_file(path, code) ? std::fopen(path.c_str(), "rb") : nullptr);
+    if (file == nullptr) {
+        showPattern(c.loadButton);
+        return;
+    }
+    // A later Save without a new name writes to the loaded file.
+    setText(c.saveButton, path.c_str());
+    setPresetPath(presetBrowsePattern(path.c_str(), presetPathBytes));
+    setText(c.loadButton, state.presetPath);
+
+    char magic[sizeof format::presetMagic] = {};
+    const bool isPreset = std::fread(magic, 1, sizeof magic, file.get()) == sizeof magic &&
+                          std::memcmp(magic, format::presetMagic, sizeof magic) == 0;
+    file.reset();
+    if (!isPreset) return; // not a preset at all: nothing to report
+
+    SettingsData settings;
+    std::string error;
+    if (!format::readPresetFile(path, settings, error)) {
+        reportError("Tintaro: the preset was not loaded", error.c_str());
+        return;
+    }
+    if (!applySettings(settings, *state.workRecord)) {
+        reportError("Tintaro: the preset was not loaded",
+                    (path + ": memory or envelopes could not be had").c_str());
+        return;
+    }
+    if (state.currentKey >= state.workRecord->morphKeyCount)
+        state.currentKey = state.workRecord->morphKeyCount - 1;
+    showControls();
+    switchSpectrum();
+    showKeyInfo();
+}
+
+void onSavePreset() {
+    Controls &c = state.controls;
+    readControls();
+    if (!readPathFrom(c.saveButton)) return;
+    if (state.presetPath[0] == '\0') {
+        setText(c.saveButton, presetPattern);
+        return;
+    }
+    std::string path;
+    if (!presetSaveName(state.presetPath, presetPathBytes, path)) {
+        reportError("Tintaro: the preset name is too long",
+                    (path + ": too long once \".tnx\" is added").c_str());
+        return;
+    }
+    setPresetPath(path);
+    std::string error;
+    if (!format::writePresetFile(path, captureSettings(*state.workRecord), error))
+        reportError("Tintaro: the preset was not saved", error.c_str());
+}
+
+} // namespace tintaro::panel

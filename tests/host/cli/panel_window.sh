@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# tintaro-host panel in a real SDL2 window under a private Xvfb: the canvas
+# shows the scene's spectrum, a click on Add Key and Enter (OK) write the
+# second key into the scene.
+# usage: panel_window.sh TINTARO_HOST SCREEN_PIXEL EXAMPLES SCRATCH
+set -euo pipefail
+host=$1
+pixel=$2
+examples=$3
+work=$4
+
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIP: Xvfb is not installed (scripts/setup.sh installs it)"
+  exit 77
+fi
+command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed"; exit 1; }
+
+rm -rf "$work"
+mkdir -p "$work"
+xvfb_pid=""
+panel_pid=""
+cleanup() {
+  [ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null && wait "$panel_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  true
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  echo "--- output:"; cat "$work/out" 2>/dev/null || true
+  echo "--- errors:"; cat "$work/err" 2>/dev/null || true
+  exit 1
+}
+
+# A display nobody uses; Xvfb refuses a taken one, so try the next.
+. "$(dirname "$0")/../../support/xvfb.sh"
+start_xvfb 141 190 "$work/xvfb.log" || true
+[ -n "$xvfb_pid" ] || fail "could not start Xvfb on a free display"
+
+cp "$examples/composite_modes.json" "$work/scene.json"
+"$host" panel "$work/scene.json" --surface Normal >"$work/out" 2>"$work/err" &
+panel_pid=$!
+
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro$' | head -1) ||
+  fail "the panel's window did not appear"
+xdotool windowfocus --sync "$window"
+sleep 0.3
+
+# The canvas's top row is the spectrum's point at 100: (255, 40, 40).
+[ "$("$pixel" "$window" 46 140)" = "255 40 40" ] ||
+  fail "the canvas does not show the spectrum: $("$pixel" "$window" 46 140)"
+
+xdotool mousemove --window "$window" 207 398 click 1
+sleep 0.3
+xdotool key Return
+
+timeout 10 tail --pid="$panel_pid" -f /dev/null || fail "the panel did not close"
+wait "$panel_pid" || fail "tintaro-host panel failed"
+panel_pid=""
+
+python3 - "$work/scene.json" <<'PY' || fail "the second key is not in the scene"
+import json, sys
+scene = json.load(open(sys.argv[1]))
+shader = next(s for s in scene["surfaces"] if s["name"] == "Normal")["shader"]
+assert len(shader["settings"]["keys"]) == 2
+PY
+echo "PASS: the panel in a window, driven by xdotool"

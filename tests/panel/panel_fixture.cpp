@@ -1,0 +1,56 @@
+#include "tests/panel/panel_fixture.h"
+
+#include "core/operations.h"
+#include "host/services/info_messages.h"
+#include "host/services/registry.h"
+#include "host/services/scripted_editor.h"
+#include "panel/panel_state.h"
+
+namespace tintaro::testing {
+
+void PanelTest::SetUp() {
+    InstanceTest::SetUp();
+    ShaderOps ops{};
+    ASSERT_EQ(shaderEntry(1, host::globalLookup, &ops, nullptr), 0);
+    host::registerService(GLOBAL_PANEL_SERVICES, &toolkit.table());
+    host::setMessagesPrinted(false);
+    host::clearRecordedMessages();
+    host::clearScriptedEdits();
+    // The state kept between openings starts as at module load.
+    panel::PanelState &s = panel::state;
+    s.currentSpectrum = s.hsvMode = s.editAlpha = s.copySource = 0;
+    std::snprintf(s.presetPath, sizeof s.presetPath, "*.tnx");
+}
+
+void PanelTest::TearDown() {
+    host::restoreDefaultServices();
+    host::clearScriptedEdits();
+    EXPECT_FALSE(toolkit.panelAlive()) << "panel left open";
+    InstanceTest::TearDown();
+}
+
+int32_t PanelTest::openPanel(ShaderInstance &instance, std::function<int32_t()> session) {
+    toolkit.session = std::move(session);
+    return interfaceEntry(1, host::globalLookup, &instance, nullptr);
+}
+
+void PanelTest::runPanel(ShaderInstance &instance, int32_t result,
+                         const std::function<void()> &session) {
+    openPanel(instance, [&] {
+        session();
+        return result;
+    });
+}
+
+void PanelTest::withPanel(const std::function<void()> &session) {
+    runPanel(newInstance(), 0, session);
+}
+
+ShaderInstance &PanelTest::work() { return *panel::state.workRecord; }
+
+FakeControl &PanelTest::row(int point, RowKind kind) {
+    constexpr std::size_t tableControls = 26, rowControls = 6;
+    return *toolkit.controls.at(tableControls + rowControls * point + kind);
+}
+
+} // namespace tintaro::testing

@@ -1,0 +1,315 @@
+// The panel of the built tintaro.p in the host's real toolkit, driven by
+// scripts: what OK and Cancel leave in the instance, and what the user sees.
+#include <fstream>
+
+#include "core/host_abi.h"
+#include "host/services/envelope_service.h"
+#include "host/services/info_messages.h"
+#include "host/services/scripted_editor.h"
+#include "persist/format/preset_file.h"
+#include "tests/panel/scripted_edits.h"
+#include "tests/panel/session_fixture.h"
+#include "tests/support/test_server.h"
+
+namespace tintaro::test {
+namespace {
+
+using testing::editTo;
+using Rgb = std::array<int, 3>;
+constexpr int canvasX = 30, canvasY = 140;
+
+Rgb at(const host::Image &image, int x, int y) {
+    const uint8_t *p = image.pixel(x, y);
+    return {p[0], p[1], p[2]};
+}
+
+// What a record holds that Cancel must leave alone: its saved bytes and the
+// storage it points at.
+struct Held {
+    std::vector<uint8_t> bytes;
+    std::vector<const MorphKey *> keys;
+    std::vector<void *> envelopes;
+    bool operator==(const Held &) const = default;
+};
+Held held(void *instance) {
+    const ShaderInstance &record = recordOf(instance);
+    Held h{saveInstance(instance), {}, {}};
+    for (int i = 0; i < record.morphKeyCount; ++i)
+        h.keys.push_back(record.morphKeys[i]);
+    for (int e = 0; e < envelopeSlotCount; ++e)
+        h.envelopes.push_back(envelopeSlot(record, e).envelope);
+    return h;
+}
+
+// The time-0 value of an envelope.
+double valueOf(void *envelope) {
+    double value = -1;
+    host::envelopeService().evaluate(envelope, 0, &value);
+    return value;
+}
+
+// Steps choosing a file in the toolkit's file requester opened by a file button.
+std::string chooseFile(const char *button, const std::string &path) {
+    return std::string("click \"") + button + "\"\nclick \"Path\"\ntype \"" + path + "\"\nok\n";
+}
+
+TEST_F(SessionTest, OkCommitsTheEditsOfEveryKind) {
+    Instance instance;
+    host::queueScriptedEdit(editTo(0.5, host::scriptedKeepResult));
+    const std::string script = typeInto("\"Spectrum Opacity (%)\"", "42") +
+                               "click \"Composite Mode\" item 3\n" +
+                               typeInto(point(0, position), "70") + "click \"Add Key\"\n" +
+                               "click \"E\" 2\n" + "click \"Disable\"\n" + "ok\n";
+    EXPECT_NE(run(instance.get(), script), 0);
+    const ShaderInstance &record = recordOf(instance.get());
+    EXPECT_EQ(record.textureOpacity[0], 42);
+    EXPECT_EQ(record.compositeMode[0], modeOverlay);
+    EXPECT_EQ(record.morphKeyCount, 2);
+    EXPECT_EQ(record.morphKeys[0]->positions[0][0], 70);
+    EXPECT_EQ(record.morphKeys[1]->positions[0][0], 70);
+    ASSERT_NE(record.edgeThresholdEnv[0].envelope, nullptr);
+    EXPECT_EQ(valueOf(record.edgeThresholdEnv[0].envelope), 0.5);
+    EXPECT_EQ(record.disabled, 1);
+}
+
+TEST_F(SessionTest, CancelAfterKeyPointEnvelopeAndPresetEditsRestoresEverything) {
+    // A preset to load, with three keys and an envelope.
+    Instance other;
+    recordOf(other.get()).compositeMode[0] = modeHue;
+    ASSERT_NE(run(other.get(), "click \"Add Key\"\nclick \"Add Key\"\n" +
+                                   chooseFile("Save", file("three")) + "ok\n"),
+              0);
+    Instance instance;
+    ShaderInstance &record = recordOf(instance.get());
+    int32_t word = 0;
+    record.morphEnv.envelope = host::envelopeService().create(&word);
+    host::addKey(record.morphEnv.envelope, {.time = 0, .value = 2});
+    const Held before = held(instance.get());
+    host::queueScriptedEdit(editTo(3, host::scriptedKeepResult));
+    host::queueScriptedEdit(editTo(4, envelopeEditRemove));
+    const std::string script = "click \"Add Key\"\nclick \"Add Key\"\nclick \"Del Key\"\n" +
+                               typeInto(point(5, position), "12") + "click " + point(2, active) +
+                               "\n" + "click \"Morph Envelope\"\n" +
+                               "click \"E\" 0\nclick \"E\" 0\n" +
+                               chooseFile("Load", file("three.tnx")) + "cancel\n";
+    EXPECT_EQ(run(instance.get(), script), 0);
+    EXPECT_EQ(host::editCalls().size(), 3u);
+    EXPECT_EQ(held(instance.get()), before);
+    EXPECT_EQ(valueOf(record.morphEnv.envelope), 2);
+    EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore_ + 1);
+}
+
+TEST_F(SessionTest, ATabSwitchStoresTheChannelItLeaves) {
+    Instance instance;
+    const std::string script = typeInto("\"Edge Opacity (%)\"", "30") + "click " + tabs(4) + "\n" +
+                               typeInto("\"Edge Opacity (%)\"", "55") + "click \"Invert\"\n" +
+                               "click " + tabs(0) + "\n" + "ok\n";
+    run(instance.get(), script);
+    const ShaderInstance &record = recordOf(instance.get());
+    EXPECT_EQ(record.edgeOpacity[0], 30);
+    EXPECT_EQ(record.edgeOpacity[4], 55);
+    EXPECT_EQ(record.edgeInvert[4], 1);
+    EXPECT_EQ(record.edgeInvert[0], 0);
+}
+
+TEST_F(SessionTest, TheCanvasShowsTheGradientAndItsMarkers) {
+    Instance instance;
+    const std::string script = "snapshot " + file("two.png") + "\n" + "click " + point(5, active) +
+                               "\n" + typeInto(point(0, position), "50") + "snapshot " +
+                               file("fifty.png") + "\n" + "click " + point(0, active) + "\n" +
+                               "snapshot " + file("none.png") + "\ncancel\n";
+    run(instance.get(), script);
+
+    // Red at 100, blue at 0: row g is (255 - g, 0, g).
+    const host::Image two = readPicture(file("two.png"));
+    for (int g : {0, 1, 64, 128, 254, 255})
+        EXPECT_EQ(at(two, canvasX + 16, canvasY + g), (Rgb{255 - g, 0, g})) << g;
+    const Rgb marker = at(two, canvasX - 4, canvasY);
+    const Rgb strip = at(two, canvasX - 4, canvasY + 100);
+    EXPECT_NE(marker, strip);
+    // A triangle pointing right: one pixel at the tip, nine at the base.
+    EXPECT_EQ(at(two, canvasX - 4, canvasY + 1), strip);
+    for (int dy = -4; dy <= 4; ++dy)
+        EXPECT_EQ(at(two, canvasX - 8, canvasY + dy), marker) << dy;
+    EXPECT_EQ(at(two, canvasX - 8, canvasY + 5), strip);
+    EXPECT_EQ(at(two, canvasX - 4, canvasY + 255), marker);
+
+    // One active point at 50: every row its colour, its marker at row 128.
+    const host::Image fifty = readPicture(file("fifty.png"));
+    for (int g : {0, 127, 128, 255})
+        EXPECT_EQ(at(fifty, canvasX + 5, canvasY + g), (Rgb{255, 0, 0})) << g;
+    EXPECT_EQ(at(fifty, canvasX - 4, canvasY + 128), marker);
+    EXPECT_EQ(at(fifty, canvasX - 4, canvasY + 127), strip);
+    EXPECT_EQ(at(fifty, canvasX - 4, canvasY), strip);
+
+    // No active point: black, no marker.
+    const host::Image none = readPicture(file("none.png"));
+    for (int g : {0, 128, 255})
+        EXPECT_EQ(at(none, canvasX + 31, canvasY + g), (Rgb{0, 0, 0})) << g;
+    for (int y = canvasY - 4; y < canvasY + 260; ++y)
+        ASSERT_EQ(at(none, canvasX - 8, y), strip) << y;
+}
+
+TEST_F(SessionTest, ThePointRowsShowTheControlsOfTheSpectrumKind) {
+    Instance instance;
+    // Spectrum 0 in RGB, then HSV, then the alpha spectrum of Color with point 0 active.
+    const std::string script = "snapshot " + file("rgb.png") + "\n" +
+                               "click \"Color Mode\" item 1\n" + "snapshot " + file("hsv.png") +
+                               "\n" + "click \"Edit\" item 1\n" + "click " + point(0, active) +
+                               "\n" + "snapshot " + file("alpha.png") + "\ncancel\n";
+    run(instance.get(), script);
+    const host::Image rgb = readPicture(file("rgb.png"));
+    const host::Image hsv = readPicture(file("hsv.png"));
+    const host::Image alpha = readPicture(file("alpha.png"));
+    const Rgb background = at(rgb, 630, 300);
+    // The swatch of point 0 (white) shows only on a value spectrum.
+    const int swatchX = 176 + 20, swatchY = 181 + 7;
+    EXPECT_EQ(at(alpha, swatchX, swatchY), (Rgb{255, 255, 255}));
+    EXPECT_NE(at(rgb, swatchX, swatchY), (Rgb{255, 255, 255}));
+    // The colour fields differ between RGB (255 0 0) and HSV; both hidden on alpha.
+    bool differ = false;
+    for (int x = 170; x < 280 && !differ; ++x)
+        differ = at(rgb, x, 189) != at(hsv, x, 189);
+    EXPECT_TRUE(differ);
+    // Color Mode is hidden on the alpha spectrum: its place is plain background.
+    for (int x = 360; x < 520; x += 4)
+        EXPECT_EQ(at(alpha, x, 158), background) << x;
+    // An inactive point's position field is ghosted, an active one's is not.
+    EXPECT_NE(at(rgb, 90, 189), at(rgb, 90, 219));
+}
+
+TEST_F(SessionTest, TheKeyBar) {
+    struct Case {
+        const char *name;
+        std::string steps;
+        int keys;
+        std::vector<int> tags; // position 0 of spectrum 11 of each key
+    };
+    // Keys are told apart by the position of point 0 of spectrum 11, typed per key.
+    // (A ghosted field takes no typing: the point is made active first.)
+    const std::string tagKeys = "click \"\" 0 item 5\nclick \"Edit\" item 1\nclick " +
+                                point(0, active) + "\n" + typeInto(point(0, position), "10") +
+                                "click \"Add Key\"\n" + typeInto(point(0, position), "11") +
+                                "click \"Add Key\"\n" + typeInto(point(0, position), "12") +
+                                "click \"<\"\n";
+    const Case cases[] = {
+        {"three keys, the middle one current", tagKeys, 3, {10, 11, 12}},
+        {"Add Key copies the current key after it",
+         tagKeys + "click \"Add Key\"\n",
+         4,
+         {10, 11, 11, 12}},
+        {"Del Key", tagKeys + "click \"Del Key\"\n", 2, {10, 12}},
+        {"Copy, move, Paste",
+         tagKeys + "click \"Copy\"\nclick \"<\"\nclick \"<\"\nclick \"Paste\"\n",
+         3,
+         {11, 11, 12}},
+        {"> stops at the last key",
+         tagKeys + "click \"<\"\nclick \"Copy\"\n" + "click \">\"\nclick \">\"\nclick \">\"\n" +
+             "click \"Paste\"\n",
+         3,
+         {10, 11, 10}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Instance instance;
+        run(instance.get(), c.steps + "ok\n");
+        const ShaderInstance &record = recordOf(instance.get());
+        ASSERT_EQ(record.morphKeyCount, c.keys);
+        std::vector<int> tags;
+        for (int i = 0; i < record.morphKeyCount; ++i)
+            tags.push_back(record.morphKeys[i]->positions[11][0]);
+        EXPECT_EQ(tags, c.tags);
+    }
+}
+
+TEST_F(SessionTest, EnvelopeButtonResults) {
+    struct Case {
+        const char *name;
+        bool existing;
+        int32_t result;
+        bool kept;
+        double value;
+    };
+    const Case cases[] = {
+        {"-1 removes", true, envelopeEditRemove, false, 0},
+        {"0 restores", true, envelopeEditRestore, true, 6},
+        {"other keeps the edits", true, host::scriptedKeepResult, true, 8},
+        {"0 on a new envelope keeps it", false, envelopeEditRestore, true, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Instance instance;
+        ShaderInstance &record = recordOf(instance.get());
+        if (c.existing) {
+            int32_t word = 0;
+            record.textureOpacityEnv[3].envelope = host::envelopeService().create(&word);
+            host::addKey(record.textureOpacityEnv[3].envelope, {.time = 0, .value = 6});
+        }
+        host::clearScriptedEdits();
+        host::queueScriptedEdit(editTo(8, c.result));
+        run(instance.get(), "click " + tabs(3) + "\nclick \"E\" 0\nok\n");
+        void *envelope = record.textureOpacityEnv[3].envelope;
+        ASSERT_EQ(envelope != nullptr, c.kept);
+        if (envelope != nullptr) {
+            EXPECT_EQ(valueOf(envelope), c.value);
+        }
+    }
+}
+
+TEST_F(SessionTest, SaveNamesAndLoadPaths) {
+    Instance instance;
+    const std::string folder = file("");
+    run(instance.get(), chooseFile("Save", file("red")) + chooseFile("Save", file("red.tnx.old")) +
+                            chooseFile("Save", file("blue.Tnx")) + "cancel\n");
+    EXPECT_TRUE(std::filesystem::exists(file("red.tnx")));
+    EXPECT_TRUE(std::filesystem::exists(file("red.tnx.old")));
+    EXPECT_TRUE(std::filesystem::exists(file("blue.Tnx.tnx")));
+    EXPECT_EQ(std::filesystem::file_size(file("red.tnx")), 945u);
+
+    // A damaged preset is reported and loads nothing; a missing one is not.
+    std::vector<char> bytes(600);
+    std::ifstream(file("red.tnx"), std::ios::binary).read(bytes.data(), 600);
+    std::ofstream(file("short.tnx"), std::ios::binary).write(bytes.data(), 600);
+    run(instance.get(),
+        chooseFile("Load", file("short.tnx")) + chooseFile("Load", file("missing.tnx")) + "ok\n");
+    ASSERT_EQ(host::recordedMessages().size(), 1u);
+    EXPECT_NE(host::recordedMessages()[0].line2.find("short.tnx"), std::string::npos);
+    EXPECT_EQ(recordOf(instance.get()).morphKeyCount, 1);
+}
+
+TEST_F(SessionTest, APresetRoundTripThroughSaveAndLoad) {
+    Instance instance;
+    host::queueScriptedEdit(editTo(0.25, host::scriptedKeepResult));
+    const std::string edits =
+        "click \"Composite Mode\" item 9\n" + typeInto("\"Edge Opacity (%)\"", "50") +
+        typeInto("\"Edge Threshold\"", "0.5") + "click \"Add Key\"\n" +
+        typeInto(point(0, position), "33") + "click \"E\" 1\n" + "click \"\" 1 item 1\n"; // Slave
+    run(instance.get(), edits + chooseFile("Save", file("look")) + "ok\n");
+    const std::vector<uint8_t> saved = saveInstance(instance.get());
+
+    Instance fresh;
+    run(fresh.get(), chooseFile("Load", file("look.tnx")) + "ok\n");
+
+    EXPECT_EQ(saveInstance(fresh.get()), saved);
+    EXPECT_EQ(recordOf(fresh.get()).linkRole, roleSlave);
+}
+
+TEST_F(SessionTest, NothingLeaksAcrossAThousandOpenings) {
+    Instance instance;
+    host::setEnvelopeEditor([](void *, EnvelopeDescriptor *) { return host::scriptedKeepResult; });
+    for (int i = 0; i < 1000; ++i) {
+        const bool ok = i % 2 == 0;
+        const std::string steps = i % 3 == 0 ? "click \"Add Key\"\nclick \"E\" 0\n"
+                                             : "click \"Del Key\"\nclick \"E\" 0\n";
+        EXPECT_EQ(runAsWritten(instance.get(), steps + (ok ? "ok\n" : "cancel\n")), ok ? 1 : 0);
+        if (HasFailure()) break;
+    }
+    host::setEnvelopeEditor({});
+    const ShaderInstance &record = recordOf(instance.get());
+    EXPECT_GE(record.morphKeyCount, 1);
+    // The instance holds at most its one envelope; LeakSanitizer checks the keys.
+    EXPECT_LE(host::liveEnvelopeCount(), envelopesBefore_ + 1);
+}
+
+} // namespace
+} // namespace tintaro::test
