@@ -17,7 +17,7 @@ using toolkit::Rect;
 
 class Controls : public ::testing::Test {
   protected:
-    void SetUp() override { toolkit::useHeadless(); }
+    void SetUp() override { EXPECT_TRUE(toolkit::useHeadless()); }
     SamplePanel sample;
 };
 

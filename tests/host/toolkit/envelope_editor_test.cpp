@@ -19,12 +19,12 @@ class EnvelopeEditor : public ::testing::Test {
     void SetUp() override { setEnvelopeEditor(toolkit::envelopeEditor()); }
     void TearDown() override {
         setEnvelopeEditor({});
-        toolkit::useHeadless();
+        EXPECT_TRUE(toolkit::useHeadless());
     }
     // Edits envelope through the service, the editor driven by steps.
     int32_t edit(const std::string &steps) {
-        std::string error;
-        EXPECT_TRUE(toolkit::useScript(steps, "edit", error)) << error;
+        const Result<void> used = toolkit::useScript(steps, "edit");
+        EXPECT_TRUE(used) << describe(used.error());
         return envelopeService().edit(envelope.get(), &descriptor);
     }
     const KeyRecord &key(std::size_t i) { return *chainOf(envelope.get()).at(i); }

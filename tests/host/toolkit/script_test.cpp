@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 class Scripts : public ::testing::Test {
   protected:
-    void TearDown() override { toolkit::useHeadless(); }
+    void TearDown() override { EXPECT_TRUE(toolkit::useHeadless()); }
     SamplePanel sample;
 };
 
@@ -53,8 +53,9 @@ TEST_F(Scripts, LinesThatDoNotParseAreNamedByNumber) {
         {"snapshot", "s.txt:1: expects text"},
     };
     for (const auto &[text, message] : cases) {
-        std::string error;
-        EXPECT_FALSE(toolkit::useScript(text, "s.txt", error)) << text;
+        const Result<void> used = toolkit::useScript(text, "s.txt");
+        ASSERT_FALSE(used) << text;
+        const std::string error = describe(used.error());
         EXPECT_EQ(error.rfind(message, 0), 0u) << text << " gave: " << error;
     }
 }
@@ -75,18 +76,41 @@ TEST_F(Scripts, AFailingStepNamesItsLineAndClosesWithCancel) {
     EXPECT_EQ(integerOf(sample.check), 1) << "steps before the failure took effect";
 }
 
+TEST_F(Scripts, StepsLeftAfterAStepClosedThePanelAreAnError) {
+    // Enter on a greyed-out field reaches the panel, which closes with OK.
+    sample.real->draw(sample.real, drawGhosted);
+    const std::pair<const char *, const char *> cases[] = {
+        {"ok\nclick \"Check\"", "test:2: the panel \"Sample\" closed before this step"},
+        {"click \"OK\"\n\n# then\nclick \"Check\"\nok",
+         "test:4: the panel \"Sample\" closed before this step"},
+        {"click \"Real\"\ntype 5\nkey enter\nclick \"Check\"\nok",
+         "test:4: the panel \"Sample\" closed before this step"},
+        {"cancel\nok", "test:2: the panel \"Sample\" closed before this step"},
+    };
+    const long long checked = integerOf(sample.check);
+    const double real = realOf(sample.real);
+    for (const auto &[text, message] : cases) {
+        EXPECT_EQ(openWithScript(sample.panel, text), 0) << text;
+        EXPECT_EQ(toolkit::lastRun().result, 0) << text;
+        EXPECT_EQ(toolkit::lastRun().error, message) << text;
+    }
+    EXPECT_EQ(integerOf(sample.check), checked) << "no step after the closing one ran";
+    EXPECT_EQ(realOf(sample.real), real);
+}
+
 TEST_F(Scripts, ScriptFilesAndSnapshots) {
     const fs::path dir = fs::temp_directory_path() / "toolkit_script_files_test";
     fs::create_directories(dir);
     const fs::path script = dir / "steps.txt";
     std::ofstream(script) << "click \"Check\"\nsnapshot " << (dir / "shot.png").string()
                           << "\nok\n";
-    std::string error;
-    ASSERT_TRUE(toolkit::useScriptFile(script.string(), error)) << error;
+    const Result<void> used = toolkit::useScriptFile(script.string());
+    ASSERT_TRUE(used) << describe(used.error());
     EXPECT_EQ(sample.services.open(sample.panel, 7), 1);
     EXPECT_TRUE(fs::exists(dir / "shot.png"));
-    EXPECT_FALSE(toolkit::useScriptFile((dir / "missing.txt").string(), error));
-    EXPECT_NE(error.find("missing.txt"), std::string::npos);
+    const Result<void> missing = toolkit::useScriptFile((dir / "missing.txt").string());
+    ASSERT_FALSE(missing);
+    EXPECT_NE(describe(missing.error()).find("missing.txt"), std::string::npos);
     fs::remove_all(dir);
 }
 
@@ -100,7 +124,7 @@ TEST_F(Scripts, SnapshotOnCloseKeepsThePanelAsItWasLeft) {
 }
 
 TEST_F(Scripts, HeadlessWithoutAScriptClosesWithCancel) {
-    toolkit::useHeadless();
+    EXPECT_TRUE(toolkit::useHeadless());
     EXPECT_EQ(sample.services.open(sample.panel, 7), 0);
     EXPECT_EQ(toolkit::lastRun().error, "");
 }
@@ -109,8 +133,7 @@ TEST_F(Scripts, FrontEndsCannotChangeWhileAPanelIsOpen) {
     static bool refused = false;
     ControlValue value{valueKindInteger, {}};
     value.value.integer = reinterpret_cast<intptr_t>(+[](PanelControl *, void *) {
-        std::string error;
-        refused = !toolkit::useScript("ok", "inner", error) && !toolkit::useHeadless();
+        refused = !toolkit::useScript("ok", "inner") && !toolkit::useHeadless();
     });
     sample.button->set(sample.button, tagEventCallback, &value);
     EXPECT_EQ(openWithScript(sample.panel, "click Push\nok"), 1);
@@ -127,7 +150,7 @@ TEST_F(Scripts, APanelDestroyedWhileOpenGoesWhenItCloses) {
     value.value.integer = reinterpret_cast<intptr_t>(
         +[](PanelControl *, void *) { toolkit::panelServices().destroy(doomed); });
     button->set(button, tagEventCallback, &value);
-    EXPECT_EQ(openWithScript(doomed, "click Bye\nok"), 0);
+    EXPECT_EQ(openWithScript(doomed, "click Bye"), 0);
     EXPECT_EQ(toolkit::lastRun().error, "");
     EXPECT_EQ(toolkit::currentPanel(), nullptr);
 }

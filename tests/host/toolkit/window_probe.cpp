@@ -107,9 +107,8 @@ int editEnvelope() {
 } // namespace
 
 int main(int argc, char **argv) {
-    std::string error;
-    if (!toolkit::useWindow(error)) {
-        std::fprintf(stderr, "window_probe: %s\n", error.c_str());
+    if (const Result<void> used = toolkit::useWindow(); !used) {
+        std::fprintf(stderr, "window_probe: %s\n", describe(used.error()).c_str());
         return 2;
     }
     if (argc > 1 && std::string(argv[1]) == "envelope") return editEnvelope();
