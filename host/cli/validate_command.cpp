@@ -131,7 +131,7 @@ const validator::PanelToolkit scriptedToolkit = {
         toolkit::registerPanelServices();
         toolkit::observeOpen([](PanelHandle) { ++openedPanels; });
     },
-    [](bool confirm) { return toolkit::useScript(confirm ? "ok" : "cancel", "validate").ok(); },
+    [](bool confirm) { return toolkit::useScript(confirm ? "ok" : "cancel", "validate"); },
     [] { return openedPanels; },
 };
 
