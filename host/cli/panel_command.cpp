@@ -194,8 +194,8 @@ Result<std::optional<std::vector<uint8_t>>> editBlock(const ShaderServer &server
     if (entered != serverOk) {
         outcome = failure("the panel could not be opened (interface entry gave " +
                           std::to_string(entered) + ")");
-    } else if (!run.error.empty()) {
-        outcome = failure(run.error);
+    } else if (run.error) {
+        outcome = *run.error;
     } else if (run.result != 0) {
         MemorySaveState saved;
         const SaveState saveState = saved.state();

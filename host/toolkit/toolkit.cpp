@@ -207,10 +207,10 @@ int32_t runModal(Panel &panel) {
 }
 
 void failRun(const Error &reason) {
-    if (session().running.error.empty()) session().running.error = describe(reason);
+    if (!session().running.error) session().running.error = reason;
 }
 
-bool runFailed() { return !session().running.error.empty(); }
+bool runFailed() { return session().running.error.has_value(); }
 
 bool outermost(const Panel &panel) {
     return session().open.size() == 1 && session().open.front() == &panel;

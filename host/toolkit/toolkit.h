@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,9 +51,13 @@ bool windowAvailable();
 
 struct RunReport {
     int32_t result = 0; // of the outermost open(): non-zero OK, 0 Cancel
-    std::string
-        error; // why the front end closed panels itself; empty when the user (or script) did
+    // Why the front end closed the panels itself; none when the user (or the
+    // script) did.
+    std::optional<Error> error;
     int panelsOpened = 0; // the outermost panel and every dialog opened from it
+
+    // The error as one line (describe), or "" when there is none.
+    std::string reason() const { return error ? describe(*error) : std::string(); }
 };
 // The report of the last outermost open() that returned.
 const RunReport &lastRun();

@@ -77,7 +77,7 @@ int32_t SessionTest::runAsWritten(void *instance, const std::string &script) {
     const host::Result<void> used = host::toolkit::useScript(script, "session");
     EXPECT_TRUE(used) << host::describe(used.error());
     EXPECT_EQ(interfaceEntry_(1, host::globalLookup, instance, nullptr), serverOk);
-    EXPECT_EQ(host::toolkit::lastRun().error, "") << script;
+    EXPECT_EQ(host::toolkit::lastRun().reason(), "") << script;
     return host::toolkit::lastRun().result;
 }
 

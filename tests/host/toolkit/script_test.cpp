@@ -34,7 +34,7 @@ TEST_F(Scripts, CloseWithOkOrCancel) {
     for (const auto &[steps, result] : cases) {
         EXPECT_EQ(openWithScript(sample.panel, steps), result) << steps;
         EXPECT_EQ(toolkit::lastRun().result, result) << steps;
-        EXPECT_EQ(toolkit::lastRun().error, "") << steps;
+        EXPECT_EQ(toolkit::lastRun().reason(), "") << steps;
     }
 }
 
@@ -70,8 +70,8 @@ TEST_F(Scripts, AFailingStepNamesItsLineAndClosesWithCancel) {
     };
     for (const auto &[text, message] : cases) {
         EXPECT_EQ(openWithScript(sample.panel, text), 0) << text;
-        EXPECT_EQ(toolkit::lastRun().error.rfind(message, 0), 0u)
-            << text << " gave: " << toolkit::lastRun().error;
+        EXPECT_EQ(toolkit::lastRun().reason().rfind(message, 0), 0u)
+            << text << " gave: " << toolkit::lastRun().reason();
     }
     EXPECT_EQ(integerOf(sample.check), 1) << "steps before the failure took effect";
 }
@@ -92,7 +92,7 @@ TEST_F(Scripts, StepsLeftAfterAStepClosedThePanelAreAnError) {
     for (const auto &[text, message] : cases) {
         EXPECT_EQ(openWithScript(sample.panel, text), 0) << text;
         EXPECT_EQ(toolkit::lastRun().result, 0) << text;
-        EXPECT_EQ(toolkit::lastRun().error, message) << text;
+        EXPECT_EQ(toolkit::lastRun().reason(), message) << text;
     }
     EXPECT_EQ(integerOf(sample.check), checked) << "no step after the closing one ran";
     EXPECT_EQ(realOf(sample.real), real);
@@ -126,7 +126,7 @@ TEST_F(Scripts, SnapshotOnCloseKeepsThePanelAsItWasLeft) {
 TEST_F(Scripts, HeadlessWithoutAScriptClosesWithCancel) {
     EXPECT_TRUE(toolkit::useHeadless());
     EXPECT_EQ(sample.services.open(sample.panel, 7), 0);
-    EXPECT_EQ(toolkit::lastRun().error, "");
+    EXPECT_EQ(toolkit::lastRun().reason(), "");
 }
 
 TEST_F(Scripts, FrontEndsCannotChangeWhileAPanelIsOpen) {
@@ -151,7 +151,7 @@ TEST_F(Scripts, APanelDestroyedWhileOpenGoesWhenItCloses) {
         +[](PanelControl *, void *) { toolkit::panelServices().destroy(doomed); });
     button->set(button, tagEventCallback, &value);
     EXPECT_EQ(openWithScript(doomed, "click Bye"), 0);
-    EXPECT_EQ(toolkit::lastRun().error, "");
+    EXPECT_EQ(toolkit::lastRun().reason(), "");
     EXPECT_EQ(toolkit::currentPanel(), nullptr);
 }
 

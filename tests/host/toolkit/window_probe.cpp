@@ -98,8 +98,7 @@ int editEnvelope() {
     const int32_t result = envelopeService().edit(envelope, &descriptor);
     std::printf("keys %d\n", static_cast<EnvelopeRecord *>(envelope)->keyCount);
     std::printf("result %d\n", result);
-    if (!toolkit::lastRun().error.empty())
-        std::printf("error %s\n", toolkit::lastRun().error.c_str());
+    if (toolkit::lastRun().error) std::printf("error %s\n", toolkit::lastRun().reason().c_str());
     envelopeService().destroy(envelope);
     return 0;
 }
@@ -139,8 +138,7 @@ int main(int argc, char **argv) {
     threshold->get(threshold, tagValue, &value);
     std::printf("value threshold %g\n", value.value.real);
     std::printf("result %d\n", result);
-    if (!toolkit::lastRun().error.empty())
-        std::printf("error %s\n", toolkit::lastRun().error.c_str());
+    if (toolkit::lastRun().error) std::printf("error %s\n", toolkit::lastRun().reason().c_str());
     services.destroy(panel);
     return 0;
 }
