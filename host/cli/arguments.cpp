@@ -47,6 +47,14 @@ Result<std::vector<Argument>> splitArguments(std::span<const std::string_view> a
             }
         } else if (arg.size() == 2) {
             def = findShort(defs, arg[1]);
+        } else if (arg[2] == '=') {
+            // getopt would take "=x" as the value of "-o=x": refuse it, saying how to write it.
+            if (const OptionDef *known = findShort(defs, arg[1])) {
+                const std::string name = "--" + std::string(known->name);
+                if (!known->takesValue) return failure(name + " takes no value");
+                return failure("short options take their value as the next argument: '" +
+                               std::string(arg.substr(0, 2)) + " VALUE' or '" + name + "=VALUE'");
+            }
         }
         if (def == nullptr)
             return failure("unknown option '" + std::string(arg.substr(0, arg.find('='))) + "'");

@@ -1,7 +1,7 @@
 // The command line of a subcommand, split into options and operands the same
 // way everywhere: "--name value" and "--name=value" alike, short options as
-// "-o value", and "--" ending the options. An empty value or operand is an
-// error, since it names no file and no number.
+// "-o value" (not "-o=value"), and "--" ending the options. An empty value or
+// operand is an error, since it names no file and no number.
 #pragma once
 
 #include <span>

@@ -194,8 +194,8 @@ Result<std::optional<std::vector<uint8_t>>> editBlock(const ShaderServer &server
     if (entered != serverOk) {
         outcome = failure("the panel could not be opened (interface entry gave " +
                           std::to_string(entered) + ")");
-    } else if (!run.error.empty()) {
-        outcome = failure(run.error);
+    } else if (run.error) {
+        outcome = *run.error;
     } else if (run.result != 0) {
         MemorySaveState saved;
         const SaveState saveState = saved.state();
@@ -208,13 +208,14 @@ Result<std::optional<std::vector<uint8_t>>> editBlock(const ShaderServer &server
 
 // The front end: the script, or a window when a display is there.
 Result<void> chooseFrontEnd(const PanelOptions &options) {
-    std::string error;
+    constexpr const char *scriptHint = "give --script FILE to run a scripted session";
     if (!options.script.empty()) {
-        if (!toolkit::useScriptFile(options.script, error)) return failure(error);
-    } else if (!toolkit::windowAvailable() || !toolkit::useWindow(error)) {
-        return failure("no display to show the panel on" +
-                       (error.empty() ? std::string() : " (" + error + ")") +
-                       "; give --script FILE to run a scripted session");
+        if (Result<void> used = toolkit::useScriptFile(options.script); !used) return used;
+    } else if (!toolkit::windowAvailable()) {
+        return failure("no display to show the panel on; " + std::string(scriptHint));
+    } else if (Result<void> used = toolkit::useWindow(); !used) {
+        return failure("no display to show the panel on (" + describe(used.error()) + "); " +
+                       scriptHint);
     }
     toolkit::snapshotOnClose(options.snapshot);
     toolkit::registerPanelServices();

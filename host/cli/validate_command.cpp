@@ -131,10 +131,7 @@ const validator::PanelToolkit scriptedToolkit = {
         toolkit::registerPanelServices();
         toolkit::observeOpen([](PanelHandle) { ++openedPanels; });
     },
-    [](bool confirm) {
-        std::string error;
-        return toolkit::useScript(confirm ? "ok" : "cancel", "validate", error);
-    },
+    [](bool confirm) { return toolkit::useScript(confirm ? "ok" : "cancel", "validate"); },
     [] { return openedPanels; },
 };
 

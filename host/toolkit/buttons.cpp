@@ -1,5 +1,6 @@
 // Check boxes, toggle and push buttons, the file button, and the canvas.
 #include <algorithm>
+#include <optional>
 
 #include "host/toolkit/control_types.h"
 #include "host/toolkit/controls.h"
@@ -122,9 +123,9 @@ class FileButtonControl final : public ButtonBase {
 
   protected:
     void clicked() override {
-        std::string chosen = path_;
-        if (!requestFile(panel(), trimmed(label()), chosen)) return;
-        path_ = std::move(chosen);
+        std::optional<std::string> chosen = requestFile(panel(), trimmed(label()), path_);
+        if (!chosen) return;
+        path_ = std::move(*chosen);
         notify();
     }
     void readValue(ControlValue &value) const override { putText(value, path_); }

@@ -50,8 +50,8 @@ class RowChoice : public Control {
     int areaWidth() const override { return width_; }
     void readValue(ControlValue &value) const override { putInteger(value, value_); }
     void writeValue(const ControlValue &value) override {
-        long long number = 0;
-        if (integerOf(value, number)) value_ = clampIndex(number, items_.size());
+        if (const std::optional<long long> number = integerOf(value))
+            value_ = clampIndex(*number, items_.size());
     }
 
     std::vector<std::string> items_;
@@ -202,8 +202,8 @@ void PopupControl::pressOverlay(int px, int py) {
 void PopupControl::readValue(ControlValue &value) const { putInteger(value, value_); }
 
 void PopupControl::writeValue(const ControlValue &value) {
-    long long number = 0;
-    if (integerOf(value, number)) value_ = clampIndex(number, items_.size());
+    if (const std::optional<long long> number = integerOf(value))
+        value_ = clampIndex(*number, items_.size());
 }
 
 std::unique_ptr<Control> makeRowChoice(Panel &panel, std::string_view type, std::string label,

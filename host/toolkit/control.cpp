@@ -151,21 +151,16 @@ void putInteger(ControlValue &value, long long number) {
 }
 
 bool flagOf(const ControlValue &value, bool current) {
-    long long number = 0;
-    return integerOf(value, number) ? number != 0 : current;
+    const std::optional<long long> number = integerOf(value);
+    return number ? *number != 0 : current;
 }
 
-bool integerOf(const ControlValue &value, long long &out) {
-    if (value.kind == valueKindInteger) {
-        out = value.value.integer;
-        return true;
-    }
+std::optional<long long> integerOf(const ControlValue &value) {
+    if (value.kind == valueKindInteger) return value.value.integer;
     if (value.kind == valueKindFloat && value.value.real == value.value.real &&
-        value.value.real > -1e15 && value.value.real < 1e15) {
-        out = static_cast<long long>(value.value.real); // truncates toward zero
-        return true;
-    }
-    return false;
+        value.value.real > -1e15 && value.value.real < 1e15)
+        return static_cast<long long>(value.value.real); // truncates toward zero
+    return std::nullopt;
 }
 
 } // namespace tintaro::host::toolkit

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -143,7 +144,7 @@ void putInteger(ControlValue &value, long long number);
 // A check box's state from a value record: any non-zero number is on; other
 // kinds leave current.
 bool flagOf(const ControlValue &value, bool current);
-// An integer from an integer or real value record; false for other kinds.
-bool integerOf(const ControlValue &value, long long &out);
+// An integer from an integer or real value record; none for other kinds.
+std::optional<long long> integerOf(const ControlValue &value);
 
 } // namespace tintaro::host::toolkit

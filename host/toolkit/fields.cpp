@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "host/toolkit/controls.h"
 #include "host/toolkit/panel.h"
@@ -15,30 +16,28 @@ namespace {
 
 constexpr int dragThreshold = 3;
 
-// A whole integer in text (blanks around it allowed), or false.
-bool parseInteger(const std::string &text, long long &out) {
+// A whole integer in text (blanks around it allowed), or none.
+std::optional<long long> parseInteger(const std::string &text) {
     const std::string_view body = trimmed(text);
-    if (body.empty() || body.size() > 30) return false;
+    if (body.empty() || body.size() > 30) return std::nullopt;
     const std::string copy(body);
     char *end = nullptr;
     errno = 0;
     const long long value = std::strtoll(copy.c_str(), &end, 10);
-    if (errno != 0 || end != copy.c_str() + copy.size()) return false;
-    out = value;
-    return true;
+    if (errno != 0 || end != copy.c_str() + copy.size()) return std::nullopt;
+    return value;
 }
 
-// A whole, finite real number in text, or false.
-bool parseReal(const std::string &text, double &out) {
+// A whole, finite real number in text, or none.
+std::optional<double> parseReal(const std::string &text) {
     const std::string_view body = trimmed(text);
-    if (body.empty() || body.size() > 64) return false;
+    if (body.empty() || body.size() > 64) return std::nullopt;
     const std::string copy(body);
     char *end = nullptr;
     errno = 0;
     const double value = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return false;
-    out = value;
-    return true;
+    if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 std::string integerText(long long value) { return std::to_string(value); }
@@ -251,9 +250,9 @@ std::string FloatControl::fieldText(int) const {
 }
 
 bool FloatControl::storeField(int, const std::string &text) {
-    double parsed = 0;
-    if (!parseReal(text, parsed)) return false;
-    value_ = parsed;
+    const std::optional<double> parsed = parseReal(text);
+    if (!parsed) return false;
+    value_ = *parsed;
     return true;
 }
 
@@ -286,9 +285,9 @@ Rect MiniSliderControl::fieldBox(int part) const {
 std::string MiniSliderControl::fieldText(int) const { return integerText(value_); }
 
 bool MiniSliderControl::storeField(int, const std::string &text) {
-    long long parsed = 0;
-    if (!parseInteger(text, parsed)) return false;
-    value_ = clampInt(parsed, low_, high_);
+    const std::optional<long long> parsed = parseInteger(text);
+    if (!parsed) return false;
+    value_ = clampInt(*parsed, low_, high_);
     return true;
 }
 
@@ -330,8 +329,8 @@ void MiniSliderControl::paintArea(Painter &painter, bool ghosted) {
 void MiniSliderControl::readValue(ControlValue &value) const { putInteger(value, value_); }
 
 void MiniSliderControl::writeValue(const ControlValue &value) {
-    long long number = 0;
-    if (integerOf(value, number)) value_ = clampInt(number, low_, high_);
+    if (const std::optional<long long> number = integerOf(value))
+        value_ = clampInt(*number, low_, high_);
 }
 
 // --- MiniRGBControl, MiniHSVControl -------------------------------------------------
@@ -347,9 +346,9 @@ Rect TripleControl::fieldBox(int part) const {
 std::string TripleControl::fieldText(int part) const { return integerText(values_[part]); }
 
 bool TripleControl::storeField(int part, const std::string &text) {
-    long long parsed = 0;
-    if (!parseInteger(text, parsed)) return false;
-    values_[part] = clampInt(parsed, 0, 255);
+    const std::optional<long long> parsed = parseInteger(text);
+    if (!parsed) return false;
+    values_[part] = clampInt(*parsed, 0, 255);
     return true;
 }
 

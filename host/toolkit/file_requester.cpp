@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fnmatch.h>
+#include <optional>
 
 #include "host/toolkit/controls.h"
 #include "host/toolkit/front_end.h"
@@ -102,7 +103,8 @@ Listing listFolder(const std::string &pathText, const std::string &lastPattern) 
     return listing;
 }
 
-bool requestFile(Panel &parent, std::string_view title, std::string &path) {
+std::optional<std::string> requestFile(Panel &parent, std::string_view title,
+                                       const std::string &path) {
     PanelServices &services = panelServices();
     PanelHandle handle = services.create(std::string(title).c_str(), parent.services);
     Panel &panel = *handle;
@@ -126,14 +128,13 @@ bool requestFile(Panel &parent, std::string_view title, std::string &path) {
     requester.show(path);
 
     const bool ok = runModal(panel) != 0;
-    const std::string chosen = requester.path->text();
+    std::string chosen = requester.path->text();
     services.destroy(handle);
     // A folder or a pattern chooses nothing.
     std::error_code error;
     if (!ok || trimmed(chosen).empty() || hasWildcard(chosen) || fs::is_directory(chosen, error))
-        return false;
-    path = chosen;
-    return true;
+        return std::nullopt;
+    return chosen;
 }
 
 } // namespace tintaro::host::toolkit

@@ -3,6 +3,7 @@
 // always listed, "../" first, and open on a click).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +13,10 @@
 namespace tintaro::host::toolkit {
 
 // Shows the requester over parent, starting from path ("*.tnx",
-// "presets/*.tnx", a folder or a file). true when a file was chosen (OK, or
-// a double click on a file), with its path in path; false leaves path as it was.
-bool requestFile(Panel &parent, std::string_view title, std::string &path);
+// "presets/*.tnx", a folder or a file). The path of the file chosen (OK, or
+// a double click on a file); none when nothing was.
+std::optional<std::string> requestFile(Panel &parent, std::string_view title,
+                                       const std::string &path);
 
 // What the requester lists for a path text: the folder, the pattern and the
 // entries, folders with a trailing '/'. Exposed for tests.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/errors/result.h"
 #include "host/toolkit/panel.h"
 
 namespace tintaro::host::toolkit {
@@ -21,7 +22,9 @@ class FrontEnd {
 int32_t runModal(Panel &panel);
 // A front end gave up: the first reason is kept, and every open panel then
 // closes with Cancel.
-void failRun(std::string reason);
+void failRun(const Error &reason);
 bool runFailed();
+// Whether panel is the outermost one open: the one the run reports on.
+bool outermost(const Panel &panel);
 
 } // namespace tintaro::host::toolkit

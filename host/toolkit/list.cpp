@@ -80,9 +80,9 @@ void ListControl::paintArea(Painter &painter, bool ghosted) {
 void ListControl::readValue(ControlValue &value) const { putInteger(value, selected_); }
 
 void ListControl::writeValue(const ControlValue &value) {
-    long long number = 0;
-    if (!integerOf(value, number)) return;
-    selected_ = number >= 0 && number < itemCount() ? static_cast<int>(number) : -1;
+    const std::optional<long long> number = integerOf(value);
+    if (!number) return;
+    selected_ = *number >= 0 && *number < itemCount() ? static_cast<int>(*number) : -1;
 }
 
 } // namespace tintaro::host::toolkit

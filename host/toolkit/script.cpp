@@ -18,7 +18,8 @@ struct Token {
 };
 
 // Splits a line into words and "quoted strings" (\" and \\ inside quotes).
-bool tokenize(std::string_view line, std::vector<Token> &tokens, std::string &problem) {
+Result<std::vector<Token>> tokenize(std::string_view line) {
+    std::vector<Token> tokens;
     std::size_t at = 0;
     while (at < line.size()) {
         if (std::isspace(static_cast<unsigned char>(line[at]))) {
@@ -42,17 +43,14 @@ bool tokenize(std::string_view line, std::vector<Token> &tokens, std::string &pr
                 }
                 token.text += c;
             }
-            if (!closed) {
-                problem = "unterminated quoted text";
-                return false;
-            }
+            if (!closed) return failure("unterminated quoted text");
         } else {
             while (at < line.size() && !std::isspace(static_cast<unsigned char>(line[at])))
                 token.text += line[at++];
         }
         tokens.push_back(std::move(token));
     }
-    return true;
+    return tokens;
 }
 
 std::optional<int> numberOf(const Token &token) {
@@ -96,34 +94,25 @@ std::optional<Key> keyNamed(const std::string &name) {
 }
 
 // TARGET at tokens[at..]: X Y, or LABEL [INDEX] [item N]. Advances at.
-bool parseTarget(const std::vector<Token> &tokens, std::size_t &at, ScriptTarget &target,
-                 std::string &problem) {
-    if (at >= tokens.size()) {
-        problem = "expects a target: X Y or \"LABEL\" [INDEX] [item N]";
-        return false;
-    }
+Result<ScriptTarget> parseTarget(const std::vector<Token> &tokens, std::size_t &at) {
+    if (at >= tokens.size()) return failure("expects a target: X Y or \"LABEL\" [INDEX] [item N]");
+    ScriptTarget target;
     const std::optional<int> first = numberOf(tokens[at]);
     if (first) {
         const std::optional<int> second =
             at + 1 < tokens.size() ? numberOf(tokens[at + 1]) : std::nullopt;
-        if (!second) {
-            problem = "expects X and Y";
-            return false;
-        }
+        if (!second) return failure("expects X and Y");
         target.atPoint = true;
         target.x = *first;
         target.y = *second;
         at += 2;
-        return true;
+        return target;
     }
     target.atPoint = false;
     target.label = tokens[at++].text;
     if (at < tokens.size()) {
         if (const std::optional<int> index = numberOf(tokens[at])) {
-            if (*index < 0) {
-                problem = "a control's index counts from 0";
-                return false;
-            }
+            if (*index < 0) return failure("a control's index counts from 0");
             target.index = *index;
             ++at;
         }
@@ -131,98 +120,92 @@ bool parseTarget(const std::vector<Token> &tokens, std::size_t &at, ScriptTarget
     if (at < tokens.size() && !tokens[at].quoted && lowered(tokens[at].text) == "item") {
         const std::optional<int> item =
             at + 1 < tokens.size() ? numberOf(tokens[at + 1]) : std::nullopt;
-        if (!item || *item < 0) {
-            problem = "'item' expects a number from 0";
-            return false;
-        }
+        if (!item || *item < 0) return failure("'item' expects a number from 0");
         target.item = *item;
         at += 2;
     }
-    return true;
+    return target;
 }
 
 // The text after the step's name: one quoted string, or the rest as it stands.
-bool restOfLine(std::string_view line, const std::vector<Token> &tokens, std::string &text,
-                std::string &problem) {
-    if (tokens.size() == 2 && tokens[1].quoted) {
-        text = tokens[1].text;
-        return true;
-    }
-    if (tokens.size() < 2) {
-        problem = "expects text";
-        return false;
-    }
+Result<std::string> restOfLine(std::string_view line, const std::vector<Token> &tokens) {
+    if (tokens.size() == 2 && tokens[1].quoted) return tokens[1].text;
+    if (tokens.size() < 2) return failure("expects text");
     const std::size_t start = line.find(tokens[0].text) + tokens[0].text.size();
-    text = std::string(trimmed(line.substr(start)));
-    return true;
+    return std::string(trimmed(line.substr(start)));
 }
 
-bool parseStep(std::string_view line, ScriptStep &step, std::string &problem) {
-    std::vector<Token> tokens;
-    if (!tokenize(line, tokens, problem)) return false;
+Result<ScriptStep> parseStep(std::string_view line) {
+    Result<std::vector<Token>> split = tokenize(line);
+    if (!split) return split.error();
+    const std::vector<Token> &tokens = *split;
     const std::string name = lowered(tokens[0].text);
+    ScriptStep step;
     std::size_t at = 1;
-    auto finish = [&]() {
-        if (at == tokens.size()) return true;
-        problem = "unexpected '" + tokens[at].text + "' after the step";
-        return false;
+    // The step, when nothing is left over after it.
+    auto finish = [&]() -> Result<ScriptStep> {
+        if (at == tokens.size()) return step;
+        return failure("unexpected '" + tokens[at].text + "' after the step");
     };
     if (name == "click" || name == "doubleclick") {
         step.kind = name == "click" ? ScriptStep::Kind::click : ScriptStep::Kind::doubleClick;
-        return parseTarget(tokens, at, step.target, problem) && finish();
+        Result<ScriptTarget> target = parseTarget(tokens, at);
+        if (!target) return target.error();
+        step.target = std::move(*target);
+        return finish();
     }
     if (name == "drag") {
         step.kind = ScriptStep::Kind::drag;
-        if (!parseTarget(tokens, at, step.target, problem)) return false;
+        Result<ScriptTarget> target = parseTarget(tokens, at);
+        if (!target) return target.error();
+        step.target = std::move(*target);
         const bool by =
             at < tokens.size() && !tokens[at].quoted && lowered(tokens[at].text) == "by";
         if (by) ++at;
-        if (!by && !step.target.atPoint) {
-            problem = "expects 'by DX DY' after the control";
-            return false;
-        }
+        if (!by && !step.target.atPoint) return failure("expects 'by DX DY' after the control");
         const std::optional<int> a = at < tokens.size() ? numberOf(tokens[at]) : std::nullopt;
         const std::optional<int> b =
             at + 1 < tokens.size() ? numberOf(tokens[at + 1]) : std::nullopt;
-        if (!a || !b) {
-            problem = by ? "expects DX DY after 'by'" : "expects X2 Y2 or 'by DX DY'";
-            return false;
-        }
+        if (!a || !b)
+            return failure(by ? "expects DX DY after 'by'" : "expects X2 Y2 or 'by DX DY'");
         step.dx = by ? *a : *a - step.target.x;
         step.dy = by ? *b : *b - step.target.y;
         at += 2;
         return finish();
     }
-    if (name == "type") {
-        step.kind = ScriptStep::Kind::type;
-        return restOfLine(line, tokens, step.text, problem);
-    }
-    if (name == "snapshot") {
-        step.kind = ScriptStep::Kind::snapshot;
-        return restOfLine(line, tokens, step.text, problem);
+    if (name == "type" || name == "snapshot") {
+        step.kind = name == "type" ? ScriptStep::Kind::type : ScriptStep::Kind::snapshot;
+        Result<std::string> text = restOfLine(line, tokens);
+        if (!text) return text.error();
+        step.text = std::move(*text);
+        return step;
     }
     if (name == "key") {
         step.kind = ScriptStep::Kind::key;
         const std::optional<Key> key = tokens.size() == 2 ? keyNamed(tokens[1].text) : std::nullopt;
-        if (!key) {
-            problem = "expects one key: enter, escape, tab, backtab, backspace, delete, left, "
-                      "right, up, down, home or end";
-            return false;
-        }
+        if (!key)
+            return failure("expects one key: enter, escape, tab, backtab, backspace, delete, left, "
+                           "right, up, down, home or end");
         step.key = *key;
-        return true;
+        return step;
     }
     if (name == "ok" || name == "cancel") {
         step.kind = name == "ok" ? ScriptStep::Kind::ok : ScriptStep::Kind::cancel;
         return finish();
     }
-    problem = "unknown step '" + tokens[0].text + "'";
-    return false;
+    return failure("unknown step '" + tokens[0].text + "'");
 }
 
-std::string where(const std::string &name, int line) {
-    return name + ":" + std::to_string(line) + ": ";
+// NAME:LINE, as compilers name a line of a file.
+Error atLine(const std::string &name, int line, std::string message) {
+    return Error{name + ":" + std::to_string(line), {}, std::move(message)};
 }
+
+// Where a step aims on a panel, and the control there when it named one.
+struct Aim {
+    int x = 0, y = 0;
+    Control *control = nullptr;
+};
 
 class ScriptFrontEnd final : public FrontEnd {
   public:
@@ -233,56 +216,49 @@ class ScriptFrontEnd final : public FrontEnd {
         while (!panel.closing) {
             if (runFailed()) return panel.close(0);
             if (next_ == script_.steps.size()) {
-                failRun(script_.name + ": the script ended while the panel \"" + panel.title +
-                        "\" was open");
+                failRun(Error{script_.name,
+                              {},
+                              "the script ended while the panel \"" + panel.title + "\" was open"});
                 return panel.close(0);
             }
             const ScriptStep &step = script_.steps[next_++];
-            std::string problem;
-            if (!perform(panel, step, problem)) {
-                failRun(where(script_.name, step.line) + problem);
+            if (Result<void> done = perform(panel, step); !done) {
+                failRun(atLine(script_.name, step.line, done.error().message));
                 return panel.close(0);
             }
             if (!panel.closing) panel.repaintIfNeeded();
+        }
+        // Steps left when the outermost panel closes were written for it: a
+        // step closed it early, and what it was meant to do did not happen.
+        if (outermost(panel) && !runFailed() && next_ < script_.steps.size()) {
+            failRun(atLine(script_.name, script_.steps[next_].line,
+                           "the panel \"" + panel.title + "\" closed before this step"));
+            panel.close(0);
         }
     }
 
   private:
     // Where a target is, on this panel.
-    static bool locate(Panel &panel, const ScriptTarget &target, int &x, int &y, Control *&control,
-                       std::string &problem) {
-        control = nullptr;
-        if (target.atPoint) {
-            x = target.x;
-            y = target.y;
-            return true;
-        }
+    static Result<Aim> locate(Panel &panel, const ScriptTarget &target) {
+        if (target.atPoint) return Aim{target.x, target.y, nullptr};
         Control *found = panel.find(target.label, target.index);
         if (found == nullptr) {
             if (target.index == 0 && target.item < 0) {
                 panel.repaint(); // lays out the bar
-                if (const Panel::BarButton *button = panel.findBarButton(target.label)) {
-                    x = button->box.x + button->box.width / 2;
-                    y = button->box.y + button->box.height / 2;
-                    return true;
-                }
+                if (const Panel::BarButton *button = panel.findBarButton(target.label))
+                    return Aim{button->box.x + button->box.width / 2,
+                               button->box.y + button->box.height / 2, nullptr};
             }
-            problem = "no control labelled \"" + target.label + "\"" +
-                      (target.index > 0 ? " number " + std::to_string(target.index) : "") +
-                      " on the panel \"" + panel.title + "\"";
-            return false;
+            return failure("no control labelled \"" + target.label + "\"" +
+                           (target.index > 0 ? " number " + std::to_string(target.index) : "") +
+                           " on the panel \"" + panel.title + "\"");
         }
-        if (target.item >= found->itemCount() && target.item >= 0) {
-            problem =
-                "the control \"" + target.label + "\" has no item " + std::to_string(target.item);
-            return false;
-        }
+        if (target.item >= found->itemCount() && target.item >= 0)
+            return failure("the control \"" + target.label + "\" has no item " +
+                           std::to_string(target.item));
         const Rect box =
             target.item >= 0 && !found->opensList() ? found->itemBox(target.item) : found->area();
-        x = box.x + box.width / 2;
-        y = box.y + box.height / 2;
-        control = found;
-        return true;
+        return Aim{box.x + box.width / 2, box.y + box.height / 2, found};
     }
 
     static void click(Panel &panel, int x, int y, int clicks) {
@@ -290,14 +266,14 @@ class ScriptFrontEnd final : public FrontEnd {
         if (!panel.closing) panel.mouseUp(x, y);
     }
 
-    bool perform(Panel &panel, const ScriptStep &step, std::string &problem) {
+    Result<void> perform(Panel &panel, const ScriptStep &step) {
         using Kind = ScriptStep::Kind;
-        int x = 0, y = 0;
-        Control *control = nullptr;
         switch (step.kind) {
         case Kind::click:
-        case Kind::doubleClick:
-            if (!locate(panel, step.target, x, y, control, problem)) return false;
+        case Kind::doubleClick: {
+            Result<Aim> aim = locate(panel, step.target);
+            if (!aim) return aim.error();
+            const auto [x, y, control] = *aim;
             click(panel, x, y, 1);
             if (step.kind == Kind::doubleClick && !panel.closing) click(panel, x, y, 2);
             if (control != nullptr && control->opensList() && step.target.item >= 0 &&
@@ -305,37 +281,38 @@ class ScriptFrontEnd final : public FrontEnd {
                 const Rect row = control->itemBox(step.target.item);
                 click(panel, row.x + row.width / 2, row.y + row.height / 2, 1);
             }
-            return true;
+            return {};
+        }
         case Kind::drag: {
-            if (!locate(panel, step.target, x, y, control, problem)) return false;
+            Result<Aim> aim = locate(panel, step.target);
+            if (!aim) return aim.error();
+            const int x = aim->x, y = aim->y;
             panel.mouseDown(x, y, 1);
             constexpr int moves = 8;
             for (int i = 1; i <= moves && !panel.closing; ++i)
                 panel.mouseMove(x + step.dx * i / moves, y + step.dy * i / moves);
             if (!panel.closing) panel.mouseUp(x + step.dx, y + step.dy);
-            return true;
+            return {};
         }
         case Kind::type:
             panel.typeText(step.text);
-            return true;
+            return {};
         case Kind::key:
             panel.key(step.key);
-            return true;
+            return {};
         case Kind::snapshot:
             panel.repaint();
-            if (Result<void> written = writePng(panel.surface().toImage(), step.text); !written) {
-                problem = describe(written.error());
-                return false;
-            }
-            return true;
+            if (Result<void> written = writePng(panel.surface().toImage(), step.text); !written)
+                return failure(describe(written.error()));
+            return {};
         case Kind::ok:
             panel.close(1);
-            return true;
+            return {};
         case Kind::cancel:
             panel.close(0);
-            return true;
+            return {};
         }
-        return true;
+        return {};
     }
 
     Script script_;
@@ -344,8 +321,7 @@ class ScriptFrontEnd final : public FrontEnd {
 
 } // namespace
 
-bool parseScript(std::string_view text, const std::string &name, Script &script,
-                 std::string &error) {
+Result<Script> parseScript(std::string_view text, const std::string &name) {
     Script parsed;
     parsed.name = name;
     int number = 0;
@@ -362,18 +338,13 @@ bool parseScript(std::string_view text, const std::string &name, Script &script,
             if (end == text.size()) break;
             continue;
         }
-        ScriptStep step;
-        step.line = number;
-        std::string problem;
-        if (!parseStep(body, step, problem)) {
-            error = where(name, number) + problem;
-            return false;
-        }
-        parsed.steps.push_back(std::move(step));
+        Result<ScriptStep> step = parseStep(body);
+        if (!step) return atLine(name, number, step.error().message);
+        step->line = number;
+        parsed.steps.push_back(std::move(*step));
         if (end == text.size()) break;
     }
-    script = std::move(parsed);
-    return true;
+    return parsed;
 }
 
 std::unique_ptr<FrontEnd> makeScriptFrontEnd(Script script) {

@@ -25,9 +25,10 @@
 // Blank lines and lines starting with # are skipped. Each open panel (a
 // dialog opened by a step too) takes the next steps until it closes. A line
 // that does not parse, a target that is not there, a snapshot that cannot
-// be saved or a script that ends while a panel is open is an error naming
-// the line ("steps.txt:4: no control labelled \"Size\""); the panels then
-// close with Cancel.
+// be saved, a script that ends while a panel is open, or steps left over
+// when a step closed the outermost panel early, is an error naming the line
+// ("steps.txt:4: no control labelled \"Size\""); the panels then close with
+// Cancel.
 #pragma once
 
 #include <memory>
@@ -35,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/errors/result.h"
 #include "host/toolkit/control.h"
 #include "host/toolkit/front_end.h"
 
@@ -62,9 +64,8 @@ struct Script {
     std::vector<ScriptStep> steps;
 };
 
-// false with error "NAME:LINE: ..." at the first line that does not parse.
-bool parseScript(std::string_view text, const std::string &name, Script &script,
-                 std::string &error);
+// The steps, or an error "NAME:LINE: ..." at the first line that does not parse.
+Result<Script> parseScript(std::string_view text, const std::string &name);
 
 // The scripted front end: every panel it shows takes the script's next steps.
 std::unique_ptr<FrontEnd> makeScriptFrontEnd(Script script);

@@ -47,10 +47,15 @@ Panel *livePanel(PanelHandle handle) {
     return session().live.count(handle) != 0 ? handle : nullptr;
 }
 
-bool replaceFrontEnd(std::unique_ptr<FrontEnd> frontEnd) {
-    if (!session().open.empty()) return false;
+Result<void> noPanelOpen() {
+    if (!session().open.empty()) return failure("a panel is open");
+    return {};
+}
+
+Result<void> replaceFrontEnd(std::unique_ptr<FrontEnd> frontEnd) {
+    if (Result<void> idle = noPanelOpen(); !idle) return idle;
     session().frontEnd = std::move(frontEnd);
-    return true;
+    return {};
 }
 
 // --- the table ------------------------------------------------------------------
@@ -184,8 +189,8 @@ int32_t runModal(Panel &panel) {
         s.frontEnd->run(panel);
     if (!panel.closing) panel.close(0);
     if (s.open.size() == 1 && !s.snapshotPath.empty()) {
-        std::string error;
-        if (!saveSnapshot(&panel, s.snapshotPath, error)) failRun(error);
+        if (Result<void> saved = saveSnapshot(&panel, s.snapshotPath); !saved)
+            failRun(saved.error());
     }
     s.open.pop_back();
     panel.isOpen = false;
@@ -201,11 +206,15 @@ int32_t runModal(Panel &panel) {
     return result;
 }
 
-void failRun(std::string reason) {
-    if (session().running.error.empty()) session().running.error = std::move(reason);
+void failRun(const Error &reason) {
+    if (!session().running.error) session().running.error = reason;
 }
 
-bool runFailed() { return !session().running.error.empty(); }
+bool runFailed() { return session().running.error.has_value(); }
+
+bool outermost(const Panel &panel) {
+    return session().open.size() == 1 && session().open.front() == &panel;
+}
 
 // --- host API -------------------------------------------------------------------
 
@@ -213,36 +222,28 @@ PanelServices &panelServices() { return table; }
 
 void registerPanelServices() { registerService(GLOBAL_PANEL_SERVICES, &table); }
 
-bool useHeadless() { return replaceFrontEnd(std::make_unique<HeadlessFrontEnd>()); }
+Result<void> useHeadless() { return replaceFrontEnd(std::make_unique<HeadlessFrontEnd>()); }
 
-bool useScript(std::string_view text, const std::string &name, std::string &error) {
-    Script script;
-    if (!parseScript(text, name, script, error)) return false;
-    if (!replaceFrontEnd(makeScriptFrontEnd(std::move(script)))) {
-        error = "a panel is open";
-        return false;
-    }
-    return true;
+Result<void> useScript(std::string_view text, const std::string &name) {
+    if (Result<void> idle = noPanelOpen(); !idle) return idle;
+    Result<Script> script = parseScript(text, name);
+    if (!script) return script.error();
+    return replaceFrontEnd(makeScriptFrontEnd(std::move(*script)));
 }
 
-bool useScriptFile(const std::string &path, std::string &error) {
+Result<void> useScriptFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read script '" + path + "'";
-        return false;
-    }
+    if (!in) return failure("cannot read script '" + path + "'");
     std::ostringstream text;
     text << in.rdbuf();
-    return useScript(text.str(), path, error);
+    return useScript(text.str(), path);
 }
 
-bool useWindow(std::string &error) {
-    if (!session().open.empty()) {
-        error = "a panel is open";
-        return false;
-    }
-    std::unique_ptr<FrontEnd> frontEnd = makeWindowFrontEnd(error);
-    return frontEnd != nullptr && replaceFrontEnd(std::move(frontEnd));
+Result<void> useWindow() {
+    if (Result<void> idle = noPanelOpen(); !idle) return idle;
+    Result<std::unique_ptr<FrontEnd>> frontEnd = makeWindowFrontEnd();
+    if (!frontEnd) return frontEnd.error();
+    return replaceFrontEnd(std::move(*frontEnd));
 }
 
 const RunReport &lastRun() { return session().last; }
@@ -256,14 +257,9 @@ Image snapshot(PanelHandle handle) {
     return panel->surface().toImage();
 }
 
-bool saveSnapshot(PanelHandle handle, const std::string &path, std::string &error) {
-    if (livePanel(handle) == nullptr) {
-        error = "no such panel";
-        return false;
-    }
-    Result<void> written = writePng(snapshot(handle), path);
-    if (!written) error = describe(written.error());
-    return written.ok();
+Result<void> saveSnapshot(PanelHandle handle, const std::string &path) {
+    if (livePanel(handle) == nullptr) return failure("no such panel");
+    return writePng(snapshot(handle), path);
 }
 
 void redraw(PanelHandle handle) {

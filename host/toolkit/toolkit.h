@@ -9,8 +9,8 @@
 //   window    an SDL2 window per open panel; the user's mouse and keys.
 //
 //   toolkit::registerPanelServices();
-//   std::string error;
-//   if (!toolkit::useScriptFile("steps.txt", error)) ... error names the line
+//   if (Result<void> used = toolkit::useScriptFile("steps.txt"); !used)
+//       ... describe(used.error()) names the line
 //   ... the module opens its panel; open() returns when the script closes it
 //   const toolkit::RunReport &run = toolkit::lastRun(); // result and any error
 //
@@ -19,10 +19,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/panel_abi.h"
+#include "host/errors/result.h"
 #include "host/image/png_writer.h"
 #include "host/services/envelope_service.h"
 
@@ -37,21 +39,25 @@ void registerPanelServices();
 
 // Choosing the front end for the next open() calls. None of these may be
 // called while a panel is open (they then fail and change nothing).
-bool useHeadless();
-// false with error ("NAME:LINE: ...") when the script does not parse; the
-// front end in place stays.
-bool useScript(std::string_view text, const std::string &name, std::string &error);
-bool useScriptFile(const std::string &path, std::string &error);
-// false with error when no window can be shown (no display, no SDL video).
-bool useWindow(std::string &error);
+Result<void> useHeadless();
+// Fails ("NAME:LINE: ...") when the script does not parse; the front end in
+// place stays.
+Result<void> useScript(std::string_view text, const std::string &name);
+Result<void> useScriptFile(const std::string &path);
+// Fails when no window can be shown (no display, no SDL video).
+Result<void> useWindow();
 // Whether a window could be shown here.
 bool windowAvailable();
 
 struct RunReport {
     int32_t result = 0; // of the outermost open(): non-zero OK, 0 Cancel
-    std::string
-        error; // why the front end closed panels itself; empty when the user (or script) did
+    // Why the front end closed the panels itself; none when the user (or the
+    // script) did.
+    std::optional<Error> error;
     int panelsOpened = 0; // the outermost panel and every dialog opened from it
+
+    // The error as one line (describe), or "" when there is none.
+    std::string reason() const { return error ? describe(*error) : std::string(); }
 };
 // The report of the last outermost open() that returned.
 const RunReport &lastRun();
@@ -62,7 +68,7 @@ void snapshotOnClose(std::string path);
 
 // The panel whole, redrawn now: client area and the OK/Cancel bar.
 Image snapshot(PanelHandle panel);
-bool saveSnapshot(PanelHandle panel, const std::string &path, std::string &error);
+Result<void> saveSnapshot(PanelHandle panel, const std::string &path);
 // Redraws the panel whole onto its surface (or where it is redirected).
 void redraw(PanelHandle panel);
 // Sends the panel's drawing to backend instead of its surface; null undoes it.

@@ -10,17 +10,13 @@ namespace tintaro::host::toolkit {
 
 namespace {
 
-bool startVideo(std::string &error) {
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-        error = "no display to open a window on (DISPLAY is not set)";
-        return false;
-    }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot start SDL video: ") + SDL_GetError();
-        return false;
-    }
-    return true;
+Result<void> startVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return {};
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+        return failure("no display to open a window on (DISPLAY is not set)");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return failure(std::string("cannot start SDL video: ") + SDL_GetError());
+    return {};
 }
 
 std::optional<Key> keyOf(const SDL_KeyboardEvent &event) {
@@ -61,12 +57,12 @@ class WindowFrontEnd final : public FrontEnd {
             SDL_CreateWindow(panel.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              panel.surfaceWidth(), panel.surfaceHeight(), 0);
         if (window == nullptr) {
-            failRun(std::string("cannot open a window: ") + SDL_GetError());
+            failRun(failure(std::string("cannot open a window: ") + SDL_GetError()));
             return panel.close(0);
         }
         SDL_Renderer *renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
         if (renderer == nullptr) {
-            failRun(std::string("cannot draw in the window: ") + SDL_GetError());
+            failRun(failure(std::string("cannot draw in the window: ") + SDL_GetError()));
             SDL_DestroyWindow(window);
             return panel.close(0);
         }
@@ -156,14 +152,11 @@ class WindowFrontEnd final : public FrontEnd {
 
 } // namespace
 
-std::unique_ptr<FrontEnd> makeWindowFrontEnd(std::string &error) {
-    if (!startVideo(error)) return nullptr;
-    return std::make_unique<WindowFrontEnd>();
+Result<std::unique_ptr<FrontEnd>> makeWindowFrontEnd() {
+    if (Result<void> video = startVideo(); !video) return video.error();
+    return std::unique_ptr<FrontEnd>(std::make_unique<WindowFrontEnd>());
 }
 
-bool windowAvailable() {
-    std::string error;
-    return startVideo(error);
-}
+bool windowAvailable() { return startVideo().ok(); }
 
 } // namespace tintaro::host::toolkit

@@ -2,15 +2,14 @@
 // surface and turning mouse and keyboard events into its input.
 #pragma once
 
-#include <memory>
-#include <string>
-
+#include "host/errors/result.h"
 #include "host/toolkit/front_end.h"
+#include <memory>
 
 namespace tintaro::host::toolkit {
 
-// null with error when SDL's video cannot start (no display).
-std::unique_ptr<FrontEnd> makeWindowFrontEnd(std::string &error);
+// Fails when SDL's video cannot start (no display).
+Result<std::unique_ptr<FrontEnd>> makeWindowFrontEnd();
 bool windowAvailable();
 
 } // namespace tintaro::host::toolkit

@@ -86,8 +86,9 @@ Verdict closedUnchanged(const CheckInput &input, bool confirm) {
     Instances samples{ops, sampleInstances(ops)};
     for (std::size_t i = 0; i < samples.list.size(); ++i) {
         const std::vector<uint8_t> before = saveBytes(ops, samples.list[i]).bytes;
-        if (!toolkit->closeNextPanel(confirm))
-            return skipped("the panel toolkit cannot close a panel by itself");
+        if (const Result<void> closing = toolkit->closeNextPanel(confirm); !closing)
+            return skipped("the panel toolkit cannot close a panel by itself (" +
+                           describe(closing.error()) + ")");
         const int opened = toolkit->panelsOpened();
         const int32_t result =
             session->interfaceEntry(serverInterfaceVersion, globalLookup, samples.list[i], nullptr);

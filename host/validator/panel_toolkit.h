@@ -4,14 +4,17 @@
 // a panel are SKIPPED.
 #pragma once
 
+#include "host/errors/result.h"
+
 namespace tintaro::host::validator {
 
 struct PanelToolkit {
     // Serves the toolkit under GLOBAL_PANEL_SERVICES in the host's lookup.
     void (*registerServices)();
     // The next panel opened closes at once, without a change, with OK when
-    // confirm is set, else with Cancel. false when that cannot be arranged.
-    bool (*closeNextPanel)(bool confirm);
+    // confirm is set, else with Cancel. Fails, saying why, when that cannot be
+    // arranged.
+    Result<void> (*closeNextPanel)(bool confirm);
     // Panels opened since the process started.
     int (*panelsOpened)();
 };

@@ -48,7 +48,7 @@ void SessionTest::SetUp() {
 }
 
 void SessionTest::TearDown() {
-    host::toolkit::useHeadless();
+    EXPECT_TRUE(host::toolkit::useHeadless());
     host::clearScriptedEdits();
     std::filesystem::remove_all(folder_);
 }
@@ -74,10 +74,10 @@ int32_t SessionTest::run(void *instance, const std::string &script) {
 }
 
 int32_t SessionTest::runAsWritten(void *instance, const std::string &script) {
-    std::string error;
-    EXPECT_TRUE(host::toolkit::useScript(script, "session", error)) << error;
+    const host::Result<void> used = host::toolkit::useScript(script, "session");
+    EXPECT_TRUE(used) << host::describe(used.error());
     EXPECT_EQ(interfaceEntry_(1, host::globalLookup, instance, nullptr), serverOk);
-    EXPECT_EQ(host::toolkit::lastRun().error, "") << script;
+    EXPECT_EQ(host::toolkit::lastRun().reason(), "") << script;
     return host::toolkit::lastRun().result;
 }
 

@@ -40,6 +40,10 @@ TEST(Arguments, Refusals) {
     EXPECT_EQ(joined({"--colour=red"}), "error: unknown option '--colour'");
     EXPECT_EQ(joined({"-x"}), "error: unknown option '-x'");
     EXPECT_EQ(joined({"-oa.png"}), "error: unknown option '-oa.png'");
+    EXPECT_EQ(joined({"-o=a.png"}), "error: short options take their value as the next "
+                                    "argument: '-o VALUE' or '--output=VALUE'");
+    EXPECT_EQ(joined({"-h=1"}), "error: --help takes no value");
+    EXPECT_EQ(joined({"-x=1"}), "error: unknown option '-x'");
 }
 
 TEST(RenderOptions, NewOptionsAndTheirBounds) {

@@ -17,7 +17,7 @@ using toolkit::Rect;
 
 class Controls : public ::testing::Test {
   protected:
-    void SetUp() override { toolkit::useHeadless(); }
+    void SetUp() override { EXPECT_TRUE(toolkit::useHeadless()); }
     SamplePanel sample;
 };
 
@@ -182,7 +182,7 @@ TEST_F(Controls, EventCallbacksCarryTheirUserData) {
     for (const Case &c : cases) {
         SamplePanel fresh;
         EXPECT_EQ(openWithScript(fresh.panel, std::string(c.steps) + "\nok\n"), 1) << c.steps;
-        EXPECT_EQ(toolkit::lastRun().error, "");
+        EXPECT_EQ(toolkit::lastRun().reason(), "");
         ASSERT_FALSE(events().empty()) << c.steps;
         PanelControl *expected = fresh.*c.control;
         const auto all = fresh.all();

@@ -19,12 +19,12 @@ class EnvelopeEditor : public ::testing::Test {
     void SetUp() override { setEnvelopeEditor(toolkit::envelopeEditor()); }
     void TearDown() override {
         setEnvelopeEditor({});
-        toolkit::useHeadless();
+        EXPECT_TRUE(toolkit::useHeadless());
     }
     // Edits envelope through the service, the editor driven by steps.
     int32_t edit(const std::string &steps) {
-        std::string error;
-        EXPECT_TRUE(toolkit::useScript(steps, "edit", error)) << error;
+        const Result<void> used = toolkit::useScript(steps, "edit");
+        EXPECT_TRUE(used) << describe(used.error());
         return envelopeService().edit(envelope.get(), &descriptor);
     }
     const KeyRecord &key(std::size_t i) { return *chainOf(envelope.get()).at(i); }
@@ -44,7 +44,7 @@ TEST_F(EnvelopeEditor, OkKeepsTheEditsCancelAndRemoveLeaveTheEnvelope) {
           Case{"click Remove", envelopeEditRemove}, Case{"ok", 1}}) {
         // A double click on empty ground adds a key.
         EXPECT_EQ(edit(std::string("doubleclick 270 190\n") + c.closing), c.result) << c.closing;
-        EXPECT_EQ(toolkit::lastRun().error, "");
+        EXPECT_EQ(toolkit::lastRun().reason(), "");
         if (c.result != 1) {
             EXPECT_EQ(envelopeBytes(envelope.get()), before) << c.closing;
         }
@@ -57,8 +57,8 @@ TEST_F(EnvelopeEditor, OkKeepsTheEditsCancelAndRemoveLeaveTheEnvelope) {
 
 TEST_F(EnvelopeEditor, IsTitledWithTheDescriptorsTitle) {
     EXPECT_EQ(edit("click 1 1"), envelopeEditRestore);
-    EXPECT_NE(toolkit::lastRun().error.find("\"Envelope: Edge Opacity\""), std::string::npos)
-        << toolkit::lastRun().error;
+    EXPECT_NE(toolkit::lastRun().reason().find("\"Envelope: Edge Opacity\""), std::string::npos)
+        << toolkit::lastRun().reason();
 }
 
 TEST_F(EnvelopeEditor, DraggingAKeyMovesItInTimeAndValue) {

@@ -181,10 +181,10 @@ int areaY(PanelControl *control) { return tagOf(control, tagAreaY); }
 int labelWidth(PanelControl *control) { return tagOf(control, tagLabelWidth); }
 
 int32_t openWithScript(PanelHandle panel, const std::string &script) {
-    std::string error;
-    EXPECT_TRUE(toolkit::useScript(script, "test", error)) << error;
+    const Result<void> used = toolkit::useScript(script, "test");
+    EXPECT_TRUE(used) << describe(used.error());
     const int32_t result = toolkit::panelServices().open(panel, 7);
-    toolkit::useHeadless();
+    EXPECT_TRUE(toolkit::useHeadless());
     return result;
 }
 

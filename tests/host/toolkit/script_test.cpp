@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 class Scripts : public ::testing::Test {
   protected:
-    void TearDown() override { toolkit::useHeadless(); }
+    void TearDown() override { EXPECT_TRUE(toolkit::useHeadless()); }
     SamplePanel sample;
 };
 
@@ -34,7 +34,7 @@ TEST_F(Scripts, CloseWithOkOrCancel) {
     for (const auto &[steps, result] : cases) {
         EXPECT_EQ(openWithScript(sample.panel, steps), result) << steps;
         EXPECT_EQ(toolkit::lastRun().result, result) << steps;
-        EXPECT_EQ(toolkit::lastRun().error, "") << steps;
+        EXPECT_EQ(toolkit::lastRun().reason(), "") << steps;
     }
 }
 
@@ -53,8 +53,9 @@ TEST_F(Scripts, LinesThatDoNotParseAreNamedByNumber) {
         {"snapshot", "s.txt:1: expects text"},
     };
     for (const auto &[text, message] : cases) {
-        std::string error;
-        EXPECT_FALSE(toolkit::useScript(text, "s.txt", error)) << text;
+        const Result<void> used = toolkit::useScript(text, "s.txt");
+        ASSERT_FALSE(used) << text;
+        const std::string error = describe(used.error());
         EXPECT_EQ(error.rfind(message, 0), 0u) << text << " gave: " << error;
     }
 }
@@ -69,10 +70,32 @@ TEST_F(Scripts, AFailingStepNamesItsLineAndClosesWithCancel) {
     };
     for (const auto &[text, message] : cases) {
         EXPECT_EQ(openWithScript(sample.panel, text), 0) << text;
-        EXPECT_EQ(toolkit::lastRun().error.rfind(message, 0), 0u)
-            << text << " gave: " << toolkit::lastRun().error;
+        EXPECT_EQ(toolkit::lastRun().reason().rfind(message, 0), 0u)
+            << text << " gave: " << toolkit::lastRun().reason();
     }
     EXPECT_EQ(integerOf(sample.check), 1) << "steps before the failure took effect";
+}
+
+TEST_F(Scripts, StepsLeftAfterAStepClosedThePanelAreAnError) {
+    // Enter on a greyed-out field reaches the panel, which closes with OK.
+    sample.real->draw(sample.real, drawGhosted);
+    const std::pair<const char *, const char *> cases[] = {
+        {"ok\nclick \"Check\"", "test:2: the panel \"Sample\" closed before this step"},
+        {"click \"OK\"\n\n# then\nclick \"Check\"\nok",
+         "test:4: the panel \"Sample\" closed before this step"},
+        {"click \"Real\"\ntype 5\nkey enter\nclick \"Check\"\nok",
+         "test:4: the panel \"Sample\" closed before this step"},
+        {"cancel\nok", "test:2: the panel \"Sample\" closed before this step"},
+    };
+    const long long checked = integerOf(sample.check);
+    const double real = realOf(sample.real);
+    for (const auto &[text, message] : cases) {
+        EXPECT_EQ(openWithScript(sample.panel, text), 0) << text;
+        EXPECT_EQ(toolkit::lastRun().result, 0) << text;
+        EXPECT_EQ(toolkit::lastRun().reason(), message) << text;
+    }
+    EXPECT_EQ(integerOf(sample.check), checked) << "no step after the closing one ran";
+    EXPECT_EQ(realOf(sample.real), real);
 }
 
 TEST_F(Scripts, ScriptFilesAndSnapshots) {
@@ -81,12 +104,13 @@ TEST_F(Scripts, ScriptFilesAndSnapshots) {
     const fs::path script = dir / "steps.txt";
     std::ofstream(script) << "click \"Check\"\nsnapshot " << (dir / "shot.png").string()
                           << "\nok\n";
-    std::string error;
-    ASSERT_TRUE(toolkit::useScriptFile(script.string(), error)) << error;
+    const Result<void> used = toolkit::useScriptFile(script.string());
+    ASSERT_TRUE(used) << describe(used.error());
     EXPECT_EQ(sample.services.open(sample.panel, 7), 1);
     EXPECT_TRUE(fs::exists(dir / "shot.png"));
-    EXPECT_FALSE(toolkit::useScriptFile((dir / "missing.txt").string(), error));
-    EXPECT_NE(error.find("missing.txt"), std::string::npos);
+    const Result<void> missing = toolkit::useScriptFile((dir / "missing.txt").string());
+    ASSERT_FALSE(missing);
+    EXPECT_NE(describe(missing.error()).find("missing.txt"), std::string::npos);
     fs::remove_all(dir);
 }
 
@@ -100,17 +124,16 @@ TEST_F(Scripts, SnapshotOnCloseKeepsThePanelAsItWasLeft) {
 }
 
 TEST_F(Scripts, HeadlessWithoutAScriptClosesWithCancel) {
-    toolkit::useHeadless();
+    EXPECT_TRUE(toolkit::useHeadless());
     EXPECT_EQ(sample.services.open(sample.panel, 7), 0);
-    EXPECT_EQ(toolkit::lastRun().error, "");
+    EXPECT_EQ(toolkit::lastRun().reason(), "");
 }
 
 TEST_F(Scripts, FrontEndsCannotChangeWhileAPanelIsOpen) {
     static bool refused = false;
     ControlValue value{valueKindInteger, {}};
     value.value.integer = reinterpret_cast<intptr_t>(+[](PanelControl *, void *) {
-        std::string error;
-        refused = !toolkit::useScript("ok", "inner", error) && !toolkit::useHeadless();
+        refused = !toolkit::useScript("ok", "inner") && !toolkit::useHeadless();
     });
     sample.button->set(sample.button, tagEventCallback, &value);
     EXPECT_EQ(openWithScript(sample.panel, "click Push\nok"), 1);
@@ -127,8 +150,8 @@ TEST_F(Scripts, APanelDestroyedWhileOpenGoesWhenItCloses) {
     value.value.integer = reinterpret_cast<intptr_t>(
         +[](PanelControl *, void *) { toolkit::panelServices().destroy(doomed); });
     button->set(button, tagEventCallback, &value);
-    EXPECT_EQ(openWithScript(doomed, "click Bye\nok"), 0);
-    EXPECT_EQ(toolkit::lastRun().error, "");
+    EXPECT_EQ(openWithScript(doomed, "click Bye"), 0);
+    EXPECT_EQ(toolkit::lastRun().reason(), "");
     EXPECT_EQ(toolkit::currentPanel(), nullptr);
 }
 

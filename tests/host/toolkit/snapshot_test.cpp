@@ -101,15 +101,16 @@ TEST_F(Snapshots, BoxesStayOffTheButtonBar) {
 
 TEST_F(Snapshots, SaveAsPng) {
     const auto path = std::filesystem::temp_directory_path() / "toolkit_snapshot_test.png";
-    std::string error;
-    ASSERT_TRUE(toolkit::saveSnapshot(sample.panel, path.string(), error)) << error;
+    const Result<void> saved = toolkit::saveSnapshot(sample.panel, path.string());
+    ASSERT_TRUE(saved) << describe(saved.error());
     std::ifstream in(path, std::ios::binary);
     char signature[8] = {};
     in.read(signature, 8);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
     std::filesystem::remove(path);
-    EXPECT_FALSE(toolkit::saveSnapshot(sample.panel, "/nonexistent/dir/x.png", error));
-    EXPECT_FALSE(error.empty());
+    const Result<void> refused = toolkit::saveSnapshot(sample.panel, "/nonexistent/dir/x.png");
+    ASSERT_FALSE(refused);
+    EXPECT_NE(describe(refused.error()).find("/nonexistent/dir/x.png"), std::string::npos);
 }
 
 TEST_F(Snapshots, ColourCodesAndBordersThroughTheRecorder) {

@@ -98,8 +98,7 @@ int editEnvelope() {
     const int32_t result = envelopeService().edit(envelope, &descriptor);
     std::printf("keys %d\n", static_cast<EnvelopeRecord *>(envelope)->keyCount);
     std::printf("result %d\n", result);
-    if (!toolkit::lastRun().error.empty())
-        std::printf("error %s\n", toolkit::lastRun().error.c_str());
+    if (toolkit::lastRun().error) std::printf("error %s\n", toolkit::lastRun().reason().c_str());
     envelopeService().destroy(envelope);
     return 0;
 }
@@ -107,9 +106,8 @@ int editEnvelope() {
 } // namespace
 
 int main(int argc, char **argv) {
-    std::string error;
-    if (!toolkit::useWindow(error)) {
-        std::fprintf(stderr, "window_probe: %s\n", error.c_str());
+    if (const Result<void> used = toolkit::useWindow(); !used) {
+        std::fprintf(stderr, "window_probe: %s\n", describe(used.error()).c_str());
         return 2;
     }
     if (argc > 1 && std::string(argv[1]) == "envelope") return editEnvelope();
@@ -140,8 +138,7 @@ int main(int argc, char **argv) {
     threshold->get(threshold, tagValue, &value);
     std::printf("value threshold %g\n", value.value.real);
     std::printf("result %d\n", result);
-    if (!toolkit::lastRun().error.empty())
-        std::printf("error %s\n", toolkit::lastRun().error.c_str());
+    if (toolkit::lastRun().error) std::printf("error %s\n", toolkit::lastRun().reason().c_str());
     services.destroy(panel);
     return 0;
 }

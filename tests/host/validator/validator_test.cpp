@@ -156,9 +156,9 @@ PanelServices stub = stubServices();
 
 const PanelToolkit stubToolkit = {
     [] { registerService(GLOBAL_PANEL_SERVICES, &stub); },
-    [](bool confirm) {
+    [](bool confirm) -> Result<void> {
         closeWith = confirm ? 1 : 0;
-        return true;
+        return {};
     },
     [] { return opened; },
 };
