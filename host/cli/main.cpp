@@ -27,10 +27,8 @@ struct Command {
 };
 
 constexpr Command commands[] = {
-    {"info", tintaro::host::runInfo},
-    {"render", tintaro::host::runRender},
-    {"preset", tintaro::host::runPreset},
-    {"panel", tintaro::host::runPanel},
+    {"info", tintaro::host::runInfo},         {"render", tintaro::host::runRender},
+    {"preset", tintaro::host::runPreset},     {"panel", tintaro::host::runPanel},
     {"validate", tintaro::host::runValidate},
 };
 

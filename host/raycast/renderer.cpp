@@ -131,8 +131,9 @@ void Renderer::renderFrame(int32_t frame, int width, int height, Image &image) {
 }
 
 RenderStats Renderer::stats() const {
-    RenderStats stats{instances_.evaluateCalls(), instances_.evaluateSeconds(), renderSeconds_,
-                      frames_, {}, pixelsOverBudget_};
+    RenderStats stats{
+        instances_.evaluateCalls(), instances_.evaluateSeconds(), renderSeconds_, frames_, {},
+        pixelsOverBudget_};
     for (std::size_t s = 0; s < surfaceStats_.size(); ++s)
         if (!surfaceShaders_[s].empty()) stats.surfaces.push_back(surfaceStats_[s]);
     return stats;

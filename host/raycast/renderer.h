@@ -33,7 +33,7 @@ struct RenderStats {
     double renderSeconds = 0; // frameUpdate and tracing of every frame rendered
     int frames = 0;
     std::vector<SurfaceStats> surfaces; // those with shaders, in scene order
-    uint64_t pixelsOverBudget = 0; // pixels whose bounces the secondary ray budget cut short
+    uint64_t pixelsOverBudget = 0;      // pixels whose bounces the secondary ray budget cut short
 };
 
 class Renderer {

@@ -2,8 +2,8 @@
 #include <cstddef>
 
 #include "core/host_abi.h"
-#include "core/panel_abi.h"
 #include "core/instance.h"
+#include "core/panel_abi.h"
 
 static_assert(sizeof(void *) == 4, "compile this file with -m32");
 static_assert(sizeof(ModuleDescriptor) == 24);
