@@ -92,7 +92,7 @@ void applyColor(const ShaderInstance &self, const int32_t (&source)[channelCount
     if (self.compositeMode[channelColor] != modeNormal)
         compositeColors(self.compositeMode[channelColor], base, top);
     for (int k = 0; k < 3; ++k)
-        record.color[k] = base[k] + (top[k] - base[k]) * o;
+        record.color[k] = fadeIn(base[k], top[k], o);
 }
 
 // Both operands of a scalar channel are greys, and only component 0 of the
@@ -110,7 +110,7 @@ void applyScalar(const ShaderInstance &self, const int32_t (&source)[channelCoun
     const double base = value;
     double top = byteUnit[self.spectrumTables[i][x][0]];
     if (self.compositeMode[i] != modeNormal) top = compositeGrey(self.compositeMode[i], base, top);
-    value = base + (top - base) * o;
+    value = fadeIn(base, top, o);
 }
 
 // Every setting read from the record, for a state without a plan that holds.
