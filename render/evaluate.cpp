@@ -210,11 +210,16 @@ template <int path>
     constexpr bool normalOnly = straight, ownSources = straight;
     constexpr bool allSix = (path & pathAllSix) != 0;
     constexpr bool oneEdge = straight || (path & pathOneEdge) != 0;
+    constexpr bool oneKeep = (path & pathOneKeep) != 0;
     const FramePlan &plan = self.plan;
     // e - 1 for each threshold, plain and inverted.
     double edgeLess1[2 * channelCount];
     double straightLess1 = 0; // the one threshold's, where there is one
-    if constexpr (edge && oneEdge) {
+    double sharedTerm = 1;    // its edge term, where all keep the same share
+    if constexpr (edge && oneEdge && oneKeep) {
+        sharedTerm =
+            (plainEdgeFactor(record.facingCosine, plan.threshold[0]) - 1) * plan.sharedKeep + 1;
+    } else if constexpr (edge && oneEdge) {
         straightLess1 = plainEdgeFactor(record.facingCosine, plan.threshold[0]) - 1;
     } else if constexpr (edge) {
         for (int g = 0; g < plan.edgeCount; ++g) {
@@ -228,7 +233,9 @@ template <int path>
     const auto opacityAt = [&](int i, int32_t x) {
         const uint8_t a = self.spectrumTables[i + channelCount][x][0];
         const double alpha = straight ? alphaAtFullOpacity[a] : plan.scale[plan.alphaScale[i]][a];
-        if constexpr (edge && oneEdge)
+        if constexpr (edge && oneEdge && oneKeep)
+            return alpha * sharedTerm;
+        else if constexpr (edge && oneEdge)
             return alpha * (straightLess1 * plan.keep[i] + 1);
         else if constexpr (edge)
             return alpha * (edgeLess1[plan.edgeSlot[i]] * plan.keep[i] + 1);
@@ -302,16 +309,23 @@ void evaluate(void *instance, ShadingRecord *record) {
     }
     // The straight paths inlined here, so that the source values stay where they are.
     const uint8_t path = self.plan.path;
-    switch (path & (pathStraight | pathAllSix | pathEdge)) {
+    switch (path & (pathStraight | pathAllSix | pathEdge | pathOneKeep)) {
     case pathStraight:
         return shadePlanned<pathStraight>(self, source, *record);
     case pathStraight | pathEdge:
+    case pathStraight | pathEdge | pathOneKeep:
         return shadePlanned<pathStraight | pathEdge>(self, source, *record);
     case pathStraight | pathAllSix:
         return shadePlanned<pathStraight | pathAllSix>(self, source, *record);
     case pathStraight | pathAllSix | pathEdge:
         return shadePlanned<pathStraight | pathAllSix | pathEdge>(self, source, *record);
+    case pathStraight | pathAllSix | pathEdge | pathOneKeep:
+        return shadePlanned<pathStraight | pathAllSix | pathEdge | pathOneKeep>(self, source,
+                                                                                *record);
     default:
+        if ((path & (pathEdge | pathOneEdge | pathOneKeep)) ==
+            (pathEdge | pathOneEdge | pathOneKeep))
+            return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep>(self, source, *record);
         if ((path & (pathEdge | pathOneEdge)) == (pathEdge | pathOneEdge))
             return shadeAnyPlan<pathEdge | pathOneEdge>(self, source, *record);
         if (path & pathEdge) return shadeAnyPlan<pathEdge>(self, source, *record);
