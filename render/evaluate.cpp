@@ -208,7 +208,9 @@ template <int path>
     // at most one threshold, not inverted, on every channel in use.
     constexpr bool straight = (path & pathStraight) != 0;
     constexpr bool normalOnly = straight, ownSources = straight;
-    constexpr bool allSix = (path & pathAllSix) != 0;
+    constexpr bool sixFull = (path & pathSixFull) != 0;
+    constexpr bool allSix = (path & pathAllSix) != 0 || sixFull;
+    constexpr bool fullOpacity = straight || sixFull;
     constexpr bool oneEdge = straight || (path & pathOneEdge) != 0;
     constexpr bool oneKeep = (path & pathOneKeep) != 0;
     const FramePlan &plan = self.plan;
@@ -232,7 +234,8 @@ template <int path>
     // term where the path has one (exactly 1 at an edge opacity of 100).
     const auto opacityAt = [&](int i, int32_t x) {
         const uint8_t a = self.spectrumTables[i + channelCount][x][0];
-        const double alpha = straight ? alphaAtFullOpacity[a] : plan.scale[plan.alphaScale[i]][a];
+        const double alpha =
+            fullOpacity ? alphaAtFullOpacity[a] : plan.scale[plan.alphaScale[i]][a];
         if constexpr (edge && oneEdge && oneKeep)
             return alpha * sharedTerm;
         else if constexpr (edge && oneEdge)
@@ -269,15 +272,20 @@ template <int path>
         const double o = opacityAt(i, x);
         double &value = record.*scalarField[i];
         const double base = value;
-        double top = byteUnit[self.spectrumTables[i][x][0]];
+        const uint8_t level = self.spectrumTables[i][x][0];
+        double top;
         if constexpr (!normalOnly) {
             const uint8_t kind = plan.kind[i];
             if (kind == kindGreyBase)
                 top = unitOfInt(operandToInt(base));
             else if (kind == kindComponent)
-                top = componentMode(self.compositeMode[i], base, top);
+                top = componentMode(self.compositeMode[i], base, byteUnit[level]);
             else if (kind == kindGreyTop)
-                top = greyLevel[self.spectrumTables[i][x][0]];
+                top = greyLevel[level];
+            else
+                top = byteUnit[level];
+        } else {
+            top = byteUnit[level];
         }
         value = fadeIn(base, top, o);
     };
@@ -323,14 +331,22 @@ void evaluate(void *instance, ShadingRecord *record) {
         return shadePlanned<pathStraight | pathAllSix | pathEdge | pathOneKeep>(self, source,
                                                                                 *record);
     default:
-        if ((path & (pathEdge | pathOneEdge | pathOneKeep)) ==
-            (pathEdge | pathOneEdge | pathOneKeep))
-            return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep>(self, source, *record);
-        if ((path & (pathEdge | pathOneEdge)) == (pathEdge | pathOneEdge))
-            return shadeAnyPlan<pathEdge | pathOneEdge>(self, source, *record);
-        if (path & pathEdge) return shadeAnyPlan<pathEdge>(self, source, *record);
-        return shadeAnyPlan<0>(self, source, *record);
+        break;
     }
+    // The mode paths; all six channels at full texture opacity (the usual
+    // surface) without per-channel tests.
+    const bool sixFull = (path & pathSixFull) != 0;
+    if ((path & (pathEdge | pathOneEdge | pathOneKeep)) == (pathEdge | pathOneEdge | pathOneKeep)) {
+        if (sixFull)
+            return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep | pathSixFull>(self, source,
+                                                                                    *record);
+        return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep>(self, source, *record);
+    }
+    if ((path & (pathEdge | pathOneEdge)) == (pathEdge | pathOneEdge))
+        return shadeAnyPlan<pathEdge | pathOneEdge>(self, source, *record);
+    if (path & pathEdge) return shadeAnyPlan<pathEdge>(self, source, *record);
+    if (sixFull) return shadeAnyPlan<pathSixFull>(self, source, *record);
+    return shadeAnyPlan<0>(self, source, *record);
 }
 
 } // namespace tintaro

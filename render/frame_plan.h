@@ -30,6 +30,7 @@ enum PlanPath : uint8_t {
     // With pathOneEdge: every channel in use has the same edge opacity, so
     // that the edge term is one for all (FramePlan::sharedKeep).
     pathOneKeep = 16,
+    pathSixFull = 32, // all six channels in use, each at a texture opacity of 100
 };
 
 // Makes the plan from the record's settings, current values and tables.

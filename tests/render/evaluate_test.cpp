@@ -345,6 +345,54 @@ TEST(Evaluate, ValueKeptUnderAnInfiniteOpacity) {
         }
 }
 
+// The plan's paths (by mode, one shared edge term, all six channels at full
+// opacity or not) give what reading every setting gives, bit for bit.
+TEST(Evaluate, PlannedPathsGiveTheSettingsResult) {
+    struct Setup {
+        const char *name;
+        int32_t textureOpacity, edgeOpacity, otherEdgeOpacity;
+        bool allInUse;
+    };
+    static const Setup setups[] = {
+        {"defaults", 100, 100, 100, true},         {"edge", 100, 50, 50, true},
+        {"edge, five in use", 100, 50, 50, false}, {"edge opacities differ", 100, 50, 30, true},
+        {"texture opacity", 60, 50, 50, true},     {"texture opacity, no edge", 60, 100, 100, true},
+    };
+    static const double values[] = {0.0, -0.0, 0.2, 0.5, 0.93, 1.0, 1.7, -0.4, inf, -1e308, nan};
+    for (const Setup &setup : setups)
+        for (int mode = 0; mode < compositeModeCount; ++mode) {
+            SCOPED_TRACE(::testing::Message() << setup.name << ", mode " << mode);
+            Shader shader;
+            for (int s = 1; s < channelCount; ++s)
+                shader.setRamp(s);
+            for (int s = channelCount; s < spectrumCount; ++s)
+                shader.setConstant(s, uint8_t(150 + 15 * (s - channelCount)));
+            for (int i = 0; i < channelCount; ++i) {
+                shader.self().compositeMode[i] = uint8_t(mode);
+                shader.self().textureOpacity[i] = setup.textureOpacity;
+                shader.self().edgeOpacity[i] = i == 3 ? setup.otherEdgeOpacity : setup.edgeOpacity;
+                shader.self().edgeThreshold[i] = 0.8;
+            }
+            shader.prepare();
+            if (!setup.allInUse) {
+                shader.self().channelInUse[4] = 0;
+                ops().frameUpdate(&shader.self(), 0, 0.0);
+            }
+            for (int n = 0; n < 64; ++n) {
+                const double v = values[n % std::size(values)];
+                const double w = values[(n * 7 + 3) % std::size(values)];
+                const double cosine = (n % 9) / 8.0 - 0.1;
+                const ShadingRecord in = {{v, w, (n % 5) / 4.0}, w, v, 0.3, w, v, cosine};
+                ShadingRecord planned = in, bySettings = in;
+                shader.evaluate(planned);
+                shader.self().plan.ready = 0;
+                shader.evaluate(bySettings);
+                shader.self().plan.ready = 1;
+                ASSERT_TRUE(sameRecord(planned, bySettings)) << "sample " << n;
+            }
+        }
+}
+
 TEST(Evaluate, MasterPublishesAndSlaveReadsTheSharedBlock) {
     Shader master, slave;
     slave.self().linkRole = roleSlave;
