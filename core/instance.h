@@ -46,6 +46,7 @@ struct FramePlan {
     uint8_t kind[channelCount]; // how the composite is formed (render/frame_plan.h)
     uint8_t edgeSlot[channelCount]; // 2 * threshold group + (1 when inverted)
     double keep[channelCount];      // 1 - curEdgeOpacity / 100
+    double sharedKeep;              // keep of every channel in use, on the paths with pathOneKeep
     double threshold[channelCount]; // by threshold group
     // Index into scale: alpha byte -> (a / 255 * texture opacity) / 100. An
     // index, not a pointer, so that a copy of the record stays its own.

@@ -92,7 +92,7 @@ void applyColor(const ShaderInstance &self, const int32_t (&source)[channelCount
     if (self.compositeMode[channelColor] != modeNormal)
         compositeColors(self.compositeMode[channelColor], base, top);
     for (int k = 0; k < 3; ++k)
-        record.color[k] = base[k] + (top[k] - base[k]) * o;
+        record.color[k] = fadeIn(base[k], top[k], o);
 }
 
 // Both operands of a scalar channel are greys, and only component 0 of the
@@ -110,7 +110,7 @@ void applyScalar(const ShaderInstance &self, const int32_t (&source)[channelCoun
     const double base = value;
     double top = byteUnit[self.spectrumTables[i][x][0]];
     if (self.compositeMode[i] != modeNormal) top = compositeGrey(self.compositeMode[i], base, top);
-    value = base + (top - base) * o;
+    value = fadeIn(base, top, o);
 }
 
 // Every setting read from the record, for a state without a plan that holds.
@@ -208,13 +208,20 @@ template <int path>
     // at most one threshold, not inverted, on every channel in use.
     constexpr bool straight = (path & pathStraight) != 0;
     constexpr bool normalOnly = straight, ownSources = straight;
-    constexpr bool allSix = (path & pathAllSix) != 0;
+    constexpr bool sixFull = (path & pathSixFull) != 0;
+    constexpr bool allSix = (path & pathAllSix) != 0 || sixFull;
+    constexpr bool fullOpacity = straight || sixFull;
     constexpr bool oneEdge = straight || (path & pathOneEdge) != 0;
+    constexpr bool oneKeep = (path & pathOneKeep) != 0;
     const FramePlan &plan = self.plan;
     // e - 1 for each threshold, plain and inverted.
     double edgeLess1[2 * channelCount];
     double straightLess1 = 0; // the one threshold's, where there is one
-    if constexpr (edge && oneEdge) {
+    double sharedTerm = 1;    // its edge term, where all keep the same share
+    if constexpr (edge && oneEdge && oneKeep) {
+        sharedTerm =
+            (plainEdgeFactor(record.facingCosine, plan.threshold[0]) - 1) * plan.sharedKeep + 1;
+    } else if constexpr (edge && oneEdge) {
         straightLess1 = plainEdgeFactor(record.facingCosine, plan.threshold[0]) - 1;
     } else if constexpr (edge) {
         for (int g = 0; g < plan.edgeCount; ++g) {
@@ -227,8 +234,11 @@ template <int path>
     // term where the path has one (exactly 1 at an edge opacity of 100).
     const auto opacityAt = [&](int i, int32_t x) {
         const uint8_t a = self.spectrumTables[i + channelCount][x][0];
-        const double alpha = straight ? alphaAtFullOpacity[a] : plan.scale[plan.alphaScale[i]][a];
-        if constexpr (edge && oneEdge)
+        const double alpha =
+            fullOpacity ? alphaAtFullOpacity[a] : plan.scale[plan.alphaScale[i]][a];
+        if constexpr (edge && oneEdge && oneKeep)
+            return alpha * sharedTerm;
+        else if constexpr (edge && oneEdge)
             return alpha * (straightLess1 * plan.keep[i] + 1);
         else if constexpr (edge)
             return alpha * (edgeLess1[plan.edgeSlot[i]] * plan.keep[i] + 1);
@@ -262,15 +272,20 @@ template <int path>
         const double o = opacityAt(i, x);
         double &value = record.*scalarField[i];
         const double base = value;
-        double top = byteUnit[self.spectrumTables[i][x][0]];
+        const uint8_t level = self.spectrumTables[i][x][0];
+        double top;
         if constexpr (!normalOnly) {
             const uint8_t kind = plan.kind[i];
             if (kind == kindGreyBase)
                 top = unitOfInt(operandToInt(base));
             else if (kind == kindComponent)
-                top = componentMode(self.compositeMode[i], base, top);
+                top = componentMode(self.compositeMode[i], base, byteUnit[level]);
             else if (kind == kindGreyTop)
-                top = greyLevel[self.spectrumTables[i][x][0]];
+                top = greyLevel[level];
+            else
+                top = byteUnit[level];
+        } else {
+            top = byteUnit[level];
         }
         value = fadeIn(base, top, o);
     };
@@ -302,21 +317,36 @@ void evaluate(void *instance, ShadingRecord *record) {
     }
     // The straight paths inlined here, so that the source values stay where they are.
     const uint8_t path = self.plan.path;
-    switch (path & (pathStraight | pathAllSix | pathEdge)) {
+    switch (path & (pathStraight | pathAllSix | pathEdge | pathOneKeep)) {
     case pathStraight:
         return shadePlanned<pathStraight>(self, source, *record);
     case pathStraight | pathEdge:
+    case pathStraight | pathEdge | pathOneKeep:
         return shadePlanned<pathStraight | pathEdge>(self, source, *record);
     case pathStraight | pathAllSix:
         return shadePlanned<pathStraight | pathAllSix>(self, source, *record);
     case pathStraight | pathAllSix | pathEdge:
         return shadePlanned<pathStraight | pathAllSix | pathEdge>(self, source, *record);
+    case pathStraight | pathAllSix | pathEdge | pathOneKeep:
+        return shadePlanned<pathStraight | pathAllSix | pathEdge | pathOneKeep>(self, source,
+                                                                                *record);
     default:
-        if ((path & (pathEdge | pathOneEdge)) == (pathEdge | pathOneEdge))
-            return shadeAnyPlan<pathEdge | pathOneEdge>(self, source, *record);
-        if (path & pathEdge) return shadeAnyPlan<pathEdge>(self, source, *record);
-        return shadeAnyPlan<0>(self, source, *record);
+        break;
     }
+    // The mode paths; all six channels at full texture opacity (the usual
+    // surface) without per-channel tests.
+    const bool sixFull = (path & pathSixFull) != 0;
+    if ((path & (pathEdge | pathOneEdge | pathOneKeep)) == (pathEdge | pathOneEdge | pathOneKeep)) {
+        if (sixFull)
+            return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep | pathSixFull>(self, source,
+                                                                                    *record);
+        return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep>(self, source, *record);
+    }
+    if ((path & (pathEdge | pathOneEdge)) == (pathEdge | pathOneEdge))
+        return shadeAnyPlan<pathEdge | pathOneEdge>(self, source, *record);
+    if (path & pathEdge) return shadeAnyPlan<pathEdge>(self, source, *record);
+    if (sixFull) return shadeAnyPlan<pathSixFull>(self, source, *record);
+    return shadeAnyPlan<0>(self, source, *record);
 }
 
 } // namespace tintaro

@@ -83,7 +83,7 @@ void prepareFramePlan(ShaderInstance &self, bool colourTableChanged) {
         plan.scaleValid |= uint8_t(1 << fullScale);
     }
     uint8_t used = 0, claimed = uint8_t(1 << fullScale);
-    bool straight = true, oneEdge = true;
+    bool straight = true, oneEdge = true, oneKeep = true, fullOpacity = true;
     int groups = 0;
     for (int i = 0; i < channelCount; ++i) {
         const int from = self.sourceChannel[i] < channelCount ? self.sourceChannel[i] : i;
@@ -93,8 +93,11 @@ void prepareFramePlan(ShaderInstance &self, bool colourTableChanged) {
         plan.edgeSlot[i] = 0;
         plan.alphaScale[i] = fullScale;
         if (!self.channelInUse[i]) continue;
+        if (used == 0) plan.sharedKeep = plan.keep[i];
+        oneKeep = oneKeep && bitsOf(plan.keep[i]) == bitsOf(plan.sharedKeep);
         used |= uint8_t(1 << i);
         plan.alphaScale[i] = alphaScaleOf(plan, self.curTextureOpacity[i], claimed);
+        fullOpacity = fullOpacity && plan.alphaScale[i] == fullScale;
         straight =
             straight && plan.kind[i] == kindNormal && from == i && plan.alphaScale[i] == fullScale;
         // At an edge opacity of 100 the edge term is exactly 1 (e is finite).
@@ -113,7 +116,9 @@ void prepareFramePlan(ShaderInstance &self, bool colourTableChanged) {
     const bool allSix = used == (1 << channelCount) - 1;
     plan.path =
         static_cast<uint8_t>((groups > 0 ? pathEdge : 0) | (straight ? pathStraight : 0) |
-                             (straight && allSix ? pathAllSix : 0) | (oneEdge ? pathOneEdge : 0));
+                             (straight && allSix ? pathAllSix : 0) | (oneEdge ? pathOneEdge : 0) |
+                             (groups > 0 && oneEdge && oneKeep ? pathOneKeep : 0) |
+                             (allSix && fullOpacity ? pathSixFull : 0));
     const uint8_t colourKind = plan.kind[channelColor];
     if ((used & 1) && (colourKind == kindColourColor || colourKind == kindColourHsv) &&
         !plan.topHsvValid)

@@ -27,7 +27,10 @@ enum PlanPath : uint8_t {
     pathStraight = 2,
     pathAllSix = 4,  // with pathStraight: all six channels are in use
     pathOneEdge = 8, // the channels that need the edge factor share one threshold, not inverted
-
+    // With pathOneEdge: every channel in use has the same edge opacity, so
+    // that the edge term is one for all (FramePlan::sharedKeep).
+    pathOneKeep = 16,
+    pathSixFull = 32, // all six channels in use, each at a texture opacity of 100
 };
 
 // Makes the plan from the record's settings, current values and tables.

@@ -62,16 +62,18 @@ inline double edgeFactor(double facingCosine, double threshold, int32_t invert) 
 }
 
 // value + (top - value) * o, or value itself where o fades nothing in (o
-// zero or NaN), chosen without a branch.
+// zero or NaN), chosen without a branch. A NaN o makes the fade NaN.
 inline double fadeIn(double value, double top, double o) {
 #if defined(__SSE2__)
     const __m128d v = _mm_set_sd(value), w = _mm_set_sd(o);
     const __m128d faded = _mm_add_sd(v, _mm_mul_sd(_mm_sub_sd(_mm_set_sd(top), v), w));
-    const __m128d use = _mm_cmplt_sd(_mm_setzero_pd(), _mm_andnot_pd(_mm_set_sd(-0.0), w));
+    // A fade without a value (inf - inf, 0 * inf) keeps the sample's value.
+    const __m128d use = _mm_and_pd(_mm_cmpneq_sd(w, _mm_setzero_pd()), _mm_cmpord_sd(faded, faded));
     return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(use, faded), _mm_andnot_pd(use, v)));
 #else
     const double faded = value + (top - value) * o;
-    return (o < 0 || o > 0) ? faded : value;
+    // A fade without a value (inf - inf, 0 * inf) keeps the sample's value.
+    return o != 0 && faded == faded ? faded : value;
 #endif
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -257,6 +258,138 @@ TEST(Evaluate, EveryModeOnEveryChannelWithWildValues) {
             const double *values = &record.color[0];
             for (int k = 0; k < 8; ++k)
                 ASSERT_TRUE(std::isfinite(values[k])) << mode << " " << v;
+        }
+}
+
+// An infinite surface value, or a huge one that a mode takes to inf - inf,
+// fades into no value at all; the sample then keeps its own value. On the
+// planned paths (straight for Normal at full texture opacity, by mode
+// otherwise) and on the path that reads every setting.
+TEST(Evaluate, ValueKeptWhereTheFadeHasNone) {
+    struct Row {
+        double value;
+        uint8_t mode;
+        bool kept; // false: a finite result other than the value
+    };
+    static const Row rows[] = {
+        {inf, modeNormal, true},      {-inf, modeNormal, true},
+        {inf, modeMultiply, true},    {-inf, modeScreen, true},
+        {inf, modeOverlay, true},     {-inf, modeDifference, true},
+        {inf, modeAddition, true},    {-inf, modeSubtract, true},
+        {inf, modeDarken, true},      {-inf, modeLighten, true},
+        {inf, modeHue, true},         {-inf, modeColor, true},
+        {inf, modeLuminosity, true},  {1e308, modeOverlay, true},
+        {-1e308, modeOverlay, true},  {1e308, modeNormal, false},
+        {-1e308, modeNormal, false},  {1e308, modeScreen, false},
+        {1e308, modeMultiply, false}, {-1e308, modeSubtract, false},
+        {1e308, modeColor, false},    {-1e308, modeSaturation, false},
+    };
+    struct Fade {
+        const char *name;
+        int32_t textureOpacity, edgeOpacity;
+    };
+    // At cosine 0.4 and threshold 0.8: o = 1, 0.75 and 0.5.
+    static const Fade fades[] = {{"full", 100, 100}, {"edge", 100, 50}, {"texture", 50, 100}};
+    for (const Row &row : rows)
+        for (const Fade &fade : fades)
+            for (bool planned : {true, false}) {
+                SCOPED_TRACE(::testing::Message()
+                             << row.value << " in mode " << int(row.mode) << ", " << fade.name
+                             << ", " << (planned ? "planned" : "by settings"));
+                Shader shader;
+                for (int s = 0; s < spectrumCount; ++s)
+                    shader.setConstant(s, s < channelCount ? 128 : 255);
+                const uint8_t other = row.mode == modeDarken ? modeLighten : modeDarken;
+                for (int i = 0; i < channelCount; ++i) {
+                    shader.self().compositeMode[i] = planned ? row.mode : other;
+                    shader.self().textureOpacity[i] = fade.textureOpacity;
+                    shader.self().edgeOpacity[i] = fade.edgeOpacity;
+                    shader.self().edgeThreshold[i] = 0.8;
+                }
+                shader.prepare();
+                // A mode other than the plan's: evaluate reads every setting.
+                for (uint8_t &mode : shader.self().compositeMode)
+                    mode = row.mode;
+                const ShadingRecord before =
+                    sample(row.value, row.value, row.value, row.value, 0.4);
+                ShadingRecord record = before;
+                shader.evaluate(record);
+                const double *in = &before.color[0], *out = &record.color[0];
+                for (int k = 0; k < 8; ++k) {
+                    if (row.kept)
+                        EXPECT_EQ(out[k], in[k]) << "field " << k;
+                    else
+                        EXPECT_TRUE(std::isfinite(out[k]) && out[k] != in[k]) << "field " << k;
+                }
+            }
+}
+
+// Settings of a damaged scene (edge opacity far past 100 either way, a
+// tiny threshold) take the opacity to +-inf behind the silhouette; over a
+// value equal to the table's that is 0 * inf, and the value stays.
+TEST(Evaluate, ValueKeptUnderAnInfiniteOpacity) {
+    for (int32_t edgeOpacity : {INT32_MIN, INT32_MAX})
+        for (bool planned : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << edgeOpacity << (planned ? " planned" : ""));
+            Shader shader;
+            shader.setConstant(channelDiffuse, 128);
+            shader.self().edgeOpacity[channelDiffuse] = edgeOpacity;
+            shader.self().edgeThreshold[channelDiffuse] = 1e-301;
+            shader.prepare();
+            // Lighten of 1 over the table's level is 1.
+            if (!planned) shader.self().compositeMode[channelDiffuse] = modeLighten;
+            const double value = planned ? unit(128) : 1.0;
+            ShadingRecord record = sample(0.5, 0.25, 1.0, value, -1.0);
+            shader.evaluate(record);
+            EXPECT_EQ(record.diffuse, value);
+        }
+}
+
+// The plan's paths (by mode, one shared edge term, all six channels at full
+// opacity or not) give what reading every setting gives, bit for bit.
+TEST(Evaluate, PlannedPathsGiveTheSettingsResult) {
+    struct Setup {
+        const char *name;
+        int32_t textureOpacity, edgeOpacity, otherEdgeOpacity;
+        bool allInUse;
+    };
+    static const Setup setups[] = {
+        {"defaults", 100, 100, 100, true},         {"edge", 100, 50, 50, true},
+        {"edge, five in use", 100, 50, 50, false}, {"edge opacities differ", 100, 50, 30, true},
+        {"texture opacity", 60, 50, 50, true},     {"texture opacity, no edge", 60, 100, 100, true},
+    };
+    static const double values[] = {0.0, -0.0, 0.2, 0.5, 0.93, 1.0, 1.7, -0.4, inf, -1e308, nan};
+    for (const Setup &setup : setups)
+        for (int mode = 0; mode < compositeModeCount; ++mode) {
+            SCOPED_TRACE(::testing::Message() << setup.name << ", mode " << mode);
+            Shader shader;
+            for (int s = 1; s < channelCount; ++s)
+                shader.setRamp(s);
+            for (int s = channelCount; s < spectrumCount; ++s)
+                shader.setConstant(s, uint8_t(150 + 15 * (s - channelCount)));
+            for (int i = 0; i < channelCount; ++i) {
+                shader.self().compositeMode[i] = uint8_t(mode);
+                shader.self().textureOpacity[i] = setup.textureOpacity;
+                shader.self().edgeOpacity[i] = i == 3 ? setup.otherEdgeOpacity : setup.edgeOpacity;
+                shader.self().edgeThreshold[i] = 0.8;
+            }
+            shader.prepare();
+            if (!setup.allInUse) {
+                shader.self().channelInUse[4] = 0;
+                ops().frameUpdate(&shader.self(), 0, 0.0);
+            }
+            for (int n = 0; n < 64; ++n) {
+                const double v = values[n % std::size(values)];
+                const double w = values[(n * 7 + 3) % std::size(values)];
+                const double cosine = (n % 9) / 8.0 - 0.1;
+                const ShadingRecord in = {{v, w, (n % 5) / 4.0}, w, v, 0.3, w, v, cosine};
+                ShadingRecord planned = in, bySettings = in;
+                shader.evaluate(planned);
+                shader.self().plan.ready = 0;
+                shader.evaluate(bySettings);
+                shader.self().plan.ready = 1;
+                ASSERT_TRUE(sameRecord(planned, bySettings)) << "sample " << n;
+            }
         }
 }
 

@@ -1,6 +1,9 @@
 // The per-sample helpers: their tables and the edge factor.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "render/sample_math.h"
@@ -42,6 +45,29 @@ TEST(SampleMath, EdgeFactor) {
                      << row.cosine << " / " << row.threshold << ", invert " << row.invert);
         EXPECT_EQ(edgeFactor(row.cosine, row.threshold, row.invert), row.e);
     }
+}
+
+// A fade that has no value keeps the value it started from; a value
+// without one stays as it came.
+TEST(SampleMath, FadeIn) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        double value, top, o, faded;
+    };
+    static const Row rows[] = {
+        {0.25, 0.75, 0.5, 0.5},  {0.25, 0.75, 0.0, 0.25},    {0.25, 0.75, -0.0, 0.25},
+        {0.25, 0.75, nan, 0.25}, {-0.0, 0.0, 0.0, -0.0},     {0.25, 0.75, 1.0, 0.75},
+        {inf, 0.5, 0.5, inf},    {-inf, 0.5, 1.0, -inf},     {inf, inf, 0.5, inf},
+        {0.5, nan, 0.5, 0.5},    {0.5, 0.5, inf, 0.5},       {0.5, 0.5, -inf, 0.5},
+        {0.5, inf, 0.5, inf},    {1e308, -1e308, 1.0, -inf},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.value << " to " << row.top << " by " << row.o);
+        const double faded = fadeIn(row.value, row.top, row.o);
+        EXPECT_EQ(std::bit_cast<uint64_t>(faded), std::bit_cast<uint64_t>(row.faded));
+    }
+    EXPECT_TRUE(std::isnan(fadeIn(nan, 0.5, 0.5)));
 }
 
 } // namespace
