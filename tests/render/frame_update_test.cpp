@@ -9,7 +9,6 @@
 
 #include "core/operations.h"
 #include "core/services.h"
-#include "core/operations.h"
 #include "render/morph_blend.h"
 #include "render/spectrum_table.h"
 #include "tests/render/spectrum_points.h"
