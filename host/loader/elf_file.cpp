@@ -109,4 +109,54 @@ Result<void> checkSharedObjectFile(const std::string &path) {
     return checked;
 }
 
+std::optional<ElfImage> ElfImage::read(const std::string &path, std::size_t maxBytes) {
+    // Non-blocking so that a FIFO at path cannot hang the open; refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
+    std::vector<uint8_t> bytes;
+    const bool whole = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                       status.st_size >= 0 && static_cast<uint64_t>(status.st_size) <= maxBytes &&
+                       readAt(fd, 0, bytes, static_cast<std::size_t>(status.st_size));
+    ::close(fd);
+    if (!whole) return std::nullopt;
+    return ElfImage(std::move(bytes));
+}
+
+bool ElfImage::holds(uint64_t offset, uint64_t count) const {
+    return offset <= bytes_.size() && bytes_.size() - offset >= count;
+}
+
+bool ElfImage::startsWith(const char *prefix, std::size_t count) const {
+    return holds(0, count) && std::memcmp(bytes_.data(), prefix, count) == 0;
+}
+
+bool ElfImage::field(uint64_t offset, std::size_t count, uint64_t &value) const {
+    if (!holds(offset, count)) return false;
+    value = little(&bytes_[offset], count);
+    return true;
+}
+
+bool ElfImage::sectionTable(ElfSectionTable &table) const {
+    // e_shoff, e_shentsize and e_shnum of a 64-bit header.
+    return field(40, 8, table.offset) && field(58, 2, table.entrySize) && field(60, 2, table.count);
+}
+
+bool ElfImage::section(uint64_t at, ElfSection &out) const {
+    // sh_type, sh_offset, sh_size and sh_link of a 64-bit section header.
+    return field(at + 4, 4, out.type) && field(at + 24, 8, out.offset) &&
+           field(at + 32, 8, out.size) && field(at + 40, 4, out.link);
+}
+
+std::string ElfImage::string(const ElfSection &strings, uint64_t offset,
+                             std::size_t maxLength) const {
+    std::string text;
+    for (uint64_t i = offset; i < strings.size && text.size() < maxLength; ++i) {
+        const uint64_t at = strings.offset + i;
+        if (at >= bytes_.size() || bytes_[at] == '\0') break;
+        text += static_cast<char>(bytes_[at]);
+    }
+    return text;
+}
+
 } // namespace tintaro::host

@@ -1,5 +1,6 @@
 // The exported-symbol reader takes module files as hostile data.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -40,6 +41,12 @@ TEST(ElfExports, DamagedFilesAreRefusedOrReadWithinBounds) {
     EXPECT_FALSE(exportedSymbols(writeScratch({})).ok());
     EXPECT_FALSE(exportedSymbols(writeScratch({'n', 'o', 't', ' ', 'E', 'L', 'F'})).ok());
     EXPECT_FALSE(exportedSymbols(::testing::TempDir() + "no_such_module.p").ok());
+    // Not a regular file: refused at once, where reading a FIFO would wait for a writer.
+    const std::string fifo = ::testing::TempDir() + "elf_exports_fifo.p";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(exportedSymbols(fifo).ok());
+    std::remove(fifo.c_str());
     // Cut short anywhere: the section headers sit at the end, so every cut is refused.
     for (std::size_t length = 0; length < module.size(); length += 1 + module.size() / 97) {
         SCOPED_TRACE(length);
