@@ -169,7 +169,7 @@ Result<void> writeBack(Target &target, const std::vector<uint8_t> &block,
         }
         (*target.shader)["settings"] = settingsToJson(*settings);
     }
-    const std::string text = readableJson(target.scene) + "\n";
+    const std::string text = readableJson(target.scene);
     if (const Result<void> written = writeFile(sceneFile, text); !written) return written.error();
     std::printf("wrote %s\n", sceneFile.c_str());
     return {};
