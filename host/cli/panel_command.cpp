@@ -79,10 +79,8 @@ Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
         for (const auto &[name, text] : texts)
             if (arg.option == name) *text = arg.value;
         if (arg.option == "shader") {
-            const std::string &n = arg.value;
-            if (n.size() > 4 || n.find_first_not_of("0123456789") != std::string::npos)
-                return failure("--shader takes a number 0..9999, not '" + n + "'");
-            options.shader = std::stoi(n);
+            if (!parseDigits(arg.value, 4, options.shader))
+                return failure("--shader takes a number 0..9999, not '" + arg.value + "'");
         }
         if (!arg.option.empty()) continue;
         if (!options.file.empty()) return failure("one file only: '" + arg.value + "' is a second");
