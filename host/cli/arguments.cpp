@@ -74,4 +74,15 @@ Result<std::vector<Argument>> splitArguments(std::span<const std::string_view> a
     return out;
 }
 
+bool parseDigits(std::string_view text, std::size_t maxDigits, int &value) {
+    if (text.empty() || text.size() > maxDigits || maxDigits > 9) return false;
+    int v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    value = v;
+    return true;
+}
+
 } // namespace tintaro::host

@@ -29,4 +29,8 @@ struct Argument {
 Result<std::vector<Argument>> splitArguments(std::span<const std::string_view> args,
                                              std::span<const OptionDef> defs);
 
+// text as a plain decimal number of 1 to maxDigits (at most 9) digits, no sign
+// and no spaces, into value; false, value unchanged, for anything else.
+bool parseDigits(std::string_view text, std::size_t maxDigits, int &value);
+
 } // namespace tintaro::host

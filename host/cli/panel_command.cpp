@@ -79,10 +79,8 @@ Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
         for (const auto &[name, text] : texts)
             if (arg.option == name) *text = arg.value;
         if (arg.option == "shader") {
-            const std::string &n = arg.value;
-            if (n.size() > 4 || n.find_first_not_of("0123456789") != std::string::npos)
-                return failure("--shader takes a number 0..9999, not '" + n + "'");
-            options.shader = std::stoi(n);
+            if (!parseDigits(arg.value, 4, options.shader))
+                return failure("--shader takes a number 0..9999, not '" + arg.value + "'");
         }
         if (!arg.option.empty()) continue;
         if (!options.file.empty()) return failure("one file only: '" + arg.value + "' is a second");
@@ -169,7 +167,7 @@ Result<void> writeBack(Target &target, const std::vector<uint8_t> &block,
         }
         (*target.shader)["settings"] = settingsToJson(*settings);
     }
-    const std::string text = readableJson(target.scene) + "\n";
+    const std::string text = readableJson(target.scene);
     if (const Result<void> written = writeFile(sceneFile, text); !written) return written.error();
     std::printf("wrote %s\n", sceneFile.c_str());
     return {};

@@ -7,17 +7,8 @@
 namespace tintaro::host {
 namespace {
 
-// A plain decimal number of at most seven digits; no sign, no spaces.
-bool parseCount(std::string_view text, int &value) {
-    if (text.empty() || text.size() > 7) return false;
-    int v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    value = v;
-    return true;
-}
+// Seven digits hold every frame number and image side.
+bool parseCount(std::string_view text, int &value) { return parseDigits(text, 7, value); }
 
 } // namespace
 

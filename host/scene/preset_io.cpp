@@ -1,9 +1,8 @@
 #include "host/scene/preset_io.h"
 
-#include <new>
-
 #include "host/files/atomic_file.h"
 #include "host/files/input_file.h"
+#include "host/scene/json_input.h"
 #include "host/scene/settings_check.h"
 #include "persist/format/preset_file.h"
 #include "persist/format/preset_format.h"
@@ -13,14 +12,14 @@ namespace tintaro::host {
 Result<SettingsData> readPreset(const std::string &path) {
     const Result<std::vector<uint8_t>> bytes = readInputFile(path, format::maxPresetFileBytes);
     if (!bytes) return bytes.error();
-    SettingsData settings;
-    std::string fault;
-    try { // the edge of a reader of outside data: nothing it throws ends the program
-        if (!format::decodePreset(*bytes, settings, fault)) return Error{path, "", fault};
-    } catch (const std::bad_alloc &) {
-        return Error{path, "", "not enough memory to read it"};
-    }
-    if (Result<void> checked = checkSettings(settings); !checked)
+    Result<SettingsData> settings = readGuarded<SettingsData>(path, [&]() -> Result<SettingsData> {
+        SettingsData decoded;
+        std::string fault;
+        if (!format::decodePreset(*bytes, decoded, fault)) return Error{path, "", fault};
+        return decoded;
+    });
+    if (!settings) return settings;
+    if (Result<void> checked = checkSettings(*settings); !checked)
         return Error{path, "", checked.error().message};
     return settings;
 }

@@ -46,6 +46,25 @@ TEST(Arguments, Refusals) {
     EXPECT_EQ(joined({"-x=1"}), "error: unknown option '-x'");
 }
 
+// The one number reader of the options: plain digits only, and a value it
+// refuses leaves the target as it was.
+TEST(Arguments, PlainDigitsOnly) {
+    const struct {
+        std::string_view text;
+        std::size_t maxDigits;
+        int expected; // -1: refused
+    } cases[] = {{"0", 4, 0},        {"9999", 4, 9999}, {"0042", 4, 42}, {"10000", 4, -1},
+                 {"", 4, -1},        {"-1", 4, -1},     {"+1", 4, -1},   {" 1", 4, -1},
+                 {"1 ", 4, -1},      {"1e3", 4, -1},    {"0x1", 4, -1},  {"9999999", 7, 9999999},
+                 {"12345678", 7, -1}};
+    for (const auto &c : cases) {
+        int value = 77;
+        const bool read = parseDigits(c.text, c.maxDigits, value);
+        EXPECT_EQ(read, c.expected >= 0) << c.text;
+        EXPECT_EQ(value, read ? c.expected : 77) << c.text;
+    }
+}
+
 TEST(RenderOptions, NewOptionsAndTheirBounds) {
     const std::vector<std::string_view> args = {
         "--samples=4", "-j", "3", "--frames=2-9", "--output=Out_%02d.PNG", "--dump-scene"};

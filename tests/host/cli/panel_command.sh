@@ -30,6 +30,7 @@ scene = json.load(open(sys.argv[1]))
 shader = next(s for s in scene["surfaces"] if s["name"] == "Normal")["shader"]
 assert shader["settings"]["channels"][0]["mode"] == "Multiply", shader
 PY
+[ "$(tail -c 2 "$out/settings.json" | od -An -c | tr -d ' ')" != '\n\n' ] || failed "the scene was written with a blank line at its end"
 [ -s "$out/panel.png" ] || failed "no snapshot of the panel"
 [ -s "$out/after.png" ] || failed "no render after OK"
 # The render command writes the same picture for the same scene: the edit shows.
