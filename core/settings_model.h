@@ -31,7 +31,7 @@ enum EnvelopeGroup : uint8_t {
 };
 inline constexpr int envelopeSlotCount = 3 * channelCount + 1;
 inline constexpr int morphSlot = envelopeSlotCount - 1;
-inline constexpr int envelopeSlotIndex(EnvelopeGroup group, int channel) {
+inline constexpr int envelopeSlotIndex(int group, int channel) {
     return group == groupMorph ? morphSlot : group * channelCount + channel;
 }
 inline constexpr EnvelopeGroup envelopeSlotGroup(int slot) {

@@ -26,9 +26,9 @@ std::string envelopeText(const std::optional<EnvelopeData> &envelope) {
 
 std::string channelLine(const SettingsData &s, int i) {
     std::string envelopes;
-    for (int g = 0; g < names::channelEnvelopeGroups; ++g)
+    for (int g = 0; g < groupMorph; ++g)
         envelopes.append(g == 0 ? "" : " / ")
-            .append(envelopeText(s.envelopes[names::envelopeSlotOf(g, i)]));
+            .append(envelopeText(s.envelopes[envelopeSlotIndex(g, i)]));
     return printed("  %-13s %-13s %-11s %8d %6d %10g %-6s %s\n", names::channels[i],
                    nameOf(names::channels, s.sourceChannel[i]).c_str(),
                    nameOf(names::modes, s.compositeMode[i]).c_str(), s.textureOpacity[i],
@@ -64,7 +64,7 @@ std::string settingsSummary(const SettingsData &s) {
            "(texture / edge / threshold)\n";
     for (int i = 0; i < channelCount; ++i)
         out += channelLine(s, i);
-    out += "morph envelope: " + envelopeText(s.envelopes[names::morphEnvelopeSlot]) + "\n";
+    out += "morph envelope: " + envelopeText(s.envelopes[morphSlot]) + "\n";
     for (std::size_t k = 0; k < s.keys.size(); ++k) {
         out += "key " + std::to_string(k) + " (position:colour of each active point):\n";
         for (int sp = 0; sp < spectrumCount; ++sp)

@@ -20,17 +20,10 @@ inline constexpr const char *modes[] = {
 inline constexpr const char *linkRoles[] = {"master", "slave"};
 inline constexpr const char *shapes[] = {"tcb", "linear", "stepped"};
 inline constexpr const char *behaviours[] = {"constant", "repeat", "linear"};
-// The per-channel envelope groups, in stored slot order: each group holds one
-// slot per channel (slot = group * channelCount + channel), and the morph
-// envelope takes the last slot.
+// The per-channel envelope groups by EnvelopeGroup; their slots, and the
+// morph envelope's, are the settings model's (envelopeSlotIndex, morphSlot).
 inline constexpr const char *channelEnvelopes[] = {"textureOpacityEnvelope", "edgeOpacityEnvelope",
                                                    "edgeThresholdEnvelope"};
-inline constexpr int channelEnvelopeGroups = static_cast<int>(std::size(channelEnvelopes));
-inline constexpr int morphEnvelopeSlot = envelopeSlotCount - 1;
-static_assert(channelEnvelopeGroups * channelCount + 1 == envelopeSlotCount,
-              "one slot per channel and group, then the morph envelope");
-inline constexpr std::size_t envelopeSlotOf(int group, int channel) {
-    return static_cast<std::size_t>(group) * channelCount + static_cast<std::size_t>(channel);
-}
+static_assert(std::size(channelEnvelopes) == groupMorph, "a name for each per-channel group");
 
 } // namespace tintaro::host::names

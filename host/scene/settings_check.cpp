@@ -53,9 +53,10 @@ std::string keyProblem(const EnvelopeKeyData &key) {
 }
 
 std::string envelopeLabel(std::size_t slot) {
-    if (slot == static_cast<std::size_t>(names::morphEnvelopeSlot)) return "morphEnvelope";
+    const EnvelopeGroup group = envelopeSlotGroup(static_cast<int>(slot));
+    if (group == groupMorph) return "morphEnvelope";
     return std::string("channel ") + names::channels[slot % channelCount] + " " +
-           names::channelEnvelopes[slot / channelCount];
+           names::channelEnvelopes[group];
 }
 
 Result<void> checkSettings(const SettingsData &settings) {

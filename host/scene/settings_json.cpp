@@ -236,18 +236,18 @@ Json channelToJson(const SettingsData &s, int i) {
     out["edgeInvert"] = flagJson(s.edgeInvert[i]);
     out["edgeOpacity"] = s.edgeOpacity[i];
     out["edgeThreshold"] = exactDouble(s.edgeThreshold[i]);
-    for (int g = 0; g < names::channelEnvelopeGroups; ++g) {
-        const auto &envelope = s.envelopes[names::envelopeSlotOf(g, i)];
+    for (int g = 0; g < groupMorph; ++g) {
+        const auto &envelope = s.envelopes[envelopeSlotIndex(g, i)];
         if (envelope) out[names::channelEnvelopes[g]] = envelopeToJson(*envelope);
     }
     return out;
 }
 
 void readChannel(const JsonAt &at, SettingsData &s, int i, Warnings *w) {
-    for (int g = 0; g < names::channelEnvelopeGroups; ++g) {
+    for (int g = 0; g < groupMorph; ++g) {
         const char *name = names::channelEnvelopes[g];
         if (at.has(name))
-            s.envelopes[names::envelopeSlotOf(g, i)] = envelopeFromJson(at.field(name), w);
+            s.envelopes[envelopeSlotIndex(g, i)] = envelopeFromJson(at.field(name), w);
     }
     if (at.has("source"))
         readNamed(at.field("source"), names::channels, "channel", s.sourceChannel[i], w);
@@ -323,8 +323,7 @@ Json settingsToJson(const SettingsData &s) {
     for (const MorphKey &key : s.keys)
         keys.push_back(keyToJson(key));
     out["keys"] = std::move(keys);
-    if (const auto &morph = s.envelopes[names::morphEnvelopeSlot])
-        out["morphEnvelope"] = envelopeToJson(*morph);
+    if (const auto &morph = s.envelopes[morphSlot]) out["morphEnvelope"] = envelopeToJson(*morph);
     out["blendedKey"] = keyToJson(s.blendedKey);
     return out;
 }
@@ -347,7 +346,7 @@ SettingsData settingsFromJson(const JsonAt &at, std::vector<Error> *w) {
             s.keys.push_back(keyFromJson(keys.item(i), baseKey, w));
     }
     if (at.has("morphEnvelope"))
-        s.envelopes[names::morphEnvelopeSlot] = envelopeFromJson(at.field("morphEnvelope"), w);
+        s.envelopes[morphSlot] = envelopeFromJson(at.field("morphEnvelope"), w);
     if (at.has("blendedKey")) s.blendedKey = keyFromJson(at.field("blendedKey"), s.blendedKey, w);
     // What every reader of settings refuses, so from-json, to-json and render agree.
     if (const Result<void> checked = checkSettings(s); !checked) at.fail(checked.error().message);
