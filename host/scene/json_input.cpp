@@ -79,13 +79,16 @@ double JsonAt::number() const {
     return value_.get<double>();
 }
 
+std::string rangeText(double min, double max) {
+    char range[64];
+    std::snprintf(range, sizeof range, "%g to %g", min, max);
+    return range;
+}
+
 double JsonAt::number(double min, double max) const {
     const double v = number();
-    if (!(v >= min && v <= max)) {
-        char range[64];
-        std::snprintf(range, sizeof range, "%g to %g", min, max);
-        fail(std::string("expected a number from ") + range + ", got " + value_.dump());
-    }
+    if (!(v >= min && v <= max))
+        fail("expected a number from " + rangeText(min, max) + ", got " + value_.dump());
     return v;
 }
 

@@ -69,6 +69,9 @@ class JsonAt {
     std::string path_;
 };
 
+// "MIN to MAX", as range errors and warnings spell a range of reals.
+std::string rangeText(double min, double max);
+
 // The edge of every reader of outside data: runs read and turns whatever it
 // throws into the Error of the file named name, so no input ends the program.
 template <class T, class Read> Result<T> readGuarded(const std::string &name, Read read) {

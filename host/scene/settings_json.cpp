@@ -79,11 +79,8 @@ void readNamed(const JsonAt &at, std::span<const char *const> table, const char 
 // A double, every value kept; a warning when it is not within min..max.
 double readReal(const JsonAt &at, const ranges::Real &range, Warnings *warnings) {
     const double v = readExactDouble(at);
-    if (!(v >= range.min && v <= range.max)) {
-        char text[96];
-        std::snprintf(text, sizeof text, "%g to %g", range.min, range.max);
-        warnOutside(warnings, at, exactDouble(v).dump(), text);
-    }
+    if (!(v >= range.min && v <= range.max))
+        warnOutside(warnings, at, exactDouble(v).dump(), host::rangeText(range.min, range.max));
     return v;
 }
 
