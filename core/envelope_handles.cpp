@@ -1,5 +1,8 @@
 #include "core/envelope_handles.h"
 
+#include <cstring>
+#include <new>
+
 #include "core/services.h"
 
 namespace tintaro {
@@ -25,6 +28,40 @@ void destroyEnvelope(void *&envelope) {
 void destroyEnvelopes(EnvelopeHandles &handles) {
     for (void *&handle : handles)
         destroyEnvelope(handle);
+}
+
+void releaseStorage(ShaderInstance &record) {
+    releaseKeys(record);
+    for (int e = 0; e < envelopeSlotCount; ++e)
+        destroyEnvelope(envelopeSlot(record, e));
+}
+
+bool duplicateRecord(const ShaderInstance &from, ShaderInstance &to) {
+    // Every duplicate is made first, so that a failure leaves to as it was.
+    MorphKey *keys[maxMorphKeys] = {};
+    EnvelopeHandles envelopes{};
+    bool complete = true;
+    for (int i = 0; i < from.morphKeyCount && complete; ++i) {
+        keys[i] = new (std::nothrow) MorphKey(*from.morphKeys[i]);
+        complete = keys[i] != nullptr;
+    }
+    for (int e = 0; e < envelopeSlotCount && complete; ++e) {
+        void *original = envelopeSlot(from, e).envelope;
+        envelopes[e] = duplicateEnvelope(original);
+        complete = original == nullptr || envelopes[e] != nullptr;
+    }
+    if (!complete) {
+        for (MorphKey *key : keys)
+            delete key;
+        destroyEnvelopes(envelopes);
+        return false;
+    }
+    releaseStorage(to);
+    std::memcpy(static_cast<void *>(&to), &from, sizeof(ShaderInstance));
+    std::memcpy(to.morphKeys, keys, sizeof keys);
+    for (int e = 0; e < envelopeSlotCount; ++e)
+        envelopeSlot(to, e).envelope = envelopes[e];
+    return true;
 }
 
 } // namespace tintaro

@@ -24,4 +24,12 @@ inline void destroyEnvelope(EnvelopeSlot &slot) { destroyEnvelope(slot.envelope)
 // Destroys every handle and nulls it.
 void destroyEnvelopes(EnvelopeHandles &handles);
 
+// Releases the record's keys and destroys its envelopes, nulling both.
+void releaseStorage(ShaderInstance &record);
+
+// to takes every field of from with its own duplicates of from's keys and
+// envelopes; what to held is released. All or nothing: false, to as it was
+// and nothing left allocated, when memory or an envelope cannot be had.
+bool duplicateRecord(const ShaderInstance &from, ShaderInstance &to);
+
 } // namespace tintaro

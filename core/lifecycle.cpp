@@ -4,7 +4,6 @@
 // gives the destination its own duplicates (new keys, envelopes made with the
 // envelope service's create and copy), so releasing one record never touches
 // another's storage.
-#include <cstring>
 #include <new>
 
 #include "core/envelope_handles.h"
@@ -39,46 +38,13 @@ void *create() {
 void destroy(void *instance) {
     if (instance == nullptr) return;
     ShaderInstance &self = record(instance);
-    releaseKeys(self);
-    for (int e = 0; e < envelopeSlotCount; ++e)
-        destroyEnvelope(envelopeSlot(self, e));
+    releaseStorage(self);
     delete &self;
 }
 
 int32_t copy(void *source, void *destination) {
     if (source == destination) return 0;
-    const ShaderInstance &from = record(source);
-    ShaderInstance &to = record(destination);
-
-    // Make every duplicate first, so that a failure leaves the destination as it was.
-    MorphKey *keys[maxMorphKeys] = {};
-    void *envelopes[envelopeSlotCount] = {};
-    bool complete = true;
-    for (int i = 0; i < from.morphKeyCount && complete; ++i) {
-        keys[i] = new (std::nothrow) MorphKey(*from.morphKeys[i]);
-        complete = keys[i] != nullptr;
-    }
-    for (int e = 0; e < envelopeSlotCount && complete; ++e) {
-        void *original = envelopeSlot(from, e).envelope;
-        envelopes[e] = duplicateEnvelope(original);
-        complete = original == nullptr || envelopes[e] != nullptr;
-    }
-    if (!complete) {
-        for (MorphKey *key : keys)
-            delete key;
-        for (void *&envelope : envelopes)
-            destroyEnvelope(envelope);
-        return 1;
-    }
-
-    releaseKeys(to);
-    for (int e = 0; e < envelopeSlotCount; ++e)
-        destroyEnvelope(envelopeSlot(to, e));
-    std::memcpy(static_cast<void *>(&to), &from, sizeof(ShaderInstance));
-    std::memcpy(to.morphKeys, keys, sizeof keys);
-    for (int e = 0; e < envelopeSlotCount; ++e)
-        envelopeSlot(to, e).envelope = envelopes[e];
-    return 0;
+    return duplicateRecord(record(source), record(destination)) ? 0 : 1;
 }
 
 int32_t init(void *instance) {

@@ -3,6 +3,7 @@
 #include "core/envelope_handles.h"
 #include "core/services.h"
 #include "panel/panel_state.h"
+#include "panel/sync.h"
 
 namespace tintaro::panel {
 
@@ -28,7 +29,7 @@ void editSlot(PanelControl *button, EnvelopeSlot &slot) {
         }
     }
     destroyEnvelope(backup);
-    setInt(button, slot.envelope != nullptr ? 1 : 0);
+    showEnvelopeButton(button, slot);
 }
 
 } // namespace

@@ -12,12 +12,8 @@ constexpr int32_t canvasWidth = 32;
 constexpr int32_t swatchWidth = 46, swatchHeight = 15;
 constexpr int32_t markerReach = 4; // a marker is nine rows tall at its base
 
-// The row of a point: position 100 at the top, 0 at the bottom. Positions
-// above 100 sit at the top, as the table puts them at its last entry.
-int32_t rowOf(uint8_t position) {
-    const int32_t clamped = position > maxPosition ? maxPosition : position;
-    return tableSize - 1 - clamped * (tableSize - 1) / maxPosition;
-}
+// The row of a point: its table entry, entry 255 at the top.
+int32_t rowOf(uint8_t position) { return tableSize - 1 - tableEntry(position); }
 
 // The row p of a control in one of the six-element arrays; -1 when it is none.
 int rowIndex(PanelControl *const (&row)[pointCount], const PanelControl *control) {

@@ -69,11 +69,11 @@ void setVisibility() {
     draw(c.colorModeChoice, colourSpectrum ? drawEnabled : drawHide);
 }
 
+} // namespace
+
 void showEnvelopeButton(PanelControl *button, const EnvelopeSlot &slot) {
     setInt(button, slot.envelope != nullptr ? 1 : 0);
 }
-
-} // namespace
 
 void readControls() {
     ShaderInstance &work = *state.workRecord;

@@ -3,6 +3,7 @@
 // controls are shown, hidden or ghosted.
 #pragma once
 
+#include "core/instance.h"
 #include "core/panel_abi.h"
 
 namespace tintaro::panel {
@@ -15,6 +16,8 @@ void showControls();
 // Stores the channel being left, takes the tab and Edit choice, sets the
 // point rows' visibility and redraws everything.
 void switchSpectrum();
+// An envelope button shows 1 while its slot holds an envelope.
+void showEnvelopeButton(PanelControl *button, const EnvelopeSlot &slot);
 
 // Ghosts Invert and Edge Threshold while the edge opacity is exactly 100.
 void onEdgeOpacity();

@@ -49,7 +49,8 @@ bool loadEnvelopes(StateSource &source, const LoadState &state, EnvelopeHandles 
         uint8_t presence = 0;
         bool ok = source.read(&presence, 1);
         if (ok && presence == 1) {
-            handles[slot] = envelopes != nullptr ? newEnvelope() : nullptr;
+            // Without an envelope service none is made, so load is only reached with one.
+            handles[slot] = newEnvelope();
             ok = handles[slot] != nullptr;
             if (ok) envelopes->load(handles[slot], &state);
         }

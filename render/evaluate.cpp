@@ -74,9 +74,7 @@ bool opacity(const ShaderInstance &self, int i, uint8_t alpha, double facingCosi
 
 // The table entry (and alpha) that channel i looks up for this sample.
 int32_t lookupIndex(const ShaderInstance &self, int i, const int32_t (&source)[channelCount]) {
-    // A damaged channel choice falls back to the channel itself.
-    const int from = self.sourceChannel[i] < channelCount ? self.sourceChannel[i] : i;
-    return source[from];
+    return source[sourceOf(self, i)];
 }
 
 void applyColor(const ShaderInstance &self, const int32_t (&source)[channelCount],

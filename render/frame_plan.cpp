@@ -86,7 +86,7 @@ void prepareFramePlan(ShaderInstance &self, bool colourTableChanged) {
     bool straight = true, oneEdge = true, oneKeep = true, fullOpacity = true;
     int groups = 0;
     for (int i = 0; i < channelCount; ++i) {
-        const int from = self.sourceChannel[i] < channelCount ? self.sourceChannel[i] : i;
+        const int from = sourceOf(self, i);
         plan.from[i] = static_cast<uint8_t>(from);
         plan.kind[i] = kindOf(i, self.compositeMode[i]);
         plan.keep[i] = 1 - self.curEdgeOpacity[i] / 100;

@@ -33,6 +33,12 @@ enum PlanPath : uint8_t {
     pathSixFull = 32, // all six channels in use, each at a texture opacity of 100
 };
 
+// The channel whose source value channel i looks up; a damaged choice
+// falls back to the channel itself.
+inline int sourceOf(const ShaderInstance &self, int i) {
+    return self.sourceChannel[i] < channelCount ? self.sourceChannel[i] : i;
+}
+
 // Makes the plan from the record's settings, current values and tables.
 // colourTableChanged tells that spectrumTables[0] was written since the
 // last plan, so that its HSV entries are converted again when needed.

@@ -94,7 +94,7 @@ void buildSpectrumTable(int spectrum, const SpectrumPoint (&points)[pointCount],
     }
     int entry[pointCount] = {};
     for (int k = 0; k < n; ++k)
-        entry[k] = clampedPosition(points[order[k]]) * (tableSize - 1) / maxPosition;
+        entry[k] = tableEntry(points[order[k]].position);
 
     fillEntries(table, entry[0] + 1, tableSize - 1, points[order[0]].color);
     for (int v = 0; v + 1 < n; ++v)

@@ -5,6 +5,12 @@
 
 namespace tintaro {
 
+// The table entry a point at position sits at: position * 255 / 100, a
+// position above 100 counting as 100 so that it stays within the table.
+constexpr int tableEntry(uint8_t position) {
+    return (position > maxPosition ? maxPosition : position) * (tableSize - 1) / maxPosition;
+}
+
 // Copies point j = 0..5 of spectrum 0..11 of key into points[j].
 void gatherPoints(const MorphKey &key, int spectrum, SpectrumPoint (&points)[pointCount]);
 

@@ -111,6 +111,45 @@ bool writeInPlace(const std::string &path, const std::string &target,
     return false;
 }
 
+// Puts bytes at path as writePresetFile describes, identity kept.
+bool replaceFile(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error) {
+    std::string target;
+    if (!followLinks(path, target, error)) return false;
+    std::error_code code;
+    const fs::file_status existing = fs::status(target, code); // none: a new file
+    code.clear();
+    const bool replacing = fs::is_regular_file(existing);
+
+    std::string temporary;
+    File file = createTemporary(target, temporary);
+    if (file == nullptr) {
+        const std::string reason = systemError();
+        // A folder we may not write to can still hold a file we may: then
+        // the file is rewritten where it is, not replaced, which is not
+        // atomic but keeps it (its old contents go back if the write fails).
+        if (replacing) return writeInPlace(path, target, bytes, error);
+        error = failure(path, "cannot be created: " + reason);
+        return false;
+    }
+    // The old file's mode before any byte is written, so that a private
+    // preset is never readable under the temporary name.
+    if (replacing) fs::permissions(temporary, existing.permissions(), code);
+    if (code || !writeAll(std::move(file), bytes)) {
+        error = failure(path, "cannot be written: " + (code ? code.message() : systemError()));
+        fs::remove(temporary, code);
+        return false;
+    }
+    fs::rename(temporary, target, code);
+    if (code) {
+        fs::remove(temporary, code);
+        // A file that may not be replaced (another's, in a sticky folder) may still be writable.
+        if (replacing) return writeInPlace(path, target, bytes, error);
+        error = failure(path, "cannot be replaced: " + code.message());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool readPresetFile(const std::string &path, SettingsData &out, std::string &error) {
@@ -148,44 +187,6 @@ bool writePresetFile(const std::string &path, const SettingsData &settings, std:
         return false;
     }
     return replaceFile(path, encodePreset(settings), error);
-}
-
-bool replaceFile(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error) {
-    std::string target;
-    if (!followLinks(path, target, error)) return false;
-    std::error_code code;
-    const fs::file_status existing = fs::status(target, code); // none: a new file
-    code.clear();
-    const bool replacing = fs::is_regular_file(existing);
-
-    std::string temporary;
-    File file = createTemporary(target, temporary);
-    if (file == nullptr) {
-        const std::string reason = systemError();
-        // A folder we may not write to can still hold a file we may: then
-        // the file is rewritten where it is, not replaced, which is not
-        // atomic but keeps it (its old contents go back if the write fails).
-        if (replacing) return writeInPlace(path, target, bytes, error);
-        error = failure(path, "cannot be created: " + reason);
-        return false;
-    }
-    // The old file's mode before any byte is written, so that a private
-    // preset is never readable under the temporary name.
-    if (replacing) fs::permissions(temporary, existing.permissions(), code);
-    if (code || !writeAll(std::move(file), bytes)) {
-        error = failure(path, "cannot be written: " + (code ? code.message() : systemError()));
-        fs::remove(temporary, code);
-        return false;
-    }
-    fs::rename(temporary, target, code);
-    if (code) {
-        fs::remove(temporary, code);
-        // A file that may not be replaced (another's, in a sticky folder) may still be writable.
-        if (replacing) return writeInPlace(path, target, bytes, error);
-        error = failure(path, "cannot be replaced: " + code.message());
-        return false;
-    }
-    return true;
 }
 
 } // namespace tintaro::format

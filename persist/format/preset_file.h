@@ -2,9 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "core/settings_model.h"
 
@@ -27,9 +25,5 @@ bool readPresetFile(const std::string &path, SettingsData &out, std::string &err
 // back if that fails). Settings with no key or more than 1024 are refused.
 // false with error set on any failure, and then no temporary file is left.
 bool writePresetFile(const std::string &path, const SettingsData &settings, std::string &error);
-
-// Puts bytes at path as writePresetFile puts a preset there, identity kept:
-// the one way files are replaced, presets and the host's scene files alike.
-bool replaceFile(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error);
 
 } // namespace tintaro::format
