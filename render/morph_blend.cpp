@@ -10,8 +10,6 @@
 #include <immintrin.h>
 #endif
 
-#include "render/spectrum_table.h"
-
 namespace tintaro {
 
 namespace {
@@ -118,14 +116,6 @@ void blendKeys(const MorphKey &lower, const MorphKey &upper, const MorphKey &fla
 void crossFadeTable(const SpectrumTable &lower, const SpectrumTable &upper, double fraction,
                     SpectrumTable &faded) {
     blendBytes(bytesOf(lower), bytesOf(upper), sizeof(SpectrumTable), fraction, bytesOf(faded));
-}
-
-void buildKeyTables(const MorphKey &key, SpectrumTable (&tables)[spectrumCount]) {
-    SpectrumPoint points[pointCount];
-    for (int s = 0; s < spectrumCount; ++s) {
-        gatherPoints(key, s, points);
-        buildSpectrumTable(s, points, tables[s]);
-    }
 }
 
 } // namespace tintaro

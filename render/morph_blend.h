@@ -1,4 +1,4 @@
-// The two ways of blending neighbouring morph keys, and the twelve tables of a key.
+// The two ways of blending neighbouring morph keys.
 #pragma once
 
 #include "core/instance.h"
@@ -15,8 +15,5 @@ void blendKeys(const MorphKey &lower, const MorphKey &upper, const MorphKey &fla
 // upper's weighted fraction, in doubles, truncated.
 void crossFadeTable(const SpectrumTable &lower, const SpectrumTable &upper, double fraction,
                     SpectrumTable &faded);
-
-// Builds the table of each of the twelve spectra of key.
-void buildKeyTables(const MorphKey &key, SpectrumTable (&tables)[spectrumCount]);
 
 } // namespace tintaro

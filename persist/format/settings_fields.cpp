@@ -2,11 +2,15 @@
 
 namespace tintaro::format {
 
+namespace {
+
 void writeMorphKey(ByteWriter &out, const MorphKey &key) {
     out.bytes(key.positions, sizeof key.positions);
     out.bytes(key.colors, sizeof key.colors);
     out.bytes(key.active, sizeof key.active);
 }
+
+} // namespace
 
 bool readMorphKey(ByteReader &in, MorphKey &key) {
     if (in.remaining() < morphKeyBytes) return false;

@@ -15,7 +15,7 @@ inline constexpr std::size_t settingsHeadBytes = 497;
 // morphKeyCount and dynamicMorph.
 inline constexpr std::size_t keyCountBytes = 8;
 
-void writeMorphKey(ByteWriter &out, const MorphKey &key);
+// The 360 bytes of one key; false when fewer remain.
 bool readMorphKey(ByteReader &in, MorphKey &key);
 
 // Writes version .. blendedKey.

@@ -63,9 +63,14 @@ class FrameUpdate : public ::testing::Test {
     void setMorph(FakeEnvelope &envelope) { instance_->morphEnv.envelope = &envelope; }
     void update(double time = 1.25) { ASSERT_EQ(frameUpdate(instance_, 7, time), 0); }
 
+    // The tables of source, each built alone from its six points.
     void expectTablesOf(const MorphKey &source) {
         SpectrumTable expected[spectrumCount];
-        buildKeyTables(source, expected);
+        SpectrumPoint points[pointCount];
+        for (int s = 0; s < spectrumCount; ++s) {
+            gatherPoints(source, s, points);
+            buildSpectrumTable(s, points, expected[s]);
+        }
         EXPECT_EQ(0, std::memcmp(expected, instance_->spectrumTables, sizeof expected));
     }
 
