@@ -97,9 +97,11 @@ struct EnvelopeData {
     std::vector<EnvelopeKeyData> keys;
 };
 
-// Every persisted field of an instance, in stored order. keys.size() is the
-// morph key count; an envelope slot without a value is empty.
-struct SettingsData {
+// The saved settings of one surface besides its keys and envelopes, in
+// stored order (the key count sits between blendedKey and dynamicMorph in
+// the stored bytes). The settings data and the module's live record both
+// hold their fixed settings in this one struct.
+struct SavedFields {
     int32_t version;
     uint8_t linkRole;
     uint8_t sourceChannel[channelCount];
@@ -110,6 +112,11 @@ struct SettingsData {
     double edgeThreshold[channelCount];
     MorphKey blendedKey;  // scratch of the dynamic morph; stored and read back without effect
     int32_t dynamicMorph; // non-zero: dynamic morph
+};
+
+// Every persisted field of an instance. keys.size() is the morph key count;
+// an envelope slot without a value is empty.
+struct SettingsData : SavedFields {
     std::vector<MorphKey> keys;
     std::array<std::optional<EnvelopeData>, envelopeSlotCount> envelopes;
 };
