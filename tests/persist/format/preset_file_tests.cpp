@@ -160,7 +160,7 @@ TEST_F(PresetFile, ReplacedFilesKeepTheirPermissionBits) {
 
 TEST_F(PresetFile, SymbolicLinksAreWrittenThrough) {
 #ifdef _WIN32
-    GTEST_SKIP() << "making symbolic links needs a privilege on Windows";
+    GTEST_SKIP() << "mingw-w64's std::filesystem makes no symbolic links (ENOSYS)";
 #else
     struct Case {
         const char *what;
@@ -201,7 +201,7 @@ TEST_F(PresetFile, SymbolicLinksAreWrittenThrough) {
 
 TEST_F(PresetFile, LinkLoopsAreRefusedAndNothingIsWritten) {
 #ifdef _WIN32
-    GTEST_SKIP() << "making symbolic links needs a privilege on Windows";
+    GTEST_SKIP() << "mingw-w64's std::filesystem makes no symbolic links (ENOSYS)";
 #else
     fs::create_symlink("b.tnx", directory_ / "a.tnx");
     fs::create_symlink("a.tnx", directory_ / "b.tnx");
