@@ -155,11 +155,16 @@ TEST_F(PresetTest, WhatCannotBeLoadedLeavesTheWorkingCopy) {
     damaged.resize(700);
     put(path("damaged.tnx"), damaged);
     put(path("other.tnx"), {'P', 'N', 'G', ' ', 1, 2, 3});
+#ifdef _WIN32
+    const std::vector<std::string> unreadable = {path("missing.tnx"), path("")};
+#else
     ASSERT_EQ(mkfifo(path("pipe.tnx").c_str(), 0600), 0); // opening it would wait for a writer
+    const std::vector<std::string> unreadable = {path("missing.tnx"), path(""), path("pipe.tnx")};
+#endif
     withPanel([&] {
         control("Disable").fire(1);
         const std::vector<uint8_t> before = format::encodePreset(captureSettings(work()));
-        for (const std::string &name : {path("missing.tnx"), path(""), path("pipe.tnx")}) {
+        for (const std::string &name : unreadable) {
             load(name);
             EXPECT_EQ(control("Load").text, "*.tnx") << name;
             EXPECT_EQ(control("Save").text, "*.tnx") << name;
@@ -173,6 +178,9 @@ TEST_F(PresetTest, WhatCannotBeLoadedLeavesTheWorkingCopy) {
         EXPECT_EQ(format::encodePreset(captureSettings(work())), before);
         EXPECT_EQ(work().disabled, 1);
     });
+#ifdef _WIN32
+    GTEST_SKIP() << "the FIFO case alone: Windows has no mkfifo (the other cases ran)";
+#endif
 }
 
 TEST_F(PresetTest, SaveThenLoadGivesTheSameWorkingCopy) {

@@ -1,8 +1,10 @@
 // Preset files on disk: round trip, refusals, and replacing a file safely
 // without changing what it is: its mode, the links that lead to it.
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
+#endif
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -95,6 +97,9 @@ TEST_F(PresetFile, FailedWritesKeepTheOldFile) {
     EXPECT_FALSE(format::writePresetFile(path("no-such-folder/x.tnx"), defaultSettings(), error));
     EXPECT_NE(error.find("cannot be created"), std::string::npos) << error;
 
+#ifdef _WIN32
+    GTEST_SKIP() << "a write failing part-way needs RLIMIT_FSIZE, which Windows lacks";
+#else
     // A file-size limit below the preset's size makes the write fail part-way.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
@@ -109,8 +114,10 @@ TEST_F(PresetFile, FailedWritesKeepTheOldFile) {
 
     EXPECT_EQ(contents(file), old);
     EXPECT_EQ(fileCount(), 1u);
+#endif
 }
 
+#ifndef _WIN32
 fs::perms modeOf(const fs::path &file) { return fs::status(file).permissions(); }
 
 ino_t inodeOf(const fs::path &file) {
@@ -118,8 +125,12 @@ ino_t inodeOf(const fs::path &file) {
     EXPECT_EQ(::stat(file.c_str(), &info), 0);
     return info.st_ino;
 }
+#endif
 
 TEST_F(PresetFile, ReplacedFilesKeepTheirPermissionBits) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX mode bits and umask: a Windows file has a read-only attribute instead";
+#else
     using enum fs::perms;
     const fs::perms modes[] = {owner_read | owner_write, owner_read | owner_write | group_read,
                                owner_all | group_read | group_exec | others_read,
@@ -144,9 +155,13 @@ TEST_F(PresetFile, ReplacedFilesKeepTheirPermissionBits) {
     ::umask(saved);
     ASSERT_TRUE(written) << error;
     EXPECT_EQ(modeOf(path("new.tnx")), owner_read | owner_write | group_read);
+#endif
 }
 
 TEST_F(PresetFile, SymbolicLinksAreWrittenThrough) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mingw-w64's std::filesystem makes no symbolic links (ENOSYS)";
+#else
     struct Case {
         const char *what;
         const char *link;
@@ -181,17 +196,23 @@ TEST_F(PresetFile, SymbolicLinksAreWrittenThrough) {
     EXPECT_EQ(modeOf(path("real.tnx")), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fileCount(), entries); // no temporary left, no link replaced by a file
     EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "shelf"), {}), 3);
+#endif
 }
 
 TEST_F(PresetFile, LinkLoopsAreRefusedAndNothingIsWritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mingw-w64's std::filesystem makes no symbolic links (ENOSYS)";
+#else
     fs::create_symlink("b.tnx", directory_ / "a.tnx");
     fs::create_symlink("a.tnx", directory_ / "b.tnx");
     std::string error;
     EXPECT_FALSE(format::writePresetFile(path("a.tnx"), defaultSettings(), error));
     EXPECT_NE(error.find("too many symbolic links"), std::string::npos) << error;
     EXPECT_EQ(fileCount(), 2u);
+#endif
 }
 
+#ifndef _WIN32
 // Runs write as someone who may not write into directory. As root, to whom
 // permission bits mean nothing, that is the user nobody in a child process,
 // and file is handed to nobody first; otherwise the folder is made read-only.
@@ -235,8 +256,12 @@ bool writeSampleCutShort(const std::string &file) {
     setrlimit(RLIMIT_FSIZE, &saved);
     return written;
 }
+#endif
 
 TEST_F(PresetFile, AFolderThatCannotBeWrittenFallsBackToTheFileInPlace) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX folder permissions, fork, setuid and RLIMIT_FSIZE";
+#else
     const fs::path file = directory_ / "locked.tnx";
     put(file.string(), std::vector<uint8_t>(6000, 0x55)); // longer than the preset
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
@@ -260,6 +285,7 @@ TEST_F(PresetFile, AFolderThatCannotBeWrittenFallsBackToTheFileInPlace) {
     EXPECT_EQ(contents(file.string()), before);
     EXPECT_FALSE(writeWithoutFolderAccess(directory_, directory_ / "new.tnx", writeSample));
     EXPECT_EQ(fileCount(), 1u);
+#endif
 }
 
 } // namespace
