@@ -6,6 +6,5 @@ set(TINTARO_MINGW_TRIPLET i686-w64-mingw32)
 # precision the host's control word sets), so its results would differ from
 # every other build's and from one host to the next. Every program of this
 # build, the DLL and its tests alike, computes this way.
-string(APPEND CMAKE_C_FLAGS_INIT " -msse2 -mfpmath=sse")
-string(APPEND CMAKE_CXX_FLAGS_INIT " -msse2 -mfpmath=sse")
+set(TINTARO_MINGW_ARCH_FLAGS "-msse2 -mfpmath=sse")
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
