@@ -4,7 +4,8 @@
 install(TARGETS tintaro-host RUNTIME DESTINATION bin)
 install(TARGETS tintaro_plugin LIBRARY DESTINATION lib/tintaro)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION share/doc/tintaro/examples)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION share/doc/tintaro/docs)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION share/doc/tintaro/docs
+        PATTERN windows-install.txt EXCLUDE) # the Windows ZIP's note
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/tintaro)
 
 # cpack -G DEB (in the build folder): a Debian package of the same files under /usr.

@@ -1,5 +1,6 @@
 # Running cross-built Windows programs under wine, each architecture in a
-# prefix of its own (scripts/wine-run.sh makes a fresh one per run).
+# prefix of its own (scripts/wine-run.sh makes a fresh one per run, copied from
+# a prefix made once per build folder in wine-prefixes/).
 #
 #   tintaro_add_wine_test(NAME <test> COMMAND <program> [ARGS...])
 #
@@ -14,7 +15,8 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   endif()
 else()
   set(tintaro_wine_arch win32)
-  # Debian's wine32:i386 installs the 32-bit loader as /usr/lib/wine/wine.
+  # Debian's wine32:i386 installs the 32-bit loader as /usr/lib/wine/wine;
+  # without it that file is missing (wine64 alone has only wine64 there).
   find_program(TINTARO_WINE wine HINTS /usr/lib/wine NO_DEFAULT_PATH)
 endif()
 if(NOT TINTARO_WINE)
@@ -28,5 +30,6 @@ function(tintaro_add_wine_test)
   endif()
   add_test(NAME ${arg_NAME}
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${TINTARO_WINE} ${arg_COMMAND})
-  set_tests_properties(${arg_NAME} PROPERTIES ENVIRONMENT "WINEARCH=${tintaro_wine_arch}")
+  set_tests_properties(${arg_NAME} PROPERTIES ENVIRONMENT
+    "WINEARCH=${tintaro_wine_arch};TINTARO_WINE_TEMPLATES=${CMAKE_BINARY_DIR}/wine-prefixes")
 endfunction()

@@ -19,7 +19,7 @@ ShaderInstance &record(void *instance) { return *static_cast<ShaderInstance *>(i
 
 } // namespace
 
-void *create() {
+void *create() noexcept {
     auto *instance = new (std::nothrow) ShaderInstance{};
     if (instance == nullptr) return nullptr;
     auto *key = new (std::nothrow) MorphKey(defaultMorphKey());
@@ -35,19 +35,19 @@ void *create() {
     return instance;
 }
 
-void destroy(void *instance) {
+void destroy(void *instance) noexcept {
     if (instance == nullptr) return;
     ShaderInstance &self = record(instance);
     releaseStorage(self);
     delete &self;
 }
 
-int32_t copy(void *source, void *destination) {
+int32_t copy(void *source, void *destination) noexcept {
     if (source == destination) return 0;
     return duplicateRecord(record(source), record(destination)) ? 0 : 1;
 }
 
-int32_t init(void *instance) {
+int32_t init(void *instance) noexcept {
     ShaderInstance &self = record(instance);
     const RenderMemoryService *memory = services.renderMemory;
     if (memory == nullptr) return 0;
@@ -57,9 +57,9 @@ int32_t init(void *instance) {
     return 0;
 }
 
-void cleanup(void * /*instance*/) {}
+void cleanup(void * /*instance*/) noexcept {}
 
-uint32_t flags(void *instance) {
+uint32_t flags(void *instance) noexcept {
     ShaderInstance &self = record(instance);
     if (self.disabled == 1) return 0;
     const MorphKey &key = *self.morphKeys[0];

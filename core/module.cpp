@@ -7,8 +7,8 @@ namespace tintaro {
 
 namespace {
 
-uintptr_t startup() { return moduleStartupResult; }
-void shutdown() {}
+uintptr_t startup() noexcept { return moduleStartupResult; }
+void shutdown() noexcept {}
 
 const ServerRecord serverTable[] = {
     {"ShaderHandler", "Tintaro", shaderEntry},
@@ -18,7 +18,19 @@ const ServerRecord serverTable[] = {
 
 } // namespace
 
-int32_t shaderEntry(int32_t version, GlobalLookup lookup, void *local, void * /*serverData*/) {
+// Every function the host reaches through the tables is noexcept, so that no
+// C++ exception can unwind into the host's C frames.
+static_assert(noexcept(startup()) &&noexcept(shutdown()));
+static_assert(noexcept(shaderEntry(0, nullptr, nullptr, nullptr)) &&noexcept(
+    interfaceEntry(0, nullptr, nullptr, nullptr)));
+static_assert(noexcept(create()) &&noexcept(destroy(nullptr)) &&noexcept(
+    copy(nullptr, nullptr)) &&noexcept(load(nullptr, nullptr)) &&noexcept(save(nullptr, nullptr))
+                  &&noexcept(init(nullptr)) &&noexcept(cleanup(nullptr)) &&noexcept(frameUpdate(
+                      nullptr, 0, 0.0)) &&noexcept(evaluate(nullptr,
+                                                            nullptr)) &&noexcept(flags(nullptr)));
+
+int32_t shaderEntry(int32_t version, GlobalLookup lookup, void *local,
+                    void * /*serverData*/) noexcept {
     if (version != serverInterfaceVersion) return serverBadVersion;
     // Kept only when both are found: a failed entry must not take the services
     // away from instances that an earlier entry served.

@@ -39,18 +39,23 @@ constexpr ControlDesc areaDesc(intptr_t width, intptr_t height) {
     return {controlKindArea, {{width}, {height}, {0}}};
 }
 
+// The toolkit's callback shapes, noexcept: the toolkit calls them from C, so
+// no exception may leave them.
+using EventCallback = void (*)(PanelControl *control, void *userData) noexcept;
+using DrawCallback = void (*)(PanelControl *control) noexcept;
+
 // Adapters from the toolkit's callback shapes to the handlers.
-template <void (*Handler)()> void event(PanelControl *, void *) { Handler(); }
-template <void (*Handler)(PanelControl *)> void eventOf(PanelControl *control, void *) {
+template <void (*Handler)()> void event(PanelControl *, void *) noexcept { Handler(); }
+template <void (*Handler)(PanelControl *)> void eventOf(PanelControl *control, void *) noexcept {
     Handler(control);
 }
-void envelopeEvent(PanelControl *control, void *slots) {
+void envelopeEvent(PanelControl *control, void *slots) noexcept {
     onEnvelopeButton(control, static_cast<EnvelopeSlot *>(slots));
 }
-void morphEnvelopeEvent(PanelControl *control, void *slot) {
+void morphEnvelopeEvent(PanelControl *control, void *slot) noexcept {
     onMorphEnvelopeButton(control, static_cast<EnvelopeSlot *>(slot));
 }
-void canvasDraw(PanelControl *) { drawSpectrumCanvas(); }
+void canvasDraw(PanelControl *) noexcept { drawSpectrumCanvas(); }
 
 // What a control's first value or user data is, where it comes from state.
 enum class First { shown, tab, disabled, hsvMode, editAlpha, presetPath, keyInfo };
@@ -65,8 +70,8 @@ struct ControlSpec {
     bool minusLabel; // x is where the label ends and the field starts
     int32_t y;
     First first;
-    ControlEventCallback onEvent;
-    CanvasDrawCallback onDraw;
+    EventCallback onEvent;
+    DrawCallback onDraw;
     Data data;
 };
 
@@ -106,8 +111,8 @@ struct PointSpec {
     ControlDesc desc;
     int32_t x;
     int32_t yOffset; // from the row's y
-    ControlEventCallback onEvent;
-    CanvasDrawCallback onDraw;
+    EventCallback onEvent;
+    DrawCallback onDraw;
 };
 
 constexpr int32_t firstRowY = 180, rowStep = 30;
@@ -176,8 +181,7 @@ void setFirstValue(PanelControl *control, First first) {
 }
 
 PanelControl *addControl(const char *type, const ControlDesc &desc, const char *label, int32_t x,
-                         bool minusLabel, int32_t y, ControlEventCallback onEvent,
-                         CanvasDrawCallback onDraw) {
+                         bool minusLabel, int32_t y, EventCallback onEvent, DrawCallback onDraw) {
     PanelServices &toolkit = *state.toolkit;
     PanelControl *control = toolkit.addControl(state.panel, type, &desc, label);
     if (control == nullptr) return nullptr;

@@ -31,7 +31,8 @@ ShaderInstance *closePanel() {
 
 } // namespace
 
-int32_t interfaceEntry(int32_t version, GlobalLookup lookup, void *local, void * /*serverData*/) {
+int32_t interfaceEntry(int32_t version, GlobalLookup lookup, void *local,
+                       void * /*serverData*/) noexcept {
     if (version != serverInterfaceVersion) return serverBadVersion;
     const auto *messages = static_cast<const InfoMessageService *>(lookup(GLOBAL_INFO_MESSAGES, 0));
     if (messages == nullptr) return serverMissingService;

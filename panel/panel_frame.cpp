@@ -6,7 +6,9 @@ namespace tintaro::panel {
 
 namespace {
 
-void panelDraw(PanelHandle) { drawPanel(); }
+// noexcept: the toolkit calls it from C, so no exception may leave it.
+void panelDraw(PanelHandle) noexcept { drawPanel(); }
+static_assert(noexcept(panelDraw(nullptr)));
 
 } // namespace
 

@@ -71,7 +71,7 @@ void drawSpectrumCanvas() {
     }
 }
 
-void drawPointSwatch(PanelControl *swatch) {
+void drawPointSwatch(PanelControl *swatch) noexcept {
     const int p = rowIndex(state.controls.pointSwatch, swatch);
     if (p < 0) return;
     int32_t x = 0, y = 0;

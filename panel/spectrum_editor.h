@@ -11,7 +11,7 @@ namespace tintaro::panel {
 // marker beside each active point; black without an active point.
 void drawSpectrumCanvas();
 // The colour of the point whose swatch this is.
-void drawPointSwatch(PanelControl *swatch);
+void drawPointSwatch(PanelControl *swatch) noexcept;
 
 void onPointPosition(PanelControl *control);
 void onPointRgb(PanelControl *control);

@@ -84,7 +84,7 @@ void writeBytes(const SaveState &state, const std::vector<uint8_t> &bytes) {
 
 } // namespace
 
-int32_t load(void *instance, const LoadState *state) {
+int32_t load(void *instance, const LoadState *state) noexcept {
     ShaderInstance &self = record(instance);
     if (state != nullptr && state->mode == 0) loadBlock(self, *state);
     self.version = currentVersion;
@@ -92,7 +92,7 @@ int32_t load(void *instance, const LoadState *state) {
     return 0;
 }
 
-int32_t save(void *instance, const SaveState *state) {
+int32_t save(void *instance, const SaveState *state) noexcept {
     if (state == nullptr || state->mode != 0) return 0;
     const ShaderInstance &self = record(instance);
     writeBytes(*state, format::encodeBlockSettings(captureFields(self)));

@@ -304,7 +304,7 @@ template <int path>
 
 } // namespace
 
-void evaluate(void *instance, ShadingRecord *record) {
+void evaluate(void *instance, ShadingRecord *record) noexcept {
     const ShaderInstance &self = *static_cast<const ShaderInstance *>(instance);
     if (self.disabled == 1) return;
     int32_t source[channelCount];

@@ -102,7 +102,7 @@ uint16_t staticMorph(ShaderInstance &self, const MorphKey &lower, const MorphKey
 
 } // namespace
 
-int32_t frameUpdate(void *instance, int32_t /*frame*/, double time) {
+int32_t frameUpdate(void *instance, int32_t /*frame*/, double time) noexcept {
     ShaderInstance &self = *static_cast<ShaderInstance *>(instance);
     sampleParameters(self, time);
 

@@ -11,14 +11,41 @@ packages=(
   fonts-dejavu-core xvfb xauth xdotool
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "setup: installing ${missing[*]}" >&2
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+updated=0
+update() {
+  [ "$updated" -eq 1 ] && return 0
+  $sudo apt-get update -qq
+  updated=1
+}
+
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}" >&2
+  update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# The 32-bit DLL is tested under 32-bit wine, which is a package of the i386
+# architecture. Where dpkg cannot take that architecture (not an x86 machine,
+# or no rights to change dpkg's set-up) only this step is skipped, and the
+# win32 preset builds its programs without running them.
+if ! installed wine32:i386; then
+  if [ "$(dpkg --print-architecture)" != amd64 ]; then
+    echo "setup: skipping 32-bit wine: dpkg's architecture is $(dpkg --print-architecture), not amd64;" \
+      "the win32 preset will build its tests but not run them" >&2
+  elif ! dpkg --print-foreign-architectures | grep -qx i386 && ! $sudo dpkg --add-architecture i386; then
+    echo "setup: skipping 32-bit wine: dpkg --add-architecture i386 failed;" \
+      "the win32 preset will build its tests but not run them" >&2
+  else
+    echo "setup: installing 32-bit wine (wine32:i386) for the win32 preset's tests" >&2
+    updated=0 # the i386 package lists come with the next update
+    update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq wine32:i386 >/dev/null
+  fi
+fi

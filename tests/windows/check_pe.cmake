@@ -1,7 +1,10 @@
-# cmake -DOBJDUMP=<cross objdump> -DMODULE=<tintaro.p> -DWHAT=exports|imports -P check_pe.cmake
+# cmake -DOBJDUMP=<cross objdump> -DMODULE=<tintaro.p> -DWHAT=exports|imports|headers -P check_pe.cmake
 # exports: _mod_descrip is the DLL's only export, by name or by ordinal.
 # imports: only KERNEL32.dll and msvcrt.dll, and calloc and free come from
 # msvcrt.dll, the C runtime whose heap a host frees key records on.
+# headers: ASLR (DYNAMIC_BASE, and HIGH_ENTROPY_VA in a 64-bit DLL) and NX
+# (NX_COMPAT) are on, and the header holds no link time, which would make
+# every build's bytes differ.
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -54,6 +57,35 @@ elseif(WHAT STREQUAL "imports")
     endif()
   endforeach()
   message(STATUS "msvcrt.dll: ${fromMsvcrt}")
+elseif(WHAT STREQUAL "headers")
+  if(NOT listing MATCHES "\nMagic[\t ]+(010b|020b)")
+    message(FATAL_ERROR "${MODULE} has no PE32 or PE32+ optional header")
+  endif()
+  set(wanted DYNAMIC_BASE NX_COMPAT)
+  if(CMAKE_MATCH_1 STREQUAL "020b")
+    list(APPEND wanted HIGH_ENTROPY_VA)
+  endif()
+  set(flags)
+  set(inFlags FALSE)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^DllCharacteristics")
+      set(inFlags TRUE)
+    elseif(inFlags AND line MATCHES "^\t+([A-Z_]+)$")
+      list(APPEND flags "${CMAKE_MATCH_1}")
+    else()
+      set(inFlags FALSE)
+    endif()
+  endforeach()
+  foreach(flag IN LISTS wanted)
+    if(NOT flag IN_LIST flags)
+      message(FATAL_ERROR "${MODULE} lacks ${flag} in DllCharacteristics (has: ${flags})")
+    endif()
+  endforeach()
+  if(NOT listing MATCHES "\nTime/Date[\t ]+Thu Jan  1 00:00:00 1970\n")
+    string(REGEX MATCH "\nTime/Date[^\n]*" stamp "${listing}")
+    message(FATAL_ERROR "${MODULE} carries a link time:${stamp}")
+  endif()
+  message(STATUS "DllCharacteristics: ${flags}; no link time")
 else()
-  message(FATAL_ERROR "WHAT must be exports or imports")
+  message(FATAL_ERROR "WHAT must be exports, imports or headers")
 endif()

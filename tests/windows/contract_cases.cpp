@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <xmmintrin.h>
 
 #include "tests/windows/windows_host.h"
 
@@ -26,7 +27,7 @@ constexpr std::size_t linkRoleAt = 4, sourceChannelAt = 5, compositeModeAt = 11;
 constexpr std::size_t textureOpacityAt = 17, edgeInvertAt = 41, edgeOpacityAt = 65;
 constexpr std::size_t edgeThresholdAt = 89, fixedPartBytes = 497, keyBytes = 360;
 constexpr std::size_t keyActiveAt = 288, keyColorsAt = 72;
-constexpr int envelopeSlots = 19;
+constexpr int envelopeSlots = 19, morphSlot = 18, edgeThresholdSlot = 12;
 
 void putI32(std::vector<uint8_t> &bytes, std::size_t at, int32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -415,6 +416,211 @@ void evaluateCases(const Module &module) {
     check(equalish(slaveSample.color[0], 148 / 255.0) && slaveSample.color[1] == 0 &&
               equalish(slaveSample.color[2], 107 / 255.0),
           "the slave's colour comes from the master's source value 148");
+}
+
+namespace {
+
+// ---- The floating-point environment ----
+
+// The x87 control word; its bits 8 and 9 set the precision of x87 arithmetic.
+uint16_t x87ControlWord() {
+    uint16_t word = 0;
+    asm volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+void setX87ControlWord(uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
+constexpr uint16_t x87PrecisionBits = 0x300;
+
+uint32_t nextRandom(uint32_t &state) {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
+double unitRandom(uint32_t &state) { return (nextRandom(state) % 100001) / 100000.0; }
+
+// A morph key whose twelve spectra each have three active points (at 100, 60
+// and 0) of made-up colours, so that every channel is in use.
+std::vector<uint8_t> madeUpKey(const Block &defaults, uint32_t seed) {
+    std::vector<uint8_t> key = defaults.keys.at(0);
+    for (std::size_t at = keyColorsAt; at < keyActiveAt; ++at)
+        key[at] = static_cast<uint8_t>(nextRandom(seed));
+    for (int s = 0; s < 12; ++s)
+        for (int j = 0; j < 6; ++j)
+            key[keyActiveAt + 6 * s + j] = j == 0 || j == 2 || j == 5 ? 1 : 0;
+    return key;
+}
+
+// A sample with values mostly in 0..1, some a little outside.
+ShadingRecord madeUpSample(uint32_t &seed) {
+    ShadingRecord record{};
+    for (double &c : record.color)
+        c = unitRandom(seed) * 1.1 - 0.05;
+    record.luminosity = unitRandom(seed);
+    record.diffuse = unitRandom(seed);
+    record.specular = unitRandom(seed);
+    record.reflectivity = unitRandom(seed);
+    record.transparency = unitRandom(seed);
+    record.facingCosine = unitRandom(seed) * 1.2 - 0.1;
+    return record;
+}
+
+// The block of a surface with every channel in use, channel i in composite
+// mode (mode + 5 i) mod 13, three keys, animated morph, texture opacity and
+// edge threshold; dynamicMorph picks the kind of morph.
+Block workloadBlock(const Block &defaults, int mode, int32_t dynamicMorph) {
+    Block block = defaults;
+    for (int i = 0; i < 6; ++i) {
+        block.fixed[sourceChannelAt + i] = static_cast<uint8_t>((i + mode) % 6);
+        block.fixed[compositeModeAt + i] = static_cast<uint8_t>((mode + 5 * i) % 13);
+        putI32(block.fixed, textureOpacityAt + 4 * i, 55 + 7 * i);
+        putI32(block.fixed, edgeInvertAt + 4 * i, (i + mode) % 2);
+        putI32(block.fixed, edgeOpacityAt + 4 * i, 30 + 11 * i);
+        putF64(block.fixed, edgeThresholdAt + 8 * i, 0.35 + 0.1 * i);
+    }
+    const uint32_t seed = static_cast<uint32_t>(100 * mode);
+    block.keys = {madeUpKey(defaults, seed + 1), madeUpKey(defaults, seed + 2),
+                  madeUpKey(defaults, seed + 3)};
+    block.dynamicMorph = dynamicMorph;
+    block.envelopes[morphSlot] = newEnvelope({{0, 0.3}, {1, 1.75}});
+    block.envelopes[0] = newEnvelope({{0, 80}, {1, 33.3}});
+    block.envelopes[edgeThresholdSlot + 1] = newEnvelope({{0, 0.45}, {1, 0.9}});
+    return block;
+}
+
+// The block's bytes; its envelopes go, since load makes the instance's own.
+std::vector<uint8_t> takeBytes(Block &block) {
+    const std::vector<uint8_t> bytes = block.bytes();
+    for (void *&envelope : block.envelopes)
+        if (envelope != nullptr) envelopes().destroy(envelope);
+    block.envelopes.assign(envelopeSlots, nullptr);
+    return bytes;
+}
+
+// What frames and samples give, byte for byte: every result and output
+// record of surfaces in every composite mode, static and dynamic morph between
+// three keys at three times, and a master and a slave with the shared block.
+// kept tells whether the module left the x87 control word and MXCSR alone.
+std::vector<uint8_t> renderWorkload(const Module &module, bool &kept) {
+    const uint16_t word = x87ControlWord();
+    const unsigned int csr = _mm_getcsr();
+    std::vector<uint8_t> out;
+    const auto keep = [&out](const void *data, std::size_t size) {
+        const auto *bytes = static_cast<const uint8_t *>(data);
+        out.insert(out.end(), bytes, bytes + size);
+    };
+    const Block defaults = newInstanceBlock(module);
+    for (int mode = 0; mode < 13; ++mode) {
+        for (int32_t dynamicMorph = 0; dynamicMorph < 2; ++dynamicMorph) {
+            Block block = workloadBlock(defaults, mode, dynamicMorph);
+            const std::vector<uint8_t> bytes = takeBytes(block);
+            Instance instance(module);
+            const int32_t results[] = {loadInstance(module, instance.get(), bytes),
+                                       module.ops.init(instance.get()),
+                                       static_cast<int32_t>(module.ops.flags(instance.get()))};
+            keep(results, sizeof results);
+            uint32_t seed = static_cast<uint32_t>(2 * mode + dynamicMorph);
+            for (double time : {0.0, 0.55, 1.0}) {
+                const int32_t result = module.ops.frameUpdate(instance.get(), 0, time);
+                keep(&result, sizeof result);
+                for (int n = 0; n < 40; ++n) {
+                    ShadingRecord record = madeUpSample(seed);
+                    module.ops.evaluate(instance.get(), &record);
+                    keep(&record, sizeof record);
+                }
+            }
+        }
+    }
+
+    Block masterBlock = workloadBlock(defaults, 9, 0);
+    Block slaveBlock = workloadBlock(defaults, 11, 1);
+    slaveBlock.fixed[linkRoleAt] = 1;
+    Instance master(module), slave(module);
+    prepare(module, master.get(), masterBlock);
+    prepare(module, slave.get(), slaveBlock);
+    for (Block *block : {&masterBlock, &slaveBlock})
+        takeBytes(*block);
+    const auto *shared = static_cast<const int32_t *>(renderMemoryBlock("Tintaro"));
+    uint32_t seed = 99;
+    for (int n = 0; n < 40 && shared != nullptr; ++n) {
+        ShadingRecord record = madeUpSample(seed);
+        module.ops.evaluate(master.get(), &record);
+        keep(&record, sizeof record);
+        keep(shared, 6 * sizeof(int32_t));
+        record = madeUpSample(seed);
+        module.ops.evaluate(slave.get(), &record);
+        keep(&record, sizeof record);
+    }
+    kept = x87ControlWord() == word && _mm_getcsr() == csr;
+    return out;
+}
+
+} // namespace
+
+// A host may run with any x87 precision (some set 24 bits for speed, MSVC's
+// runtime sets 53, mingw's 64). The module's results must not change with it.
+void precisionCases(const Module &module) {
+    const uint16_t original = x87ControlWord();
+    const struct {
+        int bits;
+        uint16_t precision;
+    } settings[] = {{24, 0x000}, {53, 0x200}, {64, 0x300}};
+    std::vector<uint8_t> first;
+    for (const auto &setting : settings) {
+        setX87ControlWord(
+            static_cast<uint16_t>((original & ~x87PrecisionBits) | setting.precision));
+        bool kept = false;
+        const std::vector<uint8_t> bytes = renderWorkload(module, kept);
+        setX87ControlWord(original);
+        const std::string at = std::to_string(setting.bits) + "-bit x87 precision";
+        check(kept, "the module leaves the x87 control word and MXCSR as set, at " + at);
+        if (first.empty()) {
+            first = bytes;
+            continue;
+        }
+        const auto differ = std::mismatch(first.begin(), first.end(), bytes.begin(), bytes.end());
+        check(differ.first == first.end() && differ.second == bytes.end(),
+              "frames and samples at " + at + " give the bytes of " +
+                  std::to_string(settings[0].bits) + "-bit precision (first difference at byte " +
+                  std::to_string(differ.first - first.begin()) + " of " +
+                  std::to_string(first.size()) + ")");
+    }
+}
+
+// Not a test: how long evaluate takes on a surface of the workload.
+double evaluateNanoseconds(const Module &module) {
+    const Block defaults = newInstanceBlock(module);
+    Block block = workloadBlock(defaults, 9, 0);
+    const std::vector<uint8_t> bytes = takeBytes(block);
+    Instance instance(module);
+    loadInstance(module, instance.get(), bytes);
+    module.ops.init(instance.get());
+    module.ops.flags(instance.get());
+    module.ops.frameUpdate(instance.get(), 0, 0.55);
+    std::vector<ShadingRecord> samples(4096);
+    uint32_t seed = 7;
+    for (ShadingRecord &sample : samples)
+        sample = madeUpSample(seed);
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    double best = 0;
+    constexpr int rounds = 200;
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        double sink = 0;
+        QueryPerformanceCounter(&start);
+        for (int round = 0; round < rounds; ++round) {
+            for (const ShadingRecord &sample : samples) {
+                ShadingRecord record = sample;
+                module.ops.evaluate(instance.get(), &record);
+                sink += record.color[0];
+            }
+        }
+        QueryPerformanceCounter(&end);
+        const double seconds =
+            static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
+        const double each = seconds * 1e9 / (rounds * static_cast<double>(samples.size()));
+        if (repeat == 0 || each < best) best = each;
+        if (sink == -1) std::printf(" ");
+    }
+    return best;
 }
 
 void blockCases(const Module &module, const std::string &folder) {

@@ -1,6 +1,8 @@
 // tintaro-windows-host [MODULE]: loads tintaro.p (by default the one beside
 // this program) with LoadLibrary, drives it through the contract and prints
 // "N passed, N failed". Exit status 0 only when nothing failed.
+// tintaro-windows-host --time MODULE...: prints how long evaluate takes in
+// each module, one after the other in this one process.
 #include <cstdio>
 #include <cstring>
 
@@ -88,29 +90,64 @@ bool insideModule(const void *address, HMODULE module) {
 
 } // namespace wintest
 
+namespace {
+
+// Loads the module at path and finds its descriptor and servers.
+bool loadModule(const std::string &path, wintest::Module &module) {
+    using namespace wintest;
+    module.handle = LoadLibraryA(path.c_str());
+    if (module.handle == nullptr) {
+        std::printf("cannot load %s (error %lu)\n", path.c_str(), GetLastError());
+        return false;
+    }
+    module.descriptor = reinterpret_cast<const ModuleDescriptor *>(
+        reinterpret_cast<void *>(GetProcAddress(module.handle, "_mod_descrip")));
+    if (module.descriptor != nullptr) {
+        module.shaderEntry = findServer(*module.descriptor, "ShaderHandler");
+        module.interfaceEntry = findServer(*module.descriptor, "ShaderInterface");
+    }
+    return true;
+}
+
+int timeEvaluate(int count, char **paths) {
+    using namespace wintest;
+    for (int i = 0; i < count; ++i) {
+        Module module;
+        if (!loadModule(paths[i], module)) return 1;
+        if (module.shaderEntry == nullptr ||
+            module.shaderEntry(serverInterfaceVersion, lookup, &module.ops, nullptr) != serverOk) {
+            std::printf("%s: no shader server\n", paths[i]);
+            return 1;
+        }
+        std::printf("%s: %.1f ns per evaluate\n", paths[i], evaluateNanoseconds(module));
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
     using namespace wintest;
+    if (argc >= 2 && std::strcmp(argv[1], "--time") == 0) {
+        if (argc == 2) {
+            std::printf("usage: tintaro-windows-host --time MODULE...\n");
+            return 2;
+        }
+        return timeEvaluate(argc - 2, argv + 2);
+    }
     if (argc > 2 || (argc == 2 && std::strcmp(argv[1], "--help") == 0)) {
         std::printf("usage: tintaro-windows-host [MODULE]\n"
+                    "       tintaro-windows-host --time MODULE...\n"
                     "Loads MODULE (default: tintaro.p beside this program) and runs the\n"
-                    "contract's cases against it; prints N passed, N failed.\n");
+                    "contract's cases against it; prints N passed, N failed. With --time,\n"
+                    "prints how long evaluate takes in each MODULE.\n");
         return argc == 2 ? 0 : 2;
     }
     const std::string path = argc == 2 ? argv[1] : ownFolder() + "\\tintaro.p";
     Module module;
-    module.handle = LoadLibraryA(path.c_str());
-    if (module.handle == nullptr) {
-        std::printf("cannot load %s (error %lu)\n", path.c_str(), GetLastError());
-        return 1;
-    }
-    module.descriptor = reinterpret_cast<const ModuleDescriptor *>(
-        reinterpret_cast<void *>(GetProcAddress(module.handle, "_mod_descrip")));
+    if (!loadModule(path, module)) return 1;
     check(module.descriptor != nullptr, "GetProcAddress finds _mod_descrip");
-    if (module.descriptor != nullptr) {
-        descriptorCases(module);
-        module.shaderEntry = findServer(*module.descriptor, "ShaderHandler");
-        module.interfaceEntry = findServer(*module.descriptor, "ShaderInterface");
-    }
+    if (module.descriptor != nullptr) descriptorCases(module);
     check(module.shaderEntry != nullptr && module.interfaceEntry != nullptr,
           "both servers are in the table");
     if (module.shaderEntry != nullptr && module.interfaceEntry != nullptr) {
@@ -120,6 +157,7 @@ int main(int argc, char **argv) {
         runtimeCases(module);
         lifecycleCases(module);
         evaluateCases(module);
+        precisionCases(module);
         const std::string folder = scratchFolder();
         check(!folder.empty(), "a scratch folder can be made");
         if (!folder.empty()) {

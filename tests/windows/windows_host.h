@@ -82,7 +82,13 @@ void entryCases(Module &module);
 void runtimeCases(const Module &module);
 void lifecycleCases(const Module &module);
 void evaluateCases(const Module &module);
+void precisionCases(const Module &module);
 void blockCases(const Module &module, const std::string &folder);
 void presetFileCases(const Module &module, const std::string &folder);
+
+// ---- Measurement (tintaro-windows-host --time) ----
+
+// The best of five runs of evaluate over made-up samples, in nanoseconds per call.
+double evaluateNanoseconds(const Module &module);
 
 } // namespace wintest
