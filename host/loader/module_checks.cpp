@@ -108,39 +108,54 @@ Result<void> sharedObjectFile(const ModuleUnderCheck &module) {
     return checkSharedObjectFile(path);
 }
 
-const ModuleCheck checks[] = {
-    {"shared object file", sharedObjectFile, true},
-    {"descriptor symbol", descriptorSymbol},
-    {"sync word",
+using Id = ModuleCheckId;
+
+constexpr ModuleCheck checks[] = {
+    {Id::sharedObjectFile, "load.file",
+     "the module file is a whole ELF shared object for this machine", sharedObjectFile, true},
+    {Id::descriptorSymbol, "descriptor.symbol",
+     "_mod_descrip is a data object of the module, large enough", descriptorSymbol},
+    {Id::syncWord, "descriptor.sync-word", "word 0 of the descriptor is 0x04121994",
      [](const ModuleUnderCheck &m) {
          return word<&ModuleDescriptor::sync, moduleSyncWord>(m, "sync word");
      }},
-    {"system version",
+    {Id::systemVersion, "descriptor.system-version", "word 1 of the descriptor is 2",
      [](const ModuleUnderCheck &m) {
          return word<&ModuleDescriptor::sysVersion, moduleSysVersion>(m, "system version");
      }},
-    {"machine word",
+    {Id::machineWord, "descriptor.machine-word", "word 2 of the descriptor is 0x300",
      [](const ModuleUnderCheck &m) {
          return word<&ModuleDescriptor::machine, moduleMachine>(m, "machine word");
      }},
-    {"startup function",
+    {Id::startupFunction, "descriptor.startup", "the descriptor names a startup function",
      [](const ModuleUnderCheck &m) {
          return present<&ModuleDescriptor::startup>(m, "no startup function");
      }},
-    {"shutdown function",
+    {Id::shutdownFunction, "descriptor.shutdown", "the descriptor names a shutdown function",
      [](const ModuleUnderCheck &m) {
          return present<&ModuleDescriptor::shutdown>(m, "no shutdown function");
      }},
-    {"server table", serverTable},
+    {Id::serverTable, "servers.table",
+     "the server table is complete, inside the module and terminated", serverTable},
 };
+
+constexpr bool inIdentifierOrder() {
+    for (std::size_t i = 0; i < std::size(checks); ++i)
+        if (static_cast<std::size_t>(checks[i].id) != i) return false;
+    return true;
+}
+static_assert(std::size(checks) == moduleCheckCount && inIdentifierOrder(),
+              "one row per identifier, in the identifiers' order");
 
 } // namespace
 
 std::span<const ModuleCheck> moduleChecks() { return checks; }
 
+const ModuleCheck &moduleCheck(ModuleCheckId id) { return checks[static_cast<std::size_t>(id)]; }
+
 Finding runCheck(const ModuleCheck &check, const ModuleUnderCheck &module) {
     const Result<void> outcome = check.run(module);
-    return Finding{check.name, outcome.ok(), outcome ? std::string() : outcome.error().message};
+    return Finding{check.id, outcome.ok(), outcome ? std::string() : outcome.error().message};
 }
 
 std::vector<Finding> runModuleChecks(const ModuleUnderCheck &module, bool stopAtFailure) {

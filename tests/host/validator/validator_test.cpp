@@ -2,6 +2,7 @@
 // check fails on its fixture and passes on the sound one.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "core/panel_abi.h"
@@ -178,6 +179,30 @@ TEST(Validator, PanelChecksRunWithARegisteredToolkit) {
         EXPECT_NE(check.reason.find("without a change changed"), std::string::npos) << check.reason;
     }
     EXPECT_EQ(none.checks[0].status, Status::failed);
+}
+
+// The loader's checks are the validator's under the same names: each one the
+// validator can run (not those on the file before dlopen) is listed once.
+TEST(Validator, EveryListedCheckIsDefinedAndEveryLoaderCheckIsListed) {
+    std::set<std::string> names;
+    for (const Check &check : allChecks()) {
+        SCOPED_TRACE(check.name);
+        EXPECT_TRUE(names.insert(check.name).second) << "listed twice";
+        EXPECT_NE(check.run, nullptr);
+        EXPECT_NE(std::string(check.summary), "");
+        if (check.loaderCheck != nullptr) {
+            EXPECT_STREQ(check.name, check.loaderCheck->name);
+            EXPECT_STREQ(check.summary, check.loaderCheck->summary);
+        }
+    }
+    for (const ModuleCheck &loader : moduleChecks()) {
+        SCOPED_TRACE(loader.name);
+        int listed = 0;
+        for (const Check &check : allChecks())
+            listed += check.loaderCheck == &loader ? 1 : 0;
+        EXPECT_EQ(listed, loader.beforeLoading ? 0 : 1);
+        EXPECT_EQ(names.count(loader.name), loader.beforeLoading ? 0u : 1u);
+    }
 }
 
 TEST(Validator, OnlyAndExcludeChooseByName) {
