@@ -111,31 +111,31 @@ Result<void> sharedObjectFile(const ModuleUnderCheck &module) {
 using Id = ModuleCheckId;
 
 constexpr ModuleCheck checks[] = {
-    {Id::sharedObjectFile, "load.file",
-     "the module file is a whole ELF shared object for this machine", sharedObjectFile, true},
-    {Id::descriptorSymbol, "descriptor.symbol",
+    {Id::sharedObjectFile, true, "load.file",
+     "the module file is a whole ELF shared object for this machine", sharedObjectFile},
+    {Id::descriptorSymbol, false, "descriptor.symbol",
      "_mod_descrip is a data object of the module, large enough", descriptorSymbol},
-    {Id::syncWord, "descriptor.sync-word", "word 0 of the descriptor is 0x04121994",
+    {Id::syncWord, false, "descriptor.sync-word", "word 0 of the descriptor is 0x04121994",
      [](const ModuleUnderCheck &m) {
          return word<&ModuleDescriptor::sync, moduleSyncWord>(m, "sync word");
      }},
-    {Id::systemVersion, "descriptor.system-version", "word 1 of the descriptor is 2",
+    {Id::systemVersion, false, "descriptor.system-version", "word 1 of the descriptor is 2",
      [](const ModuleUnderCheck &m) {
          return word<&ModuleDescriptor::sysVersion, moduleSysVersion>(m, "system version");
      }},
-    {Id::machineWord, "descriptor.machine-word", "word 2 of the descriptor is 0x300",
+    {Id::machineWord, false, "descriptor.machine-word", "word 2 of the descriptor is 0x300",
      [](const ModuleUnderCheck &m) {
          return word<&ModuleDescriptor::machine, moduleMachine>(m, "machine word");
      }},
-    {Id::startupFunction, "descriptor.startup", "the descriptor names a startup function",
+    {Id::startupFunction, false, "descriptor.startup", "the descriptor names a startup function",
      [](const ModuleUnderCheck &m) {
          return present<&ModuleDescriptor::startup>(m, "no startup function");
      }},
-    {Id::shutdownFunction, "descriptor.shutdown", "the descriptor names a shutdown function",
+    {Id::shutdownFunction, false, "descriptor.shutdown", "the descriptor names a shutdown function",
      [](const ModuleUnderCheck &m) {
          return present<&ModuleDescriptor::shutdown>(m, "no shutdown function");
      }},
-    {Id::serverTable, "servers.table",
+    {Id::serverTable, false, "servers.table",
      "the server table is complete, inside the module and terminated", serverTable},
 };
 

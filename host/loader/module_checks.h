@@ -45,14 +45,14 @@ inline constexpr std::size_t moduleCheckCount = 8;
 
 struct ModuleCheck {
     ModuleCheckId id;
+    // Looks at the file only: run before dlopen, with a null handle.
+    bool beforeLoading;
     // group.name, as the validator reports it. The validator runs every check
     // but those before loading: its checks open the module with dlopen themselves.
     const char *name;
     const char *summary; // one line saying what passes
     // An error whose message is the reason (without the path) when the module fails.
     Result<void> (*run)(const ModuleUnderCheck &module);
-    // Looks at the file only: run before dlopen, with a null handle.
-    bool beforeLoading = false;
 };
 
 // One check's outcome; reason says what is wrong (empty when passed).
