@@ -105,15 +105,19 @@ TEST(Validator, TheSoundFixturePassesEveryCheck) {
 TEST(Validator, ACrashInEvaluateIsReportedAndTheRunGoesOn) {
     const Report report = run("shader_crash_evaluate", ".");
     ASSERT_EQ(report.checks.size(), allChecks().size());
+    // Checks that never call evaluate.
+    const std::set<std::string> others = {"entry.versions",          "entry.missing-services",
+                                          "entry.operations",        "state.round-trip",
+                                          "state.other-modes",       "interface.versions",
+                                          "lifecycle.create-destroy"};
+    for (const std::string &name : others)
+        EXPECT_NE(find(report, name), nullptr) << "no check named " << name;
     for (const CheckReport &check : report.checks) {
         SCOPED_TRACE(check.name);
         const bool renders = check.name.starts_with("render.");
-        const bool apart =
-            check.name.starts_with("load.") || check.name.starts_with("descriptor.") ||
-            check.name.starts_with("servers.") || check.name == "entry.versions" ||
-            check.name == "entry.missing-services" || check.name == "entry.operations" ||
-            check.name == "state.round-trip" || check.name == "state.other-modes" ||
-            check.name == "interface.versions" || check.name == "lifecycle.create-destroy";
+        const bool apart = check.name.starts_with("load.") ||
+                           check.name.starts_with("descriptor.") ||
+                           check.name.starts_with("servers.") || others.contains(check.name);
         if (renders) {
             EXPECT_EQ(check.status, Status::crashed);
             EXPECT_NE(check.reason.find("SIGSEGV"), std::string::npos) << check.reason;
