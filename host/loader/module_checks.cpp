@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 
 #include "host/loader/elf_file.h"
 
@@ -139,13 +141,30 @@ constexpr ModuleCheck checks[] = {
      "the server table is complete, inside the module and terminated", serverTable},
 };
 
-constexpr bool inIdentifierOrder() {
+// No default: an identifier added without a case here does not compile (-Wswitch).
+constexpr bool isIdentifier(ModuleCheckId id) {
+    switch (id) {
+    case Id::sharedObjectFile:
+    case Id::descriptorSymbol:
+    case Id::syncWord:
+    case Id::systemVersion:
+    case Id::machineWord:
+    case Id::startupFunction:
+    case Id::shutdownFunction:
+    case Id::serverTable:
+        return true;
+    }
+    return false;
+}
+
+// Row i holds identifier i, and the value after the last row is none: so each
+// identifier has its row, which moduleCheck finds by index.
+constexpr bool oneRowPerIdentifierInOrder() {
     for (std::size_t i = 0; i < std::size(checks); ++i)
         if (static_cast<std::size_t>(checks[i].id) != i) return false;
-    return true;
+    return !isIdentifier(static_cast<ModuleCheckId>(std::size(checks)));
 }
-static_assert(std::size(checks) == moduleCheckCount && inIdentifierOrder(),
-              "one row per identifier, in the identifiers' order");
+static_assert(oneRowPerIdentifierInOrder());
 
 } // namespace
 

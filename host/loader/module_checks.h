@@ -3,7 +3,6 @@
 // them all and show every finding. No check calls into the module.
 #pragma once
 
-#include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
@@ -41,7 +40,6 @@ enum class ModuleCheckId {
     shutdownFunction,
     serverTable,
 };
-inline constexpr std::size_t moduleCheckCount = 8;
 
 struct ModuleCheck {
     ModuleCheckId id;
