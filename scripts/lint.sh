@@ -42,11 +42,13 @@ for entry in json.load(open(os.path.join(root, 'build/dev/compile_commands.json'
 print('\n'.join(sorted(files)))
 EOF
   log=build/dev/lint-tidy.log
-  # One file per call, all cores; a finding is an error, and each file's report
-  # is printed whole once every call has ended.
-  if ! xargs -r -P "$jobs" -n 1 clang-tidy -p build/dev --quiet --warnings-as-errors='*' \
-      <build/dev/lint-sources.txt >"$log" 2>&1; then
-    grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^Error while processing' "$log" >&2 || true
+  # One file per call on every core, a finding an error; each failing file's
+  # report is written in one piece, so that reports do not interleave.
+  if ! xargs -r -P "$jobs" -n 1 sh -c \
+      'report=$(clang-tidy -p build/dev --quiet --warnings-as-errors="*" "$1" 2>&1) ||
+       { printf "%s\n" "$report"; exit 1; }' sh \
+      <build/dev/lint-sources.txt >"$log"; then
+    grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' "$log" >&2 || true
     echo "clang-tidy: $(grep -E ': (warning|error): ' "$log" | sort -u | wc -l) finding(s) in $(wc -l <build/dev/lint-sources.txt) files" >&2
     failed=1
   fi
