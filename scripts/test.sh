@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+# Source checks first, as they take about a minute: clang-format and clang-tidy (scripts/lint.sh).
+echo "== lint"
+scripts/lint.sh
 for preset in dev asan win32 win64; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null

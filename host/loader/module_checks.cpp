@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 
 #include "host/loader/elf_file.h"
 
@@ -108,39 +110,71 @@ Result<void> sharedObjectFile(const ModuleUnderCheck &module) {
     return checkSharedObjectFile(path);
 }
 
-const ModuleCheck checks[] = {
-    {"shared object file", sharedObjectFile, true},
-    {"descriptor symbol", descriptorSymbol},
-    {"sync word",
+using Id = ModuleCheckId;
+
+constexpr ModuleCheck checks[] = {
+    {Id::sharedObjectFile, true, "load.file",
+     "the module file is a whole ELF shared object for this machine", sharedObjectFile},
+    {Id::descriptorSymbol, false, "descriptor.symbol",
+     "_mod_descrip is a data object of the module, large enough", descriptorSymbol},
+    {Id::syncWord, false, "descriptor.sync-word", "word 0 of the descriptor is 0x04121994",
      [](const ModuleUnderCheck &m) {
          return word<&ModuleDescriptor::sync, moduleSyncWord>(m, "sync word");
      }},
-    {"system version",
+    {Id::systemVersion, false, "descriptor.system-version", "word 1 of the descriptor is 2",
      [](const ModuleUnderCheck &m) {
          return word<&ModuleDescriptor::sysVersion, moduleSysVersion>(m, "system version");
      }},
-    {"machine word",
+    {Id::machineWord, false, "descriptor.machine-word", "word 2 of the descriptor is 0x300",
      [](const ModuleUnderCheck &m) {
          return word<&ModuleDescriptor::machine, moduleMachine>(m, "machine word");
      }},
-    {"startup function",
+    {Id::startupFunction, false, "descriptor.startup", "the descriptor names a startup function",
      [](const ModuleUnderCheck &m) {
          return present<&ModuleDescriptor::startup>(m, "no startup function");
      }},
-    {"shutdown function",
+    {Id::shutdownFunction, false, "descriptor.shutdown", "the descriptor names a shutdown function",
      [](const ModuleUnderCheck &m) {
          return present<&ModuleDescriptor::shutdown>(m, "no shutdown function");
      }},
-    {"server table", serverTable},
+    {Id::serverTable, false, "servers.table",
+     "the server table is complete, inside the module and terminated", serverTable},
 };
+
+// No default: an identifier added without a case here does not compile (-Wswitch).
+constexpr bool isIdentifier(ModuleCheckId id) {
+    switch (id) {
+    case Id::sharedObjectFile:
+    case Id::descriptorSymbol:
+    case Id::syncWord:
+    case Id::systemVersion:
+    case Id::machineWord:
+    case Id::startupFunction:
+    case Id::shutdownFunction:
+    case Id::serverTable:
+        return true;
+    }
+    return false;
+}
+
+// Row i holds identifier i, and the value after the last row is none: so each
+// identifier has its row, which moduleCheck finds by index.
+constexpr bool oneRowPerIdentifierInOrder() {
+    for (std::size_t i = 0; i < std::size(checks); ++i)
+        if (static_cast<std::size_t>(checks[i].id) != i) return false;
+    return !isIdentifier(static_cast<ModuleCheckId>(std::size(checks)));
+}
+static_assert(oneRowPerIdentifierInOrder());
 
 } // namespace
 
 std::span<const ModuleCheck> moduleChecks() { return checks; }
 
+const ModuleCheck &moduleCheck(ModuleCheckId id) { return checks[static_cast<std::size_t>(id)]; }
+
 Finding runCheck(const ModuleCheck &check, const ModuleUnderCheck &module) {
     const Result<void> outcome = check.run(module);
-    return Finding{check.name, outcome.ok(), outcome ? std::string() : outcome.error().message};
+    return Finding{check.id, outcome.ok(), outcome ? std::string() : outcome.error().message};
 }
 
 std::vector<Finding> runModuleChecks(const ModuleUnderCheck &module, bool stopAtFailure) {

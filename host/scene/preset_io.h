@@ -1,6 +1,7 @@
-// Preset files as the host reads and writes them: only regular files are
-// read (a FIFO would block), and every write goes through writeFile
-// (host/files/atomic_file.h).
+// Preset files as the host reads and writes them: the bytes are read by the
+// host's rules for outside files (host/files/input_file.h: regular files only,
+// as a FIFO would block, and a size limit) and decoded by the codec's one
+// preset reader; every write goes through writeFile (host/files/atomic_file.h).
 #pragma once
 
 #include <string>

@@ -214,7 +214,7 @@ Verdict hostileData(const CheckInput &input) {
             if (const Saved saved = saveBytes(ops, target.list[0]); saved.result != 0)
                 return failed(what + " save returned " + std::to_string(saved.result));
             if (std::string broken = renderProbe(ops, target.list[0], 1, 1.0 / 30); !broken.empty())
-                return failed(what + ": " + broken);
+                return failed(broken.insert(0, what + ": "));
         }
     }
     return passed();

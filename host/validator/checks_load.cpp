@@ -44,30 +44,20 @@ Verdict onlyDescriptorExported(const CheckInput &input) {
     return passed();
 }
 
-// The verdict of the loader's check called name.
-Verdict loaderCheck(const CheckInput &input, const char *name) {
+// The verdict of the loader's check id.
+template <ModuleCheckId id> Verdict loaderVerdict(const CheckInput &input) {
     const RawModule raw = openRaw(input.modulePath);
     if (raw.handle == nullptr) return skipped("the module does not load: " + raw.error);
     const ModuleUnderCheck module{raw.handle, dlsym(raw.handle, "_mod_descrip")};
-    for (const ModuleCheck &check : moduleChecks()) {
-        if (std::strcmp(check.name, name) != 0) continue;
-        const Finding finding = runCheck(check, module);
-        return finding.passed ? passed() : failed(finding.reason);
-    }
-    return skipped(std::string("the loader has no check named ") + name);
+    const Finding finding = runCheck(moduleCheck(id), module);
+    return finding.passed ? passed() : failed(finding.reason);
 }
 
-template <const char *name> Verdict loaderCheckNamed(const CheckInput &input) {
-    return loaderCheck(input, name);
+// The loader's check id, under the loader's name and summary.
+template <ModuleCheckId id> Check fromLoader() {
+    const ModuleCheck &check = moduleCheck(id);
+    return {check.name, check.summary, loaderVerdict<id>, false, &check};
 }
-
-constexpr char symbolCheck[] = "descriptor symbol";
-constexpr char syncCheck[] = "sync word";
-constexpr char versionCheck[] = "system version";
-constexpr char machineCheck[] = "machine word";
-constexpr char startupCheck[] = "startup function";
-constexpr char shutdownCheck[] = "shutdown function";
-constexpr char tableCheck[] = "server table";
 
 // The descriptor once the module loads and every loader check passed; the
 // error is the SKIPPED verdict's reason.
@@ -106,21 +96,14 @@ std::vector<Check> loadChecks() {
         {"load.strict", "the module loads with every symbol bound at load time", strictLoad},
         {"load.exports", "_mod_descrip is the only symbol the module exports",
          onlyDescriptorExported},
-        {"descriptor.symbol", "_mod_descrip is a data object of the module, large enough",
-         loaderCheckNamed<symbolCheck>},
-        {"descriptor.sync-word", "word 0 of the descriptor is 0x04121994",
-         loaderCheckNamed<syncCheck>},
-        {"descriptor.system-version", "word 1 of the descriptor is 2",
-         loaderCheckNamed<versionCheck>},
-        {"descriptor.machine-word", "word 2 of the descriptor is 0x300",
-         loaderCheckNamed<machineCheck>},
-        {"descriptor.startup", "the descriptor names a startup function",
-         loaderCheckNamed<startupCheck>},
-        {"descriptor.shutdown", "the descriptor names a shutdown function",
-         loaderCheckNamed<shutdownCheck>},
+        fromLoader<ModuleCheckId::descriptorSymbol>(),
+        fromLoader<ModuleCheckId::syncWord>(),
+        fromLoader<ModuleCheckId::systemVersion>(),
+        fromLoader<ModuleCheckId::machineWord>(),
+        fromLoader<ModuleCheckId::startupFunction>(),
+        fromLoader<ModuleCheckId::shutdownFunction>(),
         {"descriptor.startup-result", "startup returns 4", startupResult},
-        {"servers.table", "the server table is complete, inside the module and terminated",
-         loaderCheckNamed<tableCheck>},
+        fromLoader<ModuleCheckId::serverTable>(),
         {"servers.shader", "the server table lists a ShaderHandler server", shaderServer},
     };
 }

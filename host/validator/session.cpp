@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -210,7 +212,8 @@ std::string evaluateProbe(const ShaderOps &ops, void *instance, const ShadingRec
     ShadingRecord &out = embedded.record;
     for (unsigned char byte : embedded.after)
         if (byte != 0x5a) return "evaluate wrote past the end of the shading record";
-    if (std::memcmp(&out.facingCosine, &in.facingCosine, sizeof(double)) != 0)
+    // Bit for bit: a -0 or another NaN in its place is a change too.
+    if (std::bit_cast<uint64_t>(out.facingCosine) != std::bit_cast<uint64_t>(in.facingCosine))
         return "evaluate changed the read-only facing cosine";
     const bool colourNanIn = isNan(in.color[0]) || isNan(in.color[1]) || isNan(in.color[2]);
     for (int field = 0; field < recordFieldCount - 1; ++field) {

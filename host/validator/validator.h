@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/errors/result.h"
+#include "host/loader/module_checks.h"
 
 namespace tintaro::host::validator {
 
@@ -51,7 +52,8 @@ struct Check {
     const char *name;    // group.name, matched by --only and --exclude
     const char *summary; // one line for --list
     Verdict (*run)(const CheckInput &input);
-    bool informational = false; // figures only: never passes or fails the run
+    bool informational = false;               // figures only: never passes or fails the run
+    const ModuleCheck *loaderCheck = nullptr; // the loader's check this one runs, if any
 };
 
 // Every check in the order they run.

@@ -16,6 +16,8 @@ namespace {
 using tintaro::host::describe;
 using tintaro::host::Finding;
 using tintaro::host::loadModule;
+using tintaro::host::moduleCheck;
+using tintaro::host::ModuleCheckId;
 using tintaro::host::startShaderServer;
 
 std::string fixture(const char *name) {
@@ -116,13 +118,14 @@ std::vector<Finding> findingsOf(const char *name, bool stopAtFailure) {
     return findings;
 }
 
-TEST(ModuleChecks, EveryCheckIsNamedAndASoundModulePassesThemAll) {
+TEST(ModuleChecks, ASoundModulePassesEveryCheckInOrder) {
     const std::vector<Finding> findings = findingsOf("sound", false);
     ASSERT_EQ(findings.size(), tintaro::host::moduleChecks().size());
-    for (const Finding &finding : findings) {
-        EXPECT_FALSE(finding.name.empty());
-        EXPECT_TRUE(finding.passed) << finding.name << ": " << finding.reason;
-        EXPECT_TRUE(finding.reason.empty()) << finding.name;
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        const char *name = moduleCheck(findings[i].check).name;
+        EXPECT_EQ(&moduleCheck(findings[i].check), &tintaro::host::moduleChecks()[i]) << name;
+        EXPECT_TRUE(findings[i].passed) << name << ": " << findings[i].reason;
+        EXPECT_TRUE(findings[i].reason.empty()) << name;
     }
 }
 
@@ -132,23 +135,23 @@ TEST(ModuleChecks, AllChecksReportEveryFaultWhileTheLoaderStopsAtTheFirst) {
     int failed = 0;
     for (const Finding &finding : all) {
         failed += finding.passed ? 0 : 1;
-        if (finding.name == "sync word") {
+        if (finding.check == ModuleCheckId::syncWord) {
             EXPECT_EQ(finding.reason.find("bad sync word"), 0u);
         }
-        EXPECT_EQ(finding.passed, finding.reason.empty()) << finding.name;
+        EXPECT_EQ(finding.passed, finding.reason.empty()) << moduleCheck(finding.check).name;
     }
     EXPECT_EQ(failed, 1);
     const std::vector<Finding> stopped = findingsOf("bad_sync", true);
     ASSERT_FALSE(stopped.empty());
-    EXPECT_EQ(stopped.back().name, "sync word");
+    EXPECT_EQ(stopped.back().check, ModuleCheckId::syncWord);
     EXPECT_FALSE(stopped.back().passed);
 }
 
 TEST(ModuleChecks, WithoutADescriptorTheLaterChecksFailWithoutReadingIt) {
     for (const Finding &finding : findingsOf("no_descriptor", false)) {
-        if (finding.name == "shared object file") continue; // the file itself is sound
-        EXPECT_FALSE(finding.passed) << finding.name;
-        EXPECT_FALSE(finding.reason.empty()) << finding.name;
+        if (finding.check == ModuleCheckId::sharedObjectFile) continue; // the file itself is sound
+        EXPECT_FALSE(finding.passed) << moduleCheck(finding.check).name;
+        EXPECT_FALSE(finding.reason.empty()) << moduleCheck(finding.check).name;
     }
 }
 
@@ -160,7 +163,7 @@ TEST(ModuleChecks, StartupIsNoCheckButTheLoadersNextStep) {
     const int before = *calls;
     for (const Finding &finding :
          tintaro::host::runModuleChecks({handle, dlsym(handle, "_mod_descrip")}, false))
-        EXPECT_TRUE(finding.passed) << finding.name << ": " << finding.reason;
+        EXPECT_TRUE(finding.passed) << moduleCheck(finding.check).name << ": " << finding.reason;
     EXPECT_EQ(*calls, before);
     {
         const auto module = loadModule(fixture("sound")); // the same object, opened again
@@ -170,7 +173,7 @@ TEST(ModuleChecks, StartupIsNoCheckButTheLoadersNextStep) {
     dlclose(handle);
     // The module whose startup refuses passes every check; only loading it fails.
     for (const Finding &finding : findingsOf("bad_startup", false))
-        EXPECT_TRUE(finding.passed) << finding.name << ": " << finding.reason;
+        EXPECT_TRUE(finding.passed) << moduleCheck(finding.check).name << ": " << finding.reason;
     EXPECT_FALSE(loadModule(fixture("bad_startup")).ok());
 }
 

@@ -2,6 +2,7 @@
 // check fails on its fixture and passes on the sound one.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "core/panel_abi.h"
@@ -104,15 +105,19 @@ TEST(Validator, TheSoundFixturePassesEveryCheck) {
 TEST(Validator, ACrashInEvaluateIsReportedAndTheRunGoesOn) {
     const Report report = run("shader_crash_evaluate", ".");
     ASSERT_EQ(report.checks.size(), allChecks().size());
+    // Checks that never call evaluate.
+    const std::set<std::string> others = {"entry.versions",          "entry.missing-services",
+                                          "entry.operations",        "state.round-trip",
+                                          "state.other-modes",       "interface.versions",
+                                          "lifecycle.create-destroy"};
+    for (const std::string &name : others)
+        EXPECT_NE(find(report, name), nullptr) << "no check named " << name;
     for (const CheckReport &check : report.checks) {
         SCOPED_TRACE(check.name);
         const bool renders = check.name.starts_with("render.");
-        const bool apart =
-            check.name.starts_with("load.") || check.name.starts_with("descriptor.") ||
-            check.name.starts_with("servers.") || check.name == "entry.versions" ||
-            check.name == "entry.missing-services" || check.name == "entry.operations" ||
-            check.name == "state.round-trip" || check.name == "state.other-modes" ||
-            check.name == "interface.versions" || check.name == "lifecycle.create-destroy";
+        const bool apart = check.name.starts_with("load.") ||
+                           check.name.starts_with("descriptor.") ||
+                           check.name.starts_with("servers.") || others.contains(check.name);
         if (renders) {
             EXPECT_EQ(check.status, Status::crashed);
             EXPECT_NE(check.reason.find("SIGSEGV"), std::string::npos) << check.reason;
@@ -178,6 +183,30 @@ TEST(Validator, PanelChecksRunWithARegisteredToolkit) {
         EXPECT_NE(check.reason.find("without a change changed"), std::string::npos) << check.reason;
     }
     EXPECT_EQ(none.checks[0].status, Status::failed);
+}
+
+// The loader's checks are the validator's under the same names: each one the
+// validator can run (not those on the file before dlopen) is listed once.
+TEST(Validator, EveryListedCheckIsDefinedAndEveryLoaderCheckIsListed) {
+    std::set<std::string> names;
+    for (const Check &check : allChecks()) {
+        SCOPED_TRACE(check.name);
+        EXPECT_TRUE(names.insert(check.name).second) << "listed twice";
+        EXPECT_NE(check.run, nullptr);
+        EXPECT_NE(std::string(check.summary), "");
+        if (check.loaderCheck != nullptr) {
+            EXPECT_STREQ(check.name, check.loaderCheck->name);
+            EXPECT_STREQ(check.summary, check.loaderCheck->summary);
+        }
+    }
+    for (const ModuleCheck &loader : moduleChecks()) {
+        SCOPED_TRACE(loader.name);
+        int listed = 0;
+        for (const Check &check : allChecks())
+            listed += check.loaderCheck == &loader ? 1 : 0;
+        EXPECT_EQ(listed, loader.beforeLoading ? 0 : 1);
+        EXPECT_EQ(names.count(loader.name), loader.beforeLoading ? 0u : 1u);
+    }
 }
 
 TEST(Validator, OnlyAndExcludeChooseByName) {
