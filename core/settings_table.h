@@ -64,7 +64,8 @@ using FieldMember =
 
 enum class Storage : uint8_t { uint8, int32, float64, morphKey };
 
-struct SettingField {
+// Ten constant rows: the columns keep the order a row reads in, not the tightest packing.
+struct SettingField {  // NOLINT(clang-analyzer-optin.performance.Padding)
     const char *name;  // as the envelope editor titles it
     const char *key;   // JSON field name
     const char *label; // the panel control's label; nullptr when the panel has no control
@@ -123,21 +124,25 @@ inline constexpr SettingField settingFields[] = { // name, key, label, form, uni
 };
 // clang-format on
 
-// The storage of field, from its member.
+// The storage of field and whether it is per channel, from its member.
 constexpr Storage storageOf(const SettingField &field) {
-    switch (field.member.index()) {
-    case 1:
-    case 3:
-        return Storage::uint8;
-    case 2:
-        return Storage::morphKey;
-    case 5:
-        return Storage::float64;
-    default:
-        return Storage::int32;
-    }
+    return std::visit(
+        []<class T>(T SavedFields::*) {
+            using Value = std::remove_all_extents_t<T>;
+            if constexpr (std::is_same_v<Value, uint8_t>)
+                return Storage::uint8;
+            else if constexpr (std::is_same_v<Value, int32_t>)
+                return Storage::int32;
+            else if constexpr (std::is_same_v<Value, double>)
+                return Storage::float64;
+            else
+                return Storage::morphKey;
+        },
+        field.member);
 }
-constexpr bool perChannel(const SettingField &field) { return field.member.index() >= 3; }
+constexpr bool perChannel(const SettingField &field) {
+    return std::visit([]<class T>(T SavedFields::*) { return std::is_array_v<T>; }, field.member);
+}
 
 // visit(value) with the value of field in fields (channel's, for a
 // per-channel field) as a reference of the field's own type.
