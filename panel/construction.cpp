@@ -1,7 +1,9 @@
 #include "panel/construction.h"
 
 #include <cstdint>
+#include <string_view>
 
+#include "core/settings_table.h"
 #include "panel/envelope_buttons.h"
 #include "panel/key_bar.h"
 #include "panel/panel_frame.h"
@@ -14,12 +16,6 @@ namespace tintaro::panel {
 
 namespace {
 
-constexpr const char *channelNames[] = {"Color",        "Luminosity",   "Diffuse", "Specular",
-                                        "Reflectivity", "Transparency", nullptr};
-constexpr const char *compositeNames[] = {
-    "Normal", "Multiply", "Screen", "Overlay",    "Difference", "Addition",   "Subtract",
-    "Darken", "Lighten",  "Hue",    "Saturation", "Color",      "Luminosity", nullptr};
-constexpr const char *linkNames[] = {"Master", "Slave", nullptr};
 constexpr const char *colorModeNames[] = {"  RGB  ", "  HSV  ", nullptr};
 constexpr const char *editNames[] = {"  Color  ", "  Alpha  ", nullptr};
 
@@ -34,6 +30,10 @@ constexpr ControlDesc choiceDesc(const char *const *items, intptr_t width) {
 }
 constexpr ControlDesc rangeDesc(intptr_t width, intptr_t low, intptr_t high) {
     return {controlKindRange, {{width}, {low}, {high}}};
+}
+// A slider over the range the settings table gives field.
+constexpr ControlDesc sliderDesc(intptr_t width, const SettingField &field) {
+    return rangeDesc(width, static_cast<intptr_t>(field.min), static_cast<intptr_t>(field.max));
 }
 constexpr ControlDesc areaDesc(intptr_t width, intptr_t height) {
     return {controlKindArea, {{width}, {height}, {0}}};
@@ -76,16 +76,16 @@ struct ControlSpec {
 };
 
 // clang-format off
-const ControlSpec controlTable[] = {
-    {&Controls::channelTabs, "TabChoiceControl", "", choiceDesc(channelNames, 0), 10, false, 7, First::tab, event<switchSpectrum>, nullptr, Data::none},
+constexpr ControlSpec controlTable[] = {
+    {&Controls::channelTabs, "TabChoiceControl", "", choiceDesc(channelLabels, 0), 10, false, 7, First::tab, event<switchSpectrum>, nullptr, Data::none},
     {&Controls::disableButton, "BoolButtonControl", "Disable", boolDesc(), 555, false, 1, First::disabled, eventOf<onDisable>, nullptr, Data::none},
-    {&Controls::sourcePopup, "PopupControl", "Spectrum Source Channel  ", choiceDesc(channelNames, 330), 220, true, 40, First::shown, nullptr, nullptr, Data::none},
-    {&Controls::compositePopup, "PopupControl", "Composite Mode  ", choiceDesc(compositeNames, 330), 220, true, 60, First::shown, nullptr, nullptr, Data::none},
-    {&Controls::opacitySlider, "MiniSliderControl", "Spectrum Opacity (%)  ", rangeDesc(80, 0, 100), 220, true, 80, First::shown, nullptr, nullptr, Data::none},
+    {&Controls::sourcePopup, "PopupControl", "Spectrum Source Channel  ", choiceDesc(settingField("source").choices, 330), 220, true, 40, First::shown, nullptr, nullptr, Data::none},
+    {&Controls::compositePopup, "PopupControl", "Composite Mode  ", choiceDesc(settingField("mode").choices, 330), 220, true, 60, First::shown, nullptr, nullptr, Data::none},
+    {&Controls::opacitySlider, "MiniSliderControl", "Spectrum Opacity (%)  ", sliderDesc(80, settingField("textureOpacity")), 220, true, 80, First::shown, nullptr, nullptr, Data::none},
     {&Controls::invertToggle, "BoolControl", "Invert  ", boolDesc(), 8, false, 100, First::shown, nullptr, nullptr, Data::none},
-    {&Controls::edgeOpacitySlider, "MiniSliderControl", "Edge Opacity (%)  ", rangeDesc(80, 0, 100), 220, true, 100, First::shown, event<onEdgeOpacity>, nullptr, Data::none},
+    {&Controls::edgeOpacitySlider, "MiniSliderControl", "Edge Opacity (%)  ", sliderDesc(80, settingField("edgeOpacity")), 220, true, 100, First::shown, event<onEdgeOpacity>, nullptr, Data::none},
     {&Controls::edgeThresholdField, "FloatControl", "Edge Threshold", floatDesc(), 420, true, 100, First::shown, nullptr, nullptr, Data::none},
-    {&Controls::linkChoice, "ChoiceControl", "", choiceDesc(linkNames, 0), 520, true, 100, First::shown, nullptr, nullptr, Data::none},
+    {&Controls::linkChoice, "ChoiceControl", "", choiceDesc(settingField("linkRole").choices, 0), 520, true, 100, First::shown, nullptr, nullptr, Data::none},
     {&Controls::spectrumCanvas, "CanvasControl", "", areaDesc(32, 256), 30, false, 140, First::shown, nullptr, canvasDraw, Data::none},
     {&Controls::colorModeChoice, "ChoiceControl", "Color Mode", choiceDesc(colorModeNames, 0), 420, true, 149, First::hsvMode, eventOf<onColorMode>, nullptr, Data::none},
     {&Controls::editChoice, "ChoiceControl", "Edit ", choiceDesc(editNames, 0), 190, false, 149, First::editAlpha, event<switchSpectrum>, nullptr, Data::none},
@@ -105,6 +105,25 @@ const ControlSpec controlTable[] = {
     {&Controls::saveButton, "FileButtonControl", "Save", textDesc(60), 420, false, 410, First::presetPath, event<onSavePreset>, nullptr, Data::zero},
 };
 
+// A setting's control carries the table's label, with the blanks the layout adds.
+constexpr bool labelledAs(PanelControl *Controls::*handle, const SettingField &field) {
+    for (const ControlSpec &spec : controlTable) {
+        if (spec.handle != handle) continue;
+        const std::string_view label = spec.label, own = field.label;
+        return label.starts_with(own) &&
+               label.find_first_not_of(' ', own.size()) == std::string_view::npos;
+    }
+    return false;
+}
+static_assert(labelledAs(&Controls::sourcePopup, settingField("source")));
+static_assert(labelledAs(&Controls::compositePopup, settingField("mode")));
+static_assert(labelledAs(&Controls::opacitySlider, settingField("textureOpacity")));
+static_assert(labelledAs(&Controls::invertToggle, settingField("edgeInvert")));
+static_assert(labelledAs(&Controls::edgeOpacitySlider, settingField("edgeOpacity")));
+static_assert(labelledAs(&Controls::edgeThresholdField, settingField("edgeThreshold")));
+static_assert(labelledAs(&Controls::linkChoice, settingField("linkRole")));
+static_assert(labelledAs(&Controls::dynamicMorphToggle, settingField("dynamicMorph")));
+
 struct PointSpec {
     PanelControl *(Controls::*row)[pointCount];
     const char *type;
@@ -118,7 +137,7 @@ struct PointSpec {
 constexpr int32_t firstRowY = 180, rowStep = 30;
 
 const PointSpec pointTable[] = {
-    {&Controls::pointPositionSlider, "MiniSliderControl", rangeDesc(20, 0, 100), 80, 0, eventOf<onPointPosition>, nullptr},
+    {&Controls::pointPositionSlider, "MiniSliderControl", rangeDesc(20, 0, maxPosition), 80, 0, eventOf<onPointPosition>, nullptr},
     {&Controls::pointRgb, "MiniRGBControl", int3Desc(), 170, 0, eventOf<onPointRgb>, nullptr},
     {&Controls::pointHsv, "MiniHSVControl", int3Desc(), 170, 0, eventOf<onPointHsv>, nullptr},
     {&Controls::pointActive, "BoolControl", boolDesc(), 570, 0, eventOf<onPointActive>, nullptr},

@@ -2,13 +2,16 @@
 
 #include <cstdio>
 
+#include "core/settings_table.h"
 #include "host/scene/names.h"
 
 namespace tintaro::host {
 namespace {
 
-template <std::size_t N> std::string nameOf(const char *const (&table)[N], int value) {
-    if (value >= 0 && static_cast<std::size_t>(value) < N) return table[value];
+// The name of a named field's value, or #value where it has none.
+std::string nameOf(const SettingField &field, int value) {
+    if (value >= 0 && static_cast<std::size_t>(value) < field.names.size())
+        return field.names[static_cast<std::size_t>(value)];
     std::string text = "#";
     return text.append(std::to_string(value));
 }
@@ -30,8 +33,8 @@ std::string channelLine(const SettingsData &s, int i) {
         envelopes.append(g == 0 ? "" : " / ")
             .append(envelopeText(s.envelopes[envelopeSlotIndex(g, i)]));
     return printed("  %-13s %-13s %-11s %8d %6d %10g %-6s %s\n", names::channels[i],
-                   nameOf(names::channels, s.sourceChannel[i]).c_str(),
-                   nameOf(names::modes, s.compositeMode[i]).c_str(), s.textureOpacity[i],
+                   nameOf(settingField("source"), s.sourceChannel[i]).c_str(),
+                   nameOf(settingField("mode"), s.compositeMode[i]).c_str(), s.textureOpacity[i],
                    s.edgeOpacity[i], s.edgeThreshold[i], s.edgeInvert[i] == 1 ? "yes" : "no",
                    envelopes.c_str());
 }
@@ -56,7 +59,7 @@ std::string spectrumLine(const MorphKey &key, int s) {
 
 std::string settingsSummary(const SettingsData &s) {
     std::string out = printed("version %d, link role %s, %s morph, %zu morph key%s\n", s.version,
-                              nameOf(names::linkRoles, s.linkRole).c_str(),
+                              nameOf(settingField("linkRole"), s.linkRole).c_str(),
                               s.dynamicMorph != 0 ? "dynamic" : "static", s.keys.size(),
                               s.keys.size() == 1 ? "" : "s");
     out += "channels:\n";

@@ -45,7 +45,7 @@ std::size_t JsonAt::size() const {
     return value_.size();
 }
 
-void JsonAt::allowOnly(std::initializer_list<std::string_view> names) const {
+void JsonAt::allowOnly(std::span<const std::string_view> names) const {
     expectObject();
     for (const auto &[key, unused] : value_.items()) {
         bool known = false;

@@ -46,7 +46,10 @@ class JsonAt {
     JsonAt item(std::size_t index) const;
     std::size_t size() const; // of an array
     // Refuses fields other than these, so a misspelt name is not silently ignored.
-    void allowOnly(std::initializer_list<std::string_view> names) const;
+    void allowOnly(std::span<const std::string_view> names) const;
+    void allowOnly(std::initializer_list<std::string_view> names) const {
+        allowOnly(std::span<const std::string_view>(names.begin(), names.size()));
+    }
     void expectObject() const;
     void expectArray(std::size_t minItems, std::size_t maxItems) const;
 

@@ -85,8 +85,10 @@ inline constexpr int maxSceneDepth = 16; // reflection and transparency bounces
 // pixel's further bounces are left out (and the render says how many pixels).
 inline constexpr int secondaryRayBudget = 64;
 // What one shader instance costs in the module and the host, besides its
-// data block (measured: about 38 KiB), and the most all instances may take.
-inline constexpr std::size_t shaderInstanceBytes = std::size_t{40} << 10;
+// data block, and the most all instances may take. The contract does not
+// tell an instance's size: a test holds the figure to the module's record
+// (56,608 bytes on a 64-bit build) and to examples/README.md.
+inline constexpr std::size_t shaderInstanceBytes = std::size_t{60} << 10;
 inline constexpr std::size_t maxShaderMemoryBytes = std::size_t{1} << 30;
 
 struct Scene {

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 #include <type_traits>
 
+#include "core/settings_table.h"
 #include "host/scene/names.h"
 #include "host/scene/ranges.h"
 #include "host/scene/settings_check.h"
@@ -222,17 +224,62 @@ EnvelopeData envelopeFromJson(const JsonAt &at, Warnings *w) {
     return envelope;
 }
 
+// ---- the fields of the settings table ----
+
+// The field's value as JSON: its name for a named field, true or false for
+// a flag that holds 0 or 1, the number otherwise.
+Json fieldToJson(const SettingField &field, const SavedFields &s, int channel) {
+    return withValue(field, s, channel, [&](const auto &value) -> Json {
+        using T = std::remove_cvref_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, MorphKey>) {
+            return keyToJson(value);
+        } else if constexpr (std::is_same_v<T, double>) {
+            return exactDouble(value);
+        } else {
+            if (field.form == Form::named) return nameOr(field.names, value);
+            if (field.form == Form::flag) return flagJson(value);
+            return value;
+        }
+    });
+}
+
+// The field from at into s, as its form reads it; outside its range warns
+// when the field says so.
+void readField(const JsonAt &at, const SettingField &field, SavedFields &s, int channel,
+               Warnings *w) {
+    withValue(field, s, channel, [&](auto &value) {
+        using T = std::remove_cvref_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, MorphKey>) {
+            value = keyFromJson(at, value, w);
+        } else if constexpr (std::is_same_v<T, double>) {
+            value = readReal(at, {field.min, field.max}, w);
+        } else if (field.form == Form::named) {
+            readNamed(at, field.names, field.noun, value, w);
+        } else if (field.form == Form::flag) {
+            readFlag(at, value, w);
+        } else if (field.warns) {
+            readWhole(at, value, {static_cast<int64_t>(field.min), static_cast<int64_t>(field.max)},
+                      w);
+        } else {
+            readWhole(at, value);
+        }
+    });
+}
+
+// The fields of the table that sit in a channel (perChannel) or not, in
+// stored order; with morph keys or without.
+template <class Each> void eachField(bool channel, bool keys, Each each) {
+    for (const SettingField &field : settingFields)
+        if (perChannel(field) == channel && (field.form == Form::key) == keys) each(field);
+}
+
 // ---- channels ----
 
 Json channelToJson(const SettingsData &s, int i) {
     Json out = Json::object();
     out["target"] = names::channels[i];
-    out["source"] = nameOr(names::channels, s.sourceChannel[i]);
-    out["mode"] = nameOr(names::modes, s.compositeMode[i]);
-    out["textureOpacity"] = s.textureOpacity[i];
-    out["edgeInvert"] = flagJson(s.edgeInvert[i]);
-    out["edgeOpacity"] = s.edgeOpacity[i];
-    out["edgeThreshold"] = exactDouble(s.edgeThreshold[i]);
+    eachField(true, false,
+              [&](const SettingField &field) { out[field.key] = fieldToJson(field, s, i); });
     for (int g = 0; g < groupMorph; ++g) {
         const auto &envelope = s.envelopes[envelopeSlotIndex(g, i)];
         if (envelope) out[names::channelEnvelopes[g]] = envelopeToJson(*envelope);
@@ -246,28 +293,27 @@ void readChannel(const JsonAt &at, SettingsData &s, int i, Warnings *w) {
         if (at.has(name))
             s.envelopes[envelopeSlotIndex(g, i)] = envelopeFromJson(at.field(name), w);
     }
-    if (at.has("source"))
-        readNamed(at.field("source"), names::channels, "channel", s.sourceChannel[i], w);
-    if (at.has("mode"))
-        readNamed(at.field("mode"), names::modes, "composite mode", s.compositeMode[i], w);
-    if (at.has("textureOpacity"))
-        readWhole(at.field("textureOpacity"), s.textureOpacity[i], ranges::percent, w);
-    if (at.has("edgeInvert")) readFlag(at.field("edgeInvert"), s.edgeInvert[i], w);
-    if (at.has("edgeOpacity"))
-        readWhole(at.field("edgeOpacity"), s.edgeOpacity[i], ranges::percent, w);
-    if (at.has("edgeThreshold"))
-        s.edgeThreshold[i] = readReal(at.field("edgeThreshold"), ranges::edgeThreshold, w);
+    eachField(true, false, [&](const SettingField &field) {
+        if (at.has(field.key)) readField(at.field(field.key), field, s, i, w);
+    });
+}
+
+// The field names of a channel: its target, its fields, its envelopes.
+std::vector<std::string_view> channelFieldNames() {
+    std::vector<std::string_view> known = {"target"};
+    eachField(true, false, [&](const SettingField &field) { known.emplace_back(field.key); });
+    known.insert(known.end(), names::channelEnvelopes.begin(), names::channelEnvelopes.end());
+    return known;
 }
 
 // Channels are listed in target order, or in any order with "target".
 void readChannels(const JsonAt &at, SettingsData &s, Warnings *w) {
     at.expectArray(0, channelCount);
+    static const std::vector<std::string_view> known = channelFieldNames();
     bool seen[channelCount] = {};
     for (std::size_t n = 0; n < at.size(); ++n) {
         const JsonAt channel = at.item(n);
-        channel.allowOnly({"target", "source", "mode", "textureOpacity", "edgeInvert",
-                           "edgeOpacity", "edgeThreshold", names::channelEnvelopes[0],
-                           names::channelEnvelopes[1], names::channelEnvelopes[2]});
+        channel.allowOnly(known);
         int target = static_cast<int>(n);
         if (channel.has("target"))
             target = static_cast<int>(
@@ -277,6 +323,16 @@ void readChannels(const JsonAt &at, SettingsData &s, Warnings *w) {
         seen[target] = true;
         readChannel(channel, s, target, w);
     }
+}
+
+// The field names of the settings: the single fields, the channels, keys
+// and morph envelope, then the morph key fields.
+std::vector<std::string_view> settingsFieldNames() {
+    std::vector<std::string_view> known;
+    eachField(false, false, [&](const SettingField &field) { known.emplace_back(field.key); });
+    known.insert(known.end(), {"channels", "keys", "morphEnvelope"});
+    eachField(false, true, [&](const SettingField &field) { known.emplace_back(field.key); });
+    return known;
 }
 
 } // namespace
@@ -309,9 +365,8 @@ double readExactDouble(const JsonAt &at) {
 
 Json settingsToJson(const SettingsData &s) {
     Json out = Json::object();
-    out["version"] = s.version;
-    out["linkRole"] = nameOr(names::linkRoles, s.linkRole);
-    out["dynamicMorph"] = flagJson(s.dynamicMorph);
+    eachField(false, false,
+              [&](const SettingField &field) { out[field.key] = fieldToJson(field, s, 0); });
     Json channels = Json::array();
     for (int i = 0; i < channelCount; ++i)
         channels.push_back(channelToJson(s, i));
@@ -321,19 +376,20 @@ Json settingsToJson(const SettingsData &s) {
         keys.push_back(keyToJson(key));
     out["keys"] = std::move(keys);
     if (const auto &morph = s.envelopes[morphSlot]) out["morphEnvelope"] = envelopeToJson(*morph);
-    out["blendedKey"] = keyToJson(s.blendedKey);
+    eachField(false, true,
+              [&](const SettingField &field) { out[field.key] = fieldToJson(field, s, 0); });
     return out;
 }
 
 SettingsData settingsFromJson(const JsonAt &at, std::vector<Error> *w) {
-    at.allowOnly(
-        {"version", "linkRole", "dynamicMorph", "channels", "keys", "morphEnvelope", "blendedKey"});
+    static const std::vector<std::string_view> known = settingsFieldNames();
+    at.allowOnly(known);
     SettingsData s = defaultSettings();
     const MorphKey baseKey = defaultMorphKey();
-    if (at.has("version")) readWhole(at.field("version"), s.version);
-    if (at.has("linkRole"))
-        readNamed(at.field("linkRole"), names::linkRoles, "link role", s.linkRole, w);
-    if (at.has("dynamicMorph")) readFlag(at.field("dynamicMorph"), s.dynamicMorph, w);
+    const auto readSingle = [&](const SettingField &field) {
+        if (at.has(field.key)) readField(at.field(field.key), field, s, 0, w);
+    };
+    eachField(false, false, readSingle);
     if (at.has("channels")) readChannels(at.field("channels"), s, w);
     if (at.has("keys")) {
         const JsonAt keys = at.field("keys");
@@ -344,7 +400,7 @@ SettingsData settingsFromJson(const JsonAt &at, std::vector<Error> *w) {
     }
     if (at.has("morphEnvelope"))
         s.envelopes[morphSlot] = envelopeFromJson(at.field("morphEnvelope"), w);
-    if (at.has("blendedKey")) s.blendedKey = keyFromJson(at.field("blendedKey"), s.blendedKey, w);
+    eachField(false, true, readSingle);
     // What every reader of settings refuses, so from-json, to-json and render agree.
     if (const Result<void> checked = checkSettings(s); !checked) at.fail(checked.error().message);
     return s;

@@ -20,8 +20,8 @@ Json settingsToJson(const SettingsData &settings);
 
 // Settings from at, defaults where fields are missing. Throws InputError
 // naming the field that does not fit. A value that can be stored but lies
-// outside its range (ranges.h) is kept, and warnings, when given, gets one
-// entry naming its path (the file left empty).
+// outside its range (the settings table, ranges.h) is kept, and warnings,
+// when given, gets one entry naming its path (the file left empty).
 SettingsData settingsFromJson(const JsonAt &at, std::vector<Error> *warnings = nullptr);
 
 // Settings from the JSON text of the file named name, as settingsFromJson;

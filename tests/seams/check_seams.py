@@ -18,7 +18,7 @@ import subprocess
 import sys
 from collections import defaultdict
 
-SHARED = ("core/host_abi.h", "core/panel_abi.h", "core/settings_model.h")
+SHARED = ("core/host_abi.h", "core/panel_abi.h", "core/settings_model.h", "core/settings_table.h")
 
 # (room prefix, allowed include prefixes or exact files); the first match wins.
 RULES = [

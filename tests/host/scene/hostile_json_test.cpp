@@ -102,7 +102,8 @@ TEST(HostileJson, ShaderMemoryIsBounded) {
     const std::string message = describe(scene.error());
     EXPECT_EQ(message.rfind("many.json: surfaces[", 0), 0u) << message;
     EXPECT_NE(message.find("]: the shaders up to here need more than 1024 MiB (each instance "
-                           "about 40 KiB and its data block)"),
+                           "about " +
+                           std::to_string(shaderInstanceBytes >> 10) + " KiB and its data block)"),
               std::string::npos)
         << message;
 }
