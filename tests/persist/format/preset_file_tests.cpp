@@ -1,11 +1,12 @@
 // Preset files on disk: round trip, refusals, and replacing a file safely
 // without changing what it is: its mode, the links that lead to it.
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
+#ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -98,6 +99,9 @@ TEST_F(PresetFile, FailedWritesKeepTheOldFile) {
     EXPECT_FALSE(format::writePresetFile(path("no-such-folder/x.tnx"), defaultSettings(), error));
     EXPECT_NE(error.find("cannot be created"), std::string::npos) << error;
 
+#ifdef _WIN32
+    GTEST_SKIP() << "a write failing part-way needs RLIMIT_FSIZE, which Windows lacks";
+#else
     // A file-size limit below the preset's size makes the write fail part-way.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
@@ -112,8 +116,10 @@ TEST_F(PresetFile, FailedWritesKeepTheOldFile) {
 
     EXPECT_EQ(contents(file), old);
     EXPECT_EQ(fileCount(), 1u);
+#endif
 }
 
+#ifndef _WIN32
 fs::perms modeOf(const fs::path &file) { return fs::status(file).permissions(); }
 
 ino_t inodeOf(const fs::path &file) {
@@ -328,6 +334,30 @@ TEST_F(PresetFile, DevicesAndFifosAreWrittenNotReplaced) {
     EXPECT_FALSE(format::readPresetFile(fifo, target, error));
     EXPECT_EQ(error, fifo + ": is not a regular file");
 }
+#else
+// POSIX alone: these are skipped on Windows by name, with the reason. The
+// Windows rules (read-only attribute, attributes kept, sharing) are tested
+// in file_system_tests.cpp.
+TEST_F(PresetFile, ReplacedFilesKeepTheirPermissionBits) {
+    GTEST_SKIP() << "POSIX mode bits and umask: a Windows file has a read-only attribute instead";
+}
+TEST_F(PresetFile, SymbolicLinksAreWrittenThrough) {
+    GTEST_SKIP() << "mingw-w64's std::filesystem makes no symbolic links (ENOSYS)";
+}
+TEST_F(PresetFile, LinkLoopsAreRefusedAndNothingIsWritten) {
+    GTEST_SKIP() << "mingw-w64's std::filesystem makes no symbolic links (ENOSYS)";
+}
+TEST_F(PresetFile, AFolderThatCannotBeWrittenIsNamedAndTheFileKept) {
+    GTEST_SKIP() << "POSIX folder permissions, fork and setuid";
+}
+TEST_F(PresetFile, AReadOnlyFileIsRefusedForEveryUser) {
+    GTEST_SKIP() << "POSIX mode bits, fork and setuid";
+}
+TEST_F(PresetFile, AReplacedFileKeepsItsOwner) { GTEST_SKIP() << "POSIX owners and chown"; }
+TEST_F(PresetFile, DevicesAndFifosAreWrittenNotReplaced) {
+    GTEST_SKIP() << "mknod and mkfifo: Windows has neither";
+}
+#endif
 
 } // namespace
 } // namespace tintaro
