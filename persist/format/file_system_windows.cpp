@@ -211,6 +211,25 @@ HANDLE createTemporary(const std::wstring &target, DWORD attributes, std::wstrin
     return INVALID_HANDLE_VALUE;
 }
 
+// Why the move over target failed. A file open elsewhere shows as access
+// denied; a look at the file tells that apart, so the user hears which.
+DWORD replaceError(const std::wstring &target, bool exists) {
+    const DWORD code = GetLastError();
+    if (code != ERROR_ACCESS_DENIED || !exists) return code;
+    const HANDLE probe =
+        CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        return code;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : code;
+}
+
+// Writes contents to a temporary beside target and moves it over target.
+// MoveFileExW rather than ReplaceFileW: the latter leaves files of its own
+// behind when it fails under some systems (wine). The temporary is made with
+// the replaced file's attributes, so they carry over.
 bool replaceRegular(const std::string &path, const std::wstring &target, bool exists,
                     DWORD attributes, std::span<const uint8_t> contents, Fault &fault) {
     constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
@@ -235,12 +254,9 @@ bool replaceRegular(const std::string &path, const std::wstring &target, bool ex
     } else if (!file.reset()) {
         fault = systemFault(Step::write);
     } else if (injected(Step::replace) ||
-               // ReplaceFileW keeps the replaced file's attributes, security and
-               // creation time; a new file is moved into place.
-               !(exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                        : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))) {
-        fault = systemFault(Step::replace);
+               !MoveFileExW(temporary.c_str(), target.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        fault = {Step::replace, reason(replaceError(target, exists))};
     } else {
         return true;
     }
