@@ -146,6 +146,12 @@ void wideNameCases(const std::string &folder) {
           "a read-only preset still loads: " + error);
     check(wideEntries(wideFolder).size() == cases.size() + 1, "no temporary beside a refused save");
 
+    // The null device is written in place, never replaced, and not read as a preset.
+    check(tintaro::format::writePresetFile("NUL", settings, error), "NUL is written: " + error);
+    check(!tintaro::format::readPresetFile("NUL", read, error) &&
+              error == "NUL: is not a regular file",
+          "NUL is not read as a preset: " + error);
+
     // A folder path of over 260 characters, by the \\?\ prefix.
     std::wstring deep = L"\\\\?\\" + wideFolder;
     std::string deepNarrow = names;
