@@ -136,6 +136,11 @@ TEST(FileSystem, PathsLongerThan260CharactersWork) {
     SettingsData read;
     ASSERT_TRUE(format::readPresetFile(file, read, error)) << error;
     EXPECT_EQ(format::encodePreset(read), format::encodePreset(settings));
+
+    // The longest name a folder takes: the temporary's name is short whatever the file's.
+    const std::string longest = std::string(251, 'n') + ".tnx";
+    ASSERT_TRUE(format::writePresetFile(deep + separator + longest, settings, error)) << error;
+    EXPECT_EQ(namesIn(deep), (std::vector<std::string>{"long path preset.tnx", longest}));
 }
 
 #ifdef _WIN32
