@@ -1,24 +1,18 @@
 #include "panel/presets.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 
 #include "core/settings_transfer.h"
 #include "panel/key_bar.h"
 #include "panel/panel_state.h"
 #include "panel/sync.h"
+#include "persist/format/file_system.h"
 #include "persist/format/preset_file.h"
 #include "persist/format/preset_format.h"
 
 namespace tintaro::panel {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE *file) const { std::fclose(file); }
-};
 
 // The button's text into presetPath; false, presetPath untouched, when it
 // does not fit (a byte more is read so that a longer text shows itself).
@@ -70,10 +64,9 @@ void onLoadPreset() {
     const std::string path = state.presetPath;
     // Only a regular file is opened: a folder has nothing to load, and a pipe or
     // device could keep the panel waiting.
-    std::error_code code;
-    std::unique_ptr<std::FILE, FileCloser> file(
-        std::filesystem::is_regular_file(path, code) ? std::fopen(path.c_str(), "rb") : nullptr);
-    if (file == nullptr) {
+    format::files::InputFile file;
+    format::files::Fault fault;
+    if (!file.open(path, fault)) {
         showPattern(c.loadButton);
         return;
     }
@@ -83,9 +76,10 @@ void onLoadPreset() {
     setText(c.loadButton, state.presetPath);
 
     char magic[sizeof format::presetMagic] = {};
-    const bool isPreset = std::fread(magic, 1, sizeof magic, file.get()) == sizeof magic &&
+    std::size_t got = 0;
+    const bool isPreset = file.read(magic, sizeof magic, got, fault) && got == sizeof magic &&
                           std::memcmp(magic, format::presetMagic, sizeof magic) == 0;
-    file.reset();
+    file.close();
     if (!isPreset) return; // not a preset at all: nothing to report
 
     SettingsData settings;

@@ -1,15 +1,10 @@
-// Every file the host writes goes through writeFile, so that no write leaves
-// a half-written file or replaces something that is not a file:
-// - a target that exists and is not a regular file (a device, a FIFO) is
-//   written directly, never replaced (render -o /dev/null);
-// - a symlink is followed and the file it leads to is replaced in its own
-//   folder, so the link stays;
-// - a replaced file keeps its permission bits; a new one gets 0666 less the umask;
-// - a read-only target is refused;
-// - the new contents go to a temporary file of a unique name (O_EXCL) beside
-//   the target, renamed over it once complete; on any failure it is removed
-//   and the target is as it was.
-// Failures name the path and the system's reason.
+// Every file the host writes goes through writeFile, which replaces it by the
+// codec's one policy (format::files::replaceFile in
+// persist/format/file_system.h, the module's preset writer's too): links
+// followed, devices and FIFOs written in place, folders and read-only files
+// refused, mode and owner kept, a temporary renamed over the file and never
+// left behind. On top of it the host refuses an empty name and gives failures
+// as "cannot write 'PATH': REASON".
 #pragma once
 
 #include <cstdint>

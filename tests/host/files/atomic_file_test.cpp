@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/files/atomic_file.h"
+#include "persist/format/file_system.h"
 
 namespace tintaro::host {
 namespace {
@@ -221,6 +222,37 @@ TEST_F(AtomicFile, AWritePastTheFileSizeLimitFailsAndCleansUp) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(contents(file), "old");
     EXPECT_EQ(entries(), std::vector<std::string>{"big.json"});
+}
+
+// The host's writer is the codec's: a step that fails is reported with the
+// system's reason for that step, and no temporary is left.
+TEST_F(AtomicFile, EachFailingStepGivesItsReasonAndLeavesNoTemporary) {
+    using format::files::Step;
+    const std::string file = path("out.json");
+    std::ofstream(file) << "old";
+    for (const Step step : {Step::create, Step::write, Step::flush, Step::replace}) {
+        format::files::failNextForTesting(step, EIO);
+        const Result<void> written = writeFile(file, "new");
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.error().message, "cannot write '" + file + "': Input/output error");
+        EXPECT_EQ(contents(file), "old");
+        EXPECT_EQ(entries(), std::vector<std::string>{"out.json"});
+    }
+}
+
+// Root's write keeps a user's file that user's (as it keeps the mode).
+TEST_F(AtomicFile, AReplacedFileKeepsItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    const std::string file = path("theirs.json");
+    std::ofstream(file) << "old";
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    ::chmod(dir_.c_str(), 0755);
+    ASSERT_TRUE(writeFile(file, "new").ok());
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+    EXPECT_EQ(contents(file), "new");
 }
 
 } // namespace

@@ -1,15 +1,17 @@
 // Preset files on disk: round trip, refusals, and replacing a file safely
 // without changing what it is: its mode, the links that lead to it.
-#ifndef _WIN32
-#include <sys/resource.h>
-#include <sys/wait.h>
-#endif
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -125,16 +127,11 @@ ino_t inodeOf(const fs::path &file) {
     EXPECT_EQ(::stat(file.c_str(), &info), 0);
     return info.st_ino;
 }
-#endif
 
 TEST_F(PresetFile, ReplacedFilesKeepTheirPermissionBits) {
-#ifdef _WIN32
-    GTEST_SKIP() << "POSIX mode bits and umask: a Windows file has a read-only attribute instead";
-#else
     using enum fs::perms;
     const fs::perms modes[] = {owner_read | owner_write, owner_read | owner_write | group_read,
                                owner_all | group_read | group_exec | others_read,
-                               owner_read | group_read | others_read, // read-only
                                owner_read | owner_write | set_gid};
     const SettingsData settings = testing::sampleSettings(2, {5});
     for (const fs::perms mode : modes) {
@@ -155,13 +152,9 @@ TEST_F(PresetFile, ReplacedFilesKeepTheirPermissionBits) {
     ::umask(saved);
     ASSERT_TRUE(written) << error;
     EXPECT_EQ(modeOf(path("new.tnx")), owner_read | owner_write | group_read);
-#endif
 }
 
 TEST_F(PresetFile, SymbolicLinksAreWrittenThrough) {
-#ifdef _WIN32
-    GTEST_SKIP() << "mingw-w64's std::filesystem makes no symbolic links (ENOSYS)";
-#else
     struct Case {
         const char *what;
         const char *link;
@@ -196,23 +189,17 @@ TEST_F(PresetFile, SymbolicLinksAreWrittenThrough) {
     EXPECT_EQ(modeOf(path("real.tnx")), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fileCount(), entries); // no temporary left, no link replaced by a file
     EXPECT_EQ(std::distance(fs::directory_iterator(directory_ / "shelf"), {}), 3);
-#endif
 }
 
 TEST_F(PresetFile, LinkLoopsAreRefusedAndNothingIsWritten) {
-#ifdef _WIN32
-    GTEST_SKIP() << "mingw-w64's std::filesystem makes no symbolic links (ENOSYS)";
-#else
     fs::create_symlink("b.tnx", directory_ / "a.tnx");
     fs::create_symlink("a.tnx", directory_ / "b.tnx");
     std::string error;
     EXPECT_FALSE(format::writePresetFile(path("a.tnx"), defaultSettings(), error));
-    EXPECT_NE(error.find("too many symbolic links"), std::string::npos) << error;
+    EXPECT_EQ(error, path("a.tnx") + ": Too many levels of symbolic links");
     EXPECT_EQ(fileCount(), 2u);
-#endif
 }
 
-#ifndef _WIN32
 // Runs write as someone who may not write into directory. As root, to whom
 // permission bits mean nothing, that is the user nobody in a child process,
 // and file is handed to nobody first; otherwise the folder is made read-only.
@@ -244,49 +231,133 @@ bool writeSample(const std::string &file) {
     return format::writePresetFile(file, testing::sampleSettings(3, {0, 18}), error);
 }
 
-// writeSample with the file size limited to 600 bytes, so that it fails part-way.
-bool writeSampleCutShort(const std::string &file) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 600;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool written = writeSample(file);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    return written;
-}
-#endif
-
-TEST_F(PresetFile, AFolderThatCannotBeWrittenFallsBackToTheFileInPlace) {
-#ifdef _WIN32
-    GTEST_SKIP() << "POSIX folder permissions, fork, setuid and RLIMIT_FSIZE";
-#else
+// A folder that takes no new file cannot take a replacement either: the
+// file is not rewritten in place (that would not be atomic), and the
+// refusal names the folder.
+TEST_F(PresetFile, AFolderThatCannotBeWrittenIsNamedAndTheFileKept) {
     const fs::path file = directory_ / "locked.tnx";
-    put(file.string(), std::vector<uint8_t>(6000, 0x55)); // longer than the preset
+    const std::vector<uint8_t> old(6000, 0x55);
+    put(file.string(), old);
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     const ino_t inode = inodeOf(file);
-    ASSERT_TRUE(writeWithoutFolderAccess(directory_, file, writeSample));
-    EXPECT_EQ(contents(file.string()), format::encodePreset(testing::sampleSettings(3, {0, 18})));
+    EXPECT_TRUE(writeWithoutFolderAccess(directory_, file, [](const std::string &name) {
+        std::string error;
+        const bool written =
+            format::writePresetFile(name, testing::sampleSettings(3, {0, 18}), error);
+        return !written && error == name + ": its folder '" +
+                                        fs::path(name).parent_path().string() +
+                                        "' is not writable (Permission denied), so the file "
+                                        "cannot be replaced";
+    }));
+    EXPECT_EQ(contents(file.string()), old);
     EXPECT_EQ(inodeOf(file), inode);
-    EXPECT_EQ(modeOf(file), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(fileCount(), 1u);
-
-    // A write that fails part-way puts the old contents back.
-    const std::vector<uint8_t> small(500, 0x66);
-    put(file.string(), small);
-    EXPECT_FALSE(writeWithoutFolderAccess(directory_, file, writeSampleCutShort));
-    EXPECT_EQ(contents(file.string()), small);
-
-    // Neither folder nor file writable: nothing changes, and the write says so.
-    const std::vector<uint8_t> before = contents(file.string());
-    fs::permissions(file, fs::perms::owner_read);
-    EXPECT_FALSE(writeWithoutFolderAccess(directory_, file, writeSample));
-    EXPECT_EQ(contents(file.string()), before);
     EXPECT_FALSE(writeWithoutFolderAccess(directory_, directory_ / "new.tnx", writeSample));
     EXPECT_EQ(fileCount(), 1u);
-#endif
 }
+
+// A read-only file is refused for an ordinary user and for root alike.
+TEST_F(PresetFile, AReadOnlyFileIsRefusedForEveryUser) {
+    const fs::path file = directory_ / "read-only.tnx";
+    const std::vector<uint8_t> old(300, 0x44);
+    put(file.string(), old);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::string error;
+    EXPECT_FALSE(format::writePresetFile(file.string(), testing::sampleSettings(1, {}), error));
+    EXPECT_EQ(error, file.string() + ": the file is read-only");
+    if (::geteuid() == 0) {
+        // As nobody, a file of root's that nobody may write (0644), in a folder nobody may write
+        // to.
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(directory_, fs::perms::owner_all | fs::perms::others_all);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::string reason;
+            const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            const bool written =
+                format::writePresetFile(file.string(), testing::sampleSettings(1, {}), reason);
+            ::_exit(dropped && !written && reason == file.string() + ": the file is read-only" ? 0
+                                                                                               : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(contents(file.string()), old);
+    EXPECT_EQ(fileCount(), 1u);
+}
+
+// Root's save keeps a user's file that user's: owner and group carry over.
+TEST_F(PresetFile, AReplacedFileKeepsItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    const fs::path file = directory_ / "theirs.tnx";
+    put(file.string(), {1});
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_TRUE(writeSample(file.string()));
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(contents(file.string()), format::encodePreset(testing::sampleSettings(3, {0, 18})));
+}
+
+// Devices and FIFOs are written in place, never replaced by a file, also
+// through a link. The devices are made here, never the system's own.
+TEST_F(PresetFile, DevicesAndFifosAreWrittenNotReplaced) {
+    const std::string null = path("null"), full = path("full"), fifo = path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<uint8_t> piped;
+    std::thread reader([&] { piped = contents(fifo); });
+    std::string error;
+    const bool throughPipe = writeSample(fifo);
+    reader.join();
+    EXPECT_TRUE(throughPipe);
+    EXPECT_EQ(piped, format::encodePreset(testing::sampleSettings(3, {0, 18})));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    if (::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        ::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make device nodes here";
+    fs::create_symlink("null", directory_ / "to-null.tnx");
+    EXPECT_TRUE(writeSample(null));
+    EXPECT_TRUE(writeSample(path("to-null.tnx")));
+    EXPECT_FALSE(format::writePresetFile(full, testing::sampleSettings(1, {}), error));
+    EXPECT_EQ(error, full + ": cannot be written: No space left on device");
+    EXPECT_TRUE(fs::is_character_file(null));
+    EXPECT_TRUE(fs::is_character_file(full));
+    EXPECT_TRUE(fs::is_symlink(directory_ / "to-null.tnx"));
+    EXPECT_EQ(fileCount(), 4u);
+    // Reading one is refused, never waited on.
+    SettingsData target = testing::sampleSettings(1, {});
+    EXPECT_FALSE(format::readPresetFile(fifo, target, error));
+    EXPECT_EQ(error, fifo + ": is not a regular file");
+}
+#else
+// POSIX alone: these are skipped on Windows by name, with the reason. The
+// Windows rules (read-only attribute, attributes kept, sharing) are tested
+// in file_system_tests.cpp.
+TEST_F(PresetFile, ReplacedFilesKeepTheirPermissionBits) {
+    GTEST_SKIP() << "POSIX mode bits and umask: a Windows file has a read-only attribute instead";
+}
+TEST_F(PresetFile, SymbolicLinksAreWrittenThrough) {
+    GTEST_SKIP() << "mingw-w64's std::filesystem makes no symbolic links (ENOSYS)";
+}
+TEST_F(PresetFile, LinkLoopsAreRefusedAndNothingIsWritten) {
+    GTEST_SKIP() << "mingw-w64's std::filesystem makes no symbolic links (ENOSYS)";
+}
+TEST_F(PresetFile, AFolderThatCannotBeWrittenIsNamedAndTheFileKept) {
+    GTEST_SKIP() << "POSIX folder permissions, fork and setuid";
+}
+TEST_F(PresetFile, AReadOnlyFileIsRefusedForEveryUser) {
+    GTEST_SKIP() << "POSIX mode bits, fork and setuid";
+}
+TEST_F(PresetFile, AReplacedFileKeepsItsOwner) { GTEST_SKIP() << "POSIX owners and chown"; }
+TEST_F(PresetFile, DevicesAndFifosAreWrittenNotReplaced) {
+    GTEST_SKIP() << "mknod and mkfifo: Windows has neither";
+}
+#endif
 
 } // namespace
 } // namespace tintaro
