@@ -25,7 +25,12 @@ Result<void> checkEnvelope(const EnvelopeData &envelope, std::size_t slot) {
     times.reserve(envelope.keys.size());
     for (std::size_t k = 0; k < envelope.keys.size(); ++k) {
         const std::string problem = keyProblem(envelope.keys[k]);
-        if (!problem.empty()) return failure(label + " key " + std::to_string(k) + ": " + problem);
+        if (!problem.empty()) {
+            std::string text = label + " key " + std::to_string(k);
+            text += ": ";
+            text += problem;
+            return failure(text);
+        }
         times.emplace_back(envelope.keys[k].keyReal1, k);
     }
     std::sort(times.begin(), times.end());

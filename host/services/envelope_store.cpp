@@ -128,7 +128,7 @@ bool insertKey(HostEnvelope &envelope, KeyRecord *key) {
     return true;
 }
 
-void replaceKeys(HostEnvelope &envelope, std::vector<KeyRecord *> keys) {
+void replaceKeys(HostEnvelope &envelope, const std::vector<KeyRecord *> &keys) {
     orderedKeys(envelope);
     freeKeys(envelope.keys);
     envelope.byTime->clear();

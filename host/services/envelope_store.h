@@ -41,7 +41,7 @@ bool acceptableKey(const KeyRecord &key);
 bool insertKey(HostEnvelope &envelope, KeyRecord *key);
 // Frees the envelope's keys and adopts `keys`, which must be acceptable and
 // in strictly increasing time order.
-void replaceKeys(HostEnvelope &envelope, std::vector<KeyRecord *> keys);
+void replaceKeys(HostEnvelope &envelope, const std::vector<KeyRecord *> &keys);
 // A calloc'ed copy of key with next null, or null when memory runs out.
 KeyRecord *duplicateKey(const KeyRecord &key);
 // Frees every key of the list and empties it.

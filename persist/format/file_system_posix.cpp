@@ -47,7 +47,13 @@ bool followLinks(const std::string &path, std::string &target, Fault &fault) {
             return false;
         }
         link.resize(static_cast<std::size_t>(length));
-        target = link.starts_with('/') ? link : folderOf(target) + "/" + link;
+        if (link.starts_with('/')) {
+            target = link;
+        } else {
+            target = folderOf(target);
+            target += '/';
+            target += link;
+        }
     }
     fault = {Step::refused, reason(ELOOP)};
     return false;
