@@ -20,7 +20,7 @@
 
 namespace tintaro::host::toolkit {
 
-inline constexpr int32_t envelopeEditOk = 1;
+inline constexpr int32_t envelopeEditOk = envelopeEditKeep;
 
 int32_t editEnvelope(void *envelope, EnvelopeDescriptor *descriptor);
 

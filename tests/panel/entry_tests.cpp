@@ -5,7 +5,7 @@
 #include "core/descriptors.h"
 #include "host/services/info_messages.h"
 #include "host/services/registry.h"
-#include "host/services/scripted_editor.h"
+#include "tests/support/scripted_editor.h"
 #include "panel/panel_state.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/persist/faulty_envelopes.h"

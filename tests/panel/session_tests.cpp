@@ -5,10 +5,10 @@
 #include "core/host_abi.h"
 #include "host/services/envelope_service.h"
 #include "host/services/info_messages.h"
-#include "host/services/scripted_editor.h"
 #include "persist/format/preset_file.h"
 #include "tests/panel/scripted_edits.h"
 #include "tests/panel/session_fixture.h"
+#include "tests/support/scripted_editor.h"
 #include "tests/support/test_server.h"
 
 namespace tintaro::test {
@@ -304,7 +304,7 @@ TEST_F(SessionTest, NothingLeaksAcrossAThousandOpenings) {
         EXPECT_EQ(runAsWritten(instance.get(), steps + (ok ? "ok\n" : "cancel\n")), ok ? 1 : 0);
         if (HasFailure()) break;
     }
-    host::setEnvelopeEditor({});
+    host::setEnvelopeEditor(host::scriptedEditor);
     const ShaderInstance &record = recordOf(instance.get());
     EXPECT_GE(record.morphKeyCount, 1);
     // The instance holds at most its one envelope; LeakSanitizer checks the keys.
