@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/toolkit/panel.h"
-
 namespace tintaro::host::toolkit {
 
 namespace {
@@ -12,7 +10,7 @@ namespace {
 constexpr uint32_t handleMagic = 0x544b4354; // "TKCT"
 
 void drawSlot(PanelControl *handle, int32_t mode) {
-    if (Control *control = Control::from(handle)) control->panel().drawControl(*control, mode);
+    if (Control *control = Control::from(handle)) control->host().drawControl(*control, mode);
 }
 
 int clampedInt(intptr_t value) {
@@ -66,15 +64,15 @@ void setSlot(PanelControl *handle, int32_t tag, const ControlValue *value) {
     default:
         return;
     }
-    control->panel().dirty = true;
+    control->changed();
 }
 
 } // namespace
 
-Control::Control(Panel &panel, std::string type, std::string label)
-    : handle_{{drawSlot, getSlot, setSlot}, handleMagic, this}, panel_(panel),
+Control::Control(ControlHost &host, std::string type, std::string label, ControlKind kind_)
+    : kind(std::move(kind_)), handle_{{drawSlot, getSlot, setSlot}, handleMagic, this}, host_(host),
       type_(std::move(type)), label_(std::move(label)) {
-    labelWidth_ = label_.empty() ? 0 : panel_.target().measure(label_).width;
+    labelWidth_ = label_.empty() ? 0 : host_.measure(label_).width;
 }
 
 Control *Control::from(PanelControl *handle) {
@@ -82,6 +80,255 @@ Control *Control::from(PanelControl *handle) {
     auto *own = static_cast<ControlHandle *>(handle);
     return own->magic == handleMagic ? own->owner : nullptr;
 }
+
+// --- what the kind answers, and the defaults for what it leaves out ----------
+
+int Control::areaWidth() const {
+    return std::visit(
+        [&](const auto &k) {
+            if constexpr (requires { k.areaWidth(*this); })
+                return k.areaWidth(*this);
+            else
+                return k.areaWidth();
+        },
+        kind);
+}
+
+int Control::areaHeight() const {
+    return std::visit(
+        [](const auto &k) {
+            if constexpr (requires { k.areaHeight(); })
+                return k.areaHeight();
+            else
+                return controlHeight;
+        },
+        kind);
+}
+
+bool Control::labelInside() const {
+    return std::visit(
+        [](const auto &k) {
+            if constexpr (requires { k.labelInside; })
+                return k.labelInside;
+            else
+                return false;
+        },
+        kind);
+}
+
+Rect Control::hitBox() const {
+    return std::visit(
+        [&](const auto &k) {
+            if constexpr (requires { k.hitBox(*this); })
+                return k.hitBox(*this);
+            else
+                return area();
+        },
+        kind);
+}
+
+void Control::getValue(ControlValue &value) const {
+    std::visit(
+        [&](const auto &k) {
+            if constexpr (requires { k.read(value); })
+                k.read(value);
+            else
+                putInteger(value, 0);
+        },
+        kind);
+}
+
+void Control::setValue(const ControlValue &value) {
+    std::visit(
+        [&](auto &k) {
+            if constexpr (requires { k.write(value); }) k.write(value);
+        },
+        kind);
+    changed();
+}
+
+void Control::paint(Painter &painter) {
+    if (hidden()) return;
+    if (!labelInside() && !label_.empty()) {
+        const Rgb color = ghosted() ? theme().ghost : theme().text;
+        painter.textIn(label_, color, {x, y, labelWidth_, std::min(areaHeight(), controlHeight)},
+                       0);
+    }
+    std::visit([&](const auto &k) { k.paint(*this, painter, ghosted()); }, kind);
+}
+
+void Control::paintOverlay(Painter &painter) {
+    std::visit(
+        [&](const auto &k) {
+            if constexpr (requires { k.paintOverlay(*this, painter); })
+                k.paintOverlay(*this, painter);
+        },
+        kind);
+}
+
+Rect Control::overlayBox() const {
+    return std::visit(
+        [&](const auto &k) {
+            if constexpr (requires { k.overlayBox(*this); })
+                return k.overlayBox(*this);
+            else
+                return Rect{};
+        },
+        kind);
+}
+
+void Control::pressOverlay(int px, int py) {
+    std::visit(
+        [&](auto &k) {
+            if constexpr (requires { k.pressOverlay(*this, px, py); })
+                k.pressOverlay(*this, px, py);
+        },
+        kind);
+}
+
+void Control::closeOverlay() {
+    std::visit(
+        [](auto &k) {
+            if constexpr (requires { k.closeOverlay(); }) k.closeOverlay();
+        },
+        kind);
+}
+
+bool Control::overlayKey(Key key) {
+    return std::visit(
+        [&](auto &k) {
+            if constexpr (requires { k.overlayKey(*this, key); })
+                return k.overlayKey(*this, key);
+            else
+                return false;
+        },
+        kind);
+}
+
+bool Control::opensList() const {
+    return std::visit(
+        [](const auto &k) {
+            if constexpr (requires { k.opensList(); })
+                return k.opensList();
+            else
+                return false;
+        },
+        kind);
+}
+
+void Control::press(int px, int py, int clicks) {
+    std::visit(
+        [&](auto &k) {
+            if constexpr (requires { k.press(*this, px, py, clicks); })
+                k.press(*this, px, py, clicks);
+        },
+        kind);
+}
+
+void Control::drag(int px, int py) {
+    std::visit(
+        [&](auto &k) {
+            if constexpr (requires { k.drag(*this, px, py); }) k.drag(*this, px, py);
+        },
+        kind);
+}
+
+void Control::release(int px, int py) {
+    std::visit(
+        [&](auto &k) {
+            if constexpr (requires { k.release(*this, px, py); }) k.release(*this, px, py);
+        },
+        kind);
+}
+
+void Control::wheel(int rows) {
+    std::visit(
+        [&](auto &k) {
+            if constexpr (requires { k.wheel(*this, rows); }) k.wheel(*this, rows);
+        },
+        kind);
+}
+
+bool Control::focusable() const {
+    return std::visit(
+        [&](const auto &k) {
+            if constexpr (requires { k.focusable(*this); })
+                return k.focusable(*this);
+            else
+                return false;
+        },
+        kind);
+}
+
+void Control::beginEdit(int part) {
+    std::visit(
+        [&](auto &k) {
+            if constexpr (requires { k.beginEdit(*this, part); }) k.beginEdit(*this, part);
+        },
+        kind);
+}
+
+bool Control::editing() const {
+    return std::visit(
+        [](const auto &k) {
+            if constexpr (requires { k.editing(); })
+                return k.editing();
+            else
+                return false;
+        },
+        kind);
+}
+
+void Control::endEdit(bool keep) {
+    std::visit(
+        [&](auto &k) {
+            if constexpr (requires { k.endEdit(*this, keep); }) k.endEdit(*this, keep);
+        },
+        kind);
+}
+
+bool Control::key(Key key) {
+    return std::visit(
+        [&](auto &k) {
+            if constexpr (requires { k.key(*this, key); })
+                return k.key(*this, key);
+            else
+                return false;
+        },
+        kind);
+}
+
+void Control::typeText(std::string_view text) {
+    std::visit(
+        [&](auto &k) {
+            if constexpr (requires { k.typeText(*this, text); }) k.typeText(*this, text);
+        },
+        kind);
+}
+
+int Control::itemCount() const {
+    return std::visit(
+        [](const auto &k) {
+            if constexpr (requires { k.itemCount(); })
+                return k.itemCount();
+            else
+                return 0;
+        },
+        kind);
+}
+
+Rect Control::itemBox(int index) const {
+    return std::visit(
+        [&](const auto &k) {
+            if constexpr (requires { k.itemBox(*this, index); })
+                return k.itemBox(*this, index);
+            else
+                return area();
+        },
+        kind);
+}
+
+// --- the same for every kind --------------------------------------------------
 
 Rect Control::area() const {
     const int left = labelInside() ? x : x + labelWidth_;
@@ -91,25 +338,6 @@ Rect Control::area() const {
 Rect Control::bounds() const {
     const Rect a = area();
     return {x, y, a.right() - x, a.height};
-}
-
-void Control::getValue(ControlValue &value) const { readValue(value); }
-
-void Control::setValue(const ControlValue &value) {
-    writeValue(value);
-    changed();
-}
-
-void Control::readValue(ControlValue &value) const { putInteger(value, 0); }
-
-void Control::paint(Painter &painter) {
-    if (hidden()) return;
-    if (!labelInside() && !label_.empty()) {
-        const Rgb color = ghosted() ? theme().ghost : theme().text;
-        painter.textIn(label_, color, {x, y, labelWidth_, std::min(areaHeight(), controlHeight)},
-                       0);
-    }
-    paintArea(painter, ghosted());
 }
 
 int Control::itemAt(int px, int py) const {
@@ -123,9 +351,12 @@ void Control::notify() {
     if (eventCallback != nullptr) eventCallback(handle(), userData);
 }
 
-void Control::changed() { panel_.dirty = true; }
-
-TextExtents Control::measure(std::string_view text) const { return panel_.target().measure(text); }
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
 
 std::string textOf(const ControlValue &value) {
     if (value.kind != valueKindText || value.value.text.buffer == nullptr) return {};
