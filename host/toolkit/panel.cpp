@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "host/toolkit/file_requester.h"
-
 using namespace tintaro::host::toolkit;
 
 namespace {
@@ -45,7 +43,8 @@ TextExtents PanelRecord::measure(std::string_view text) { return target().measur
 
 std::optional<std::string> PanelRecord::requestFile(std::string_view title,
                                                     const std::string &path) {
-    return tintaro::host::toolkit::requestFile(*this, title, path);
+    if (fileRequester == nullptr) return std::nullopt;
+    return fileRequester(*this, title, path);
 }
 
 DrawBackend &PanelRecord::target() {

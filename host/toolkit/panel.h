@@ -65,6 +65,11 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     const Control *focus() const override { return focus_; }
     std::optional<std::string> requestFile(std::string_view title,
                                            const std::string &path) override;
+    // What requestFile asks; the toolkit gives each panel its file requester.
+    using FileRequester = std::optional<std::string> (*)(PanelRecord &parent,
+                                                         std::string_view title,
+                                                         const std::string &path);
+    FileRequester fileRequester = nullptr;
 
     // Modal state, owned by the toolkit's open().
     bool isOpen = false;
