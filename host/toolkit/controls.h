@@ -1,21 +1,21 @@
-// The control types the module asks for by name, and the kind that
-// serves each (control_kinds.h):
+// The control types the module asks for by name (the table in
+// controls.cpp), and the kind of control_kinds.h that serves each:
 //
-//   TabChoiceControl   a row of tabs             integer: index of the item
-//   ChoiceControl      a row of radio buttons    integer: index of the item
-//   PopupControl       a button opening a list   integer: index of the item
-//   BoolControl        a check box               integer: 0 or 1
-//   BoolButtonControl  a toggle button           integer: 0 or 1
-//   ButtonControl      a push button             no value (reads as 0)
-//   MiniSliderControl  number field and slider   integer, clamped to its range
-//   FloatControl       a real-number field       real; text that is no number is refused
-//   MiniRGBControl,    three fields 0..255       three integers, each clamped
+//   TabChoiceControl   Tabs    a row of tabs             integer: index of the item
+//   ChoiceControl      Radio   a row of radio buttons    integer: index of the item
+//   PopupControl       Popup   a button opening a list   integer: index of the item
+//   BoolControl        Check   a check box               integer: 0 or 1
+//   BoolButtonControl  Button  a toggle button           integer: 0 or 1
+//   ButtonControl      Button  a push button             no value (reads as 0)
+//   MiniSliderControl  Slider  number field and slider   integer, clamped to its range
+//   FloatControl       Float   a real-number field       real; text that is no number is refused
+//   MiniRGBControl,    Triple  three fields 0..255       three integers, each clamped
 //   MiniHSVControl
-//   InfoControl        read-only text            text (an integer is shown as a number)
-//   StringControl      an editable text field    text
-//   CanvasControl      a drawing area            no value; its draw callback draws it
-//   FileButtonControl  a button opening a file   text: the path
-//                      requester
+//   InfoControl        Info    read-only text            text (an integer is shown as a number)
+//   StringControl      Text    an editable text field    text
+//   CanvasControl      Canvas  a drawing area            no value; its draw callback draws it
+//   FileButtonControl  Button  a button opening a file   text: the path
+//                              requester
 //
 // Creation parameters (ControlDesc): choices take the width in pixels (0:
 // as wide as the items; tabs and radio buttons are never narrower than
