@@ -81,69 +81,30 @@ Control *Control::from(PanelControl *handle) {
     return own->magic == handleMagic ? own->owner : nullptr;
 }
 
-// --- what the kind answers, and the defaults for what it leaves out ----------
+// --- what the kind answers --------------------------------------------------------
+
+Rect KindDefaults::hitBox(const Control &c) const { return c.area(); }
+Rect KindDefaults::itemBox(const Control &c, int) const { return c.area(); }
+void KindDefaults::read(ControlValue &value) const { putInteger(value, 0); }
 
 int Control::areaWidth() const {
-    return std::visit(
-        [&](const auto &k) {
-            if constexpr (requires { k.areaWidth(*this); })
-                return k.areaWidth(*this);
-            else
-                return k.areaWidth();
-        },
-        kind);
+    return std::visit([&](const auto &k) { return k.areaWidth(*this); }, kind);
 }
-
 int Control::areaHeight() const {
-    return std::visit(
-        [](const auto &k) {
-            if constexpr (requires { k.areaHeight(); })
-                return k.areaHeight();
-            else
-                return controlHeight;
-        },
-        kind);
+    return std::visit([](const auto &k) { return k.areaHeight(); }, kind);
 }
-
 bool Control::labelInside() const {
-    return std::visit(
-        [](const auto &k) {
-            if constexpr (requires { k.labelInside; })
-                return k.labelInside;
-            else
-                return false;
-        },
-        kind);
+    return std::visit([](const auto &k) { return k.labelInside; }, kind);
 }
-
 Rect Control::hitBox() const {
-    return std::visit(
-        [&](const auto &k) {
-            if constexpr (requires { k.hitBox(*this); })
-                return k.hitBox(*this);
-            else
-                return area();
-        },
-        kind);
+    return std::visit([&](const auto &k) { return k.hitBox(*this); }, kind);
 }
 
 void Control::getValue(ControlValue &value) const {
-    std::visit(
-        [&](const auto &k) {
-            if constexpr (requires { k.read(value); })
-                k.read(value);
-            else
-                putInteger(value, 0);
-        },
-        kind);
+    std::visit([&](const auto &k) { k.read(value); }, kind);
 }
-
 void Control::setValue(const ControlValue &value) {
-    std::visit(
-        [&](auto &k) {
-            if constexpr (requires { k.write(value); }) k.write(value);
-        },
-        kind);
+    std::visit([&](auto &k) { k.write(value); }, kind);
     changed();
 }
 
@@ -158,174 +119,61 @@ void Control::paint(Painter &painter) {
 }
 
 void Control::paintOverlay(Painter &painter) {
-    std::visit(
-        [&](const auto &k) {
-            if constexpr (requires { k.paintOverlay(*this, painter); })
-                k.paintOverlay(*this, painter);
-        },
-        kind);
+    std::visit([&](const auto &k) { k.paintOverlay(*this, painter); }, kind);
 }
-
 Rect Control::overlayBox() const {
-    return std::visit(
-        [&](const auto &k) {
-            if constexpr (requires { k.overlayBox(*this); })
-                return k.overlayBox(*this);
-            else
-                return Rect{};
-        },
-        kind);
+    return std::visit([&](const auto &k) { return k.overlayBox(*this); }, kind);
 }
-
 void Control::pressOverlay(int px, int py) {
-    std::visit(
-        [&](auto &k) {
-            if constexpr (requires { k.pressOverlay(*this, px, py); })
-                k.pressOverlay(*this, px, py);
-        },
-        kind);
+    std::visit([&](auto &k) { k.pressOverlay(*this, px, py); }, kind);
 }
-
 void Control::closeOverlay() {
-    std::visit(
-        [](auto &k) {
-            if constexpr (requires { k.closeOverlay(); }) k.closeOverlay();
-        },
-        kind);
+    std::visit([](auto &k) { k.closeOverlay(); }, kind);
 }
-
 bool Control::overlayKey(Key key) {
-    return std::visit(
-        [&](auto &k) {
-            if constexpr (requires { k.overlayKey(*this, key); })
-                return k.overlayKey(*this, key);
-            else
-                return false;
-        },
-        kind);
+    return std::visit([&](auto &k) { return k.overlayKey(*this, key); }, kind);
 }
-
 bool Control::opensList() const {
-    return std::visit(
-        [](const auto &k) {
-            if constexpr (requires { k.opensList(); })
-                return k.opensList();
-            else
-                return false;
-        },
-        kind);
+    return std::visit([](const auto &k) { return k.opensList(); }, kind);
 }
 
 void Control::press(int px, int py, int clicks) {
-    std::visit(
-        [&](auto &k) {
-            if constexpr (requires { k.press(*this, px, py, clicks); })
-                k.press(*this, px, py, clicks);
-        },
-        kind);
+    std::visit([&](auto &k) { k.press(*this, px, py, clicks); }, kind);
 }
-
 void Control::drag(int px, int py) {
-    std::visit(
-        [&](auto &k) {
-            if constexpr (requires { k.drag(*this, px, py); }) k.drag(*this, px, py);
-        },
-        kind);
+    std::visit([&](auto &k) { k.drag(*this, px, py); }, kind);
 }
-
 void Control::release(int px, int py) {
-    std::visit(
-        [&](auto &k) {
-            if constexpr (requires { k.release(*this, px, py); }) k.release(*this, px, py);
-        },
-        kind);
+    std::visit([&](auto &k) { k.release(*this, px, py); }, kind);
 }
-
 void Control::wheel(int rows) {
-    std::visit(
-        [&](auto &k) {
-            if constexpr (requires { k.wheel(*this, rows); }) k.wheel(*this, rows);
-        },
-        kind);
+    std::visit([&](auto &k) { k.wheel(*this, rows); }, kind);
 }
 
 bool Control::focusable() const {
-    return std::visit(
-        [&](const auto &k) {
-            if constexpr (requires { k.focusable(*this); })
-                return k.focusable(*this);
-            else
-                return false;
-        },
-        kind);
+    return std::visit([&](const auto &k) { return k.focusable(*this); }, kind);
 }
-
 void Control::beginEdit(int part) {
-    std::visit(
-        [&](auto &k) {
-            if constexpr (requires { k.beginEdit(*this, part); }) k.beginEdit(*this, part);
-        },
-        kind);
+    std::visit([&](auto &k) { k.beginEdit(*this, part); }, kind);
 }
-
 bool Control::editing() const {
-    return std::visit(
-        [](const auto &k) {
-            if constexpr (requires { k.editing(); })
-                return k.editing();
-            else
-                return false;
-        },
-        kind);
+    return std::visit([](const auto &k) { return k.editing(); }, kind);
 }
-
 void Control::endEdit(bool keep) {
-    std::visit(
-        [&](auto &k) {
-            if constexpr (requires { k.endEdit(*this, keep); }) k.endEdit(*this, keep);
-        },
-        kind);
+    std::visit([&](auto &k) { k.endEdit(*this, keep); }, kind);
 }
-
 bool Control::key(Key key) {
-    return std::visit(
-        [&](auto &k) {
-            if constexpr (requires { k.key(*this, key); })
-                return k.key(*this, key);
-            else
-                return false;
-        },
-        kind);
+    return std::visit([&](auto &k) { return k.key(*this, key); }, kind);
 }
-
 void Control::typeText(std::string_view text) {
-    std::visit(
-        [&](auto &k) {
-            if constexpr (requires { k.typeText(*this, text); }) k.typeText(*this, text);
-        },
-        kind);
+    std::visit([&](auto &k) { k.typeText(*this, text); }, kind);
 }
 
 int Control::itemCount() const {
-    return std::visit(
-        [](const auto &k) {
-            if constexpr (requires { k.itemCount(); })
-                return k.itemCount();
-            else
-                return 0;
-        },
-        kind);
+    return std::visit([](const auto &k) { return k.itemCount(); }, kind);
 }
-
 Rect Control::itemBox(int index) const {
-    return std::visit(
-        [&](const auto &k) {
-            if constexpr (requires { k.itemBox(*this, index); })
-                return k.itemBox(*this, index);
-            else
-                return area();
-        },
-        kind);
+    return std::visit([&](const auto &k) { return k.itemBox(*this, index); }, kind);
 }
 
 // --- the same for every kind --------------------------------------------------

@@ -1,23 +1,10 @@
 // The kinds of control, each a small value type kept in one place: its
 // state, its size, how it draws, what input does to it and its value.
 //
-// A Control (control.h) holds one kind and asks it; a kind answers only
-// what it has, and the control's defaults stand for the rest:
-//
-//   areaWidth()            the drawing area's width (every kind)
-//   areaHeight()           its height; controlHeight by default
-//   labelInside            the label is drawn inside the area (buttons)
-//   paint(c, p, ghosted)   draws the area (every kind)
-//   hitBox(c)              where a press reaches it; its area by default
-//   press, drag, release, wheel     mouse input in panel coordinates
-//   focusable, beginEdit, editing, endEdit, key, typeText   typing
-//   itemCount, itemBox     the parts a script can aim at
-//   opensList, overlayBox, paintOverlay, pressOverlay, closeOverlay,
-//   overlayKey             a list drawn above every control
-//   read, write            the value records of the kind's own value kind;
-//                          a kind without reads as the integer 0
-//
-// Kinds made of fields (numbers and text) take their typing from Typed.
+// A Control (control.h) holds one kind and asks it. Every kind gives its
+// areaWidth and paints its area; for the rest it derives from KindDefaults
+// and hides with its own members what it answers itself. Kinds made of
+// fields (numbers and text) take their typing from Typed.
 #pragma once
 
 #include <cstdint>
@@ -55,12 +42,47 @@ enum class Key {
     end
 };
 
+// What a kind answers when it does not say otherwise (c is its control).
+struct KindDefaults {
+    // The label is drawn inside the area (buttons), not left of it.
+    static constexpr bool labelInside = false;
+    int areaHeight() const { return controlHeight; }
+    // Where a press reaches the control: its area.
+    Rect hitBox(const Control &c) const;
+    // Mouse input in panel coordinates; clicks counts a double click as 2.
+    void press(Control &, int, int, int) {}
+    void drag(Control &, int, int) {}
+    void release(Control &, int, int) {}
+    // The wheel turned by rows (positive: down).
+    void wheel(Control &, int) {}
+    // Typing: a focusable kind edits one of its parts at a time.
+    bool focusable(const Control &) const { return false; }
+    void beginEdit(Control &, int) {}
+    bool editing() const { return false; }
+    void endEdit(Control &, bool) {}
+    bool key(Control &, Key) { return false; }
+    void typeText(Control &, std::string_view) {}
+    // The parts a script can aim at: items, fields or rows.
+    int itemCount() const { return 0; }
+    Rect itemBox(const Control &c, int index) const;
+    // A list drawn above every control while it is open.
+    bool opensList() const { return false; }
+    Rect overlayBox(const Control &) const { return {}; }
+    void paintOverlay(const Control &, Painter &) const {}
+    void pressOverlay(Control &, int, int) {}
+    void closeOverlay() {}
+    bool overlayKey(Control &, Key) { return false; }
+    // Value records of the kind's own value kind; without one it reads as 0.
+    void read(ControlValue &value) const;
+    void write(const ControlValue &) {}
+};
+
 // Typing into the fields of Self, which names its fields with
 //   fieldCount(), fieldBox(c, part), typable(part), fieldText(part),
 //   storeField(part, text) (false: refused, the value stays),
 //   pressField(c, part, px) and dragField(c, part, dx, px) (true: changed);
 // the ones it leaves out have the defaults below.
-template <typename Self> struct Typed {
+template <typename Self> struct Typed : KindDefaults {
     bool focusable(const Control &c) const;
     void beginEdit(Control &c, int part);
     bool editing() const { return editPart >= 0; }
@@ -97,14 +119,14 @@ template <typename Self> struct Typed {
 
 // Tabs and radio buttons: items side by side, each as wide as its text and
 // `extra`, the whole never narrower than its items.
-struct Row {
+struct Row : KindDefaults {
     Row(ControlHost &host, std::vector<std::string> items, int width, int extra);
     std::vector<std::string> items;
     std::vector<std::pair<int, int>> offsets; // left and width of each item
     int width = 0;
     int value = 0;
 
-    int areaWidth() const { return width; }
+    int areaWidth(const Control &) const { return width; }
     void press(Control &c, int px, int py, int clicks);
     int itemCount() const { return static_cast<int>(items.size()); }
     Rect itemBox(const Control &c, int index) const;
@@ -128,7 +150,7 @@ struct Radio : Row {
 };
 
 // PopupControl: one item of a list, picked from a list that a press opens.
-struct Popup {
+struct Popup : KindDefaults {
     Popup(ControlHost &host, std::vector<std::string> items, int width);
     std::vector<std::string> items;
     int width = 0;
@@ -136,7 +158,7 @@ struct Popup {
     int highlight = 0;
     bool open = false;
 
-    int areaWidth() const { return width; }
+    int areaWidth(const Control &) const { return width; }
     void select(Control &c, int index);
     void paint(Control &c, Painter &painter, bool ghosted) const;
     void press(Control &c, int px, int py, int clicks);
@@ -155,11 +177,11 @@ struct Popup {
 };
 
 // BoolControl: a check box; the label toggles it too.
-struct Check {
+struct Check : KindDefaults {
     static constexpr int size = 13;
     bool value = false;
 
-    int areaWidth() const { return size + 1; }
+    int areaWidth(const Control &) const { return size + 1; }
     Rect hitBox(const Control &c) const;
     void press(Control &c, int px, int py, int clicks);
     void paint(Control &c, Painter &painter, bool ghosted) const;
@@ -170,7 +192,7 @@ struct Check {
 // ButtonControl, BoolButtonControl and FileButtonControl: a button with its
 // label inside, pressed while the mouse holds it, acting on a release
 // inside it: telling the module, flipping a toggle, or asking for a file.
-struct Button {
+struct Button : KindDefaults {
     enum class Does { push, toggle, chooseFile };
     // A width or height of 0 fits the label, or is controlHeight.
     Button(Does does_, int width_, int height_) : does(does_), width(width_), height(height_) {}
@@ -196,11 +218,11 @@ struct Button {
 };
 
 // CanvasControl: an area the module's draw callback draws.
-struct Canvas {
+struct Canvas : KindDefaults {
     Canvas(int width, int height);
     int width, height;
 
-    int areaWidth() const { return width; }
+    int areaWidth(const Control &) const { return width; }
     int areaHeight() const { return height; }
     void press(Control &c, int px, int py, int clicks);
     void paint(Control &c, Painter &painter, bool ghosted) const;
@@ -213,7 +235,7 @@ struct Slider : Typed<Slider> {
     int width, low, high, value;
     int dragStart = 0;
 
-    int areaWidth() const { return width; }
+    int areaWidth(const Control &) const { return width; }
     int fieldCount() const { return 2; } // the number, the slider
     Rect fieldBox(const Control &c, int part) const;
     bool typable(int part) const { return part == 0; }
@@ -234,7 +256,7 @@ struct Float : Typed<Float> {
     int width = 64;
     double value = 0;
 
-    int areaWidth() const { return width; }
+    int areaWidth(const Control &) const { return width; }
     std::string fieldText(int part) const;
     bool storeField(int part, const std::string &text);
     void paint(Control &c, Painter &painter, bool ghosted) const {
@@ -251,7 +273,7 @@ struct Triple : Typed<Triple> {
     int values[3] = {0, 0, 0};
     int dragStart = 0;
 
-    int areaWidth() const { return 3 * fieldWidth + 4; }
+    int areaWidth(const Control &) const { return 3 * fieldWidth + 4; }
     int fieldCount() const { return 3; }
     Rect fieldBox(const Control &c, int part) const;
     std::string fieldText(int part) const;
@@ -271,7 +293,7 @@ struct Text : Typed<Text> {
     int width;
     std::string text;
 
-    int areaWidth() const { return width; }
+    int areaWidth(const Control &) const { return width; }
     std::string fieldText(int) const { return text; }
     bool storeField(int part, const std::string &typed);
     void paint(Control &c, Painter &painter, bool ghosted) const {
@@ -282,12 +304,12 @@ struct Text : Typed<Text> {
 };
 
 // InfoControl: read-only text (an integer is shown as a number).
-struct Info {
+struct Info : KindDefaults {
     Info(ControlHost &host, int characters);
     int width;
     std::string text;
 
-    int areaWidth() const { return width; }
+    int areaWidth(const Control &) const { return width; }
     void paint(Control &c, Painter &painter, bool ghosted) const;
     void read(ControlValue &value) const;
     void write(const ControlValue &value);
@@ -295,7 +317,7 @@ struct Info {
 
 // Rows to pick from, with scroll arrows when they do not all fit (the file
 // requester's list).
-struct List {
+struct List : KindDefaults {
     static constexpr int rowHeight = 16;
     List(int width, int rows);
     int width, rows;
@@ -303,7 +325,7 @@ struct List {
     int selected = -1;
     bool activated = false; // the last press was the second of a double click
 
-    int areaWidth() const { return width; }
+    int areaWidth(const Control &) const { return width; }
     int areaHeight() const { return rows * rowHeight + 2; }
     void setItems(Control &c, std::vector<std::string> items);
     void scroll(Control &c, int by);
@@ -323,7 +345,7 @@ struct List {
 // The envelope editor's curve with its keys as handles: a click selects a
 // key, a drag moves it, a double click on empty ground adds one, Delete
 // removes the selected one.
-struct Graph {
+struct Graph : KindDefaults {
     static constexpr int width = 520, height = 200;
     // Time and value shown, fixed while a key is dragged.
     struct Range {
@@ -333,7 +355,7 @@ struct Graph {
     EnvelopeDraft *draft;
 
     static constexpr bool labelInside = true; // the graph needs no caption
-    int areaWidth() const { return width; }
+    int areaWidth(const Control &) const { return width; }
     int areaHeight() const { return height; }
     int itemCount() const;
     Rect itemBox(const Control &c, int index) const;
