@@ -98,9 +98,10 @@ enum PanelAttribute {
     panelDrawCallback = 7 /* set (value: a PanelDrawCallback) */
 };
 
-/* Border styles and colour codes of the drawing operations. */
+/* Border styles, and the colour codes of the drawing operations: the
+ * panel's background (what the module clears with) and the colour of texts. */
 enum { borderRule = 0, borderFrame = 1 };
-enum { colorShadow = 4098, colorText = 4099 };
+enum { colorBackground = 4098, colorText = 4099 };
 
 /* The "LWPanelServices" table. */
 typedef struct PanelServices {

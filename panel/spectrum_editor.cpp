@@ -60,7 +60,7 @@ void drawSpectrumCanvas() {
         }
     }
 
-    toolkit.drawBox(panel, colorShadow, x0 - 2 * markerReach, y0 - markerReach, markerReach + 1,
+    toolkit.drawBox(panel, colorBackground, x0 - 2 * markerReach, y0 - markerReach, markerReach + 1,
                     tableSize + 2 * markerReach + 2);
     for (int p = 0; p < pointCount; ++p) {
         if (points[p].active != 1) continue;

@@ -6,7 +6,6 @@
 #include "host/services/envelope_curve.h"
 #include "host/services/envelope_format.h"
 #include "host/services/envelope_store.h"
-#include "host/services/scripted_editor.h"
 #include "persist/format/key_record.h"
 
 namespace tintaro::host {
@@ -16,8 +15,9 @@ namespace {
 using envelopes::HostEnvelope;
 using envelopes::liveEnvelope;
 
+// None until a front end that can show one installs it.
 EnvelopeEditor &currentEditor() {
-    static EnvelopeEditor editor = scriptedEditor;
+    static EnvelopeEditor editor;
     return editor;
 }
 
@@ -57,6 +57,8 @@ int32_t evaluate(void *handle, double time, double *value) {
 
 int32_t edit(void *handle, EnvelopeDescriptor *descriptor) {
     if (liveEnvelope(handle) == nullptr) return envelopeEditRestore;
+    // Without an editor nobody changed the envelope: keep it as it is.
+    if (!currentEditor()) return envelopeEditKeep;
     return currentEditor()(handle, descriptor);
 }
 
@@ -92,9 +94,7 @@ const EnvelopeService service = {
 
 const EnvelopeService &envelopeService() { return service; }
 
-void setEnvelopeEditor(EnvelopeEditor editor) {
-    currentEditor() = editor ? std::move(editor) : EnvelopeEditor(scriptedEditor);
-}
+void setEnvelopeEditor(EnvelopeEditor editor) { currentEditor() = std::move(editor); }
 
 std::size_t liveEnvelopeCount() { return envelopes::liveCount(); }
 

@@ -32,11 +32,15 @@ namespace tintaro::host {
 // The service table; its functions stay valid for the whole process.
 const EnvelopeService &envelopeService();
 
+// What the host's editors return to keep the edits (any value but remove
+// and restore keeps).
+inline constexpr int32_t envelopeEditKeep = 1;
+
 // The editor behind slot 7: gets the envelope handle and the descriptor and
 // returns envelopeEditRemove, envelopeEditRestore or any other value (keep).
 using EnvelopeEditor = std::function<int32_t(void *envelope, EnvelopeDescriptor *descriptor)>;
-// Replaces the editor; an empty function puts the scripted editor
-// (scripted_editor.h) back, which is also the one in place at start.
+// Replaces the editor. With none (an empty function, as at start) edit
+// changes nothing and returns envelopeEditKeep.
 void setEnvelopeEditor(EnvelopeEditor editor);
 
 // The number of envelopes created and not yet destroyed, and whether handle is one.

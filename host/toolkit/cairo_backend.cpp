@@ -43,14 +43,6 @@ void CairoBackend::resize(int width, int height) {
     if (std::max(width, 1) != width_ || std::max(height, 1) != height_) makeSurface(width, height);
 }
 
-void CairoBackend::clip(Rect box) {
-    cairo_reset_clip(cr_);
-    cairo_rectangle(cr_, box.x, box.y, box.width, box.height);
-    cairo_clip(cr_);
-}
-
-void CairoBackend::resetClip() { cairo_reset_clip(cr_); }
-
 void CairoBackend::fillBox(Rgb color, Rect box) {
     if (box.width <= 0 || box.height <= 0) return;
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);

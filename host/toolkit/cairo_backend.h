@@ -26,9 +26,6 @@ class CairoBackend final : public DrawBackend {
     void resize(int width, int height);
     int width() const { return width_; }
     int height() const { return height_; }
-    // Limits drawing to box until the clip is reset.
-    void clip(Rect box);
-    void resetClip();
 
     void fillBox(Rgb color, Rect box) override;
     void shade(Rgb color, Rect box, uint8_t opacity) override;

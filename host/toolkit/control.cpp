@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/toolkit/panel.h"
-
 namespace tintaro::host::toolkit {
 
 namespace {
@@ -12,7 +10,7 @@ namespace {
 constexpr uint32_t handleMagic = 0x544b4354; // "TKCT"
 
 void drawSlot(PanelControl *handle, int32_t mode) {
-    if (Control *control = Control::from(handle)) control->panel().drawControl(*control, mode);
+    if (Control *control = Control::from(handle)) control->host().drawControl(*control, mode);
 }
 
 int clampedInt(intptr_t value) {
@@ -66,15 +64,15 @@ void setSlot(PanelControl *handle, int32_t tag, const ControlValue *value) {
     default:
         return;
     }
-    control->panel().dirty = true;
+    control->changed();
 }
 
 } // namespace
 
-Control::Control(Panel &panel, std::string type, std::string label)
-    : handle_{{drawSlot, getSlot, setSlot}, handleMagic, this}, panel_(panel),
+Control::Control(ControlHost &host, std::string type, std::string label, ControlKind kind_)
+    : kind(std::move(kind_)), handle_{{drawSlot, getSlot, setSlot}, handleMagic, this}, host_(host),
       type_(std::move(type)), label_(std::move(label)) {
-    labelWidth_ = label_.empty() ? 0 : panel_.target().measure(label_).width;
+    labelWidth_ = label_.empty() ? 0 : host_.measure(label_).width;
 }
 
 Control *Control::from(PanelControl *handle) {
@@ -82,6 +80,103 @@ Control *Control::from(PanelControl *handle) {
     auto *own = static_cast<ControlHandle *>(handle);
     return own->magic == handleMagic ? own->owner : nullptr;
 }
+
+// --- what the kind answers --------------------------------------------------------
+
+Rect KindDefaults::hitBox(const Control &c) const { return c.area(); }
+Rect KindDefaults::itemBox(const Control &c, int) const { return c.area(); }
+void KindDefaults::read(ControlValue &value) const { putInteger(value, 0); }
+
+int Control::areaWidth() const {
+    return std::visit([&](const auto &k) { return k.areaWidth(*this); }, kind);
+}
+int Control::areaHeight() const {
+    return std::visit([](const auto &k) { return k.areaHeight(); }, kind);
+}
+bool Control::labelInside() const {
+    return std::visit([](const auto &k) { return k.labelInside; }, kind);
+}
+Rect Control::hitBox() const {
+    return std::visit([&](const auto &k) { return k.hitBox(*this); }, kind);
+}
+
+void Control::getValue(ControlValue &value) const {
+    std::visit([&](const auto &k) { k.read(value); }, kind);
+}
+void Control::setValue(const ControlValue &value) {
+    std::visit([&](auto &k) { k.write(value); }, kind);
+    changed();
+}
+
+void Control::paint(Painter &painter) {
+    if (hidden()) return;
+    if (!labelInside() && !label_.empty()) {
+        const Rgb color = ghosted() ? theme().ghost : theme().text;
+        painter.textIn(label_, color, {x, y, labelWidth_, std::min(areaHeight(), controlHeight)},
+                       0);
+    }
+    std::visit([&](const auto &k) { k.paint(*this, painter, ghosted()); }, kind);
+}
+
+void Control::paintOverlay(Painter &painter) {
+    std::visit([&](const auto &k) { k.paintOverlay(*this, painter); }, kind);
+}
+Rect Control::overlayBox() const {
+    return std::visit([&](const auto &k) { return k.overlayBox(*this); }, kind);
+}
+void Control::pressOverlay(int px, int py) {
+    std::visit([&](auto &k) { k.pressOverlay(*this, px, py); }, kind);
+}
+void Control::closeOverlay() {
+    std::visit([](auto &k) { k.closeOverlay(); }, kind);
+}
+bool Control::overlayKey(Key key) {
+    return std::visit([&](auto &k) { return k.overlayKey(*this, key); }, kind);
+}
+bool Control::opensList() const {
+    return std::visit([](const auto &k) { return k.opensList(); }, kind);
+}
+
+void Control::press(int px, int py, int clicks) {
+    std::visit([&](auto &k) { k.press(*this, px, py, clicks); }, kind);
+}
+void Control::drag(int px, int py) {
+    std::visit([&](auto &k) { k.drag(*this, px, py); }, kind);
+}
+void Control::release(int px, int py) {
+    std::visit([&](auto &k) { k.release(*this, px, py); }, kind);
+}
+void Control::wheel(int rows) {
+    std::visit([&](auto &k) { k.wheel(*this, rows); }, kind);
+}
+
+bool Control::focusable() const {
+    return std::visit([&](const auto &k) { return k.focusable(*this); }, kind);
+}
+void Control::beginEdit(int part) {
+    std::visit([&](auto &k) { k.beginEdit(*this, part); }, kind);
+}
+bool Control::editing() const {
+    return std::visit([](const auto &k) { return k.editing(); }, kind);
+}
+void Control::endEdit(bool keep) {
+    std::visit([&](auto &k) { k.endEdit(*this, keep); }, kind);
+}
+bool Control::key(Key key) {
+    return std::visit([&](auto &k) { return k.key(*this, key); }, kind);
+}
+void Control::typeText(std::string_view text) {
+    std::visit([&](auto &k) { k.typeText(*this, text); }, kind);
+}
+
+int Control::itemCount() const {
+    return std::visit([](const auto &k) { return k.itemCount(); }, kind);
+}
+Rect Control::itemBox(int index) const {
+    return std::visit([&](const auto &k) { return k.itemBox(*this, index); }, kind);
+}
+
+// --- the same for every kind --------------------------------------------------
 
 Rect Control::area() const {
     const int left = labelInside() ? x : x + labelWidth_;
@@ -91,25 +186,6 @@ Rect Control::area() const {
 Rect Control::bounds() const {
     const Rect a = area();
     return {x, y, a.right() - x, a.height};
-}
-
-void Control::getValue(ControlValue &value) const { readValue(value); }
-
-void Control::setValue(const ControlValue &value) {
-    writeValue(value);
-    changed();
-}
-
-void Control::readValue(ControlValue &value) const { putInteger(value, 0); }
-
-void Control::paint(Painter &painter) {
-    if (hidden()) return;
-    if (!labelInside() && !label_.empty()) {
-        const Rgb color = ghosted() ? theme().ghost : theme().text;
-        painter.textIn(label_, color, {x, y, labelWidth_, std::min(areaHeight(), controlHeight)},
-                       0);
-    }
-    paintArea(painter, ghosted());
 }
 
 int Control::itemAt(int px, int py) const {
@@ -123,9 +199,12 @@ void Control::notify() {
     if (eventCallback != nullptr) eventCallback(handle(), userData);
 }
 
-void Control::changed() { panel_.dirty = true; }
-
-TextExtents Control::measure(std::string_view text) const { return panel_.target().measure(text); }
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
 
 std::string textOf(const ControlValue &value) {
     if (value.kind != valueKindText || value.value.text.buffer == nullptr) return {};

@@ -1,5 +1,6 @@
 // One control of a panel: its handle for the module, its place, label,
-// state and callbacks, and the interface each control type fills in.
+// visibility and callbacks, and its kind (control_kinds.h), which it asks
+// for its look, its value and its answers to input.
 #pragma once
 
 #include <cstdint>
@@ -8,33 +9,32 @@
 #include <string_view>
 
 #include "core/panel_abi.h"
+#include "host/toolkit/control_kinds.h"
 #include "host/toolkit/draw_backend.h"
 #include "host/toolkit/painter.h"
 
-struct PanelRecord;
-
 namespace tintaro::host::toolkit {
 
-using Panel = ::PanelRecord;
+// What a control asks of the panel it lies on.
+class ControlHost {
+  public:
+    virtual TextExtents measure(std::string_view text) = 0;
+    // The panel must be redrawn.
+    virtual void changed() = 0;
+    // The module drew control (a DrawMode).
+    virtual void drawControl(Control &control, int32_t mode) = 0;
+    // Keys and typing go to control from now on, editing its part.
+    virtual void focusOn(Control &control, int part) = 0;
+    virtual const Control *focus() const = 0;
+    virtual int surfaceHeight() const = 0;
+    // A file chosen in a requester over the panel, starting from path;
+    // none when nothing was.
+    virtual std::optional<std::string> requestFile(std::string_view title,
+                                                   const std::string &path) = 0;
 
-inline constexpr int controlHeight = 18;
-
-enum class Key {
-    enter,
-    escape,
-    tab,
-    backTab,
-    backspace,
-    deleteKey,
-    left,
-    right,
-    up,
-    down,
-    home,
-    end
+  protected:
+    ~ControlHost() = default;
 };
-
-class Control;
 
 // What the module holds: the contract's three slots, then a way back.
 struct ControlHandle : PanelControl {
@@ -44,10 +44,9 @@ struct ControlHandle : PanelControl {
 
 enum class Visibility { shown, ghosted, hidden };
 
-class Control {
+class Control final {
   public:
-    Control(Panel &panel, std::string type, std::string label);
-    virtual ~Control() = default;
+    Control(ControlHost &host, std::string type, std::string label, ControlKind kind);
     Control(const Control &) = delete;
     Control &operator=(const Control &) = delete;
 
@@ -55,11 +54,14 @@ class Control {
     // The control behind a handle, or null for anything else.
     static Control *from(PanelControl *handle);
 
-    Panel &panel() { return panel_; }
-    const Panel &panel() const { return panel_; }
+    ControlHost &host() const { return host_; }
     const std::string &type() const { return type_; }
     const std::string &label() const { return label_; }
     int labelWidth() const { return labelWidth_; }
+
+    ControlKind kind;
+    template <typename K> K &as() { return std::get<K>(kind); }
+    template <typename K> const K &as() const { return std::get<K>(kind); }
 
     int x = 0, y = 0;
     Visibility visibility = Visibility::shown;
@@ -68,74 +70,71 @@ class Control {
 
     // The drawing area: right of the label, or the whole control when the
     // label is drawn inside it (buttons).
-    virtual Rect area() const;
+    Rect area() const;
     // Label and area together: what the control covers.
     Rect bounds() const;
     // Where a press reaches the control.
-    virtual Rect hitBox() const { return area(); }
+    Rect hitBox() const;
 
     void getValue(ControlValue &value) const;
     void setValue(const ControlValue &value);
 
     void paint(Painter &painter);
     // An open list drawn above every control, and the box it covers.
-    virtual void paintOverlay(Painter &) {}
-    virtual Rect overlayBox() const { return {}; }
-    virtual void pressOverlay(int, int) {}
-    virtual void closeOverlay() {}
+    void paintOverlay(Painter &painter);
+    Rect overlayBox() const;
+    void pressOverlay(int px, int py);
+    void closeOverlay();
     // A key while the list is open; false closes it.
-    virtual bool overlayKey(Key) { return false; }
+    bool overlayKey(Key key);
     // A press opens a list whose items itemBox gives.
-    virtual bool opensList() const { return false; }
+    bool opensList() const;
 
     // Mouse input in panel coordinates; clicks counts a double click as 2.
-    virtual void press(int, int, int) {}
-    virtual void drag(int, int) {}
-    virtual void release(int, int) {}
+    void press(int px, int py, int clicks);
+    void drag(int px, int py);
+    void release(int px, int py);
     // The wheel turned by rows (positive: down).
-    virtual void wheel(int) {}
+    void wheel(int rows);
     // Text entry: a focusable control edits one of its parts at a time.
-    virtual bool focusable() const { return false; }
-    virtual void beginEdit(int) {}
-    virtual bool editing() const { return false; }
+    bool focusable() const;
+    void beginEdit(int part);
+    bool editing() const;
     // Ends an edit, storing it when keep (a refused text keeps the old value).
-    virtual void endEdit(bool) {}
+    void endEdit(bool keep);
     // true when the key was used; Tab past the last part is not.
-    virtual bool key(Key) { return false; }
-    virtual void typeText(std::string_view) {}
+    bool key(Key key);
+    void typeText(std::string_view text);
 
     // Parts a script can aim at: items, fields or rows.
-    virtual int itemCount() const { return 0; }
-    virtual Rect itemBox(int) const { return area(); }
+    int itemCount() const;
+    Rect itemBox(int index) const;
     // The item whose box holds (px, py), or -1.
     int itemAt(int px, int py) const;
 
     // Tells the module: the event callback with its user data.
     void notify();
+    // The panel must be redrawn.
+    void changed() { host_.changed(); }
+    TextExtents measure(std::string_view text) const { return host_.measure(text); }
 
     ControlEventCallback eventCallback = nullptr;
     void *userData = nullptr;
     CanvasDrawCallback canvasCallback = nullptr;
 
-  protected:
-    virtual bool labelInside() const { return false; }
-    virtual int areaWidth() const = 0;
-    virtual int areaHeight() const { return controlHeight; }
-    virtual void paintArea(Painter &painter, bool ghosted) = 0;
-    // Value records of the control's own kind; the base refuses other kinds.
-    virtual void readValue(ControlValue &value) const;
-    virtual void writeValue(const ControlValue &) {}
-    // The panel must be redrawn.
-    void changed();
-    TextExtents measure(std::string_view text) const;
-
   private:
+    int areaWidth() const;
+    int areaHeight() const;
+    bool labelInside() const;
+
     ControlHandle handle_;
-    Panel &panel_;
+    ControlHost &host_;
     std::string type_, label_;
     int labelWidth_ = 0;
 };
 
+// Trims blanks at both ends, as labels are compared.
+std::string_view trimmed(std::string_view text);
 // Text of a value record: what a set carries, bounded by its length.
 std::string textOf(const ControlValue &value);
 // Copies text into the caller's buffer of a get, truncated and terminated.

@@ -2,19 +2,58 @@
 
 #include <cstring>
 
-#include "host/toolkit/control_types.h"
-
 namespace tintaro::host::toolkit {
 
 namespace {
 
 constexpr std::size_t mostItems = 256;
-constexpr int floatWidth = 64;
 
-int param(const ControlDesc &desc, int index) {
-    const intptr_t value = desc.param[index].number;
-    return static_cast<int>(value < -100000 ? -100000 : value > 100000 ? 100000 : value);
-}
+// A creation request: the parameters of its ControlDesc, as the kinds take them.
+struct Request {
+    ControlHost &host;
+    const ControlDesc &desc;
+
+    int param(int index) const {
+        const intptr_t value = desc.param[index].number;
+        return static_cast<int>(value < -100000 ? -100000 : value > 100000 ? 100000 : value);
+    }
+    std::vector<std::string> items() const { return itemsOf(desc.param[1].pointer); }
+    // Buttons are sized only by a desc of kind 19 (controlKindArea).
+    int sized(int index) const { return desc.kind == controlKindArea ? param(index) : 0; }
+};
+
+using enum Button::Does;
+
+struct KindRow {
+    const char *type;
+    ControlKind (*make)(const Request &request);
+};
+
+// The control types: name, and the kind made from the request.
+const KindRow kinds[] = {
+    {"TabChoiceControl",
+     [](const Request &r) -> ControlKind { return Tabs(r.host, r.items(), r.param(0)); }},
+    {"ChoiceControl",
+     [](const Request &r) -> ControlKind { return Radio(r.host, r.items(), r.param(0)); }},
+    {"PopupControl",
+     [](const Request &r) -> ControlKind { return Popup(r.host, r.items(), r.param(0)); }},
+    {"BoolControl", [](const Request &) -> ControlKind { return Check{}; }},
+    {"BoolButtonControl",
+     [](const Request &r) -> ControlKind { return Button(toggle, r.sized(0), r.sized(1)); }},
+    {"ButtonControl",
+     [](const Request &r) -> ControlKind { return Button(push, r.sized(0), r.sized(1)); }},
+    {"FileButtonControl",
+     [](const Request &r) -> ControlKind { return Button(chooseFile, r.param(0), 0); }},
+    {"MiniSliderControl",
+     [](const Request &r) -> ControlKind { return Slider(r.param(0), r.param(1), r.param(2)); }},
+    {"FloatControl", [](const Request &) -> ControlKind { return Float{}; }},
+    {"MiniRGBControl", [](const Request &) -> ControlKind { return Triple{}; }},
+    {"MiniHSVControl", [](const Request &) -> ControlKind { return Triple{}; }},
+    {"InfoControl", [](const Request &r) -> ControlKind { return Info(r.host, r.param(0)); }},
+    {"StringControl", [](const Request &r) -> ControlKind { return Text(r.host, r.param(0)); }},
+    {"CanvasControl",
+     [](const Request &r) -> ControlKind { return Canvas(r.param(0), r.param(1)); }},
+};
 
 } // namespace
 
@@ -27,34 +66,12 @@ std::vector<std::string> itemsOf(const void *list) {
     return items;
 }
 
-std::unique_ptr<Control> makeControl(Panel &panel, std::string_view type, const ControlDesc &desc,
-                                     std::string label) {
-    if (type == "TabChoiceControl" || type == "ChoiceControl")
-        return makeRowChoice(panel, type, std::move(label), itemsOf(desc.param[1].pointer),
-                             param(desc, 0));
-    if (type == "PopupControl")
-        return std::make_unique<PopupControl>(panel, std::move(label),
-                                              itemsOf(desc.param[1].pointer), param(desc, 0));
-    if (type == "BoolControl" || type == "BoolButtonControl" || type == "ButtonControl") {
-        const bool sized = desc.kind == controlKindArea;
-        return makeButton(panel, type, std::move(label), sized ? param(desc, 0) : 0,
-                          sized ? param(desc, 1) : 0);
-    }
-    if (type == "FileButtonControl")
-        return makeButton(panel, type, std::move(label), param(desc, 0), 0);
-    if (type == "MiniSliderControl")
-        return std::make_unique<MiniSliderControl>(panel, std::move(label), param(desc, 0),
-                                                   param(desc, 1), param(desc, 2));
-    if (type == "FloatControl")
-        return std::make_unique<FloatControl>(panel, std::move(label), floatWidth);
-    if (type == "MiniRGBControl" || type == "MiniHSVControl")
-        return std::make_unique<TripleControl>(panel, std::string(type), std::move(label));
-    if (type == "InfoControl")
-        return std::make_unique<InfoControl>(panel, std::move(label), param(desc, 0));
-    if (type == "StringControl")
-        return std::make_unique<StringControl>(panel, std::move(label), param(desc, 0));
-    if (type == "CanvasControl")
-        return makeCanvas(panel, std::move(label), param(desc, 0), param(desc, 1));
+std::unique_ptr<Control> makeControl(ControlHost &host, std::string_view type,
+                                     const ControlDesc &desc, std::string label) {
+    for (const KindRow &row : kinds)
+        if (type == row.type)
+            return std::make_unique<Control>(host, row.type, std::move(label),
+                                             row.make({host, desc}));
     return nullptr;
 }
 

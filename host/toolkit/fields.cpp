@@ -1,5 +1,5 @@
-// Fields the user types into or drags: MiniSlider, Float, MiniRGB/HSV,
-// String and the read-only Info.
+// Kinds made of fields the user types into or drags (Slider, Float, Triple,
+// Text, with the typing they share), and the read-only Info.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "host/toolkit/controls.h"
-#include "host/toolkit/panel.h"
+#include "host/toolkit/control.h"
 
 namespace tintaro::host::toolkit {
 
@@ -65,330 +64,326 @@ std::size_t nextCharacter(const std::string &text, std::size_t caret) {
 
 } // namespace
 
-// --- FieldControl -------------------------------------------------------------
+// --- Typed: the typing every field kind shares ----------------------------------
 
-Rect FieldControl::fieldBox(int) const { return area(); }
+template <typename Self> Rect Typed<Self>::fieldBox(const Control &c, int) const {
+    return c.area();
+}
 
-int FieldControl::partAt(int px, int py) const {
-    for (int part = 0; part < fieldCount(); ++part)
-        if (fieldBox(part).contains(px, py)) return part;
+template <typename Self> int Typed<Self>::partAt(const Control &c, int px, int py) const {
+    for (int part = 0; part < self().fieldCount(); ++part)
+        if (self().fieldBox(c, part).contains(px, py)) return part;
     return -1;
 }
 
-void FieldControl::beginEdit(int part) {
-    part = std::clamp(part, 0, fieldCount() - 1);
-    while (part < fieldCount() && !typable(part))
+template <typename Self> bool Typed<Self>::focusable(const Control &c) const {
+    return c.visibility == Visibility::shown;
+}
+
+template <typename Self> void Typed<Self>::beginEdit(Control &c, int part) {
+    const int count = self().fieldCount();
+    part = std::clamp(part, 0, count - 1);
+    while (part < count && !self().typable(part))
         ++part;
-    if (part >= fieldCount() || part == editPart_) return; // a click into the text keeps it
-    endEdit(true);
-    editPart_ = part;
-    edit_ = fieldText(part);
-    caret_ = edit_.size();
-    fresh_ = true;
-    changed();
+    if (part >= count || part == editPart) return; // a click into the text keeps it
+    endEdit(c, true);
+    editPart = part;
+    edit = self().fieldText(part);
+    caret = edit.size();
+    fresh = true;
+    c.changed();
 }
 
-void FieldControl::endEdit(bool keep) {
-    if (editPart_ < 0) return;
-    const int part = editPart_;
-    editPart_ = -1;
-    changed();
-    if (!keep || edit_ == fieldText(part)) return;
-    const std::string before = fieldText(part);
-    if (storeField(part, edit_) && fieldText(part) != before) notify();
+template <typename Self> void Typed<Self>::endEdit(Control &c, bool keep) {
+    if (editPart < 0) return;
+    const int part = editPart;
+    editPart = -1;
+    c.changed();
+    if (!keep || edit == self().fieldText(part)) return;
+    const std::string before = self().fieldText(part);
+    if (self().storeField(part, edit) && self().fieldText(part) != before) c.notify();
 }
 
-bool FieldControl::key(Key key) {
-    if (editPart_ < 0) return false;
+template <typename Self> bool Typed<Self>::key(Control &c, Key key) {
+    if (editPart < 0) return false;
     switch (key) {
     case Key::enter:
-        endEdit(true);
+        endEdit(c, true);
         return true;
     case Key::escape:
-        endEdit(false);
+        endEdit(c, false);
         return true;
     case Key::tab:
     case Key::backTab: {
         const int step = key == Key::tab ? 1 : -1;
-        int next = editPart_ + step;
-        while (next >= 0 && next < fieldCount() && !typable(next))
+        const int count = self().fieldCount();
+        int next = editPart + step;
+        while (next >= 0 && next < count && !self().typable(next))
             next += step;
-        endEdit(true);
-        if (next < 0 || next >= fieldCount()) return false; // the panel moves on
-        beginEdit(next);
+        endEdit(c, true);
+        if (next < 0 || next >= count) return false; // the panel moves on
+        beginEdit(c, next);
         return true;
     }
     case Key::backspace:
-        if (fresh_) {
-            edit_.clear();
-            caret_ = 0;
+        if (fresh) {
+            edit.clear();
+            caret = 0;
         } else {
-            const std::size_t from = previousCharacter(edit_, caret_);
-            edit_.erase(from, caret_ - from);
-            caret_ = from;
+            const std::size_t from = previousCharacter(edit, caret);
+            edit.erase(from, caret - from);
+            caret = from;
         }
         break;
     case Key::deleteKey:
-        if (fresh_) {
-            edit_.clear();
-            caret_ = 0;
+        if (fresh) {
+            edit.clear();
+            caret = 0;
         } else {
-            edit_.erase(caret_, nextCharacter(edit_, caret_) - caret_);
+            edit.erase(caret, nextCharacter(edit, caret) - caret);
         }
         break;
     case Key::left:
-        caret_ = previousCharacter(edit_, caret_);
+        caret = previousCharacter(edit, caret);
         break;
     case Key::right:
-        caret_ = nextCharacter(edit_, caret_);
+        caret = nextCharacter(edit, caret);
         break;
     case Key::home:
-        caret_ = 0;
+        caret = 0;
         break;
     case Key::end:
-        caret_ = edit_.size();
+        caret = edit.size();
         break;
     default:
         return true;
     }
-    fresh_ = false;
-    changed();
+    fresh = false;
+    c.changed();
     return true;
 }
 
-void FieldControl::typeText(std::string_view text) {
-    if (editPart_ < 0) return;
-    if (fresh_) {
-        edit_.clear();
-        caret_ = 0;
-        fresh_ = false;
+template <typename Self> void Typed<Self>::typeText(Control &c, std::string_view text) {
+    if (editPart < 0) return;
+    if (fresh) {
+        edit.clear();
+        caret = 0;
+        fresh = false;
     }
     std::string clean;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) clean += c;
-    if (edit_.size() + clean.size() > 1024) return;
-    edit_.insert(caret_, clean);
-    caret_ += clean.size();
-    changed();
+    for (char ch : text)
+        if (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f) clean += ch;
+    if (edit.size() + clean.size() > 1024) return;
+    edit.insert(caret, clean);
+    caret += clean.size();
+    c.changed();
 }
 
-void FieldControl::press(int px, int py, int) {
-    pressPart_ = partAt(px, py);
-    pressX_ = px;
-    dragged_ = false;
-    if (pressPart_ >= 0) pressField(pressPart_, px);
+template <typename Self> void Typed<Self>::press(Control &c, int px, int py, int) {
+    pressPart = partAt(c, px, py);
+    pressX = px;
+    dragged = false;
+    if (pressPart >= 0) self().pressField(c, pressPart, px);
 }
 
-void FieldControl::drag(int px, int) {
-    if (pressPart_ < 0) return;
-    if (!dragged_ && std::abs(px - pressX_) < dragThreshold && typable(pressPart_)) return;
-    dragged_ = true;
-    if (editPart_ == pressPart_) endEdit(true);
-    if (dragField(pressPart_, px - pressX_, px)) notify();
+template <typename Self> void Typed<Self>::drag(Control &c, int px, int) {
+    if (pressPart < 0) return;
+    if (!dragged && std::abs(px - pressX) < dragThreshold && self().typable(pressPart)) return;
+    dragged = true;
+    if (editPart == pressPart) endEdit(c, true);
+    if (self().dragField(c, pressPart, px - pressX, px)) c.notify();
 }
 
-void FieldControl::release(int, int) {
+template <typename Self> void Typed<Self>::release(Control &c, int, int) {
     // A click without a drag starts typing into the field.
-    if (pressPart_ >= 0 && !dragged_ && typable(pressPart_)) panel().focusOn(this, pressPart_);
-    pressPart_ = -1;
+    if (pressPart >= 0 && !dragged && self().typable(pressPart)) c.host().focusOn(c, pressPart);
+    pressPart = -1;
 }
 
-void FieldControl::paintFields(Painter &painter, bool ghosted) {
+template <typename Self>
+void Typed<Self>::paintFields(const Control &c, Painter &painter, bool ghosted) const {
     const Rgb ink = ghosted ? theme().ghost : theme().text;
-    for (int part = 0; part < fieldCount(); ++part) {
-        if (!typable(part)) continue;
-        const Rect box = fieldBox(part);
-        const bool typing = part == editPart_;
+    for (int part = 0; part < self().fieldCount(); ++part) {
+        if (!self().typable(part)) continue;
+        const Rect box = self().fieldBox(c, part);
+        const bool typing = part == editPart;
         painter.well(box, ghosted, typing);
-        const std::string shown = typing ? edit_ : fieldText(part);
+        const std::string shown = typing ? edit : self().fieldText(part);
         painter.textIn(shown, ink, box, 3);
         if (typing) {
             const int caretX =
-                box.x + 3 + painter.measure(std::string_view(edit_).substr(0, caret_)).width;
-            painter.box(fresh_ ? theme().accent : theme().text,
+                box.x + 3 + painter.measure(std::string_view(edit).substr(0, caret)).width;
+            painter.box(fresh ? theme().accent : theme().text,
                         {caretX, box.y + 3, 1, box.height - 6});
         }
     }
 }
 
-// --- StringControl --------------------------------------------------------------
+template struct Typed<Slider>;
+template struct Typed<Float>;
+template struct Typed<Triple>;
+template struct Typed<Text>;
 
-StringControl::StringControl(Panel &panel, std::string label, int characters)
-    : FieldControl(panel, "StringControl", std::move(label)),
-      width_(std::max(characters, 1) * measure("0").width + 8) {}
+// --- Text ---------------------------------------------------------------------------
 
-void StringControl::setText(std::string text) {
-    text_ = std::move(text);
-    changed();
-}
+Text::Text(ControlHost &host, int characters)
+    : width(std::max(characters, 1) * host.measure("0").width + 8) {}
 
-bool StringControl::storeField(int, const std::string &text) {
-    text_ = text;
+bool Text::storeField(int, const std::string &typed) {
+    text = typed;
     return true;
 }
 
-void StringControl::readValue(ControlValue &value) const { putText(value, text_); }
+void Text::read(ControlValue &record) const { putText(record, text); }
 
-void StringControl::writeValue(const ControlValue &value) {
-    if (value.kind == valueKindText) text_ = textOf(value);
+void Text::write(const ControlValue &record) {
+    if (record.kind == valueKindText) text = textOf(record);
 }
 
-// --- FloatControl ---------------------------------------------------------------
+// --- Float --------------------------------------------------------------------------
 
-FloatControl::FloatControl(Panel &panel, std::string label, int width)
-    : FieldControl(panel, "FloatControl", std::move(label)), width_(width) {}
-
-void FloatControl::setNumber(double value) {
-    if (std::isfinite(value)) value_ = value;
-    changed();
-}
-
-std::string FloatControl::fieldText(int) const {
+std::string Float::fieldText(int) const {
     char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value_);
+    std::snprintf(text, sizeof text, "%.6g", value);
     return text;
 }
 
-bool FloatControl::storeField(int, const std::string &text) {
+bool Float::storeField(int, const std::string &text) {
     const std::optional<double> parsed = parseReal(text);
     if (!parsed) return false;
-    value_ = *parsed;
+    value = *parsed;
     return true;
 }
 
-void FloatControl::readValue(ControlValue &value) const {
-    value.kind = valueKindFloat;
-    value.value.real = value_;
+void Float::read(ControlValue &record) const {
+    record.kind = valueKindFloat;
+    record.value.real = value;
 }
 
-void FloatControl::writeValue(const ControlValue &value) {
-    if (value.kind == valueKindFloat && std::isfinite(value.value.real))
-        value_ = value.value.real;
-    else if (value.kind == valueKindInteger)
-        value_ = static_cast<double>(value.value.integer);
+void Float::write(const ControlValue &record) {
+    if (record.kind == valueKindFloat && std::isfinite(record.value.real))
+        value = record.value.real;
+    else if (record.kind == valueKindInteger)
+        value = static_cast<double>(record.value.integer);
 }
 
-// --- MiniSliderControl ------------------------------------------------------------
+// --- Slider -------------------------------------------------------------------------
 
-MiniSliderControl::MiniSliderControl(Panel &panel, std::string label, int width, int low, int high)
-    // A little narrower than asked, so that a button placed at its right
-    // end (as the settings panel places its E buttons) does not cover it.
-    : FieldControl(panel, "MiniSliderControl", std::move(label)), width_(std::max(width - 10, 48)),
-      low_(std::min(low, high)), high_(std::max(low, high)), value_(low_) {}
+// A little narrower than asked, leaving room for a button placed at its
+// right end.
+Slider::Slider(int width_, int low_, int high_)
+    : width(std::max(width_ - 10, 48)), low(std::min(low_, high_)), high(std::max(low_, high_)),
+      value(low) {}
 
-Rect MiniSliderControl::fieldBox(int part) const {
-    const Rect a = area();
+Rect Slider::fieldBox(const Control &c, int part) const {
+    const Rect a = c.area();
     if (part == 0) return {a.x, a.y, numberWidth, a.height};
     return {a.x + numberWidth + 2, a.y, a.width - numberWidth - 2, a.height};
 }
 
-std::string MiniSliderControl::fieldText(int) const { return integerText(value_); }
+std::string Slider::fieldText(int) const { return integerText(value); }
 
-bool MiniSliderControl::storeField(int, const std::string &text) {
+bool Slider::storeField(int, const std::string &text) {
     const std::optional<long long> parsed = parseInteger(text);
     if (!parsed) return false;
-    value_ = clampInt(*parsed, low_, high_);
+    value = clampInt(*parsed, low, high);
     return true;
 }
 
-void MiniSliderControl::pressField(int part, int px) {
-    dragStart_ = value_;
+void Slider::pressField(Control &c, int part, int px) {
+    dragStart = value;
     if (part == 1) {
-        const int before = value_;
-        value_ = valueAtTrack(px);
-        if (value_ != before) notify();
+        const int before = value;
+        value = valueAtTrack(c, px);
+        if (value != before) c.notify();
     }
 }
 
-int MiniSliderControl::valueAtTrack(int px) const {
-    const Rect track = fieldBox(1);
+int Slider::valueAtTrack(const Control &c, int px) const {
+    const Rect track = fieldBox(c, 1);
     const int span = std::max(track.width - 1, 1);
     const long long offset = std::clamp(px - track.x, 0, span);
-    return clampInt(low_ + offset * (static_cast<long long>(high_) - low_) / span, low_, high_);
+    return clampInt(low + offset * (static_cast<long long>(high) - low) / span, low, high);
 }
 
-bool MiniSliderControl::dragField(int part, int dx, int px) {
-    const int before = value_;
-    value_ = part == 1 ? valueAtTrack(px)
-                       : clampInt(static_cast<long long>(dragStart_) + dx, low_, high_);
-    return value_ != before;
+bool Slider::dragField(const Control &c, int part, int dx, int px) {
+    const int before = value;
+    value = part == 1 ? valueAtTrack(c, px)
+                      : clampInt(static_cast<long long>(dragStart) + dx, low, high);
+    return value != before;
 }
 
-void MiniSliderControl::paintArea(Painter &painter, bool ghosted) {
-    paintFields(painter, ghosted);
-    const Rect track = fieldBox(1);
+void Slider::paint(Control &c, Painter &painter, bool ghosted) const {
+    paintFields(c, painter, ghosted);
+    const Rect track = fieldBox(c, 1);
     if (track.width < 6) return;
     const int mid = track.y + track.height / 2;
     painter.border(0, {track.x, mid - 2, track.width, 4});
-    const int span = std::max(high_ - low_, 1);
-    const int thumbX = track.x + static_cast<int>(static_cast<long long>(value_ - low_) *
-                                                  (track.width - 5) / span);
+    const int span = std::max(high - low, 1);
+    const int thumbX =
+        track.x + static_cast<int>(static_cast<long long>(value - low) * (track.width - 5) / span);
     painter.button({thumbX, track.y + 3, 5, track.height - 6}, false, ghosted);
 }
 
-void MiniSliderControl::readValue(ControlValue &value) const { putInteger(value, value_); }
+void Slider::read(ControlValue &record) const { putInteger(record, value); }
 
-void MiniSliderControl::writeValue(const ControlValue &value) {
-    if (const std::optional<long long> number = integerOf(value))
-        value_ = clampInt(*number, low_, high_);
+void Slider::write(const ControlValue &record) {
+    if (const std::optional<long long> number = integerOf(record))
+        value = clampInt(*number, low, high);
 }
 
-// --- MiniRGBControl, MiniHSVControl -------------------------------------------------
+// --- Triple -------------------------------------------------------------------------
 
-TripleControl::TripleControl(Panel &panel, std::string type, std::string label)
-    : FieldControl(panel, std::move(type), std::move(label)) {}
-
-Rect TripleControl::fieldBox(int part) const {
-    const Rect a = area();
+Rect Triple::fieldBox(const Control &c, int part) const {
+    const Rect a = c.area();
     return {a.x + part * (fieldWidth + 2), a.y, fieldWidth, a.height};
 }
 
-std::string TripleControl::fieldText(int part) const { return integerText(values_[part]); }
+std::string Triple::fieldText(int part) const { return integerText(values[part]); }
 
-bool TripleControl::storeField(int part, const std::string &text) {
+bool Triple::storeField(int part, const std::string &text) {
     const std::optional<long long> parsed = parseInteger(text);
     if (!parsed) return false;
-    values_[part] = clampInt(*parsed, 0, 255);
+    values[part] = clampInt(*parsed, 0, 255);
     return true;
 }
 
-void TripleControl::pressField(int part, int) { dragStart_ = values_[part]; }
+void Triple::pressField(Control &, int part, int) { dragStart = values[part]; }
 
-bool TripleControl::dragField(int part, int dx, int) {
-    const int before = values_[part];
-    values_[part] = clampInt(static_cast<long long>(dragStart_) + dx, 0, 255);
-    return values_[part] != before;
+bool Triple::dragField(const Control &, int part, int dx, int) {
+    const int before = values[part];
+    values[part] = clampInt(static_cast<long long>(dragStart) + dx, 0, 255);
+    return values[part] != before;
 }
 
-void TripleControl::readValue(ControlValue &value) const {
-    value.kind = valueKindInt3;
+void Triple::read(ControlValue &record) const {
+    record.kind = valueKindInt3;
     for (int i = 0; i < 3; ++i)
-        value.value.triple[i] = values_[i];
+        record.value.triple[i] = values[i];
 }
 
-void TripleControl::writeValue(const ControlValue &value) {
-    if (value.kind != valueKindInt3) return;
+void Triple::write(const ControlValue &record) {
+    if (record.kind != valueKindInt3) return;
     for (int i = 0; i < 3; ++i)
-        values_[i] = clampInt(value.value.triple[i], 0, 255);
+        values[i] = clampInt(record.value.triple[i], 0, 255);
 }
 
-// --- InfoControl --------------------------------------------------------------------
+// --- Info ---------------------------------------------------------------------------
 
-InfoControl::InfoControl(Panel &panel, std::string label, int characters)
-    : Control(panel, "InfoControl", std::move(label)),
-      width_(std::max(characters, 1) * measure("0").width) {}
+Info::Info(ControlHost &host, int characters)
+    : width(std::max(characters, 1) * host.measure("0").width) {}
 
-void InfoControl::paintArea(Painter &painter, bool ghosted) {
-    painter.textIn(text_, ghosted ? theme().ghost : theme().text, area(), 0);
+void Info::paint(Control &c, Painter &painter, bool ghosted) const {
+    painter.textIn(text, ghosted ? theme().ghost : theme().text, c.area(), 0);
 }
 
-void InfoControl::readValue(ControlValue &value) const { putText(value, text_); }
+void Info::read(ControlValue &record) const { putText(record, text); }
 
-void InfoControl::writeValue(const ControlValue &value) {
-    if (value.kind == valueKindText)
-        text_ = textOf(value);
-    else if (value.kind == valueKindInteger)
-        text_ = integerText(value.value.integer);
+void Info::write(const ControlValue &record) {
+    if (record.kind == valueKindText)
+        text = textOf(record);
+    else if (record.kind == valueKindInteger)
+        text = integerText(record.value.integer);
 }
 
 } // namespace tintaro::host::toolkit

@@ -29,25 +29,31 @@ std::string joined(const std::string &folder, const std::string &name) {
 
 struct Requester {
     Panel *panel = nullptr;
-    StringControl *path = nullptr;
-    ListControl *list = nullptr;
+    Control *path = nullptr;
+    Control *list = nullptr;
     Listing listing;
 
+    const std::string &pathText() const { return path->as<Text>().text; }
+    void setPath(std::string text) {
+        path->as<Text>().text = std::move(text);
+        path->changed();
+    }
     void show(const std::string &text) {
         listing = listFolder(text, listing.pattern);
-        path->setText(text);
-        list->setItems(listing.entries);
+        setPath(text);
+        list->as<List>().setItems(*list, listing.entries);
     }
 };
 
 void onPath(PanelControl *, void *data) {
     auto *requester = static_cast<Requester *>(data);
-    requester->show(requester->path->text());
+    requester->show(requester->pathText());
 }
 
 void onList(PanelControl *, void *data) {
     auto *requester = static_cast<Requester *>(data);
-    const int index = requester->list->selected();
+    const List &list = requester->list->as<List>();
+    const int index = list.selected;
     if (index < 0) return;
     const std::string entry = requester->listing.entries[static_cast<std::size_t>(index)];
     if (!entry.empty() && entry.back() == '/') {
@@ -58,8 +64,8 @@ void onList(PanelControl *, void *data) {
                                requester->listing.pattern));
         return;
     }
-    requester->path->setText(joined(requester->listing.folder, entry));
-    if (requester->list->activated()) requester->panel->close(1);
+    requester->setPath(joined(requester->listing.folder, entry));
+    if (list.activated) requester->panel->close(1);
 }
 
 } // namespace
@@ -111,13 +117,14 @@ std::optional<std::string> requestFile(Panel &parent, std::string_view title,
     Requester requester;
     requester.panel = &panel;
 
-    auto pathField = std::make_unique<StringControl>(panel, "Path ", 60);
+    auto pathField = std::make_unique<Control>(panel, "StringControl", "Path ", Text(panel, 60));
     pathField->x = 10;
     pathField->y = 10;
     pathField->eventCallback = onPath;
     pathField->userData = &requester;
     requester.path = pathField.get();
-    auto list = std::make_unique<ListControl>(panel, "Files", pathField->area().width, listRows);
+    auto list = std::make_unique<Control>(panel, "ListControl", "Files",
+                                          List(pathField->area().width, listRows));
     list->x = pathField->area().x - list->labelWidth();
     list->y = 36;
     list->eventCallback = onList;
@@ -128,7 +135,7 @@ std::optional<std::string> requestFile(Panel &parent, std::string_view title,
     requester.show(path);
 
     const bool ok = runModal(panel) != 0;
-    std::string chosen = requester.path->text();
+    std::string chosen = requester.pathText();
     services.destroy(handle);
     // A folder or a pattern chooses nothing.
     std::error_code error;

@@ -12,8 +12,8 @@
 
 namespace tintaro::host::toolkit {
 
-// Shows the requester over parent, starting from path ("*.tnx",
-// "presets/*.tnx", a folder or a file). The path of the file chosen (OK, or
+// Shows the requester over parent, starting from path ("*.png",
+// "pictures/*.png", a folder or a file). The path of the file chosen (OK, or
 // a double click on a file); none when nothing was.
 std::optional<std::string> requestFile(Panel &parent, std::string_view title,
                                        const std::string &path);

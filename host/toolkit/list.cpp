@@ -1,8 +1,7 @@
 // A list of rows to pick from, used by the file requester.
 #include <algorithm>
 
-#include "host/toolkit/controls.h"
-#include "host/toolkit/panel.h"
+#include "host/toolkit/control.h"
 
 namespace tintaro::host::toolkit {
 
@@ -12,60 +11,58 @@ constexpr int arrowsWidth = 14;
 
 } // namespace
 
-ListControl::ListControl(Panel &panel, std::string label, int width, int rows)
-    : Control(panel, "ListControl", std::move(label)), width_(std::max(width, 40)),
-      rows_(std::max(rows, 1)) {}
+List::List(int width_, int rows_) : width(std::max(width_, 40)), rows(std::max(rows_, 1)) {}
 
-void ListControl::setItems(std::vector<std::string> items) {
-    items_ = std::move(items);
-    selected_ = -1;
-    top_ = 0;
-    activated_ = false;
-    changed();
+void List::setItems(Control &c, std::vector<std::string> items_) {
+    items = std::move(items_);
+    selected = -1;
+    top = 0;
+    activated = false;
+    c.changed();
 }
 
-void ListControl::scroll(int rows) {
-    const int most = std::max(0, itemCount() - rows_);
-    top_ = std::clamp(top_ + rows, 0, most);
-    changed();
+void List::scroll(Control &c, int by) {
+    const int most = std::max(0, itemCount() - rows);
+    top = std::clamp(top + by, 0, most);
+    c.changed();
 }
 
-Rect ListControl::itemBox(int index) const {
-    const Rect a = area();
+Rect List::itemBox(const Control &c, int index) const {
+    const Rect a = c.area();
     if (index < 0 || index >= itemCount()) return a;
-    if (index < top_) top_ = index;
-    if (index >= top_ + rows_) top_ = index - rows_ + 1;
-    return {a.x + 1, a.y + 1 + (index - top_) * rowHeight, a.width - 2 - arrowsWidth, rowHeight};
+    if (index < top) top = index;
+    if (index >= top + rows) top = index - rows + 1;
+    return {a.x + 1, a.y + 1 + (index - top) * rowHeight, a.width - 2 - arrowsWidth, rowHeight};
 }
 
-void ListControl::press(int px, int py, int clicks) {
-    const Rect a = area();
-    activated_ = false;
+void List::press(Control &c, int px, int py, int clicks) {
+    const Rect a = c.area();
+    activated = false;
     if (px >= a.right() - arrowsWidth) {
         // The arrow column: its upper half pages up, its lower half down.
-        scroll(py < a.y + a.height / 2 ? -rows_ : rows_);
+        scroll(c, py < a.y + a.height / 2 ? -rows : rows);
         return;
     }
     const int row = (py - a.y - 1) / rowHeight;
-    const int index = top_ + row;
-    if (row < 0 || row >= rows_ || index >= itemCount()) return;
-    selected_ = index;
-    activated_ = clicks >= 2;
-    notify();
+    const int index = top + row;
+    if (row < 0 || row >= rows || index >= itemCount()) return;
+    selected = index;
+    activated = clicks >= 2;
+    c.notify();
 }
 
-void ListControl::paintArea(Painter &painter, bool ghosted) {
+void List::paint(Control &c, Painter &painter, bool ghosted) const {
     const Theme &t = theme();
-    const Rect a = area();
+    const Rect a = c.area();
     painter.well(a, ghosted, false);
-    for (int row = 0; row < rows_ && top_ + row < itemCount(); ++row) {
-        const int index = top_ + row;
+    for (int row = 0; row < rows && top + row < itemCount(); ++row) {
+        const int index = top + row;
         const Rect box{a.x + 1, a.y + 1 + row * rowHeight, a.width - 2 - arrowsWidth, rowHeight};
-        if (index == selected_) painter.box(t.accent, box);
-        painter.textIn(items_[static_cast<std::size_t>(index)],
-                       index == selected_ ? t.accentText
-                       : ghosted          ? t.ghost
-                                          : t.text,
+        if (index == selected) painter.box(t.accent, box);
+        painter.textIn(items[static_cast<std::size_t>(index)],
+                       index == selected ? t.accentText
+                       : ghosted         ? t.ghost
+                                         : t.text,
                        box, 4);
     }
     const Rect arrows{a.right() - arrowsWidth - 1, a.y + 1, arrowsWidth, a.height - 2};
@@ -77,12 +74,12 @@ void ListControl::paintArea(Painter &painter, bool ghosted) {
     }
 }
 
-void ListControl::readValue(ControlValue &value) const { putInteger(value, selected_); }
+void List::read(ControlValue &record) const { putInteger(record, selected); }
 
-void ListControl::writeValue(const ControlValue &value) {
-    const std::optional<long long> number = integerOf(value);
+void List::write(const ControlValue &record) {
+    const std::optional<long long> number = integerOf(record);
     if (!number) return;
-    selected_ = *number >= 0 && *number < itemCount() ? static_cast<int>(*number) : -1;
+    selected = *number >= 0 && *number < itemCount() ? static_cast<int>(*number) : -1;
 }
 
 } // namespace tintaro::host::toolkit

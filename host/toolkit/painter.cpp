@@ -1,5 +1,7 @@
 #include "host/toolkit/painter.h"
 
+#include "core/panel_abi.h"
+
 namespace tintaro::host::toolkit {
 
 const Theme &theme() {
@@ -9,9 +11,9 @@ const Theme &theme() {
 
 Rgb colorOfCode(int32_t code) {
     switch (code) {
-    case 4098:
+    case colorBackground:
         return theme().background;
-    case 4099:
+    case colorText:
         return theme().text;
     default:
         return theme().shadow;

@@ -24,9 +24,8 @@ struct Theme {
 
 const Theme &theme();
 
-// Colour codes of the drawing operations: 4098 is the panel's background
-// (the module clears with it), 4099 the colour of texts; any other code
-// draws in the shadow colour.
+// The contract's colour codes (colorBackground, colorText) as theme
+// colours; any other code draws in the shadow colour.
 Rgb colorOfCode(int32_t code);
 
 class Painter {

@@ -2,17 +2,6 @@
 
 #include <algorithm>
 
-namespace tintaro::host::toolkit {
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace tintaro::host::toolkit
-
 using namespace tintaro::host::toolkit;
 
 namespace {
@@ -48,6 +37,14 @@ int PanelRecord::clientHeight() const {
 int PanelRecord::surfaceWidth() const {
     const int barWidth = static_cast<int>(bar.size()) * (barButtonWidth + 8) + 8;
     return std::max(clientWidth(), barWidth);
+}
+
+TextExtents PanelRecord::measure(std::string_view text) { return target().measure(text); }
+
+std::optional<std::string> PanelRecord::requestFile(std::string_view title,
+                                                    const std::string &path) {
+    if (fileRequester == nullptr) return std::nullopt;
+    return fileRequester(*this, title, path);
 }
 
 DrawBackend &PanelRecord::target() {
@@ -190,7 +187,7 @@ void PanelRecord::setFocus(Control *control, int part) {
     dirty = true;
 }
 
-void PanelRecord::focusOn(Control *control, int part) { setFocus(control, part); }
+void PanelRecord::focusOn(Control &control, int part) { setFocus(&control, part); }
 
 void PanelRecord::focusNext(bool backwards) {
     std::vector<Control *> order;

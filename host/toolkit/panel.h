@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,7 @@
 #include "host/toolkit/cairo_backend.h"
 #include "host/toolkit/control.h"
 
-struct PanelRecord {
+struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     using Control = tintaro::host::toolkit::Control;
     using Rect = tintaro::host::toolkit::Rect;
     using Key = tintaro::host::toolkit::Key;
@@ -42,7 +43,7 @@ struct PanelRecord {
     int clientWidth() const;
     int clientHeight() const;
     int surfaceWidth() const;
-    int surfaceHeight() const { return clientHeight() + barHeight; }
+    int surfaceHeight() const override { return clientHeight() + barHeight; }
     static constexpr int barHeight = 34;
 
     // Drawing goes here: the panel's surface unless a test redirected it.
@@ -54,9 +55,21 @@ struct PanelRecord {
     void repaint();
     void repaintIfNeeded();
     bool dirty = true;
-    bool painting() const { return painting_; }
+
+    // What the controls ask of their panel.
+    tintaro::host::toolkit::TextExtents measure(std::string_view text) override;
+    void changed() override { dirty = true; }
     // The module drew a control (draw mode) while the panel may be showing.
-    void drawControl(Control &control, int32_t mode);
+    void drawControl(Control &control, int32_t mode) override;
+    void focusOn(Control &control, int part) override;
+    const Control *focus() const override { return focus_; }
+    std::optional<std::string> requestFile(std::string_view title,
+                                           const std::string &path) override;
+    // What requestFile asks; the toolkit gives each panel its file requester.
+    using FileRequester = std::optional<std::string> (*)(PanelRecord &parent,
+                                                         std::string_view title,
+                                                         const std::string &path);
+    FileRequester fileRequester = nullptr;
 
     // Modal state, owned by the toolkit's open().
     bool isOpen = false;
@@ -76,9 +89,6 @@ struct PanelRecord {
     // The index-th control whose label, blanks trimmed, is label.
     Control *find(std::string_view label, int index);
     const BarButton *findBarButton(std::string_view label) const;
-    Control *focus() const { return focus_; }
-    // Keys and typing go to control from now on, editing its part.
-    void focusOn(Control *control, int part);
     // A control is going away: forget every reference to it.
     void forget(Control *control);
 
@@ -99,7 +109,6 @@ struct PanelRecord {
 
 namespace tintaro::host::toolkit {
 
-// Trims blanks at both ends, as labels are compared.
-std::string_view trimmed(std::string_view text);
+using Panel = ::PanelRecord;
 
 } // namespace tintaro::host::toolkit

@@ -11,6 +11,7 @@
 
 #include "host/services/registry.h"
 #include "host/toolkit/controls.h"
+#include "host/toolkit/file_requester.h"
 #include "host/toolkit/front_end.h"
 #include "host/toolkit/script.h"
 #include "host/toolkit/window.h"
@@ -62,6 +63,7 @@ Result<void> replaceFrontEnd(std::unique_ptr<FrontEnd> frontEnd) {
 
 PanelHandle create(const char *title, PanelServices *services) {
     auto *panel = new Panel(title == nullptr ? std::string() : std::string(title), services);
+    panel->fileRequester = requestFile;
     session().live.insert(panel);
     return panel;
 }

@@ -55,7 +55,7 @@ TEST_F(EditorTest, TwoPointsDrawTheInterpolatedRowsAndTwoMarkers) {
             EXPECT_EQ(row.b, 255 * g / 255);
         }
         ASSERT_EQ(canvas.boxes.size(), 1u); // the cleared marker strip
-        EXPECT_EQ(canvas.boxes[0].color, colorShadow);
+        EXPECT_EQ(canvas.boxes[0].color, colorBackground);
         EXPECT_EQ(canvas.boxes[0].x, canvasX - 8);
         EXPECT_EQ(canvas.boxes[0].y, canvasY - 4);
         EXPECT_EQ(canvas.boxes[0].width, 5);

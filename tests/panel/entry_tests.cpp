@@ -5,11 +5,11 @@
 #include "core/descriptors.h"
 #include "host/services/info_messages.h"
 #include "host/services/registry.h"
-#include "host/services/scripted_editor.h"
 #include "panel/panel_state.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/persist/faulty_envelopes.h"
 #include "tests/persist/format/sample_settings.h"
+#include "tests/support/scripted_editor.h"
 
 namespace tintaro::testing {
 namespace {

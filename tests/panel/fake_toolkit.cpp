@@ -128,8 +128,6 @@ PanelControl *addControl(PanelHandle, const char *type, const ControlDesc *desc,
     return t.controls.back().get();
 }
 
-void push(DrawOp op) { self().ops.push_back(std::move(op)); }
-
 } // namespace
 
 int32_t FakeControl::lastShownMode() const {
@@ -173,21 +171,17 @@ FakeToolkit::FakeToolkit() {
     table_.setAttribute = setAttribute;
     table_.addControl = addControl;
     table_.drawRgbBox = [](PanelHandle, int32_t r, int32_t g, int32_t b, int32_t x, int32_t y,
-                           int32_t w, int32_t h) {
-        push({DrawOp::rgbBox, r, g, b, 0, 0, x, y, w, h, 0, 0, {}});
-    };
+                           int32_t w, int32_t h) { self().drawing.rgbBox(r, g, b, x, y, w, h); };
     table_.drawBox = [](PanelHandle, int32_t color, int32_t x, int32_t y, int32_t w, int32_t h) {
-        push({DrawOp::box, 0, 0, 0, color, 0, x, y, w, h, 0, 0, {}});
+        self().drawing.box(color, x, y, w, h);
     };
     table_.drawLine = [](PanelHandle, int32_t color, int32_t x1, int32_t y1, int32_t x2,
-                         int32_t y2) {
-        push({DrawOp::line, 0, 0, 0, color, 0, x1, y1, 0, 0, x2, y2, {}});
-    };
+                         int32_t y2) { self().drawing.line(color, x1, y1, x2, y2); };
     table_.drawBorder = [](PanelHandle, int32_t style, int32_t x, int32_t y, int32_t w, int32_t h) {
-        push({DrawOp::border, 0, 0, 0, 0, style, x, y, w, h, 0, 0, {}});
+        self().drawing.border(style, x, y, w, h);
     };
     table_.drawText = [](PanelHandle, const char *words, int32_t color, int32_t x, int32_t y) {
-        push({DrawOp::text, 0, 0, 0, color, 0, x, y, 0, 0, 0, 0, words});
+        self().drawing.text(words, color, x, y);
     };
 }
 

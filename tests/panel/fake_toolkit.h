@@ -1,7 +1,7 @@
 // A recording stand-in for the "LWPanelServices" table, for white-box tests
 // of the panel's handlers: controls keep their values, callbacks and every
-// draw mode they were given; the drawing operations are logged; open() runs
-// a session the test supplies.
+// draw mode they were given; the drawing operations go to the tests' drawing
+// recorder; open() runs a session the test supplies.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/panel_abi.h"
+#include "tests/support/drawing_recorder.h"
 
 namespace tintaro::testing {
 
@@ -36,15 +37,10 @@ struct FakeControl : PanelControl {
     void fireReal(double value);
 };
 
-struct DrawOp {
-    enum Kind { rgbBox, box, line, border, text } kind;
-    int32_t r = 0, g = 0, b = 0, color = 0, style = 0;
-    int32_t x = 0, y = 0, width = 0, height = 0, x2 = 0, y2 = 0;
-    std::string words;
-};
+using test::DrawOp;
 
-// Label widths: six pixels per character.
-inline constexpr int32_t fakeCharWidth = 6;
+// Label widths: six pixels per character, as the recorder measures.
+inline constexpr int32_t fakeCharWidth = test::DrawingRecorder::charWidth;
 
 class FakeToolkit {
   public:
@@ -64,7 +60,8 @@ class FakeToolkit {
     int32_t width = 0, height = 0;
     PanelDrawCallback panelDraw = nullptr;
     std::vector<std::unique_ptr<FakeControl>> controls;
-    std::vector<DrawOp> ops;
+    test::DrawingRecorder drawing;
+    std::vector<DrawOp> &ops = drawing.ops;
 
     // The index-th control with this label (blanks kept as given).
     FakeControl &control(const std::string &label, int index = 0);

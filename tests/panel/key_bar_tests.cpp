@@ -4,6 +4,7 @@
 #include "core/envelope_handles.h"
 
 #include "panel/panel_state.h"
+#include "tests/panel/panel_cases.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/persist/faulty_envelopes.h"
 #include "tests/persist/format/sample_settings.h"
@@ -35,39 +36,13 @@ class KeyBarTest : public PanelTest {
 };
 
 TEST_F(KeyBarTest, KeyOperationsMoveAddDeleteCopyAndPaste) {
-    struct Case {
-        const char *name;
-        int keys;
-        std::vector<const char *> presses;
-        std::vector<int> expectTags;
-        const char *display;
-    };
-    const Case cases[] = {
-        {"one key: < > and Del change nothing", 1, {"<", ">", "Del Key"}, {0}, "0 / 0"},
-        {"Add after B", 3, {">", "Add Key"}, {0, 1, 1, 2}, "2 / 3"},
-        {"Del B", 3, {">", "Del Key"}, {0, 2}, "1 / 1"},
-        {"Del the last", 3, {">", ">", "Del Key"}, {0, 1}, "1 / 1"},
-        {"> stops at the end", 2, {">", ">", ">"}, {0, 1}, "1 / 1"},
-        // Copy remembers an index, not a key: after two deletions index 3 holds K5.
-        {"Paste follows the index",
-         6,
-         {">", ">", ">", "Copy", "<", "<", "<", "Del Key", "Del Key", "Paste"},
-         {5, 3, 4, 5},
-         "0 / 3"},
-        {"Paste onto itself", 2, {"Copy", "Paste"}, {0, 1}, "0 / 1"},
-        {"Paste of a key no longer held",
-         4,
-         {">", ">", ">", "Copy", "Del Key", "<", "Paste"},
-         {0, 1, 2},
-         "1 / 2"},
-    };
-    for (const Case &c : cases) {
+    for (const KeyBarCase &c : keyBarCases) {
         SCOPED_TRACE(c.name);
         panel::state.copySource = 0;
         runPanel(keyedInstance(c.keys), 0, [&] {
             for (const char *label : c.presses)
                 press(label);
-            EXPECT_EQ(tags(), c.expectTags);
+            EXPECT_EQ(tags(), c.tags);
             EXPECT_EQ(control("Key No.").text, c.display);
         });
     }
@@ -102,42 +77,28 @@ TEST_F(KeyBarTest, TheCopySourceOutlivesThePanelAndDynamicMorphTouchesNoKey) {
 }
 
 TEST_F(KeyBarTest, EnvelopeButtonResults) {
-    struct Case {
-        const char *name;
-        bool existing;
-        int32_t result;
-        bool expectEnvelope;
-        double expectValue; // at time 0
-    };
-    const Case cases[] = {
-        {"remove an existing envelope", true, envelopeEditRemove, false, 0},
-        {"restore an existing envelope", true, envelopeEditRestore, true, 5},
-        {"keep the edits", true, host::scriptedKeepResult, true, 9},
-        {"restore without backup keeps the new envelope", false, envelopeEditRestore, true, 9},
-        {"remove a new envelope", false, envelopeEditRemove, false, 0},
-    };
-    for (const Case &c : cases) {
+    for (const EnvelopeResultCase &c : envelopeResultCases) {
         SCOPED_TRACE(c.name);
         ShaderInstance &instance = newInstance();
         if (c.existing) {
             instance.edgeOpacityEnv[2].envelope = newEnvelope();
-            host::addKey(instance.edgeOpacityEnv[2].envelope, {.time = 0, .value = 5});
+            host::addKey(instance.edgeOpacityEnv[2].envelope, {.time = 0, .value = heldValue});
         }
         host::clearScriptedEdits();
-        host::queueScriptedEdit(editTo(9, c.result));
+        host::queueScriptedEdit(editTo(editedValue, c.result));
         runPanel(instance, 1, [&] {
             control("").fire(2);
             control("Edit ").fire(1); // alpha of channel 2: still its envelopes
             control("E", 1).fire(1);
-            EXPECT_EQ(control("E", 1).integer, c.expectEnvelope ? 1 : 0);
+            EXPECT_EQ(control("E", 1).integer, c.kept ? 1 : 0);
         });
         ASSERT_EQ(host::editCalls().size(), 1u);
         EXPECT_EQ(host::editCalls()[0].title, "Envelope: Edge Opacity");
         EXPECT_EQ(host::editCalls()[0].panelServices, &toolkit.table());
         void *envelope = instance.edgeOpacityEnv[2].envelope;
-        ASSERT_EQ(envelope != nullptr, c.expectEnvelope);
+        ASSERT_EQ(envelope != nullptr, c.kept);
         if (envelope != nullptr) {
-            EXPECT_EQ(sampleCurve(envelope)[1], c.expectValue);
+            EXPECT_EQ(sampleCurve(envelope)[1], c.value);
         }
     }
 }

@@ -3,8 +3,8 @@
 #include "core/operations.h"
 #include "host/services/info_messages.h"
 #include "host/services/registry.h"
-#include "host/services/scripted_editor.h"
 #include "panel/panel_state.h"
+#include "tests/support/scripted_editor.h"
 
 namespace tintaro::testing {
 
@@ -16,6 +16,7 @@ void PanelTest::SetUp() {
     host::setMessagesPrinted(false);
     host::clearRecordedMessages();
     host::clearScriptedEdits();
+    host::setEnvelopeEditor(host::scriptedEditor);
     // The state kept between openings starts as at module load.
     panel::PanelState &s = panel::state;
     s.currentSpectrum = s.hsvMode = s.editAlpha = s.copySource = 0;
@@ -24,6 +25,7 @@ void PanelTest::SetUp() {
 
 void PanelTest::TearDown() {
     host::restoreDefaultServices();
+    host::setEnvelopeEditor({});
     host::clearScriptedEdits();
     EXPECT_FALSE(toolkit.panelAlive()) << "panel left open";
     InstanceTest::TearDown();

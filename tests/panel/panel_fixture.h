@@ -10,10 +10,10 @@
 #include "core/instance.h"
 #include "core/operations.h"
 #include "core/services.h"
-#include "host/services/scripted_editor.h"
 #include "tests/panel/fake_toolkit.h"
 #include "tests/panel/scripted_edits.h"
 #include "tests/persist/instance_fixture.h"
+#include "tests/support/scripted_editor.h"
 
 namespace tintaro::testing {
 

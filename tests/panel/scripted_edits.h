@@ -1,7 +1,7 @@
 // Editor sessions for the host's scripted envelope editor.
 #pragma once
 
-#include "host/services/scripted_editor.h"
+#include "tests/support/scripted_editor.h"
 
 namespace tintaro::testing {
 

@@ -7,7 +7,7 @@
 #include "host/services/envelope_service.h"
 #include "host/services/info_messages.h"
 #include "host/services/registry.h"
-#include "host/services/scripted_editor.h"
+#include "tests/support/scripted_editor.h"
 #include "tests/support/test_server.h"
 
 namespace tintaro::test {
@@ -37,6 +37,7 @@ void SessionTest::SetUp() {
     host::setMessagesPrinted(false);
     host::clearRecordedMessages();
     host::clearScriptedEdits();
+    host::setEnvelopeEditor(host::scriptedEditor);
     interfaceEntry_ = testServer().module.findServer(host::interfaceClassName, host::serverName);
     ASSERT_NE(interfaceEntry_, nullptr);
     const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -49,6 +50,7 @@ void SessionTest::SetUp() {
 
 void SessionTest::TearDown() {
     EXPECT_TRUE(host::toolkit::useHeadless());
+    host::setEnvelopeEditor({});
     host::clearScriptedEdits();
     std::filesystem::remove_all(folder_);
 }

@@ -5,10 +5,11 @@
 #include "core/host_abi.h"
 #include "host/services/envelope_service.h"
 #include "host/services/info_messages.h"
-#include "host/services/scripted_editor.h"
 #include "persist/format/preset_file.h"
+#include "tests/panel/panel_cases.h"
 #include "tests/panel/scripted_edits.h"
 #include "tests/panel/session_fixture.h"
+#include "tests/support/scripted_editor.h"
 #include "tests/support/test_server.h"
 
 namespace tintaro::test {
@@ -179,74 +180,42 @@ TEST_F(SessionTest, ThePointRowsShowTheControlsOfTheSpectrumKind) {
 }
 
 TEST_F(SessionTest, TheKeyBar) {
-    struct Case {
-        const char *name;
-        std::string steps;
-        int keys;
-        std::vector<int> tags; // position 0 of spectrum 11 of each key
-    };
-    // Keys are told apart by the position of point 0 of spectrum 11, typed per key.
-    // (A ghosted field takes no typing: the point is made active first.)
-    const std::string tagKeys = "click \"\" 0 item 5\nclick \"Edit\" item 1\nclick " +
-                                point(0, active) + "\n" + typeInto(point(0, position), "10") +
-                                "click \"Add Key\"\n" + typeInto(point(0, position), "11") +
-                                "click \"Add Key\"\n" + typeInto(point(0, position), "12") +
-                                "click \"<\"\n";
-    const Case cases[] = {
-        {"three keys, the middle one current", tagKeys, 3, {10, 11, 12}},
-        {"Add Key copies the current key after it",
-         tagKeys + "click \"Add Key\"\n",
-         4,
-         {10, 11, 11, 12}},
-        {"Del Key", tagKeys + "click \"Del Key\"\n", 2, {10, 12}},
-        {"Copy, move, Paste",
-         tagKeys + "click \"Copy\"\nclick \"<\"\nclick \"<\"\nclick \"Paste\"\n",
-         3,
-         {11, 11, 12}},
-        {"> stops at the last key",
-         tagKeys + "click \"<\"\nclick \"Copy\"\n" + "click \">\"\nclick \">\"\nclick \">\"\n" +
-             "click \"Paste\"\n",
-         3,
-         {10, 11, 10}},
-    };
-    for (const Case &c : cases) {
+    // Key i is tagged 10 + i in position 0 of spectrum 11, typed as it is
+    // added (a ghosted field takes no typing: the point is made active first);
+    // then the first key is made current, as the case table starts.
+    for (const testing::KeyBarCase &c : testing::keyBarCases) {
         SCOPED_TRACE(c.name);
+        std::string steps = "click \"\" 0 item 5\nclick \"Edit\" item 1\nclick " +
+                            point(0, active) + "\n" + typeInto(point(0, position), "10");
+        for (int i = 1; i < c.keys; ++i)
+            steps += "click \"Add Key\"\n" + typeInto(point(0, position), std::to_string(10 + i));
+        for (int i = 1; i < c.keys; ++i)
+            steps += "click \"<\"\n";
+        for (const char *label : c.presses)
+            steps += std::string("click \"") + label + "\"\n";
         Instance instance;
-        run(instance.get(), c.steps + "ok\n");
+        run(instance.get(), steps + "ok\n");
         const ShaderInstance &record = recordOf(instance.get());
-        ASSERT_EQ(record.morphKeyCount, c.keys);
         std::vector<int> tags;
         for (int i = 0; i < record.morphKeyCount; ++i)
-            tags.push_back(record.morphKeys[i]->positions[11][0]);
+            tags.push_back(record.morphKeys[i]->positions[11][0] - 10);
         EXPECT_EQ(tags, c.tags);
     }
 }
 
 TEST_F(SessionTest, EnvelopeButtonResults) {
-    struct Case {
-        const char *name;
-        bool existing;
-        int32_t result;
-        bool kept;
-        double value;
-    };
-    const Case cases[] = {
-        {"-1 removes", true, envelopeEditRemove, false, 0},
-        {"0 restores", true, envelopeEditRestore, true, 6},
-        {"other keeps the edits", true, host::scriptedKeepResult, true, 8},
-        {"0 on a new envelope keeps it", false, envelopeEditRestore, true, 8},
-    };
-    for (const Case &c : cases) {
+    for (const testing::EnvelopeResultCase &c : testing::envelopeResultCases) {
         SCOPED_TRACE(c.name);
         Instance instance;
         ShaderInstance &record = recordOf(instance.get());
         if (c.existing) {
             int32_t word = 0;
             record.textureOpacityEnv[3].envelope = host::envelopeService().create(&word);
-            host::addKey(record.textureOpacityEnv[3].envelope, {.time = 0, .value = 6});
+            host::addKey(record.textureOpacityEnv[3].envelope,
+                         {.time = 0, .value = testing::heldValue});
         }
         host::clearScriptedEdits();
-        host::queueScriptedEdit(editTo(8, c.result));
+        host::queueScriptedEdit(editTo(testing::editedValue, c.result));
         run(instance.get(), "click " + tabs(3) + "\nclick \"E\" 0\nok\n");
         void *envelope = record.textureOpacityEnv[3].envelope;
         ASSERT_EQ(envelope != nullptr, c.kept);
@@ -304,7 +273,7 @@ TEST_F(SessionTest, NothingLeaksAcrossAThousandOpenings) {
         EXPECT_EQ(runAsWritten(instance.get(), steps + (ok ? "ok\n" : "cancel\n")), ok ? 1 : 0);
         if (HasFailure()) break;
     }
-    host::setEnvelopeEditor({});
+    host::setEnvelopeEditor(host::scriptedEditor);
     const ShaderInstance &record = recordOf(instance.get());
     EXPECT_GE(record.morphKeyCount, 1);
     // The instance holds at most its one envelope; LeakSanitizer checks the keys.

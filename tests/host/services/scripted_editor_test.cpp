@@ -1,9 +1,10 @@
-// The envelope service's edit slot and its replaceable, scripted editor.
+// The envelope service's edit slot, its replaceable editor, and the tests'
+// scripted editor.
 #include <gtest/gtest.h>
 
 #include "host/services/envelope_service.h"
-#include "host/services/scripted_editor.h"
 #include "tests/support/envelopes.h"
+#include "tests/support/scripted_editor.h"
 
 namespace {
 
@@ -13,7 +14,10 @@ using tintaro::test::valueAt;
 
 class ScriptedEditor : public ::testing::Test {
   protected:
-    void SetUp() override { clearScriptedEdits(); }
+    void SetUp() override {
+        clearScriptedEdits();
+        setEnvelopeEditor(scriptedEditor);
+    }
     void TearDown() override {
         clearScriptedEdits();
         setEnvelopeEditor({});
@@ -66,7 +70,7 @@ TEST_F(ScriptedEditor, LogsTheDescriptorOfEveryCall) {
     EXPECT_FALSE(editCalls()[1].scripted);
 }
 
-TEST_F(ScriptedEditor, AnotherEditorCanTakeItsPlaceAndGiveItBack) {
+TEST_F(ScriptedEditor, AnotherEditorOrNoneCanTakeItsPlace) {
     ScopedEnvelope envelope;
     EnvelopeDescriptor *seen = nullptr;
     setEnvelopeEditor([&](void *handle, EnvelopeDescriptor *given) {
@@ -79,7 +83,12 @@ TEST_F(ScriptedEditor, AnotherEditorCanTakeItsPlaceAndGiveItBack) {
     EXPECT_EQ(envelope.record().keyCount, 1);
     EXPECT_TRUE(editCalls().empty());
 
-    setEnvelopeEditor({});
+    setEnvelopeEditor({}); // none: nothing changes, and the envelope is kept
+    EXPECT_EQ(envelopeService().edit(envelope.get(), &descriptor), envelopeEditKeep);
+    EXPECT_EQ(envelope.record().keyCount, 1);
+    EXPECT_TRUE(editCalls().empty());
+
+    setEnvelopeEditor(scriptedEditor);
     EXPECT_EQ(envelopeService().edit(envelope.get(), &descriptor), scriptedKeepResult);
     EXPECT_EQ(editCalls().size(), 1u);
 }

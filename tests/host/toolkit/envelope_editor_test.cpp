@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "host/services/envelope_service.h"
-#include "host/services/scripted_editor.h"
 #include "host/toolkit/envelope_editor.h"
 #include "host/toolkit/toolkit.h"
 #include "tests/support/envelopes.h"
@@ -113,12 +112,11 @@ TEST_F(EnvelopeEditor, WithoutASelectedKeyItsFieldsTakeNoInput) {
     EXPECT_EQ(envelopeBytes(envelope.get()), before);
 }
 
-TEST_F(EnvelopeEditor, TheScriptedEditorComesBack) {
+TEST_F(EnvelopeEditor, WithoutAnEditorTheEnvelopeIsKeptAsItIs) {
     setEnvelopeEditor({});
-    clearScriptedEdits();
-    EXPECT_EQ(envelopeService().edit(envelope.get(), &descriptor), scriptedKeepResult);
-    EXPECT_EQ(editCalls().size(), 1u);
-    clearScriptedEdits();
+    const std::vector<uint8_t> before = envelopeBytes(envelope.get());
+    EXPECT_EQ(envelopeService().edit(envelope.get(), &descriptor), envelopeEditKeep);
+    EXPECT_EQ(envelopeBytes(envelope.get()), before);
 }
 
 TEST(EnvelopeDraft, ShowsTheCurveTheServiceEvaluates) {

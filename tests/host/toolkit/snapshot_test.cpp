@@ -6,9 +6,9 @@
 
 #include "host/toolkit/painter.h"
 #include "host/toolkit/panel.h"
-#include "host/toolkit/recording_backend.h"
 #include "host/toolkit/toolkit.h"
 #include "tests/host/toolkit/sample_panel.h"
+#include "tests/support/drawing_recorder.h"
 
 namespace {
 
@@ -114,40 +114,50 @@ TEST_F(Snapshots, SaveAsPng) {
 }
 
 TEST_F(Snapshots, ColourCodesAndBordersThroughTheRecorder) {
-    toolkit::RecordingBackend recorder;
+    DrawingRecorder recorder;
     toolkit::redirectDrawing(sample.panel, &recorder);
     PanelServices &s = sample.services;
-    s.drawBox(sample.panel, 4098, 1, 2, 3, 4);
-    s.drawLine(sample.panel, 4099, 5, 6, 7, 8);
-    s.drawText(sample.panel, "Position", 4099, 100, 155);
+    s.drawBox(sample.panel, colorBackground, 1, 2, 3, 4);
+    s.drawLine(sample.panel, colorText, 5, 6, 7, 8);
+    s.drawText(sample.panel, "Position", colorText, 100, 155);
     s.drawRgbBox(sample.panel, 300, -4, 128, 9, 9, 2, 2);
-    using Op = toolkit::DrawCommand::Op;
     const toolkit::Theme &t = toolkit::theme();
-    ASSERT_EQ(recorder.commands.size(), 4u);
-    EXPECT_EQ(recorder.commands[0],
-              (toolkit::DrawCommand{Op::box, t.background, {1, 2, 3, 4}, ""}));
-    EXPECT_EQ(recorder.commands[1], (toolkit::DrawCommand{Op::line, t.text, {5, 6, 7, 8}, ""}));
-    EXPECT_EQ(recorder.commands[2],
-              (toolkit::DrawCommand{Op::text, t.text, {100, 155, 0, 0}, "Position"}));
-    EXPECT_EQ(recorder.commands[3].color, (Rgb{255, 0, 128})) << "components are clamped";
+    const auto rgb = [](const DrawOp &op) {
+        return Rgb{static_cast<uint8_t>(op.r), static_cast<uint8_t>(op.g),
+                   static_cast<uint8_t>(op.b)};
+    };
+    std::vector<DrawOp> &ops = recorder.ops;
+    ASSERT_EQ(ops.size(), 4u);
+    EXPECT_EQ(ops[0].kind, DrawOp::rgbBox);
+    EXPECT_EQ(rgb(ops[0]), t.background);
+    EXPECT_EQ((Rect{ops[0].x, ops[0].y, ops[0].width, ops[0].height}), (Rect{1, 2, 3, 4}));
+    EXPECT_EQ(ops[1].kind, DrawOp::line);
+    EXPECT_EQ(rgb(ops[1]), t.text);
+    EXPECT_EQ((Rect{ops[1].x, ops[1].y, ops[1].x2, ops[1].y2}), (Rect{5, 6, 7, 8}));
+    EXPECT_EQ(ops[2].kind, DrawOp::text);
+    EXPECT_EQ(rgb(ops[2]), t.text);
+    EXPECT_EQ(ops[2].words, "Position");
+    EXPECT_EQ(ops[2].x, 100);
+    EXPECT_EQ(ops[2].y, 155);
+    EXPECT_EQ(rgb(ops[3]), (Rgb{255, 0, 128})) << "components are clamped";
 
-    recorder.commands.clear();
-    s.drawBorder(sample.panel, 0, 0, 30, 640, 0);
+    ops.clear();
+    s.drawBorder(sample.panel, borderRule, 0, 30, 640, 0);
     // A rule: one dark and one light line, the full width.
-    ASSERT_EQ(recorder.commands.size(), 2u);
-    EXPECT_EQ(recorder.commands[0].box, (Rect{0, 30, 640, 1}));
-    EXPECT_EQ(recorder.commands[1].box, (Rect{0, 31, 640, 1}));
-    EXPECT_NE(recorder.commands[0].color, recorder.commands[1].color);
-    recorder.commands.clear();
-    s.drawBorder(sample.panel, 1, 175, 144, 370, 222);
-    EXPECT_EQ(recorder.commands.size(), 8u) << "a frame of two outlines";
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ((Rect{ops[0].x, ops[0].y, ops[0].width, ops[0].height}), (Rect{0, 30, 640, 1}));
+    EXPECT_EQ((Rect{ops[1].x, ops[1].y, ops[1].width, ops[1].height}), (Rect{0, 31, 640, 1}));
+    EXPECT_NE(rgb(ops[0]), rgb(ops[1]));
+    ops.clear();
+    s.drawBorder(sample.panel, borderFrame, 175, 144, 370, 222);
+    EXPECT_EQ(ops.size(), 8u) << "a frame of two outlines";
 
     // A full redraw through the recorder draws every control and the canvas.
-    recorder.commands.clear();
+    ops.clear();
     toolkit::redraw(sample.panel);
-    const auto texts =
-        std::count_if(recorder.commands.begin(), recorder.commands.end(),
-                      [](const auto &c) { return c.op == Op::text && c.text == "Pick "; });
+    const auto texts = std::count_if(ops.begin(), ops.end(), [](const DrawOp &op) {
+        return op.kind == DrawOp::text && op.words == "Pick ";
+    });
     EXPECT_EQ(texts, 1);
     toolkit::redirectDrawing(sample.panel, nullptr);
 }

@@ -1,4 +1,4 @@
-#include "host/services/scripted_editor.h"
+#include "tests/support/scripted_editor.h"
 
 #include <deque>
 #include <utility>

@@ -1,4 +1,5 @@
-// The envelope editor in place by default: replays edits that a test queued.
+// A test's envelope editor: replays edits that the test queued. Tests that
+// need it install it: setEnvelopeEditor(scriptedEditor).
 //
 // Each call of the service's edit takes the oldest queued ScriptedEdit,
 // applies it to the envelope and returns its result. The edits are applied
@@ -18,7 +19,7 @@
 
 namespace tintaro::host {
 
-inline constexpr int32_t scriptedKeepResult = 1;
+inline constexpr int32_t scriptedKeepResult = envelopeEditKeep;
 
 struct ScriptedEdit {
     bool clearKeys = false;       // first remove every key

@@ -1,0 +1,378 @@
+// The kinds of control, each a small value type kept in one place: its
+// state, its size, how it draws, what input does to it and its value.
+//
+// A Control (control.h) holds one kind and asks it. Every kind gives its
+// areaWidth and paints its area; for the rest it derives from KindDefaults
+// and hides with its own members what it answers itself. Kinds made of
+// fields (numbers and text) take their typing from Typed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/panel_abi.h"
+#include "host/toolkit/draw_backend.h"
+#include "host/toolkit/painter.h"
+
+namespace tintaro::host::toolkit {
+
+class Control;
+class ControlHost;
+struct EnvelopeDraft;
+
+inline constexpr int controlHeight = 18;
+
+enum class Key {
+    enter,
+    escape,
+    tab,
+    backTab,
+    backspace,
+    deleteKey,
+    left,
+    right,
+    up,
+    down,
+    home,
+    end
+};
+
+// What a kind answers when it does not say otherwise (c is its control).
+struct KindDefaults {
+    // The label is drawn inside the area (buttons), not left of it.
+    static constexpr bool labelInside = false;
+    int areaHeight() const { return controlHeight; }
+    // Where a press reaches the control: its area.
+    Rect hitBox(const Control &c) const;
+    // Mouse input in panel coordinates; clicks counts a double click as 2.
+    void press(Control &, int, int, int) {}
+    void drag(Control &, int, int) {}
+    void release(Control &, int, int) {}
+    // The wheel turned by rows (positive: down).
+    void wheel(Control &, int) {}
+    // Typing: a focusable kind edits one of its parts at a time.
+    bool focusable(const Control &) const { return false; }
+    void beginEdit(Control &, int) {}
+    bool editing() const { return false; }
+    void endEdit(Control &, bool) {}
+    bool key(Control &, Key) { return false; }
+    void typeText(Control &, std::string_view) {}
+    // The parts a script can aim at: items, fields or rows.
+    int itemCount() const { return 0; }
+    Rect itemBox(const Control &c, int index) const;
+    // A list drawn above every control while it is open.
+    bool opensList() const { return false; }
+    Rect overlayBox(const Control &) const { return {}; }
+    void paintOverlay(const Control &, Painter &) const {}
+    void pressOverlay(Control &, int, int) {}
+    void closeOverlay() {}
+    bool overlayKey(Control &, Key) { return false; }
+    // Value records of the kind's own value kind; without one it reads as 0.
+    void read(ControlValue &value) const;
+    void write(const ControlValue &) {}
+};
+
+// Typing into the fields of Self, which names its fields with
+//   fieldCount(), fieldBox(c, part), typable(part), fieldText(part),
+//   storeField(part, text) (false: refused, the value stays),
+//   pressField(c, part, px) and dragField(c, part, dx, px) (true: changed);
+// the ones it leaves out have the defaults below.
+template <typename Self> struct Typed : KindDefaults {
+    bool focusable(const Control &c) const;
+    void beginEdit(Control &c, int part);
+    bool editing() const { return editPart >= 0; }
+    // Ends an edit, storing it when keep (a refused text keeps the old value).
+    void endEdit(Control &c, bool keep);
+    // true when the key was used; Tab past the last part is not.
+    bool key(Control &c, Key key);
+    void typeText(Control &c, std::string_view text);
+    int itemCount() const { return self().fieldCount(); }
+    Rect itemBox(const Control &c, int part) const { return self().fieldBox(c, part); }
+    void press(Control &c, int px, int py, int clicks);
+    void drag(Control &c, int px, int py);
+    void release(Control &c, int px, int py);
+    void paintFields(const Control &c, Painter &painter, bool ghosted) const;
+
+    int fieldCount() const { return 1; }
+    Rect fieldBox(const Control &c, int part) const;
+    bool typable(int) const { return true; }
+    void pressField(Control &, int, int) {}
+    bool dragField(const Control &, int, int, int) { return false; }
+
+  private:
+    Self &self() { return static_cast<Self &>(*this); }
+    const Self &self() const { return static_cast<const Self &>(*this); }
+    int partAt(const Control &c, int px, int py) const;
+
+    int editPart = -1;
+    std::string edit;
+    std::size_t caret = 0;
+    bool fresh = false; // the first keystroke replaces the whole text
+    int pressPart = -1, pressX = 0;
+    bool dragged = false;
+};
+
+// Tabs and radio buttons: items side by side, each as wide as its text and
+// `extra`, the whole never narrower than its items.
+struct Row : KindDefaults {
+    Row(ControlHost &host, std::vector<std::string> items, int width, int extra);
+    std::vector<std::string> items;
+    std::vector<std::pair<int, int>> offsets; // left and width of each item
+    int width = 0;
+    int value = 0;
+
+    int areaWidth(const Control &) const { return width; }
+    void press(Control &c, int px, int py, int clicks);
+    int itemCount() const { return static_cast<int>(items.size()); }
+    Rect itemBox(const Control &c, int index) const;
+    void read(ControlValue &value) const;
+    void write(const ControlValue &value);
+};
+
+// TabChoiceControl.
+struct Tabs : Row {
+    Tabs(ControlHost &host, std::vector<std::string> items, int width)
+        : Row(host, std::move(items), width, 18) {}
+    void paint(Control &c, Painter &painter, bool ghosted) const;
+};
+
+// ChoiceControl: radio buttons.
+struct Radio : Row {
+    static constexpr int mark = 11;
+    Radio(ControlHost &host, std::vector<std::string> items, int width)
+        : Row(host, std::move(items), width, mark + 14) {}
+    void paint(Control &c, Painter &painter, bool ghosted) const;
+};
+
+// PopupControl: one item of a list, picked from a list that a press opens.
+struct Popup : KindDefaults {
+    Popup(ControlHost &host, std::vector<std::string> items, int width);
+    std::vector<std::string> items;
+    int width = 0;
+    int value = 0;
+    int highlight = 0;
+    bool open = false;
+
+    int areaWidth(const Control &) const { return width; }
+    void select(Control &c, int index);
+    void paint(Control &c, Painter &painter, bool ghosted) const;
+    void press(Control &c, int px, int py, int clicks);
+    int itemCount() const { return static_cast<int>(items.size()); }
+    // Index -1: the whole list.
+    Rect itemBox(const Control &c, int index) const;
+    bool opensList() const { return true; }
+    Rect overlayBox(const Control &c) const;
+    void paintOverlay(const Control &c, Painter &painter) const;
+    void pressOverlay(Control &c, int px, int py);
+    void closeOverlay() { open = false; }
+    // Up and Down move the highlight, Enter picks it; false closes the list.
+    bool overlayKey(Control &c, Key key);
+    void read(ControlValue &value) const;
+    void write(const ControlValue &value);
+};
+
+// BoolControl: a check box; the label toggles it too.
+struct Check : KindDefaults {
+    static constexpr int size = 13;
+    bool value = false;
+
+    int areaWidth(const Control &) const { return size + 1; }
+    Rect hitBox(const Control &c) const;
+    void press(Control &c, int px, int py, int clicks);
+    void paint(Control &c, Painter &painter, bool ghosted) const;
+    void read(ControlValue &value) const;
+    void write(const ControlValue &value);
+};
+
+// ButtonControl, BoolButtonControl and FileButtonControl: a button with its
+// label inside, pressed while the mouse holds it, acting on a release
+// inside it: telling the module, flipping a toggle, or asking for a file.
+struct Button : KindDefaults {
+    enum class Does { push, toggle, chooseFile };
+    // A width or height of 0 fits the label, or is controlHeight.
+    Button(Does does_, int width_, int height_) : does(does_), width(width_), height(height_) {}
+    Does does;
+    int width, height;
+    bool held = false;
+    bool on = false;  // a toggle's state
+    std::string path; // a file button's file
+
+    static constexpr bool labelInside = true;
+    int areaWidth(const Control &c) const;
+    int areaHeight() const { return height > 0 ? height : controlHeight; }
+    void press(Control &c, int px, int py, int clicks);
+    void drag(Control &c, int px, int py);
+    void release(Control &c, int px, int py);
+    void paint(Control &c, Painter &painter, bool ghosted) const;
+    void read(ControlValue &value) const;
+    void write(const ControlValue &value);
+
+  private:
+    bool lit() const { return does == Does::toggle ? on != held : held; }
+    void clicked(Control &c);
+};
+
+// CanvasControl: an area the module's draw callback draws.
+struct Canvas : KindDefaults {
+    Canvas(int width, int height);
+    int width, height;
+
+    int areaWidth(const Control &) const { return width; }
+    int areaHeight() const { return height; }
+    void press(Control &c, int px, int py, int clicks);
+    void paint(Control &c, Painter &painter, bool ghosted) const;
+};
+
+// MiniSliderControl: a number field with a small slider beside it.
+struct Slider : Typed<Slider> {
+    static constexpr int numberWidth = 34;
+    Slider(int width, int low, int high);
+    int width, low, high, value;
+    int dragStart = 0;
+
+    int areaWidth(const Control &) const { return width; }
+    int fieldCount() const { return 2; } // the number, the slider
+    Rect fieldBox(const Control &c, int part) const;
+    bool typable(int part) const { return part == 0; }
+    std::string fieldText(int part) const;
+    bool storeField(int part, const std::string &text);
+    void pressField(Control &c, int part, int px);
+    bool dragField(const Control &c, int part, int dx, int px);
+    void paint(Control &c, Painter &painter, bool ghosted) const;
+    void read(ControlValue &value) const;
+    void write(const ControlValue &value);
+
+  private:
+    int valueAtTrack(const Control &c, int px) const;
+};
+
+// FloatControl: a real number in a text field.
+struct Float : Typed<Float> {
+    int width = 64;
+    double value = 0;
+
+    int areaWidth(const Control &) const { return width; }
+    std::string fieldText(int part) const;
+    bool storeField(int part, const std::string &text);
+    void paint(Control &c, Painter &painter, bool ghosted) const {
+        paintFields(c, painter, ghosted);
+    }
+    void read(ControlValue &value) const;
+    void write(const ControlValue &value);
+};
+
+// MiniRGBControl and MiniHSVControl: three integer fields 0..255; a drag
+// changes one by the pixel.
+struct Triple : Typed<Triple> {
+    static constexpr int fieldWidth = 32;
+    int values[3] = {0, 0, 0};
+    int dragStart = 0;
+
+    int areaWidth(const Control &) const { return 3 * fieldWidth + 4; }
+    int fieldCount() const { return 3; }
+    Rect fieldBox(const Control &c, int part) const;
+    std::string fieldText(int part) const;
+    bool storeField(int part, const std::string &text);
+    void pressField(Control &c, int part, int px);
+    bool dragField(const Control &c, int part, int dx, int px);
+    void paint(Control &c, Painter &painter, bool ghosted) const {
+        paintFields(c, painter, ghosted);
+    }
+    void read(ControlValue &value) const;
+    void write(const ControlValue &value);
+};
+
+// StringControl: an editable line of text, `characters` zeros wide.
+struct Text : Typed<Text> {
+    Text(ControlHost &host, int characters);
+    int width;
+    std::string text;
+
+    int areaWidth(const Control &) const { return width; }
+    std::string fieldText(int) const { return text; }
+    bool storeField(int part, const std::string &typed);
+    void paint(Control &c, Painter &painter, bool ghosted) const {
+        paintFields(c, painter, ghosted);
+    }
+    void read(ControlValue &value) const;
+    void write(const ControlValue &value);
+};
+
+// InfoControl: read-only text (an integer is shown as a number).
+struct Info : KindDefaults {
+    Info(ControlHost &host, int characters);
+    int width;
+    std::string text;
+
+    int areaWidth(const Control &) const { return width; }
+    void paint(Control &c, Painter &painter, bool ghosted) const;
+    void read(ControlValue &value) const;
+    void write(const ControlValue &value);
+};
+
+// Rows to pick from, with scroll arrows when they do not all fit (the file
+// requester's list).
+struct List : KindDefaults {
+    static constexpr int rowHeight = 16;
+    List(int width, int rows);
+    int width, rows;
+    std::vector<std::string> items;
+    int selected = -1;
+    bool activated = false; // the last press was the second of a double click
+
+    int areaWidth(const Control &) const { return width; }
+    int areaHeight() const { return rows * rowHeight + 2; }
+    void setItems(Control &c, std::vector<std::string> items);
+    void scroll(Control &c, int by);
+    void press(Control &c, int px, int py, int clicks);
+    void wheel(Control &c, int by) { scroll(c, by); }
+    int itemCount() const { return static_cast<int>(items.size()); }
+    // Scrolls the row into view first.
+    Rect itemBox(const Control &c, int index) const;
+    void paint(Control &c, Painter &painter, bool ghosted) const;
+    void read(ControlValue &value) const;
+    void write(const ControlValue &value);
+
+  private:
+    mutable int top = 0;
+};
+
+// The envelope editor's curve with its keys as handles: a click selects a
+// key, a drag moves it, a double click on empty ground adds one, Delete
+// removes the selected one.
+struct Graph : KindDefaults {
+    static constexpr int width = 520, height = 200;
+    // Time and value shown, fixed while a key is dragged.
+    struct Range {
+        double t0 = 0, t1 = 1, v0 = 0, v1 = 1;
+    };
+    explicit Graph(EnvelopeDraft &draft) : draft(&draft) {}
+    EnvelopeDraft *draft;
+
+    static constexpr bool labelInside = true; // the graph needs no caption
+    int areaWidth(const Control &) const { return width; }
+    int areaHeight() const { return height; }
+    int itemCount() const;
+    Rect itemBox(const Control &c, int index) const;
+    void press(Control &c, int px, int py, int clicks);
+    void drag(Control &c, int px, int py);
+    void release(Control &c, int px, int py);
+    bool key(Control &c, Key key);
+    void paint(Control &c, Painter &painter, bool ghosted) const;
+
+  private:
+    Range rangeNow() const { return frozen ? *frozen : fit(); }
+    Range fit() const;
+    std::optional<Range> frozen;
+    bool dragging = false;
+};
+
+using ControlKind = std::variant<Tabs, Radio, Popup, Check, Button, Canvas, Slider, Float, Triple,
+                                 Text, Info, List, Graph>;
+
+} // namespace tintaro::host::toolkit
