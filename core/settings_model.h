@@ -99,8 +99,8 @@ struct EnvelopeData {
 
 // The saved settings of one surface besides its keys and envelopes, in
 // stored order (the key count sits between blendedKey and dynamicMorph in
-// the stored bytes). The settings data and the module's live record both
-// hold their fixed settings in this one struct.
+// the stored bytes). The settings data and an instance's live settings
+// (core/instance_settings.h) both hold their fixed settings in this one struct.
 struct SavedFields {
     int32_t version;
     uint8_t linkRole;
@@ -121,10 +121,9 @@ struct SettingsData : SavedFields {
     std::array<std::optional<EnvelopeData>, envelopeSlotCount> envelopes;
 };
 
-// The defaults of a new instance: the one place they are written. Settings
-// is any record that names the fixed fields as SettingsData does (the
-// module's live record does); the keys and envelopes are the caller's.
-template <class Settings> constexpr void setDefaultFields(Settings &settings) {
+// The defaults of a new instance: the one place they are written. The keys
+// and envelopes are the caller's.
+constexpr void setDefaultFields(SavedFields &settings) {
     settings.version = currentVersion;
     settings.linkRole = roleMaster;
     for (int i = 0; i < channelCount; ++i) {

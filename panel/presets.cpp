@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/settings_transfer.h"
 #include "panel/key_bar.h"
 #include "panel/panel_state.h"
 #include "panel/sync.h"
 #include "persist/format/preset_file.h"
 #include "persist/format/preset_format.h"
+#include "persist/preset_instance.h"
 
 namespace tintaro::panel {
 

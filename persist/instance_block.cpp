@@ -1,22 +1,19 @@
 // The scene data block through the host's load and save states. The settings
 // part is parsed and built by the format library; the envelope entries are
 // read and written here, each envelope's own data by the envelope service.
-#include "core/operations.h"
+#include "persist/instance_block.h"
 
 #include <climits>
 #include <string>
 
-#include "core/envelope_handles.h"
-#include "core/instance.h"
 #include "core/services.h"
 #include "persist/format/block_format.h"
 #include "persist/instance_commit.h"
+#include "persist/instance_storage.h"
 
 namespace tintaro {
 
 namespace {
-
-ShaderInstance &record(void *instance) { return *static_cast<ShaderInstance *>(instance); }
 
 // The host's read function as a byte source. A result other than the count
 // asked for, fewer or more, means the data is not there.
@@ -62,7 +59,7 @@ bool loadEnvelopes(StateSource &source, const LoadState &state, EnvelopeHandles 
     return true;
 }
 
-void loadBlock(ShaderInstance &self, const LoadState &state) {
+void loadBlock(InstanceSettings &self, const LoadState &state) {
     StateSource source(state);
     SettingsData settings{};
     format::BlockLayout layout{};
@@ -84,27 +81,21 @@ void writeBytes(const SaveState &state, const std::vector<uint8_t> &bytes) {
 
 } // namespace
 
-int32_t load(void *instance, const LoadState *state) {
-    ShaderInstance &self = record(instance);
-    if (state != nullptr && state->mode == 0) loadBlock(self, *state);
-    self.version = currentVersion;
-    forgetFrame(self);
-    return 0;
+void loadSettings(InstanceSettings &settings, const LoadState *state) {
+    if (state != nullptr && state->mode == 0) loadBlock(settings, *state);
+    settings.version = currentVersion;
 }
 
-int32_t save(void *instance, const SaveState *state) {
-    if (state == nullptr || state->mode != 0) return 0;
-    const ShaderInstance &self = record(instance);
-    writeBytes(*state, format::encodeBlockSettings(captureFields(self)));
+void saveSettings(const InstanceSettings &settings, const SaveState *state) {
+    if (state == nullptr || state->mode != 0) return;
+    writeBytes(*state, format::encodeBlockSettings(captureFields(settings)));
     const EnvelopeService *envelopes = services.envelopes;
-    for (int slot = 0; slot < envelopeSlotCount; ++slot) {
-        void *envelope = envelopeSlot(self, slot).envelope;
-        const bool present = envelope != nullptr && envelopes != nullptr;
+    for (const EnvelopeSlot &slot : settings.envelopes) {
+        const bool present = slot.envelope != nullptr && envelopes != nullptr;
         const char presence = present ? 1 : 0;
         state->write(state->userData, &presence, 1);
-        if (present) envelopes->save(envelope, state);
+        if (present) envelopes->save(slot.envelope, state);
     }
-    return 0;
 }
 
 } // namespace tintaro

@@ -2,10 +2,10 @@
 
 #include <unordered_set>
 
-#include "core/envelope_handles.h"
 #include "core/services.h"
 #include "persist/format/key_record.h"
 #include "persist/instance_commit.h"
+#include "persist/instance_storage.h"
 
 namespace tintaro {
 
@@ -51,7 +51,7 @@ EnvelopeData writePresetEnvelope(const void *envelope) {
     return data;
 }
 
-bool applySettings(const SettingsData &settings, ShaderInstance &record) {
+bool applySettings(const SettingsData &settings, InstanceSettings &record) {
     if (settings.keys.empty() || settings.keys.size() > maxMorphKeys) return false;
     EnvelopeHandles handles{};
     for (int slot = 0; slot < envelopeSlotCount; ++slot) {
@@ -65,10 +65,10 @@ bool applySettings(const SettingsData &settings, ShaderInstance &record) {
     return commitSettings(settings, handles, record);
 }
 
-SettingsData captureSettings(const ShaderInstance &record) {
+SettingsData captureSettings(const InstanceSettings &record) {
     SettingsData settings = captureFields(record);
     for (int slot = 0; slot < envelopeSlotCount; ++slot) {
-        const void *envelope = envelopeSlot(record, slot).envelope;
+        const void *envelope = record.envelopes[slot].envelope;
         if (envelope != nullptr) settings.envelopes[slot] = writePresetEnvelope(envelope);
     }
     return settings;

@@ -9,7 +9,8 @@ Include rules (a room may include only what its row names):
   persist/format/  the contract and the settings model, persist/format/
   render/          core/, persist/format/, render/
   persist/         core/, persist/format/, persist/
-  panel/           core/, render/, persist/format/, panel/
+  panel/           core/, render/, persist/ (with persist/format/), panel/
+  module/          core/, render/, persist/, panel/, module/
   host/            the contract, the settings model, persist/format/, host/
 """
 import os
@@ -25,8 +26,9 @@ RULES = [
     ("persist/format/", SHARED + ("persist/format/",)),
     ("core/", ("core/",)),
     ("render/", ("core/", "persist/format/", "render/")),
-    ("persist/", ("core/", "persist/format/", "persist/")),
-    ("panel/", ("core/", "render/", "persist/format/", "panel/")),
+    ("persist/", ("core/", "persist/")),
+    ("panel/", ("core/", "render/", "persist/", "panel/")),
+    ("module/", ("core/", "render/", "persist/", "panel/", "module/")),
     ("host/", SHARED + ("persist/format/", "host/")),
 ]
 
