@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace tintaro {
@@ -36,6 +37,21 @@ inline constexpr int envelopeSlotIndex(int group, int channel) {
 }
 inline constexpr EnvelopeGroup envelopeSlotGroup(int slot) {
     return slot >= morphSlot ? groupMorph : static_cast<EnvelopeGroup>(slot / channelCount);
+}
+
+// The one walk over the envelope entries, for everyone who visits them:
+// visit(slot) for every slot in stored order. A visit that returns a bool
+// ends the walk by returning false; the walk returns whether it reached
+// the end.
+template <class Visit> constexpr bool forEachEnvelopeSlot(Visit &&visit) {
+    for (int slot = 0; slot < envelopeSlotCount; ++slot) {
+        if constexpr (std::is_same_v<decltype(visit(slot)), bool>) {
+            if (!visit(slot)) return false;
+        } else {
+            visit(slot);
+        }
+    }
+    return true;
 }
 
 enum ShadingChannel : uint8_t {

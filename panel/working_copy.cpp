@@ -15,8 +15,9 @@ InstanceSettings *openWorkingCopy(const InstanceSettings &settings) {
         delete work;
         return nullptr;
     }
-    for (int e = 0; e < envelopeSlotCount; ++e)
-        work->envelopes[e].descriptor = &groupDescriptor(envelopeSlotGroup(e));
+    forEachEnvelopeSlot([work](int slot) {
+        work->envelopes[slot].descriptor = &groupDescriptor(envelopeSlotGroup(slot));
+    });
     return work;
 }
 

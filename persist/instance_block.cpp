@@ -42,21 +42,18 @@ class StateSource : public format::ByteSource {
 // cannot be made (its data could then not be read past).
 bool loadEnvelopes(StateSource &source, const LoadState &state, EnvelopeHandles &handles) {
     const EnvelopeService *envelopes = services.envelopes;
-    for (int slot = 0; slot < envelopeSlotCount; ++slot) {
+    const bool complete = forEachEnvelopeSlot([&](int slot) {
         uint8_t presence = 0;
-        bool ok = source.read(&presence, 1);
-        if (ok && presence == 1) {
-            // Without an envelope service none is made, so load is only reached with one.
-            handles[slot] = newEnvelope();
-            ok = handles[slot] != nullptr;
-            if (ok) envelopes->load(handles[slot], &state);
-        }
-        if (!ok) {
-            destroyEnvelopes(handles);
-            return false;
-        }
-    }
-    return true;
+        if (!source.read(&presence, 1)) return false;
+        if (presence != 1) return true;
+        // Without an envelope service none is made, so load is only reached with one.
+        handles[slot] = newEnvelope();
+        if (handles[slot] == nullptr) return false;
+        envelopes->load(handles[slot], &state);
+        return true;
+    });
+    if (!complete) destroyEnvelopes(handles);
+    return complete;
 }
 
 void loadBlock(InstanceSettings &self, const LoadState &state) {
@@ -90,12 +87,13 @@ void saveSettings(const InstanceSettings &settings, const SaveState *state) {
     if (state == nullptr || state->mode != 0) return;
     writeBytes(*state, format::encodeBlockSettings(captureFields(settings)));
     const EnvelopeService *envelopes = services.envelopes;
-    for (const EnvelopeSlot &slot : settings.envelopes) {
-        const bool present = slot.envelope != nullptr && envelopes != nullptr;
+    forEachEnvelopeSlot([&](int slot) {
+        void *envelope = settings.envelopes[slot].envelope;
+        const bool present = envelope != nullptr && envelopes != nullptr;
         const char presence = present ? 1 : 0;
         state->write(state->userData, &presence, 1);
-        if (present) envelopes->save(slot.envelope, state);
-    }
+        if (present) envelopes->save(envelope, state);
+    });
 }
 
 } // namespace tintaro

@@ -46,12 +46,12 @@ bool commitSettings(const SettingsData &settings, EnvelopeHandles &envelopes,
     record.morphKeyCount = static_cast<int32_t>(count);
     writeFixedFields(settings, record);
     record.dynamicMorph = settings.dynamicMorph;
-    for (int slot = 0; slot < envelopeSlotCount; ++slot) {
+    forEachEnvelopeSlot([&](int slot) {
         EnvelopeSlot &target = record.envelopes[slot];
         destroyEnvelope(target);
         target.envelope = envelopes[slot];
         envelopes[slot] = nullptr;
-    }
+    });
     return true;
 }
 

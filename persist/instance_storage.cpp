@@ -39,8 +39,7 @@ void releaseKeys(InstanceSettings &settings) {
 
 void releaseStorage(InstanceSettings &settings) {
     releaseKeys(settings);
-    for (EnvelopeSlot &slot : settings.envelopes)
-        destroyEnvelope(slot);
+    forEachEnvelopeSlot([&](int slot) { destroyEnvelope(settings.envelopes[slot]); });
 }
 
 bool duplicateSettings(const InstanceSettings &from, InstanceSettings &to) {
@@ -52,11 +51,11 @@ bool duplicateSettings(const InstanceSettings &from, InstanceSettings &to) {
         keys[i] = new (std::nothrow) MorphKey(*from.morphKeys[i]);
         complete = keys[i] != nullptr;
     }
-    for (int e = 0; e < envelopeSlotCount && complete; ++e) {
-        void *original = from.envelopes[e].envelope;
-        envelopes[e] = duplicateEnvelope(original);
-        complete = original == nullptr || envelopes[e] != nullptr;
-    }
+    complete = complete && forEachEnvelopeSlot([&](int slot) {
+                   void *original = from.envelopes[slot].envelope;
+                   envelopes[slot] = duplicateEnvelope(original);
+                   return original == nullptr || envelopes[slot] != nullptr;
+               });
     if (!complete) {
         for (MorphKey *key : keys)
             delete key;
@@ -66,8 +65,7 @@ bool duplicateSettings(const InstanceSettings &from, InstanceSettings &to) {
     releaseStorage(to);
     to = from;
     std::copy_n(keys, maxMorphKeys, to.morphKeys);
-    for (int e = 0; e < envelopeSlotCount; ++e)
-        to.envelopes[e].envelope = envelopes[e];
+    forEachEnvelopeSlot([&](int slot) { to.envelopes[slot].envelope = envelopes[slot]; });
     return true;
 }
 
