@@ -112,7 +112,7 @@ void applyScalar(const SavedFields &settings, const RenderState &self,
     value = fadeIn(base, top, o);
 }
 
-// Every setting read from the record, for a state without a plan that holds.
+// Every setting read as it is, for a state without a plan that holds.
 [[gnu::noinline]] void shadeBySettings(const SavedFields &settings, const RenderState &self,
                                        const int32_t (&source)[channelCount],
                                        ShadingRecord &record) {
@@ -129,7 +129,7 @@ template <class Record> const unsigned char *bytesAt(const Record &record, std::
     return reinterpret_cast<const unsigned char *>(&record) + offset;
 }
 
-// The plan holds while the settings it was made from are the record's.
+// The plan holds while the settings it was made from are still the settings.
 bool planHolds(const SavedFields &settings, const RenderState &self) {
     const FramePlan &plan = self.plan;
     if (plan.ready == 0) return false;
