@@ -18,9 +18,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/instance.h"
-#include "core/operations.h"
 #include "core/services.h"
+#include "module/instance.h"
+#include "module/slots.h"
 #include "render/sample_math.h"
 #include "render/spectrum_table.h"
 
@@ -83,25 +83,25 @@ struct BenchInstance {
     double morph = 0;
 
     explicit BenchInstance(int keyCount = 2, Settings settings = defaults, int mode = modeNormal) {
-        fillKey(*self->morphKeys[0], 0);
+        fillKey(*self->settings.morphKeys[0], 0);
         for (int k = 1; k < keyCount; ++k) {
-            self->morphKeys[k] = new MorphKey;
-            fillKey(*self->morphKeys[k], k);
+            self->settings.morphKeys[k] = new MorphKey;
+            fillKey(*self->settings.morphKeys[k], k);
         }
-        self->morphKeyCount = keyCount;
-        self->sharedBlock = &block;
+        self->settings.morphKeyCount = keyCount;
+        self->render.sharedBlock = &block;
         for (int i = 0; i < channelCount; ++i) {
-            self->compositeMode[i] = uint8_t(mode);
+            self->settings.compositeMode[i] = uint8_t(mode);
             if (settings == edgeFalloff) {
-                self->edgeOpacity[i] = 50;
-                self->edgeThreshold[i] = 0.8;
+                self->settings.edgeOpacity[i] = 50;
+                self->settings.edgeThreshold[i] = 0.8;
             }
         }
         flags(self);
         frameUpdate(self, 0, 0.0);
     }
     ~BenchInstance() {
-        self->morphEnv.envelope = nullptr;
+        self->settings.envelopes[morphSlot].envelope = nullptr;
         destroy(self);
     }
 };
@@ -170,8 +170,9 @@ template <bool Edge> struct FloorKernel {
     double threshold, keep;
 
     explicit FloorKernel(const ShaderInstance &self)
-        : tables(self.spectrumTables), block(self.sharedBlock), threshold(self.curEdgeThreshold[0]),
-          keep(1 - self.curEdgeOpacity[0] / 100) {}
+        : tables(self.render.spectrumTables), block(self.render.sharedBlock),
+          threshold(self.render.curEdgeThreshold[0]),
+          keep(1 - self.render.curEdgeOpacity[0] / 100) {}
 
     void operator()(ShadingRecord &record) const {
         const int32_t x0 = sourceValue((record.color[0] + record.color[1] + record.color[2]) / 3);
@@ -262,9 +263,9 @@ struct RampPeer {
             }
         }
         for (int i = 0; i < channelCount; ++i) {
-            opacity[i] = float(self.curTextureOpacity[i] / 100);
-            threshold[i] = float(self.curEdgeThreshold[i]);
-            keep[i] = float(1 - self.curEdgeOpacity[i] / 100);
+            opacity[i] = float(self.render.curTextureOpacity[i] / 100);
+            threshold[i] = float(self.render.curEdgeThreshold[i]);
+            keep[i] = float(1 - self.render.curEdgeOpacity[i] / 100);
         }
     }
 
@@ -295,7 +296,7 @@ struct RampPeer {
 
 void rampPeer(benchmark::State &state, bool edge) {
     BenchInstance instance(2, edge ? edgeFalloff : defaults);
-    const RampPeer peer(*instance.self->morphKeys[0], *instance.self, edge);
+    const RampPeer peer(*instance.self->settings.morphKeys[0], *instance.self, edge);
     runThroughCall(state, callShade<RampPeer>, const_cast<RampPeer *>(&peer));
 }
 BENCHMARK_CAPTURE(rampPeer, default, false)->Name("RampPeer/six/Normal/default");
@@ -313,7 +314,7 @@ void evaluateBench(benchmark::State &state, int mode, Settings settings, int cha
     BenchInstance instance(2, settings, mode);
     ShaderInstance &self = *instance.self;
     for (int i = 0; i < channelCount; ++i)
-        self.channelInUse[i] = i < channels ? 1 : 0;
+        self.render.channelInUse[i] = i < channels ? 1 : 0;
     frameUpdate(&self, 0, 0.0);
     runThroughCall(state, evaluate, &self);
 }
@@ -339,8 +340,8 @@ void frameUpdateBench(benchmark::State &state, int keyCount, int dynamic, bool a
     {
         BenchInstance instance(keyCount);
         ShaderInstance &self = *instance.self;
-        self.dynamicMorph = dynamic;
-        self.morphEnv.envelope = &instance.morph;
+        self.settings.dynamicMorph = dynamic;
+        self.settings.envelopes[morphSlot].envelope = &instance.morph;
         instance.morph = 0.5;
         frameUpdate(&self, 0, 0.0);
         double time = 0;

@@ -102,11 +102,12 @@ typedef struct ShadingRecord {
  *   6. cleanup after rendering
  *   7. save with the scene; copy when duplicating settings
  *   8. destroy
- * All calls are [serial]. */
+ * All calls are [serial]. copy returns 0 done, or 1 when memory or an envelope
+ * cannot be had, and then leaves the destination exactly as it was. */
 typedef struct ShaderOps {
     void *(*create)(void);                                   /* 0: new instance or NULL */
     void (*destroy)(void *instance);                         /* 1 */
-    int32_t (*copy)(void *source, void *destination);        /* 2: source first; 0 */
+    int32_t (*copy)(void *source, void *destination);        /* 2: source first; 0 or 1 */
     int32_t (*load)(void *instance, const LoadState *state); /* 3: 0 */
     int32_t (*save)(void *instance, const SaveState *state); /* 4: 0 */
     int32_t (*init)(void *instance);                         /* 5: 0 */

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace tintaro {
@@ -36,6 +37,21 @@ inline constexpr int envelopeSlotIndex(int group, int channel) {
 }
 inline constexpr EnvelopeGroup envelopeSlotGroup(int slot) {
     return slot >= morphSlot ? groupMorph : static_cast<EnvelopeGroup>(slot / channelCount);
+}
+
+// The one walk over the envelope entries, for everyone who visits them:
+// visit(slot) for every slot in stored order. A visit that returns a bool
+// ends the walk by returning false; the walk returns whether it reached
+// the end.
+template <class Visit> constexpr bool forEachEnvelopeSlot(Visit &&visit) {
+    for (int slot = 0; slot < envelopeSlotCount; ++slot) {
+        if constexpr (std::is_same_v<decltype(visit(slot)), bool>) {
+            if (!visit(slot)) return false;
+        } else {
+            visit(slot);
+        }
+    }
+    return true;
 }
 
 enum ShadingChannel : uint8_t {
@@ -99,8 +115,8 @@ struct EnvelopeData {
 
 // The saved settings of one surface besides its keys and envelopes, in
 // stored order (the key count sits between blendedKey and dynamicMorph in
-// the stored bytes). The settings data and the module's live record both
-// hold their fixed settings in this one struct.
+// the stored bytes). The settings data and an instance's live settings
+// (core/instance_settings.h) both hold their fixed settings in this one struct.
 struct SavedFields {
     int32_t version;
     uint8_t linkRole;
@@ -121,10 +137,9 @@ struct SettingsData : SavedFields {
     std::array<std::optional<EnvelopeData>, envelopeSlotCount> envelopes;
 };
 
-// The defaults of a new instance: the one place they are written. Settings
-// is any record that names the fixed fields as SettingsData does (the
-// module's live record does); the keys and envelopes are the caller's.
-template <class Settings> constexpr void setDefaultFields(Settings &settings) {
+// The defaults of a new instance: the one place they are written. The keys
+// and envelopes are the caller's.
+constexpr void setDefaultFields(SavedFields &settings) {
     settings.version = currentVersion;
     settings.linkRole = roleMaster;
     for (int i = 0; i < channelCount; ++i) {

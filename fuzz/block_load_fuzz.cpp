@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/operations.h"
 #include "fuzz/fuzz_support.h"
 #include "host/services/memory_state.h"
+#include "module/slots.h"
 #include "persist/format/block_format.h"
 #include "persist/format/byte_io.h"
 #include "persist/preset_instance.h"
@@ -85,9 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     void *again = create();
     fuzz::require(instance != nullptr && again != nullptr, "create failed");
     auto &record = *static_cast<ShaderInstance *>(instance);
-    fuzz::require(applySettings(fuzz::occupiedSettings(), record), "occupied settings refused");
+    fuzz::require(applySettings(fuzz::occupiedSettings(), record.settings),
+                  "occupied settings refused");
     const std::vector<uint8_t> occupied = saveOf(instance);
-    const MorphKey *keyBefore = record.morphKeys[0];
+    const MorphKey *keyBefore = record.settings.morphKeys[0];
 
     const std::size_t consumed = loadInto(instance, input);
     fuzz::requireInvariants(record);
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         fuzz::require(consumed == 497, "an old block was not read as 497 bytes");
         fuzz::require(first == expectedLegacySave(input, occupied),
                       "an old block does not save as it was loaded");
-    } else if (record.morphKeys[0] == keyBefore) {
+    } else if (record.settings.morphKeys[0] == keyBefore) {
         // Refused after the settings: only the data ending at an entry does that.
         fuzz::require(consumed == size, "a block was refused before its data ended");
         fuzz::require(first == occupied, "a refused block changed the instance");

@@ -145,13 +145,13 @@ const std::vector<uint8_t> &emptyEnvelopeBytes() {
 void useVerbatimServices() { services.envelopes = &verbatim; }
 
 void requireInvariants(const ShaderInstance &record) {
-    require(record.version == currentVersion, "version not 210");
-    require(record.morphKeyCount >= 1 && record.morphKeyCount <= maxMorphKeys,
+    require(record.settings.version == currentVersion, "version not 210");
+    require(record.settings.morphKeyCount >= 1 && record.settings.morphKeyCount <= maxMorphKeys,
             "key count outside 1..1024");
-    for (int i = 0; i < record.morphKeyCount; ++i)
-        require(record.morphKeys[i] != nullptr, "missing key");
+    for (int i = 0; i < record.settings.morphKeyCount; ++i)
+        require(record.settings.morphKeys[i] != nullptr, "missing key");
     for (int slot = 0; slot < envelopeSlotCount; ++slot) {
-        const void *envelope = envelopeSlot(record, slot).envelope;
+        const void *envelope = record.settings.envelopes[slot].envelope;
         require(envelope == nullptr || isLive(envelope), "slot holds a dead envelope");
     }
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/instance.h"
 #include "core/settings_model.h"
+#include "module/instance.h"
 
 namespace tintaro::fuzz {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "core/operations.h"
 #include "fuzz/fuzz_support.h"
 #include "host/scene/json_text.h"
 #include "host/scene/settings_json.h"
 #include "host/services/memory_state.h"
+#include "module/slots.h"
 #include "persist/format/block_format.h"
 #include "persist/format/byte_io.h"
 #include "persist/format/preset_format.h"
@@ -88,7 +88,7 @@ std::vector<uint8_t> bytesOf(const std::string &text) { return {text.begin(), te
 
 std::vector<uint8_t> blockOf(const SettingsData &settings) {
     void *instance = create();
-    applySettings(settings, *static_cast<ShaderInstance *>(instance));
+    applySettings(settings, static_cast<ShaderInstance *>(instance)->settings);
     host::MemorySaveState out;
     const SaveState state = out.state();
     save(instance, &state);

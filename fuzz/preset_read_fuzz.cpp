@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/operations.h"
 #include "fuzz/fuzz_support.h"
+#include "module/slots.h"
 #include "persist/format/byte_io.h"
 #include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
@@ -52,10 +52,11 @@ SettingsData appliedAndCaptured(const SettingsData &read) {
     void *instance = create();
     fuzz::require(instance != nullptr, "create failed");
     auto &record = *static_cast<ShaderInstance *>(instance);
-    fuzz::require(applySettings(fuzz::occupiedSettings(), record), "occupied settings refused");
-    fuzz::require(applySettings(read, record), "a preset that was read is refused");
+    fuzz::require(applySettings(fuzz::occupiedSettings(), record.settings),
+                  "occupied settings refused");
+    fuzz::require(applySettings(read, record.settings), "a preset that was read is refused");
     fuzz::requireInvariants(record);
-    SettingsData captured = captureSettings(record);
+    SettingsData captured = captureSettings(record.settings);
     destroy(instance);
     fuzz::require(fuzz::liveEnvelopes() == envelopesBefore, "envelopes leaked");
     return captured;

@@ -159,16 +159,16 @@ int32_t labelWidth(PanelControl *control) {
 }
 
 void *userData(Data data) {
-    ShaderInstance &work = *state.workRecord;
+    InstanceSettings &work = *state.workRecord;
     switch (data) {
     case Data::textureSlots:
-        return work.textureOpacityEnv;
+        return &envelopeOf(work, groupTextureOpacity);
     case Data::edgeOpacitySlots:
-        return work.edgeOpacityEnv;
+        return &envelopeOf(work, groupEdgeOpacity);
     case Data::edgeThresholdSlots:
-        return work.edgeThresholdEnv;
+        return &envelopeOf(work, groupEdgeThreshold);
     case Data::morphSlot:
-        return &work.morphEnv;
+        return &envelopeOf(work, groupMorph);
     default:
         return nullptr;
     }

@@ -1,9 +1,9 @@
 #include "panel/envelope_buttons.h"
 
-#include "core/envelope_handles.h"
 #include "core/services.h"
 #include "panel/panel_state.h"
 #include "panel/sync.h"
+#include "persist/instance_storage.h"
 
 namespace tintaro::panel {
 

@@ -2,7 +2,7 @@
 // working copy's envelopes in the host's envelope editor.
 #pragma once
 
-#include "core/instance.h"
+#include "core/instance_settings.h"
 #include "core/panel_abi.h"
 
 namespace tintaro::panel {

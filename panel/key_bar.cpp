@@ -35,7 +35,7 @@ void onNextKey() {
 }
 
 void onAddKey() {
-    ShaderInstance &work = *state.workRecord;
+    InstanceSettings &work = *state.workRecord;
     // A full key list, or no memory for a key, changes nothing.
     if (work.morphKeyCount >= maxMorphKeys) return;
     auto *added = new (std::nothrow) MorphKey;
@@ -52,7 +52,7 @@ void onAddKey() {
 }
 
 void onDelKey() {
-    ShaderInstance &work = *state.workRecord;
+    InstanceSettings &work = *state.workRecord;
     if (work.morphKeyCount <= 1) return;
     MorphKey **keys = work.morphKeys;
     delete keys[state.currentKey];
@@ -66,7 +66,7 @@ void onDelKey() {
 void onCopyKey() { state.copySource = state.currentKey; }
 
 void onPasteKey() {
-    ShaderInstance &work = *state.workRecord;
+    InstanceSettings &work = *state.workRecord;
     // copySource may name a key deleted since, or one of another surface.
     if (state.copySource < 0 || state.copySource >= work.morphKeyCount) return;
     *work.morphKeys[state.currentKey] = *work.morphKeys[state.copySource];

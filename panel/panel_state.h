@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/host_abi.h"
-#include "core/instance.h"
+#include "core/instance_settings.h"
 #include "core/panel_abi.h"
 
 namespace tintaro::panel {
@@ -36,7 +36,7 @@ struct PanelState {
     const InfoMessageService *messages = nullptr;
     PanelServices *toolkit = nullptr;
     PanelHandle panel = nullptr;
-    ShaderInstance *workRecord = nullptr;
+    InstanceSettings *workRecord = nullptr; // the working copy of the settings
     Controls controls{};
     int32_t currentKey = 0;
 

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "core/settings_transfer.h"
 #include "panel/key_bar.h"
 #include "panel/panel_state.h"
 #include "panel/sync.h"
 #include "persist/format/file_system.h"
 #include "persist/format/preset_file.h"
 #include "persist/format/preset_format.h"
+#include "persist/preset_instance.h"
 
 namespace tintaro::panel {
 

@@ -122,7 +122,7 @@ void onPointActive(PanelControl *control) {
     const Controls &c = state.controls;
     const int p = rowIndex(c.pointActive, control);
     if (p < 0) return;
-    ShaderInstance &work = *state.workRecord;
+    InstanceSettings &work = *state.workRecord;
     const int s = state.currentSpectrum;
     const auto flag = static_cast<uint8_t>(intValue(control) & 0xff);
     currentMorphKey().active[s][p] = flag;

@@ -76,7 +76,7 @@ void showEnvelopeButton(PanelControl *button, const EnvelopeSlot &slot) {
 }
 
 void readControls() {
-    ShaderInstance &work = *state.workRecord;
+    InstanceSettings &work = *state.workRecord;
     const Controls &c = state.controls;
     const int ch = currentChannel();
     work.linkRole = lowByte(intValue(c.linkChoice));
@@ -90,7 +90,7 @@ void readControls() {
 }
 
 void showControls() {
-    const ShaderInstance &work = *state.workRecord;
+    const InstanceSettings &work = *state.workRecord;
     const Controls &c = state.controls;
     const int s = state.currentSpectrum;
     const int ch = currentChannel();
@@ -123,10 +123,10 @@ void showControls() {
     }
 
     // On an alpha spectrum these are still the slots of the tab's channel.
-    showEnvelopeButton(c.opacityEnvButton, work.textureOpacityEnv[ch]);
-    showEnvelopeButton(c.edgeOpacityEnvButton, work.edgeOpacityEnv[ch]);
-    showEnvelopeButton(c.edgeThresholdEnvButton, work.edgeThresholdEnv[ch]);
-    showEnvelopeButton(c.morphEnvButton, work.morphEnv);
+    showEnvelopeButton(c.opacityEnvButton, envelopeOf(work, groupTextureOpacity, ch));
+    showEnvelopeButton(c.edgeOpacityEnvButton, envelopeOf(work, groupEdgeOpacity, ch));
+    showEnvelopeButton(c.edgeThresholdEnvButton, envelopeOf(work, groupEdgeThreshold, ch));
+    showEnvelopeButton(c.morphEnvButton, envelopeOf(work, groupMorph));
     setInt(c.dynamicMorphToggle, work.dynamicMorph);
 }
 

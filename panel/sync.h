@@ -3,7 +3,7 @@
 // controls are shown, hidden or ghosted.
 #pragma once
 
-#include "core/instance.h"
+#include "core/instance_settings.h"
 #include "core/panel_abi.h"
 
 namespace tintaro::panel {

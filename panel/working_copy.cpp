@@ -1,34 +1,34 @@
 #include "panel/working_copy.h"
 
-#include <cstring>
 #include <new>
 
-#include "core/descriptors.h"
-#include "core/envelope_handles.h"
+#include "panel/envelope_descriptors.h"
+#include "persist/instance_storage.h"
 
 namespace tintaro::panel {
 
-ShaderInstance *openWorkingCopy(const ShaderInstance &instance) {
+InstanceSettings *openWorkingCopy(const InstanceSettings &settings) {
     // Value-initialised, so that it holds no storage to release.
-    auto *work = new (std::nothrow) ShaderInstance{};
+    auto *work = new (std::nothrow) InstanceSettings{};
     if (work == nullptr) return nullptr;
-    if (!duplicateRecord(instance, *work)) {
+    if (!duplicateSettings(settings, *work)) {
         delete work;
         return nullptr;
     }
-    for (int e = 0; e < envelopeSlotCount; ++e)
-        envelopeSlot(*work, e).descriptor = &groupDescriptor(envelopeSlotGroup(e));
+    forEachEnvelopeSlot([work](int slot) {
+        work->envelopes[slot].descriptor = &groupDescriptor(envelopeSlotGroup(slot));
+    });
     return work;
 }
 
-void commitWorkingCopy(ShaderInstance *work, ShaderInstance &instance) {
+void commitWorkingCopy(InstanceSettings *work, InstanceSettings &settings) {
     // The working copy references none of the instance's own storage.
-    releaseStorage(instance);
-    std::memcpy(static_cast<void *>(&instance), work, sizeof(ShaderInstance));
+    releaseStorage(settings);
+    settings = *work;
     delete work;
 }
 
-void discardWorkingCopy(ShaderInstance *work) {
+void discardWorkingCopy(InstanceSettings *work) {
     if (work == nullptr) return;
     releaseStorage(*work);
     delete work;

@@ -1,22 +1,19 @@
 // The scene data block through the host's load and save states. The settings
 // part is parsed and built by the format library; the envelope entries are
 // read and written here, each envelope's own data by the envelope service.
-#include "core/operations.h"
+#include "persist/instance_block.h"
 
 #include <climits>
 #include <string>
 
-#include "core/envelope_handles.h"
-#include "core/instance.h"
 #include "core/services.h"
 #include "persist/format/block_format.h"
 #include "persist/instance_commit.h"
+#include "persist/instance_storage.h"
 
 namespace tintaro {
 
 namespace {
-
-ShaderInstance &record(void *instance) { return *static_cast<ShaderInstance *>(instance); }
 
 // The host's read function as a byte source. A result other than the count
 // asked for, fewer or more, means the data is not there.
@@ -45,24 +42,21 @@ class StateSource : public format::ByteSource {
 // cannot be made (its data could then not be read past).
 bool loadEnvelopes(StateSource &source, const LoadState &state, EnvelopeHandles &handles) {
     const EnvelopeService *envelopes = services.envelopes;
-    for (int slot = 0; slot < envelopeSlotCount; ++slot) {
+    const bool complete = forEachEnvelopeSlot([&](int slot) {
         uint8_t presence = 0;
-        bool ok = source.read(&presence, 1);
-        if (ok && presence == 1) {
-            // Without an envelope service none is made, so load is only reached with one.
-            handles[slot] = newEnvelope();
-            ok = handles[slot] != nullptr;
-            if (ok) envelopes->load(handles[slot], &state);
-        }
-        if (!ok) {
-            destroyEnvelopes(handles);
-            return false;
-        }
-    }
-    return true;
+        if (!source.read(&presence, 1)) return false;
+        if (presence != 1) return true;
+        // Without an envelope service none is made, so load is only reached with one.
+        handles[slot] = newEnvelope();
+        if (handles[slot] == nullptr) return false;
+        envelopes->load(handles[slot], &state);
+        return true;
+    });
+    if (!complete) destroyEnvelopes(handles);
+    return complete;
 }
 
-void loadBlock(ShaderInstance &self, const LoadState &state) {
+void loadBlock(InstanceSettings &self, const LoadState &state) {
     StateSource source(state);
     SettingsData settings{};
     format::BlockLayout layout{};
@@ -84,27 +78,22 @@ void writeBytes(const SaveState &state, const std::vector<uint8_t> &bytes) {
 
 } // namespace
 
-int32_t load(void *instance, const LoadState *state) noexcept {
-    ShaderInstance &self = record(instance);
-    if (state != nullptr && state->mode == 0) loadBlock(self, *state);
-    self.version = currentVersion;
-    forgetFrame(self);
-    return 0;
+void loadSettings(InstanceSettings &settings, const LoadState *state) {
+    if (state != nullptr && state->mode == 0) loadBlock(settings, *state);
+    settings.version = currentVersion;
 }
 
-int32_t save(void *instance, const SaveState *state) noexcept {
-    if (state == nullptr || state->mode != 0) return 0;
-    const ShaderInstance &self = record(instance);
-    writeBytes(*state, format::encodeBlockSettings(captureFields(self)));
+void saveSettings(const InstanceSettings &settings, const SaveState *state) {
+    if (state == nullptr || state->mode != 0) return;
+    writeBytes(*state, format::encodeBlockSettings(captureFields(settings)));
     const EnvelopeService *envelopes = services.envelopes;
-    for (int slot = 0; slot < envelopeSlotCount; ++slot) {
-        void *envelope = envelopeSlot(self, slot).envelope;
+    forEachEnvelopeSlot([&](int slot) {
+        void *envelope = settings.envelopes[slot].envelope;
         const bool present = envelope != nullptr && envelopes != nullptr;
         const char presence = present ? 1 : 0;
         state->write(state->userData, &presence, 1);
         if (present) envelopes->save(envelope, state);
-    }
-    return 0;
+    });
 }
 
 } // namespace tintaro

@@ -4,31 +4,18 @@
 #include "persist/instance_commit.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
-
-#include "core/instance.h"
-#include "core/services.h"
 
 namespace tintaro {
 
 namespace {
 
-// linkRole .. edgeThreshold and blendedKey, between a record and plain
-// settings: both name these fields alike.
-template <class From, class To> void copyFixedFields(const From &from, To &to) {
-    to.linkRole = from.linkRole;
-    std::memcpy(to.sourceChannel, from.sourceChannel, sizeof to.sourceChannel);
-    std::memcpy(to.compositeMode, from.compositeMode, sizeof to.compositeMode);
-    std::memcpy(to.textureOpacity, from.textureOpacity, sizeof to.textureOpacity);
-    std::memcpy(to.edgeInvert, from.edgeInvert, sizeof to.edgeInvert);
-    std::memcpy(to.edgeOpacity, from.edgeOpacity, sizeof to.edgeOpacity);
-    std::memcpy(to.edgeThreshold, from.edgeThreshold, sizeof to.edgeThreshold);
-    to.blendedKey = from.blendedKey;
-}
-
-void writeFixedFields(const SettingsData &settings, ShaderInstance &record) {
-    copyFixedFields(settings, record);
+// Every saved field of settings except dynamicMorph, which a legacy block
+// does not hold; version becomes 210.
+void writeFixedFields(const SettingsData &settings, InstanceSettings &record) {
+    const int32_t dynamicMorph = record.dynamicMorph;
+    static_cast<SavedFields &>(record) = settings;
+    record.dynamicMorph = dynamicMorph;
     record.version = currentVersion;
 }
 
@@ -47,7 +34,7 @@ bool makeKeys(const SettingsData &settings, MorphKey **keys) {
 } // namespace
 
 bool commitSettings(const SettingsData &settings, EnvelopeHandles &envelopes,
-                    ShaderInstance &record) {
+                    InstanceSettings &record) {
     MorphKey *keys[maxMorphKeys] = {};
     const std::size_t count = settings.keys.size();
     if (count < 1 || count > maxMorphKeys || !makeKeys(settings, keys)) {
@@ -57,27 +44,25 @@ bool commitSettings(const SettingsData &settings, EnvelopeHandles &envelopes,
     releaseKeys(record);
     std::copy_n(keys, count, record.morphKeys);
     record.morphKeyCount = static_cast<int32_t>(count);
-    record.dynamicMorph = settings.dynamicMorph;
     writeFixedFields(settings, record);
-    for (int slot = 0; slot < envelopeSlotCount; ++slot) {
-        EnvelopeSlot &target = envelopeSlot(record, slot);
+    record.dynamicMorph = settings.dynamicMorph;
+    forEachEnvelopeSlot([&](int slot) {
+        EnvelopeSlot &target = record.envelopes[slot];
         destroyEnvelope(target);
         target.envelope = envelopes[slot];
         envelopes[slot] = nullptr;
-    }
+    });
     return true;
 }
 
-void commitLegacySettings(const SettingsData &settings, ShaderInstance &record) {
+void commitLegacySettings(const SettingsData &settings, InstanceSettings &record) {
     writeFixedFields(settings, record);
     if (!settings.keys.empty()) *record.morphKeys[0] = settings.keys[0];
 }
 
-SettingsData captureFields(const ShaderInstance &record) {
+SettingsData captureFields(const InstanceSettings &record) {
     SettingsData settings{};
-    settings.version = record.version;
-    copyFixedFields(record, settings);
-    settings.dynamicMorph = record.dynamicMorph;
+    static_cast<SavedFields &>(settings) = record;
     const int count = record.morphKeyCount < maxMorphKeys ? record.morphKeyCount : maxMorphKeys;
     for (int i = 0; i < count; ++i)
         settings.keys.push_back(*record.morphKeys[i]);

@@ -1,9 +1,9 @@
 // Moving settings between plain values and a live instance, all or nothing.
 #pragma once
 
-#include "core/envelope_handles.h"
-#include "core/instance.h"
+#include "core/instance_settings.h"
 #include "core/settings_model.h"
+#include "persist/instance_storage.h"
 
 namespace tintaro {
 
@@ -15,14 +15,14 @@ namespace tintaro {
 // descriptors are untouched. Either way envelopes ends up all null: its handles belong to record or
 // are gone.
 bool commitSettings(const SettingsData &settings, EnvelopeHandles &envelopes,
-                    ShaderInstance &record);
+                    InstanceSettings &record);
 
 // Takes the fixed settings (linkRole .. edgeThreshold and blendedKey) of
 // settings as they are, and copies its keys[0] into record's key 0;
 // key count, dynamicMorph, other keys and envelopes stay. version becomes 210.
-void commitLegacySettings(const SettingsData &settings, ShaderInstance &record);
+void commitLegacySettings(const SettingsData &settings, InstanceSettings &record);
 
 // Every persisted field of record except the envelopes, which are left empty.
-SettingsData captureFields(const ShaderInstance &record);
+SettingsData captureFields(const InstanceSettings &record);
 
 } // namespace tintaro

@@ -2,10 +2,10 @@
 
 #include <unordered_set>
 
-#include "core/envelope_handles.h"
 #include "core/services.h"
 #include "persist/format/key_record.h"
 #include "persist/instance_commit.h"
+#include "persist/instance_storage.h"
 
 namespace tintaro {
 
@@ -51,26 +51,27 @@ EnvelopeData writePresetEnvelope(const void *envelope) {
     return data;
 }
 
-bool applySettings(const SettingsData &settings, ShaderInstance &record) {
+bool applySettings(const SettingsData &settings, InstanceSettings &record) {
     if (settings.keys.empty() || settings.keys.size() > maxMorphKeys) return false;
     EnvelopeHandles handles{};
-    for (int slot = 0; slot < envelopeSlotCount; ++slot) {
-        if (!settings.envelopes[slot].has_value()) continue;
+    const bool complete = forEachEnvelopeSlot([&](int slot) {
+        if (!settings.envelopes[slot].has_value()) return true;
         handles[slot] = makeEnvelope(*settings.envelopes[slot]);
-        if (handles[slot] == nullptr) {
-            destroyEnvelopes(handles);
-            return false;
-        }
+        return handles[slot] != nullptr;
+    });
+    if (!complete) {
+        destroyEnvelopes(handles);
+        return false;
     }
     return commitSettings(settings, handles, record);
 }
 
-SettingsData captureSettings(const ShaderInstance &record) {
+SettingsData captureSettings(const InstanceSettings &record) {
     SettingsData settings = captureFields(record);
-    for (int slot = 0; slot < envelopeSlotCount; ++slot) {
-        const void *envelope = envelopeSlot(record, slot).envelope;
+    forEachEnvelopeSlot([&](int slot) {
+        const void *envelope = record.envelopes[slot].envelope;
         if (envelope != nullptr) settings.envelopes[slot] = writePresetEnvelope(envelope);
-    }
+    });
     return settings;
 }
 

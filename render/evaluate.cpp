@@ -1,6 +1,4 @@
 // Recolours the channels in use of one sample from the frame's tables.
-#include "core/operations.h"
-
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -8,9 +6,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/instance.h"
 #include "render/composite.h"
 #include "render/frame_plan.h"
+#include "render/render.h"
 #include "render/sample_math.h"
 
 namespace tintaro {
@@ -30,10 +28,10 @@ constexpr double ShadingRecord::*scalarField[channelCount] = {
 // The source values fixed before any channel changes the record. A master
 // publishes them; a slave takes the last master's, or computes its own when
 // there is no shared block.
-void sourceValues(const ShaderInstance &self, const ShadingRecord &record,
+void sourceValues(const SavedFields &settings, const RenderState &self, const ShadingRecord &record,
                   int32_t (&source)[channelCount]) {
     SharedSourceBlock *block = self.sharedBlock;
-    if (self.linkRole != roleMaster && block != nullptr) {
+    if (settings.linkRole != roleMaster && block != nullptr) {
         for (int i = 0; i < channelCount; ++i)
             source[i] = clampSource(block->values[i]);
         return;
@@ -44,7 +42,7 @@ void sourceValues(const ShaderInstance &self, const ShadingRecord &record,
     source[3] = sourceValue(record.specular);
     source[4] = sourceValue(record.reflectivity);
     source[5] = sourceValue(record.transparency);
-    if (self.linkRole == roleMaster && block != nullptr) {
+    if (settings.linkRole == roleMaster && block != nullptr) {
         // One store per value, each from its register (no wide reload of the array).
         block->values[0] = source[0], block->values[1] = source[1], block->values[2] = source[2];
         block->values[3] = source[3], block->values[4] = source[4], block->values[5] = source[5];
@@ -60,35 +58,36 @@ bool isFullPercent(double percent) {
 // opacity changes nothing, and a NaN one is kept out of the record the same
 // way. At 100 percent for both, the defaults, the same value comes from a
 // table (the edge term is then exactly 1, e being always finite).
-bool opacity(const ShaderInstance &self, int i, uint8_t alpha, double facingCosine, double &o) {
+bool opacity(const SavedFields &settings, const RenderState &self, int i, uint8_t alpha,
+             double facingCosine, double &o) {
     const double textureOpacity = self.curTextureOpacity[i];
     const double edgeOpacity = self.curEdgeOpacity[i];
     if (isFullPercent(textureOpacity) && isFullPercent(edgeOpacity)) {
         o = alphaAtFullOpacity[alpha];
         return alpha != 0;
     }
-    const double e = edgeFactor(facingCosine, self.curEdgeThreshold[i], self.edgeInvert[i]);
+    const double e = edgeFactor(facingCosine, self.curEdgeThreshold[i], settings.edgeInvert[i]);
     o = ((byteUnit[alpha] * textureOpacity) / 100) * ((e - 1) * (1 - edgeOpacity / 100) + 1);
     return o < 0 || o > 0;
 }
 
 // The table entry (and alpha) that channel i looks up for this sample.
-int32_t lookupIndex(const ShaderInstance &self, int i, const int32_t (&source)[channelCount]) {
-    return source[sourceOf(self, i)];
+int32_t lookupIndex(const SavedFields &settings, int i, const int32_t (&source)[channelCount]) {
+    return source[sourceOf(settings, i)];
 }
 
-void applyColor(const ShaderInstance &self, const int32_t (&source)[channelCount],
-                ShadingRecord &record) {
-    const int32_t x = lookupIndex(self, channelColor, source);
+void applyColor(const SavedFields &settings, const RenderState &self,
+                const int32_t (&source)[channelCount], ShadingRecord &record) {
+    const int32_t x = lookupIndex(settings, channelColor, source);
     double o;
-    if (!opacity(self, channelColor, self.spectrumTables[channelCount][x][0], record.facingCosine,
-                 o))
+    if (!opacity(settings, self, channelColor, self.spectrumTables[channelCount][x][0],
+                 record.facingCosine, o))
         return;
     const uint8_t(&entry)[3] = self.spectrumTables[channelColor][x];
     const double base[3] = {record.color[0], record.color[1], record.color[2]};
     double top[3] = {byteUnit[entry[0]], byteUnit[entry[1]], byteUnit[entry[2]]};
-    if (self.compositeMode[channelColor] != modeNormal)
-        compositeColors(self.compositeMode[channelColor], base, top);
+    if (settings.compositeMode[channelColor] != modeNormal)
+        compositeColors(settings.compositeMode[channelColor], base, top);
     for (int k = 0; k < 3; ++k)
         record.color[k] = fadeIn(base[k], top[k], o);
 }
@@ -97,30 +96,32 @@ void applyColor(const ShaderInstance &self, const int32_t (&source)[channelCount
 // composite is used. One instance per channel, so that field and table
 // offsets are constants.
 template <int i>
-void applyScalar(const ShaderInstance &self, const int32_t (&source)[channelCount],
-                 ShadingRecord &record) {
+void applyScalar(const SavedFields &settings, const RenderState &self,
+                 const int32_t (&source)[channelCount], ShadingRecord &record) {
     if (!self.channelInUse[i]) return;
-    const int32_t x = lookupIndex(self, i, source);
+    const int32_t x = lookupIndex(settings, i, source);
     double o;
-    if (!opacity(self, i, self.spectrumTables[i + channelCount][x][0], record.facingCosine, o))
+    if (!opacity(settings, self, i, self.spectrumTables[i + channelCount][x][0],
+                 record.facingCosine, o))
         return;
     double &value = record.*scalarField[i];
     const double base = value;
     double top = byteUnit[self.spectrumTables[i][x][0]];
-    if (self.compositeMode[i] != modeNormal) top = compositeGrey(self.compositeMode[i], base, top);
+    if (settings.compositeMode[i] != modeNormal)
+        top = compositeGrey(settings.compositeMode[i], base, top);
     value = fadeIn(base, top, o);
 }
 
-// Every setting read from the record, for a state without a plan that holds.
-[[gnu::noinline]] void shadeBySettings(const ShaderInstance &self,
+// Every setting read as it is, for a state without a plan that holds.
+[[gnu::noinline]] void shadeBySettings(const SavedFields &settings, const RenderState &self,
                                        const int32_t (&source)[channelCount],
                                        ShadingRecord &record) {
-    if (self.channelInUse[channelColor]) applyColor(self, source, record);
-    applyScalar<channelLuminosity>(self, source, record);
-    applyScalar<channelDiffuse>(self, source, record);
-    applyScalar<channelSpecular>(self, source, record);
-    applyScalar<channelReflectivity>(self, source, record);
-    applyScalar<channelTransparency>(self, source, record);
+    if (self.channelInUse[channelColor]) applyColor(settings, self, source, record);
+    applyScalar<channelLuminosity>(settings, self, source, record);
+    applyScalar<channelDiffuse>(settings, self, source, record);
+    applyScalar<channelSpecular>(settings, self, source, record);
+    applyScalar<channelReflectivity>(settings, self, source, record);
+    applyScalar<channelTransparency>(settings, self, source, record);
 }
 
 // The bytes of a record from offset on.
@@ -128,13 +129,13 @@ template <class Record> const unsigned char *bytesAt(const Record &record, std::
     return reinterpret_cast<const unsigned char *>(&record) + offset;
 }
 
-// The plan holds while the settings it was made from are the record's.
-bool planHolds(const ShaderInstance &self) {
+// The plan holds while the settings it was made from are still the settings.
+bool planHolds(const SavedFields &settings, const RenderState &self) {
     const FramePlan &plan = self.plan;
     if (plan.ready == 0) return false;
     // sourceChannel and compositeMode side by side in both: twelve bytes, as
     // two overlapping words; then channelInUse's six, as four and two.
-    const unsigned char *mine = bytesAt(self, offsetof(ShaderInstance, sourceChannel));
+    const unsigned char *mine = bytesAt(settings, offsetof(SavedFields, sourceChannel));
     const unsigned char *planned = bytesAt(plan, offsetof(FramePlan, sourceChannel));
     uint64_t differ = 0;
     uint64_t a, b;
@@ -149,7 +150,7 @@ bool planHolds(const ShaderInstance &self) {
     differ |= (c ^ d) | uint32_t(e ^ f);
     if (plan.path & pathEdge) // the invert flags count only for the edge factor
         for (int k = 0; k < 3; ++k) {
-            std::memcpy(&a, self.edgeInvert + 2 * k, 8),
+            std::memcpy(&a, settings.edgeInvert + 2 * k, 8),
                 std::memcpy(&b, plan.edgeInvert + 2 * k, 8);
             differ |= a ^ b;
         }
@@ -198,9 +199,9 @@ inline constexpr std::array<float, 256> floatUnit = [] {
 }
 
 template <int path>
-[[gnu::always_inline]] inline void shadePlanned(const ShaderInstance &self,
-                                                const int32_t (&source)[channelCount],
-                                                ShadingRecord &record) {
+[[gnu::always_inline]] inline void
+shadePlanned(const SavedFields &settings, const RenderState &self,
+             const int32_t (&source)[channelCount], ShadingRecord &record) {
     constexpr bool edge = (path & pathEdge) != 0;
     // The straight path: Normal, own source values, texture opacity 100 and
     // at most one threshold, not inverted, on every channel in use.
@@ -254,11 +255,11 @@ template <int path>
             const uint8_t kind = plan.kind[0];
             if (kind == kindComponent)
                 for (int k = 0; k < 3; ++k)
-                    top[k] = componentMode(self.compositeMode[0], base[k], top[k]);
+                    top[k] = componentMode(settings.compositeMode[0], base[k], top[k]);
             else if (kind == kindColourColor)
                 colourColor(plan, x, base, top);
             else if (kind != kindNormal)
-                colourHsv(plan, self.compositeMode[0], x, base, top);
+                colourHsv(plan, settings.compositeMode[0], x, base, top);
         }
         for (int k = 0; k < 3; ++k)
             record.color[k] = fadeIn(base[k], top[k], o);
@@ -277,7 +278,7 @@ template <int path>
             if (kind == kindGreyBase)
                 top = unitOfInt(operandToInt(base));
             else if (kind == kindComponent)
-                top = componentMode(self.compositeMode[i], base, byteUnit[level]);
+                top = componentMode(settings.compositeMode[i], base, byteUnit[level]);
             else if (kind == kindGreyTop)
                 top = greyLevel[level];
             else
@@ -297,37 +298,36 @@ template <int path>
 // The planned paths that are not straight, out of line: they carry the
 // mode dispatch, and keep evaluate's own frame small.
 template <int path>
-[[gnu::noinline]] void shadeAnyPlan(const ShaderInstance &self,
+[[gnu::noinline]] void shadeAnyPlan(const SavedFields &settings, const RenderState &self,
                                     const int32_t (&source)[channelCount], ShadingRecord &record) {
-    shadePlanned<path>(self, source, record);
+    shadePlanned<path>(settings, self, source, record);
 }
 
 } // namespace
 
-void evaluate(void *instance, ShadingRecord *record) noexcept {
-    const ShaderInstance &self = *static_cast<const ShaderInstance *>(instance);
-    if (self.disabled == 1) return;
+void shade(const InstanceSettings &settings, const RenderState &self, ShadingRecord &record) {
+    if (settings.disabled == 1) return;
     int32_t source[channelCount];
-    sourceValues(self, *record, source);
-    if (!planHolds(self)) {
-        shadeBySettings(self, source, *record);
+    sourceValues(settings, self, record, source);
+    if (!planHolds(settings, self)) {
+        shadeBySettings(settings, self, source, record);
         return;
     }
     // The straight paths inlined here, so that the source values stay where they are.
     const uint8_t path = self.plan.path;
     switch (path & (pathStraight | pathAllSix | pathEdge | pathOneKeep)) {
     case pathStraight:
-        return shadePlanned<pathStraight>(self, source, *record);
+        return shadePlanned<pathStraight>(settings, self, source, record);
     case pathStraight | pathEdge:
     case pathStraight | pathEdge | pathOneKeep:
-        return shadePlanned<pathStraight | pathEdge>(self, source, *record);
+        return shadePlanned<pathStraight | pathEdge>(settings, self, source, record);
     case pathStraight | pathAllSix:
-        return shadePlanned<pathStraight | pathAllSix>(self, source, *record);
+        return shadePlanned<pathStraight | pathAllSix>(settings, self, source, record);
     case pathStraight | pathAllSix | pathEdge:
-        return shadePlanned<pathStraight | pathAllSix | pathEdge>(self, source, *record);
+        return shadePlanned<pathStraight | pathAllSix | pathEdge>(settings, self, source, record);
     case pathStraight | pathAllSix | pathEdge | pathOneKeep:
-        return shadePlanned<pathStraight | pathAllSix | pathEdge | pathOneKeep>(self, source,
-                                                                                *record);
+        return shadePlanned<pathStraight | pathAllSix | pathEdge | pathOneKeep>(settings, self,
+                                                                                source, record);
     default:
         break;
     }
@@ -336,15 +336,15 @@ void evaluate(void *instance, ShadingRecord *record) noexcept {
     const bool sixFull = (path & pathSixFull) != 0;
     if ((path & (pathEdge | pathOneEdge | pathOneKeep)) == (pathEdge | pathOneEdge | pathOneKeep)) {
         if (sixFull)
-            return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep | pathSixFull>(self, source,
-                                                                                    *record);
-        return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep>(self, source, *record);
+            return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep | pathSixFull>(settings, self,
+                                                                                    source, record);
+        return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep>(settings, self, source, record);
     }
     if ((path & (pathEdge | pathOneEdge)) == (pathEdge | pathOneEdge))
-        return shadeAnyPlan<pathEdge | pathOneEdge>(self, source, *record);
-    if (path & pathEdge) return shadeAnyPlan<pathEdge>(self, source, *record);
-    if (sixFull) return shadeAnyPlan<pathSixFull>(self, source, *record);
-    return shadeAnyPlan<0>(self, source, *record);
+        return shadeAnyPlan<pathEdge | pathOneEdge>(settings, self, source, record);
+    if (path & pathEdge) return shadeAnyPlan<pathEdge>(settings, self, source, record);
+    if (sixFull) return shadeAnyPlan<pathSixFull>(settings, self, source, record);
+    return shadeAnyPlan<0>(settings, self, source, record);
 }
 
 } // namespace tintaro

@@ -44,7 +44,7 @@ uint8_t alphaScaleOf(FramePlan &plan, double textureOpacity, uint8_t &claimed) {
 }
 
 // The colour table's entries as the HSV modes see them.
-void convertColourTable(ShaderInstance &self) {
+void convertColourTable(RenderState &self) {
     for (int x = 0; x < tableSize; ++x) {
         const uint8_t(&entry)[3] = self.spectrumTables[channelColor][x];
         int32_t h = operandToInt(byteUnit[entry[0]]), s = operandToInt(byteUnit[entry[1]]),
@@ -65,16 +65,17 @@ void convertColourTable(ShaderInstance &self) {
 
 } // namespace
 
-void prepareFramePlan(ShaderInstance &self, bool colourTableChanged) {
+void prepareFramePlan(const InstanceSettings &settings, RenderState &self,
+                      bool colourTableChanged) {
     FramePlan &plan = self.plan;
-    static_assert(offsetof(ShaderInstance, compositeMode) ==
-                  offsetof(ShaderInstance, sourceChannel) + channelCount);
+    static_assert(offsetof(SavedFields, compositeMode) ==
+                  offsetof(SavedFields, sourceChannel) + channelCount);
     static_assert(offsetof(FramePlan, compositeMode) ==
                   offsetof(FramePlan, sourceChannel) + channelCount);
-    std::memcpy(plan.sourceChannel, self.sourceChannel, sizeof plan.sourceChannel);
-    std::memcpy(plan.compositeMode, self.compositeMode, sizeof plan.compositeMode);
+    std::memcpy(plan.sourceChannel, settings.sourceChannel, sizeof plan.sourceChannel);
+    std::memcpy(plan.compositeMode, settings.compositeMode, sizeof plan.compositeMode);
     std::memcpy(plan.channelInUse, self.channelInUse, sizeof plan.channelInUse);
-    std::memcpy(plan.edgeInvert, self.edgeInvert, sizeof plan.edgeInvert);
+    std::memcpy(plan.edgeInvert, settings.edgeInvert, sizeof plan.edgeInvert);
     if (colourTableChanged) plan.topHsvValid = 0;
 
     if (!(plan.scaleValid >> fullScale & 1)) {
@@ -86,9 +87,9 @@ void prepareFramePlan(ShaderInstance &self, bool colourTableChanged) {
     bool straight = true, oneEdge = true, oneKeep = true, fullOpacity = true;
     int groups = 0;
     for (int i = 0; i < channelCount; ++i) {
-        const int from = sourceOf(self, i);
+        const int from = sourceOf(settings, i);
         plan.from[i] = static_cast<uint8_t>(from);
-        plan.kind[i] = kindOf(i, self.compositeMode[i]);
+        plan.kind[i] = kindOf(i, settings.compositeMode[i]);
         plan.keep[i] = 1 - self.curEdgeOpacity[i] / 100;
         plan.edgeSlot[i] = 0;
         plan.alphaScale[i] = fullScale;
@@ -107,7 +108,7 @@ void prepareFramePlan(ShaderInstance &self, bool colourTableChanged) {
         while (g < groups && bitsOf(plan.threshold[g]) != bits)
             ++g;
         if (g == groups) plan.threshold[groups++] = self.curEdgeThreshold[i];
-        plan.edgeSlot[i] = static_cast<uint8_t>(2 * g + (self.edgeInvert[i] == 1 ? 1 : 0));
+        plan.edgeSlot[i] = static_cast<uint8_t>(2 * g + (settings.edgeInvert[i] == 1 ? 1 : 0));
         oneEdge = oneEdge && plan.edgeSlot[i] == 0;
     }
     straight = straight && oneEdge;

@@ -1,10 +1,11 @@
 // What evaluate needs and what does not change within a frame, decided once
-// per frame (FramePlan in core/instance.h).
+// per frame (FramePlan in render/render_state.h).
 #pragma once
 
 #include <cstdint>
 
-#include "core/instance.h"
+#include "core/instance_settings.h"
+#include "render/render_state.h"
 
 namespace tintaro {
 
@@ -35,13 +36,13 @@ enum PlanPath : uint8_t {
 
 // The channel whose source value channel i looks up; a damaged choice
 // falls back to the channel itself.
-inline int sourceOf(const ShaderInstance &self, int i) {
-    return self.sourceChannel[i] < channelCount ? self.sourceChannel[i] : i;
+inline int sourceOf(const SavedFields &settings, int i) {
+    return settings.sourceChannel[i] < channelCount ? settings.sourceChannel[i] : i;
 }
 
-// Makes the plan from the record's settings, current values and tables.
+// Makes the plan from the settings and the state's current values and tables.
 // colourTableChanged tells that spectrumTables[0] was written since the
 // last plan, so that its HSV entries are converted again when needed.
-void prepareFramePlan(ShaderInstance &self, bool colourTableChanged);
+void prepareFramePlan(const InstanceSettings &settings, RenderState &self, bool colourTableChanged);
 
 } // namespace tintaro

@@ -1,16 +1,14 @@
 // Samples the animated parameters, finds the morph position and builds the
 // twelve tables that every sample of the frame reads.
-#include "core/operations.h"
-
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "core/instance.h"
 #include "core/services.h"
 #include "render/frame_plan.h"
 #include "render/morph_blend.h"
 #include "render/morph_position.h"
+#include "render/render.h"
 #include "render/spectrum_table.h"
 
 namespace tintaro {
@@ -25,13 +23,14 @@ double currentValue(const EnvelopeSlot &slot, double fallback, double time) {
     return value;
 }
 
-void sampleParameters(ShaderInstance &self, double time) {
+void sampleParameters(const InstanceSettings &settings, RenderState &self, double time) {
     for (int i = 0; i < channelCount; ++i) {
-        self.curTextureOpacity[i] =
-            currentValue(self.textureOpacityEnv[i], self.textureOpacity[i], time);
-        self.curEdgeOpacity[i] = currentValue(self.edgeOpacityEnv[i], self.edgeOpacity[i], time);
-        self.curEdgeThreshold[i] =
-            currentValue(self.edgeThresholdEnv[i], self.edgeThreshold[i], time);
+        self.curTextureOpacity[i] = currentValue(envelopeOf(settings, groupTextureOpacity, i),
+                                                 settings.textureOpacity[i], time);
+        self.curEdgeOpacity[i] =
+            currentValue(envelopeOf(settings, groupEdgeOpacity, i), settings.edgeOpacity[i], time);
+        self.curEdgeThreshold[i] = currentValue(envelopeOf(settings, groupEdgeThreshold, i),
+                                                settings.edgeThreshold[i], time);
     }
 }
 
@@ -68,7 +67,7 @@ uint16_t buildChangedTables(const MorphKey &key, SpectrumTable (&tables)[spectru
 
 // The tables of one key: built straight into the final tables, since a
 // blend of a key with itself gives every byte back. Returns the spectra written.
-uint16_t buildDirect(ShaderInstance &self, const MorphKey &key) {
+uint16_t buildDirect(RenderState &self, const MorphKey &key) {
     TableCache &cache = self.tableCache;
     // A table that holds a cross-fade counts as built from nothing.
     cache.builtMask[0] &= uint16_t(~cache.fadeMask);
@@ -81,7 +80,7 @@ uint16_t buildDirect(ShaderInstance &self, const MorphKey &key) {
 
 // Static morph between two different keys: the work tables of each key,
 // then the cross-fade of every spectrum whose inputs or fraction changed.
-uint16_t staticMorph(ShaderInstance &self, const MorphKey &lower, const MorphKey &upper,
+uint16_t staticMorph(RenderState &self, const MorphKey &lower, const MorphKey &upper,
                      double fraction) {
     TableCache &cache = self.tableCache;
     uint16_t changed =
@@ -102,34 +101,34 @@ uint16_t staticMorph(ShaderInstance &self, const MorphKey &lower, const MorphKey
 
 } // namespace
 
-int32_t frameUpdate(void *instance, int32_t /*frame*/, double time) noexcept {
-    ShaderInstance &self = *static_cast<ShaderInstance *>(instance);
-    sampleParameters(self, time);
+void updateFrame(InstanceSettings &settings, RenderState &self, double time) {
+    sampleParameters(settings, self, time);
 
     // Without a morph envelope only key 0 counts, whatever the key count.
-    const double m = currentValue(self.morphEnv, 0.0, time);
-    const MorphPosition at = morphPosition(m, self.morphEnv.envelope ? self.morphKeyCount : 1);
-    const MorphKey &lower = *self.morphKeys[at.lower];
-    const MorphKey &upper = *self.morphKeys[at.upper];
+    const EnvelopeSlot &morph = envelopeOf(settings, groupMorph);
+    const double m = currentValue(morph, 0.0, time);
+    const MorphPosition at = morphPosition(m, morph.envelope ? settings.morphKeyCount : 1);
+    const MorphKey &lower = *settings.morphKeys[at.lower];
+    const MorphKey &upper = *settings.morphKeys[at.upper];
 
     uint16_t written;
-    if (self.dynamicMorph != 0) {
+    if (settings.dynamicMorph != 0) {
+        MorphKey &blended = settings.blendedKey;
         if (at.lower == at.upper) {
             // The blend of a key with itself (weights 1 and 0) is the key.
-            std::memcpy(self.blendedKey.positions, lower.positions, sizeof lower.positions);
-            std::memcpy(self.blendedKey.colors, lower.colors, sizeof lower.colors);
-            std::memcpy(self.blendedKey.active, self.morphKeys[0]->active, sizeof lower.active);
+            std::memcpy(blended.positions, lower.positions, sizeof lower.positions);
+            std::memcpy(blended.colors, lower.colors, sizeof lower.colors);
+            std::memcpy(blended.active, settings.morphKeys[0]->active, sizeof lower.active);
         } else {
-            blendKeys(lower, upper, *self.morphKeys[0], at.fraction, self.blendedKey);
+            blendKeys(lower, upper, *settings.morphKeys[0], at.fraction, blended);
         }
-        written = buildDirect(self, self.blendedKey);
+        written = buildDirect(self, blended);
     } else if (at.lower == at.upper) {
         written = buildDirect(self, lower);
     } else {
         written = staticMorph(self, lower, upper, at.fraction);
     }
-    prepareFramePlan(self, (written & 1) != 0);
-    return 0;
+    prepareFramePlan(settings, self, (written & 1) != 0);
 }
 
 } // namespace tintaro

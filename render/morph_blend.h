@@ -1,7 +1,8 @@
 // The two ways of blending neighbouring morph keys.
 #pragma once
 
-#include "core/instance.h"
+#include "core/settings_model.h"
+#include "render/spectrum_table.h"
 
 namespace tintaro {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/instance.h"
+#include "core/settings_model.h"
 
 namespace tintaro {
 

@@ -1,9 +1,14 @@
 // One spectrum definition (six points) turned into its 256-entry table.
 #pragma once
 
-#include "core/instance.h"
+#include <cstdint>
+
+#include "core/settings_model.h"
 
 namespace tintaro {
+
+// 256 entries of R, G, B; entry x serves source value x.
+using SpectrumTable = uint8_t[tableSize][3];
 
 // The table entry a point at position sits at: position * 255 / 100, a
 // position above 100 counting as 100 so that it stays within the table.

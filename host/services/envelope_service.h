@@ -47,7 +47,7 @@ void setEnvelopeEditor(EnvelopeEditor editor);
 std::size_t liveEnvelopeCount();
 bool isLiveEnvelope(const void *handle);
 
-// The nine stored fields of one key.
+// The six stored fields of one key (the envelope's three words are its own).
 struct KeySpec {
     double time = 0, value = 0, tension = 0, continuity = 0;
     int32_t shape = envelopeShapeTcb;

@@ -78,11 +78,11 @@ std::vector<uint8_t>
 encodeBlock(const SettingsData &settings,
             const std::array<std::vector<uint8_t>, envelopeSlotCount> &envelopeBytes) {
     std::vector<uint8_t> out = encodeBlockSettings(settings);
-    for (int slot = 0; slot < envelopeSlotCount; ++slot) {
+    forEachEnvelopeSlot([&](int slot) {
         const bool present = settings.envelopes[slot].has_value();
         out.push_back(present ? 1 : 0);
         if (present) out.insert(out.end(), envelopeBytes[slot].begin(), envelopeBytes[slot].end());
-    }
+    });
     return out;
 }
 

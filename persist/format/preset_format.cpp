@@ -59,19 +59,19 @@ bool readEnvelope(ByteReader &in, int slot, EnvelopeData &envelope, std::string 
 }
 
 bool readEnvelopes(ByteReader &in, SettingsData &settings, std::string &error) {
-    for (int slot = 0; slot < envelopeSlotCount; ++slot) {
+    return forEachEnvelopeSlot([&](int slot) {
         int32_t presence = 0;
         if (!in.i32(presence)) {
             error = envelopeError(slot, endsEarly("the presence word", in.position()));
             return false;
         }
         settings.envelopes[slot].reset();
-        if (presence <= 0) continue;
+        if (presence <= 0) return true;
         EnvelopeData envelope;
         if (!readEnvelope(in, slot, envelope, error)) return false;
         settings.envelopes[slot] = std::move(envelope);
-    }
-    return true;
+        return true;
+    });
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 #include <cstddef>
 
 #include "core/host_abi.h"
-#include "core/instance.h"
+#include "core/instance_settings.h"
 #include "core/panel_abi.h"
+#include "render/render_state.h"
 
 static_assert(sizeof(void *) == 4, "compile this file with -m32");
 static_assert(sizeof(ModuleDescriptor) == 24);

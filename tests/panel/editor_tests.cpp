@@ -75,7 +75,8 @@ TEST_F(EditorTest, TwoPointsDrawTheInterpolatedRowsAndTwoMarkers) {
 TEST_F(EditorTest, NoActivePointIsABlackBoxWithoutMarkersOnEitherKind) {
     for (int alpha = 0; alpha < 2; ++alpha) {
         ShaderInstance &instance = newInstance();
-        instance.morphKeys[0]->active[0][0] = instance.morphKeys[0]->active[0][5] = 0;
+        instance.settings.morphKeys[0]->active[0][0] =
+            instance.settings.morphKeys[0]->active[0][5] = 0;
         panel::state.editAlpha = alpha;
         runPanel(instance, 0, [&] {
             const Canvas canvas = redrawCanvas();
@@ -90,7 +91,7 @@ TEST_F(EditorTest, NoActivePointIsABlackBoxWithoutMarkersOnEitherKind) {
 
 TEST_F(EditorTest, APointAtFiftySitsAtRow128AndEqualPositionsFollowTheTableOrder) {
     ShaderInstance &instance = newInstance();
-    MorphKey &key = *instance.morphKeys[0];
+    MorphKey &key = *instance.settings.morphKeys[0];
     key.active[0][0] = key.active[0][5] = 0;
     setPoint(key, 0, 3, 50, 10, 20, 30);
     runPanel(instance, 0, [&] {
@@ -147,7 +148,7 @@ TEST_F(EditorTest, UnderDynamicMorphTheActiveFlagIsSharedByEveryKey) {
     for (int dynamic = 0; dynamic < 2; ++dynamic) {
         SCOPED_TRACE(dynamic);
         ShaderInstance &instance = newInstance();
-        instance.dynamicMorph = dynamic;
+        instance.settings.dynamicMorph = dynamic;
         runPanel(instance, 0, [&] {
             control("").fire(4);
             row(2, active).fire(1);

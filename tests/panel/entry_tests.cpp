@@ -2,9 +2,9 @@
 // OK and Cancel leave in the instance.
 #include <cstring>
 
-#include "core/descriptors.h"
 #include "host/services/info_messages.h"
 #include "host/services/registry.h"
+#include "panel/envelope_descriptors.h"
 #include "panel/panel_state.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/persist/faulty_envelopes.h"
@@ -111,10 +111,13 @@ TEST_F(EntryTest, LaysOutTheControlTable) {
         EXPECT_EQ(toolkit.ofType("CanvasControl").desc.param[1].number, 256);
         EXPECT_NE(toolkit.ofType("CanvasControl").onDraw, nullptr);
         // The E buttons carry their slot arrays of the working copy.
-        EXPECT_EQ(control("E", 0).userData, work().textureOpacityEnv);
-        EXPECT_EQ(control("E", 1).userData, work().edgeOpacityEnv);
-        EXPECT_EQ(control("E", 2).userData, work().edgeThresholdEnv);
-        EXPECT_EQ(control("Morph Envelope").userData, &work().morphEnv);
+        EXPECT_EQ(control("E", 0).userData,
+                  &work().envelopes[envelopeSlotIndex(groupTextureOpacity, 0)]);
+        EXPECT_EQ(control("E", 1).userData,
+                  &work().envelopes[envelopeSlotIndex(groupEdgeOpacity, 0)]);
+        EXPECT_EQ(control("E", 2).userData,
+                  &work().envelopes[envelopeSlotIndex(groupEdgeThreshold, 0)]);
+        EXPECT_EQ(control("Morph Envelope").userData, &work().envelopes[morphSlot]);
         EXPECT_TRUE(control("Add Key").userDataSet);
         EXPECT_FALSE(control("Disable").userDataSet);
         for (int p = 0; p < pointCount; ++p) {
@@ -156,17 +159,18 @@ TEST_F(EntryTest, DrawPanelDrawsTheRulesFrameAndHeads) {
 
 TEST_F(EntryTest, OpeningAttachesTheDescriptorsAndOkKeepsThem) {
     ShaderInstance &instance = newInstance();
-    EXPECT_EQ(instance.textureOpacityEnv[0].descriptor, nullptr);
+    EXPECT_EQ(instance.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 0)].descriptor,
+              nullptr);
     openPanel(instance, [] { return 1; });
     for (int slot = 0; slot < envelopeSlotCount; ++slot)
-        EXPECT_EQ(envelopeSlot(instance, slot).descriptor,
+        EXPECT_EQ(instance.settings.envelopes[slot].descriptor,
                   &groupDescriptor(envelopeSlotGroup(slot)));
     EXPECT_EQ(morphDescriptor.panelServices, &toolkit.table());
 }
 
 TEST_F(EntryTest, OkStoresTheShownChannelAndHandsOverKeysAndEnvelopes) {
     ShaderInstance &instance = instanceWith(sampleSettings(2, {0, 7}));
-    const MorphKey *oldKey = instance.morphKeys[0];
+    const MorphKey *oldKey = instance.settings.morphKeys[0];
     openPanel(instance, [&] {
         control("Composite Mode  ").integer = modeScreen;
         control("Spectrum Opacity (%)  ").integer = 42;
@@ -174,19 +178,22 @@ TEST_F(EntryTest, OkStoresTheShownChannelAndHandsOverKeysAndEnvelopes) {
         control("Add Key").fire(0);
         return 1;
     });
-    EXPECT_EQ(instance.compositeMode[0], modeScreen);
-    EXPECT_EQ(instance.textureOpacity[0], 42);
-    EXPECT_EQ(instance.edgeThreshold[0], 0.25);
-    EXPECT_EQ(instance.morphKeyCount, 3);
-    EXPECT_NE(instance.morphKeys[0], oldKey); // the working copy's own key
-    EXPECT_TRUE(host::isLiveEnvelope(instance.textureOpacityEnv[0].envelope));
-    EXPECT_TRUE(host::isLiveEnvelope(instance.edgeOpacityEnv[1].envelope));
+    EXPECT_EQ(instance.settings.compositeMode[0], modeScreen);
+    EXPECT_EQ(instance.settings.textureOpacity[0], 42);
+    EXPECT_EQ(instance.settings.edgeThreshold[0], 0.25);
+    EXPECT_EQ(instance.settings.morphKeyCount, 3);
+    EXPECT_NE(instance.settings.morphKeys[0], oldKey); // the working copy's own key
+    EXPECT_TRUE(host::isLiveEnvelope(
+        instance.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 0)].envelope));
+    EXPECT_TRUE(host::isLiveEnvelope(
+        instance.settings.envelopes[envelopeSlotIndex(groupEdgeOpacity, 1)].envelope));
 }
 
 TEST_F(EntryTest, CancelAfterEveryKindOfEditLeavesTheInstanceExactlyAsItWas) {
     ShaderInstance &instance = instanceWith(sampleSettings(3, {0, 6, 18}));
     const RecordSnapshot before = snapshot(instance);
-    const std::vector<double> curve = sampleCurve(instance.textureOpacityEnv[0].envelope);
+    const std::vector<double> curve = sampleCurve(
+        instance.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 0)].envelope);
     host::queueScriptedEdit(editTo(7, host::scriptedKeepResult));
     openPanel(instance, [&] {
         control("Composite Mode  ").integer = modeDarken;
@@ -203,8 +210,10 @@ TEST_F(EntryTest, CancelAfterEveryKindOfEditLeavesTheInstanceExactlyAsItWas) {
         return 0;
     });
     EXPECT_EQ(snapshot(instance), before);
-    EXPECT_EQ(sampleCurve(instance.textureOpacityEnv[0].envelope), curve);
-    EXPECT_EQ(instance.disabled, 0);
+    EXPECT_EQ(sampleCurve(
+                  instance.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 0)].envelope),
+              curve);
+    EXPECT_EQ(instance.settings.disabled, 0);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The key bar and the envelope buttons.
 #include <cstring>
 
-#include "core/envelope_handles.h"
+#include "persist/instance_storage.h"
 
 #include "panel/panel_state.h"
 #include "tests/panel/panel_cases.h"
@@ -81,8 +81,11 @@ TEST_F(KeyBarTest, EnvelopeButtonResults) {
         SCOPED_TRACE(c.name);
         ShaderInstance &instance = newInstance();
         if (c.existing) {
-            instance.edgeOpacityEnv[2].envelope = newEnvelope();
-            host::addKey(instance.edgeOpacityEnv[2].envelope, {.time = 0, .value = heldValue});
+            instance.settings.envelopes[envelopeSlotIndex(groupEdgeOpacity, 2)].envelope =
+                newEnvelope();
+            host::addKey(
+                instance.settings.envelopes[envelopeSlotIndex(groupEdgeOpacity, 2)].envelope,
+                {.time = 0, .value = heldValue});
         }
         host::clearScriptedEdits();
         host::queueScriptedEdit(editTo(editedValue, c.result));
@@ -95,7 +98,8 @@ TEST_F(KeyBarTest, EnvelopeButtonResults) {
         ASSERT_EQ(host::editCalls().size(), 1u);
         EXPECT_EQ(host::editCalls()[0].title, "Envelope: Edge Opacity");
         EXPECT_EQ(host::editCalls()[0].panelServices, &toolkit.table());
-        void *envelope = instance.edgeOpacityEnv[2].envelope;
+        void *envelope =
+            instance.settings.envelopes[envelopeSlotIndex(groupEdgeOpacity, 2)].envelope;
         ASSERT_EQ(envelope != nullptr, c.kept);
         if (envelope != nullptr) {
             EXPECT_EQ(sampleCurve(envelope)[1], c.value);
@@ -108,22 +112,22 @@ TEST_F(KeyBarTest, AnEnvelopeThatCannotBeMadeLeavesTheSlotEmptyAndTheButtonOff) 
         services.envelopes = &faultyEnvelopes({.create = 0});
         control("Morph Envelope").fire(1);
         EXPECT_EQ(control("Morph Envelope").integer, 0);
-        EXPECT_EQ(work().morphEnv.envelope, nullptr);
+        EXPECT_EQ(work().envelopes[morphSlot].envelope, nullptr);
         EXPECT_TRUE(host::editCalls().empty());
     });
 }
 
 TEST_F(KeyBarTest, WithoutABackupARestoreKeepsTheEdits) {
     ShaderInstance &instance = newInstance();
-    instance.morphEnv.envelope = newEnvelope();
-    host::addKey(instance.morphEnv.envelope, {.time = 0, .value = 1});
+    instance.settings.envelopes[morphSlot].envelope = newEnvelope();
+    host::addKey(instance.settings.envelopes[morphSlot].envelope, {.time = 0, .value = 1});
     host::queueScriptedEdit(editTo(2, envelopeEditRestore));
     runPanel(instance, 1, [&] {
         services.envelopes = &faultyEnvelopes({.create = 0}); // the backup
         control("Morph Envelope").fire(1);
         EXPECT_EQ(control("Morph Envelope").integer, 1);
     });
-    EXPECT_EQ(sampleCurve(instance.morphEnv.envelope)[1], 2);
+    EXPECT_EQ(sampleCurve(instance.settings.envelopes[morphSlot].envelope)[1], 2);
 }
 
 } // namespace

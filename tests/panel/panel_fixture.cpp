@@ -1,8 +1,8 @@
 #include "tests/panel/panel_fixture.h"
 
-#include "core/operations.h"
 #include "host/services/info_messages.h"
 #include "host/services/registry.h"
+#include "module/slots.h"
 #include "panel/panel_state.h"
 #include "tests/support/scripted_editor.h"
 
@@ -48,7 +48,7 @@ void PanelTest::withPanel(const std::function<void()> &session) {
     runPanel(newInstance(), 0, session);
 }
 
-ShaderInstance &PanelTest::work() { return *panel::state.workRecord; }
+InstanceSettings &PanelTest::work() { return *panel::state.workRecord; }
 
 FakeControl &PanelTest::row(int point, RowKind kind) {
     constexpr std::size_t tableControls = 26, rowControls = 6;

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/instance.h"
-#include "core/operations.h"
 #include "core/services.h"
+#include "module/instance.h"
+#include "module/slots.h"
 #include "tests/panel/fake_toolkit.h"
 #include "tests/panel/scripted_edits.h"
 #include "tests/persist/instance_fixture.h"
@@ -32,7 +32,7 @@ class PanelTest : public InstanceTest {
     void withPanel(const std::function<void()> &session);
 
     // The working copy while the panel is open.
-    static ShaderInstance &work();
+    static InstanceSettings &work();
     FakeControl &control(const std::string &label, int index = 0) {
         return toolkit.control(label, index);
     }

@@ -11,9 +11,9 @@
 #include <windows.h>
 #endif
 
-#include "core/settings_transfer.h"
 #include "host/services/info_messages.h"
 #include "persist/format/preset_format.h"
+#include "persist/preset_instance.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/persist/format/sample_settings.h"
 #include "tests/persist/format/scratch_folder.h"

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/settings_transfer.h"
 #include "host/services/info_messages.h"
 #include "panel/panel_state.h"
 #include "panel/presets.h"
 #include "persist/format/preset_file.h"
 #include "persist/format/preset_format.h"
+#include "persist/preset_instance.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/persist/format/sample_settings.h"
 
@@ -83,7 +83,7 @@ TEST_F(PresetTest, SaveWritesWhatThePanelShowsUnderTheNameUsed) {
         EXPECT_EQ(std::string(panel::state.presetPath), path("red.tnx"));
         EXPECT_EQ(control("Save").text, path("red")); // the button keeps the user's text
     });
-    EXPECT_EQ(instance.compositeMode[0], modeNormal); // cancelled
+    EXPECT_EQ(instance.settings.compositeMode[0], modeNormal); // cancelled
     EXPECT_EQ(contents(path("red.tnx")).size(), 945u);
     SettingsData read;
     std::string error;
@@ -145,7 +145,7 @@ TEST_F(PresetTest, LoadSetsTheButtonsAndReplacesTheWorkingCopy) {
         EXPECT_EQ(work().linkRole, settings.linkRole);
         EXPECT_EQ(control("Dynamic Morph").integer, settings.dynamicMorph);
         // The slots keep their descriptors.
-        EXPECT_NE(work().textureOpacityEnv[3].descriptor, nullptr);
+        EXPECT_NE(work().envelopes[envelopeSlotIndex(groupTextureOpacity, 3)].descriptor, nullptr);
     });
     EXPECT_EQ(snapshot(instance), before); // cancelled
 }
@@ -194,7 +194,7 @@ TEST_F(PresetTest, SaveThenLoadGivesTheSameWorkingCopy) {
         load(path("round.tnx"));
         EXPECT_EQ(format::encodePreset(captureSettings(work())), saved);
     });
-    EXPECT_EQ(instance.morphKeyCount, 4);
+    EXPECT_EQ(instance.settings.morphKeyCount, 4);
 }
 
 } // namespace

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "core/host_abi.h"
-#include "core/instance.h"
 #include "host/image/png_writer.h"
 #include "host/toolkit/toolkit.h"
+#include "module/instance.h"
 
 namespace tintaro::test {
 

@@ -35,10 +35,10 @@ struct Held {
 Held held(void *instance) {
     const ShaderInstance &record = recordOf(instance);
     Held h{saveInstance(instance), {}, {}};
-    for (int i = 0; i < record.morphKeyCount; ++i)
-        h.keys.push_back(record.morphKeys[i]);
+    for (int i = 0; i < record.settings.morphKeyCount; ++i)
+        h.keys.push_back(record.settings.morphKeys[i]);
     for (int e = 0; e < envelopeSlotCount; ++e)
-        h.envelopes.push_back(envelopeSlot(record, e).envelope);
+        h.envelopes.push_back(record.settings.envelopes[e].envelope);
     return h;
 }
 
@@ -63,28 +63,30 @@ TEST_F(SessionTest, OkCommitsTheEditsOfEveryKind) {
                                "click \"E\" 2\n" + "click \"Disable\"\n" + "ok\n";
     EXPECT_NE(run(instance.get(), script), 0);
     const ShaderInstance &record = recordOf(instance.get());
-    EXPECT_EQ(record.textureOpacity[0], 42);
-    EXPECT_EQ(record.compositeMode[0], modeOverlay);
-    EXPECT_EQ(record.morphKeyCount, 2);
-    EXPECT_EQ(record.morphKeys[0]->positions[0][0], 70);
-    EXPECT_EQ(record.morphKeys[1]->positions[0][0], 70);
-    ASSERT_NE(record.edgeThresholdEnv[0].envelope, nullptr);
-    EXPECT_EQ(valueOf(record.edgeThresholdEnv[0].envelope), 0.5);
-    EXPECT_EQ(record.disabled, 1);
+    EXPECT_EQ(record.settings.textureOpacity[0], 42);
+    EXPECT_EQ(record.settings.compositeMode[0], modeOverlay);
+    EXPECT_EQ(record.settings.morphKeyCount, 2);
+    EXPECT_EQ(record.settings.morphKeys[0]->positions[0][0], 70);
+    EXPECT_EQ(record.settings.morphKeys[1]->positions[0][0], 70);
+    ASSERT_NE(record.settings.envelopes[envelopeSlotIndex(groupEdgeThreshold, 0)].envelope,
+              nullptr);
+    EXPECT_EQ(valueOf(record.settings.envelopes[envelopeSlotIndex(groupEdgeThreshold, 0)].envelope),
+              0.5);
+    EXPECT_EQ(record.settings.disabled, 1);
 }
 
 TEST_F(SessionTest, CancelAfterKeyPointEnvelopeAndPresetEditsRestoresEverything) {
     // A preset to load, with three keys and an envelope.
     Instance other;
-    recordOf(other.get()).compositeMode[0] = modeHue;
+    recordOf(other.get()).settings.compositeMode[0] = modeHue;
     ASSERT_NE(run(other.get(), "click \"Add Key\"\nclick \"Add Key\"\n" +
                                    chooseFile("Save", file("three")) + "ok\n"),
               0);
     Instance instance;
     ShaderInstance &record = recordOf(instance.get());
     int32_t word = 0;
-    record.morphEnv.envelope = host::envelopeService().create(&word);
-    host::addKey(record.morphEnv.envelope, {.time = 0, .value = 2});
+    record.settings.envelopes[morphSlot].envelope = host::envelopeService().create(&word);
+    host::addKey(record.settings.envelopes[morphSlot].envelope, {.time = 0, .value = 2});
     const Held before = held(instance.get());
     host::queueScriptedEdit(editTo(3, host::scriptedKeepResult));
     host::queueScriptedEdit(editTo(4, envelopeEditRemove));
@@ -96,7 +98,7 @@ TEST_F(SessionTest, CancelAfterKeyPointEnvelopeAndPresetEditsRestoresEverything)
     EXPECT_EQ(run(instance.get(), script), 0);
     EXPECT_EQ(host::editCalls().size(), 3u);
     EXPECT_EQ(held(instance.get()), before);
-    EXPECT_EQ(valueOf(record.morphEnv.envelope), 2);
+    EXPECT_EQ(valueOf(record.settings.envelopes[morphSlot].envelope), 2);
     EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore_ + 1);
 }
 
@@ -107,10 +109,10 @@ TEST_F(SessionTest, ATabSwitchStoresTheChannelItLeaves) {
                                "click " + tabs(0) + "\n" + "ok\n";
     run(instance.get(), script);
     const ShaderInstance &record = recordOf(instance.get());
-    EXPECT_EQ(record.edgeOpacity[0], 30);
-    EXPECT_EQ(record.edgeOpacity[4], 55);
-    EXPECT_EQ(record.edgeInvert[4], 1);
-    EXPECT_EQ(record.edgeInvert[0], 0);
+    EXPECT_EQ(record.settings.edgeOpacity[0], 30);
+    EXPECT_EQ(record.settings.edgeOpacity[4], 55);
+    EXPECT_EQ(record.settings.edgeInvert[4], 1);
+    EXPECT_EQ(record.settings.edgeInvert[0], 0);
 }
 
 TEST_F(SessionTest, TheCanvasShowsTheGradientAndItsMarkers) {
@@ -197,8 +199,8 @@ TEST_F(SessionTest, TheKeyBar) {
         run(instance.get(), steps + "ok\n");
         const ShaderInstance &record = recordOf(instance.get());
         std::vector<int> tags;
-        for (int i = 0; i < record.morphKeyCount; ++i)
-            tags.push_back(record.morphKeys[i]->positions[11][0] - 10);
+        for (int i = 0; i < record.settings.morphKeyCount; ++i)
+            tags.push_back(record.settings.morphKeys[i]->positions[11][0] - 10);
         EXPECT_EQ(tags, c.tags);
     }
 }
@@ -210,14 +212,17 @@ TEST_F(SessionTest, EnvelopeButtonResults) {
         ShaderInstance &record = recordOf(instance.get());
         if (c.existing) {
             int32_t word = 0;
-            record.textureOpacityEnv[3].envelope = host::envelopeService().create(&word);
-            host::addKey(record.textureOpacityEnv[3].envelope,
-                         {.time = 0, .value = testing::heldValue});
+            record.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 3)].envelope =
+                host::envelopeService().create(&word);
+            host::addKey(
+                record.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 3)].envelope,
+                {.time = 0, .value = testing::heldValue});
         }
         host::clearScriptedEdits();
         host::queueScriptedEdit(editTo(testing::editedValue, c.result));
         run(instance.get(), "click " + tabs(3) + "\nclick \"E\" 0\nok\n");
-        void *envelope = record.textureOpacityEnv[3].envelope;
+        void *envelope =
+            record.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 3)].envelope;
         ASSERT_EQ(envelope != nullptr, c.kept);
         if (envelope != nullptr) {
             EXPECT_EQ(valueOf(envelope), c.value);
@@ -243,7 +248,7 @@ TEST_F(SessionTest, SaveNamesAndLoadPaths) {
         chooseFile("Load", file("short.tnx")) + chooseFile("Load", file("missing.tnx")) + "ok\n");
     ASSERT_EQ(host::recordedMessages().size(), 1u);
     EXPECT_NE(host::recordedMessages()[0].line2.find("short.tnx"), std::string::npos);
-    EXPECT_EQ(recordOf(instance.get()).morphKeyCount, 1);
+    EXPECT_EQ(recordOf(instance.get()).settings.morphKeyCount, 1);
 }
 
 TEST_F(SessionTest, APresetRoundTripThroughSaveAndLoad) {
@@ -260,7 +265,7 @@ TEST_F(SessionTest, APresetRoundTripThroughSaveAndLoad) {
     run(fresh.get(), chooseFile("Load", file("look.tnx")) + "ok\n");
 
     EXPECT_EQ(saveInstance(fresh.get()), saved);
-    EXPECT_EQ(recordOf(fresh.get()).linkRole, roleSlave);
+    EXPECT_EQ(recordOf(fresh.get()).settings.linkRole, roleSlave);
 }
 
 TEST_F(SessionTest, NothingLeaksAcrossAThousandOpenings) {
@@ -275,7 +280,7 @@ TEST_F(SessionTest, NothingLeaksAcrossAThousandOpenings) {
     }
     host::setEnvelopeEditor(host::scriptedEditor);
     const ShaderInstance &record = recordOf(instance.get());
-    EXPECT_GE(record.morphKeyCount, 1);
+    EXPECT_GE(record.settings.morphKeyCount, 1);
     // The instance holds at most its one envelope; LeakSanitizer checks the keys.
     EXPECT_LE(host::liveEnvelopeCount(), envelopesBefore_ + 1);
 }

@@ -11,8 +11,8 @@ using SyncTest = PanelTest;
 
 TEST_F(SyncTest, ATabSwitchStoresTheChannelItLeavesAndShowsTheNextOne) {
     ShaderInstance &instance = newInstance();
-    instance.compositeMode[1] = modeHue;
-    instance.edgeThreshold[1] = 0.5;
+    instance.settings.compositeMode[1] = modeHue;
+    instance.settings.edgeThreshold[1] = 0.5;
     openPanel(instance, [&] {
         control("Spectrum Source Channel  ").integer = channelSpecular;
         control("Composite Mode  ").integer = modeOverlay;
@@ -32,7 +32,7 @@ TEST_F(SyncTest, ATabSwitchStoresTheChannelItLeavesAndShowsTheNextOne) {
         EXPECT_EQ(control("Edge Threshold").real, 0.5);
         return 0;
     });
-    EXPECT_EQ(instance.compositeMode[0], modeNormal); // cancelled
+    EXPECT_EQ(instance.settings.compositeMode[0], modeNormal); // cancelled
 }
 
 TEST_F(SyncTest, ThePointRowsFollowTheVisibilityTable) {
@@ -53,7 +53,7 @@ TEST_F(SyncTest, ThePointRowsFollowTheVisibilityTable) {
                                           << c.hsv << " active " << c.active);
         ShaderInstance &instance = newInstance();
         const int s = c.tab + 6 * c.alpha;
-        instance.morphKeys[0]->active[s][2] = c.active ? 1 : 0;
+        instance.settings.morphKeys[0]->active[s][2] = c.active ? 1 : 0;
         panel::state.hsvMode = c.hsv;
         openPanel(instance, [&] {
             control("").fire(c.tab);

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/operations.h"
 #include "core/services.h"
 #include "host/services/envelope_service.h"
 #include "host/services/memory_state.h"
+#include "module/slots.h"
 #include "persist/format/block_format.h"
 #include "persist/format/byte_io.h"
 #include "persist/format/preset_format.h"
@@ -65,25 +65,25 @@ TEST_F(InstanceBlock, SavedBlockIsTheFormatLibrarysBlock) {
     ShaderInstance &record = instanceWith(testing::sampleSettings(2, envelopeSlots));
     std::array<std::vector<uint8_t>, envelopeSlotCount> envelopeBytes;
     for (int slot : envelopeSlots)
-        envelopeBytes[slot] = savedEnvelope(envelopeSlot(record, slot).envelope);
-    EXPECT_EQ(saved(record), format::encodeBlock(captureSettings(record), envelopeBytes));
+        envelopeBytes[slot] = savedEnvelope(record.settings.envelopes[slot].envelope);
+    EXPECT_EQ(saved(record), format::encodeBlock(captureSettings(record.settings), envelopeBytes));
 }
 
 TEST_F(InstanceBlock, SaveThenLoadReproducesEverything) {
     ShaderInstance &source = instanceWith(testing::sampleSettings(3, envelopeSlots));
-    source.disabled = 1;
+    source.settings.disabled = 1;
     const std::vector<uint8_t> bytes = saved(source);
 
     ShaderInstance &target = newInstance();
     EXPECT_EQ(loaded(target, bytes), bytes.size());
     const testing::RecordSnapshot before = snapshot(source), after = snapshot(target);
     EXPECT_EQ(after.settings, before.settings); // every field, key bytes and envelope keys
-    EXPECT_EQ(target.version, 210);
-    EXPECT_EQ(target.disabled, 0);
+    EXPECT_EQ(target.settings.version, 210);
+    EXPECT_EQ(target.settings.disabled, 0);
     for (int slot = 0; slot < envelopeSlotCount; ++slot) {
         SCOPED_TRACE(slot);
-        void *original = envelopeSlot(source, slot).envelope;
-        void *copy = envelopeSlot(target, slot).envelope;
+        void *original = source.settings.envelopes[slot].envelope;
+        void *copy = target.settings.envelopes[slot].envelope;
         ASSERT_EQ(copy != nullptr, original != nullptr);
         if (copy == nullptr) continue;
         EXPECT_NE(copy, original);
@@ -100,23 +100,23 @@ TEST_F(InstanceBlock, VersionBelow200LoadsIntoKeyZero) {
 
     ShaderInstance &fresh = newInstance();
     EXPECT_EQ(loaded(fresh, bytes), 497u);
-    EXPECT_EQ(fresh.version, 210);
-    EXPECT_EQ(fresh.morphKeyCount, 1);
-    EXPECT_EQ(fresh.dynamicMorph, 1);
-    EXPECT_EQ(std::memcmp(fresh.morphKeys[0], &stored.blendedKey, sizeof(MorphKey)), 0);
-    EXPECT_EQ(fresh.edgeThreshold[3], stored.edgeThreshold[3]);
-    EXPECT_EQ(fresh.compositeMode[2], stored.compositeMode[2]);
+    EXPECT_EQ(fresh.settings.version, 210);
+    EXPECT_EQ(fresh.settings.morphKeyCount, 1);
+    EXPECT_EQ(fresh.settings.dynamicMorph, 1);
+    EXPECT_EQ(std::memcmp(fresh.settings.morphKeys[0], &stored.blendedKey, sizeof(MorphKey)), 0);
+    EXPECT_EQ(fresh.settings.edgeThreshold[3], stored.edgeThreshold[3]);
+    EXPECT_EQ(fresh.settings.compositeMode[2], stored.compositeMode[2]);
     for (int slot = 0; slot < envelopeSlotCount; ++slot)
-        EXPECT_EQ(envelopeSlot(fresh, slot).envelope, nullptr);
+        EXPECT_EQ(fresh.settings.envelopes[slot].envelope, nullptr);
 
     // An instance that already holds more keeps its other keys and its envelopes.
     ShaderInstance &full = instanceWith(testing::sampleSettings(3, {2}));
     const testing::RecordSnapshot before = snapshot(full);
     loaded(full, bytes);
-    EXPECT_EQ(std::memcmp(full.morphKeys[0], &stored.blendedKey, sizeof(MorphKey)), 0);
+    EXPECT_EQ(std::memcmp(full.settings.morphKeys[0], &stored.blendedKey, sizeof(MorphKey)), 0);
     EXPECT_EQ(snapshot(full).keys, before.keys);
     EXPECT_EQ(snapshot(full).envelopes, before.envelopes);
-    EXPECT_EQ(full.dynamicMorph, 0);
+    EXPECT_EQ(full.settings.dynamicMorph, 0);
 }
 
 TEST_F(InstanceBlock, OnlyPresenceByteOneIsAnEnvelope) {
@@ -128,15 +128,15 @@ TEST_F(InstanceBlock, OnlyPresenceByteOneIsAnEnvelope) {
     ShaderInstance &target = instanceWith(testing::sampleSettings(1, {3, 7}));
     const std::size_t envelopesBefore = host::liveEnvelopeCount();
     loaded(target, bytes);
-    EXPECT_EQ(envelopeSlot(target, 3).envelope, nullptr);
-    ASSERT_NE(envelopeSlot(target, 7).envelope, nullptr);
+    EXPECT_EQ(target.settings.envelopes[3].envelope, nullptr);
+    ASSERT_NE(target.settings.envelopes[7].envelope, nullptr);
     EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore - 1);
 }
 
 TEST_F(InstanceBlock, OtherModesOnlySetTheVersion) {
     ShaderInstance &record = instanceWith(testing::sampleSettings(2, {4}));
     const std::vector<uint8_t> bytes = saved(newInstance());
-    record.version = 77;
+    record.settings.version = 77;
     testing::RecordSnapshot before = snapshot(record);
     for (int32_t mode : {1, -1, 2}) {
         SCOPED_TRACE(mode);
@@ -171,15 +171,16 @@ std::vector<DamagedBlock> damagedBlocks(const std::vector<uint8_t> &base,
 TEST_F(InstanceBlock, DamagedBlocksLeaveTheInstanceAsItWas) {
     ShaderInstance &source = instanceWith(testing::sampleSettings(2, {0, 9, 18}));
     const std::vector<uint8_t> base = saved(source);
-    const std::size_t lastEnvelopeBytes = savedEnvelope(envelopeSlot(source, 18).envelope).size();
+    const std::size_t lastEnvelopeBytes =
+        savedEnvelope(source.settings.envelopes[18].envelope).size();
     ShaderInstance &record = instanceWith(testing::sampleSettings(3, {4}));
-    record.version = 77;
+    record.settings.version = 77;
     testing::RecordSnapshot before = snapshot(record);
     before.version = 210;
     const std::size_t envelopesBefore = host::liveEnvelopeCount();
     for (const DamagedBlock &damage : damagedBlocks(base, lastEnvelopeBytes)) {
         SCOPED_TRACE(damage.what);
-        record.version = 77;
+        record.settings.version = 77;
         loaded(record, damage.bytes);
         ASSERT_EQ(snapshot(record), before);
         ASSERT_EQ(host::liveEnvelopeCount(), envelopesBefore);
@@ -207,10 +208,10 @@ TEST_F(InstanceBlock, EnvelopeDataTheServiceCannotTakeLeavesTheRestLoaded) {
     ShaderInstance &source = instanceWith(testing::sampleSettings(2, {0, 9, 18}));
     std::array<std::vector<uint8_t>, envelopeSlotCount> envelopeBytes;
     for (int slot : {0, 9, 18})
-        envelopeBytes[slot] = savedEnvelope(envelopeSlot(source, slot).envelope);
+        envelopeBytes[slot] = savedEnvelope(source.settings.envelopes[slot].envelope);
     const std::size_t keyTime = 24; // after the service's 24-byte header
     format::encodeF64(std::numeric_limits<double>::quiet_NaN(), &envelopeBytes[9][keyTime]);
-    const SettingsData settings = captureSettings(source);
+    const SettingsData settings = captureSettings(source.settings);
     const std::vector<uint8_t> bytes = format::encodeBlock(settings, envelopeBytes);
 
     ShaderInstance &target = instanceWith(testing::sampleSettings(1, {4, 9}));
@@ -219,10 +220,10 @@ TEST_F(InstanceBlock, EnvelopeDataTheServiceCannotTakeLeavesTheRestLoaded) {
     expected.version = 0;                   // as a snapshot holds it
     expected.envelopes[9] = EnvelopeData{}; // the envelope stays as it was made
     EXPECT_EQ(snapshot(target).settings, format::encodePreset(expected));
-    EXPECT_EQ(envelopeSlot(target, 4).envelope, nullptr);
-    ASSERT_NE(envelopeSlot(target, 18).envelope, nullptr);
-    EXPECT_EQ(testing::sampleCurve(envelopeSlot(target, 18).envelope),
-              testing::sampleCurve(envelopeSlot(source, 18).envelope));
+    EXPECT_EQ(target.settings.envelopes[4].envelope, nullptr);
+    ASSERT_NE(target.settings.envelopes[18].envelope, nullptr);
+    EXPECT_EQ(testing::sampleCurve(target.settings.envelopes[18].envelope),
+              testing::sampleCurve(source.settings.envelopes[18].envelope));
 
     // Cut inside the last envelope's data: only the service can notice.
     const std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 7);

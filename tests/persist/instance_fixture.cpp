@@ -1,22 +1,22 @@
 #include "tests/persist/instance_fixture.h"
 
-#include "core/operations.h"
 #include "core/services.h"
 #include "host/services/envelope_service.h"
+#include "module/slots.h"
 #include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
 
 namespace tintaro::testing {
 
 RecordSnapshot snapshot(const ShaderInstance &record) {
-    SettingsData settings = captureSettings(record);
+    SettingsData settings = captureSettings(record.settings);
     settings.version = 0; // kept on its own
-    RecordSnapshot shot{format::encodePreset(settings), record.version, {}, {}, {}};
-    for (int i = 0; i < record.morphKeyCount; ++i)
-        shot.keys.push_back(record.morphKeys[i]);
+    RecordSnapshot shot{format::encodePreset(settings), record.settings.version, {}, {}, {}};
+    for (int i = 0; i < record.settings.morphKeyCount; ++i)
+        shot.keys.push_back(record.settings.morphKeys[i]);
     for (int slot = 0; slot < envelopeSlotCount; ++slot) {
-        shot.envelopes[slot] = envelopeSlot(record, slot).envelope;
-        shot.descriptors[slot] = envelopeSlot(record, slot).descriptor;
+        shot.envelopes[slot] = record.settings.envelopes[slot].envelope;
+        shot.descriptors[slot] = record.settings.envelopes[slot].descriptor;
     }
     return shot;
 }
@@ -60,7 +60,7 @@ ShaderInstance &InstanceTest::newInstance() {
 
 ShaderInstance &InstanceTest::instanceWith(const SettingsData &settings) {
     ShaderInstance &record = newInstance();
-    EXPECT_TRUE(applySettings(settings, record));
+    EXPECT_TRUE(applySettings(settings, record.settings));
     return record;
 }
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/instance.h"
 #include "core/settings_model.h"
+#include "module/instance.h"
 
 namespace tintaro::testing {
 

@@ -63,13 +63,17 @@ TEST_F(LoadedModuleBlock, AHostWhoseLoadAnswersOneGetsTheWholeBlock) {
     EXPECT_EQ(test::loadInstance(instance.get(), block, &consumed), 0);
     EXPECT_EQ(consumed, block.size());
     ShaderInstance &record = test::recordOf(instance.get());
-    EXPECT_EQ(record.morphKeyCount, 2);
-    ASSERT_NE(record.textureOpacityEnv[2].envelope, nullptr);
-    ASSERT_NE(record.morphEnv.envelope, nullptr);
+    EXPECT_EQ(record.settings.morphKeyCount, 2);
+    ASSERT_NE(record.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 2)].envelope,
+              nullptr);
+    ASSERT_NE(record.settings.envelopes[morphSlot].envelope, nullptr);
     for (double time : {-1.0, 0.5, 1.5, 3.0}) {
-        EXPECT_EQ(test::valueAt(record.textureOpacityEnv[2].envelope, time),
+        EXPECT_EQ(test::valueAt(
+                      record.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 2)].envelope,
+                      time),
                   test::valueAt(opacity_.get(), time));
-        EXPECT_EQ(test::valueAt(record.morphEnv.envelope, time), test::valueAt(morph_.get(), time));
+        EXPECT_EQ(test::valueAt(record.settings.envelopes[morphSlot].envelope, time),
+                  test::valueAt(morph_.get(), time));
     }
     EXPECT_EQ(test::saveInstance(instance.get()), block);
 }

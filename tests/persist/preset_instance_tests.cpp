@@ -23,7 +23,8 @@ using testing::snapshot;
 using PresetInstance = InstanceTest;
 
 TEST_F(PresetInstance, NewInstanceHoldsTheDefaultSettings) {
-    const std::vector<uint8_t> bytes = format::encodePreset(captureSettings(newInstance()));
+    const std::vector<uint8_t> bytes =
+        format::encodePreset(captureSettings(newInstance().settings));
     EXPECT_EQ(bytes.size(), 945u);
     EXPECT_EQ(bytes, format::encodePreset(defaultSettings()));
 }
@@ -37,15 +38,15 @@ TEST_F(PresetInstance, ApplyThenCaptureGivesTheSameBytes) {
 
     ShaderInstance &record = instanceWith(testing::sampleSettings(2, {1, 3}));
     static EnvelopeDescriptor descriptor{};
-    envelopeSlot(record, 3).descriptor = &descriptor;
-    envelopeSlot(record, 5).descriptor = &descriptor;
+    record.settings.envelopes[3].descriptor = &descriptor;
+    record.settings.envelopes[5].descriptor = &descriptor;
     const std::size_t envelopesBefore = host::liveEnvelopeCount();
-    ASSERT_TRUE(applySettings(decoded, record));
-    EXPECT_EQ(format::encodePreset(captureSettings(record)), bytes);
+    ASSERT_TRUE(applySettings(decoded, record.settings));
+    EXPECT_EQ(format::encodePreset(captureSettings(record.settings)), bytes);
     EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore - 2 + 5); // old ones released
-    EXPECT_EQ(envelopeSlot(record, 3).descriptor, &descriptor);
-    EXPECT_EQ(envelopeSlot(record, 5).descriptor, &descriptor);
-    EXPECT_EQ(record.morphKeyCount, 4);
+    EXPECT_EQ(record.settings.envelopes[3].descriptor, &descriptor);
+    EXPECT_EQ(record.settings.envelopes[5].descriptor, &descriptor);
+    EXPECT_EQ(record.settings.morphKeyCount, 4);
 }
 
 TEST_F(PresetInstance, EnvelopesCarryTheirWordsAndKeys) {
@@ -56,7 +57,7 @@ TEST_F(PresetInstance, EnvelopesCarryTheirWordsAndKeys) {
         42,
         {{envelopeShapeLinear, 0.0, 1.0, 0, 0, 0}, {envelopeShapeLinear, 2.0, 3.0, 0, 0, 0}}};
     ShaderInstance &record = instanceWith(settings);
-    auto *envelope = static_cast<EnvelopeRecord *>(record.morphEnv.envelope);
+    auto *envelope = static_cast<EnvelopeRecord *>(record.settings.envelopes[morphSlot].envelope);
     ASSERT_NE(envelope, nullptr);
     EXPECT_EQ(envelope->keyCount, 2);
     EXPECT_EQ(envelope->envWord1, envelopeBehaviorRepeat);
@@ -76,8 +77,8 @@ TEST_F(PresetInstance, AppliedValuesAreKeptAsGiven) {
         const std::vector<uint8_t> bytes = format::encodePreset(settings);
         settings.version = 3; // not used: an applied record is current
         ShaderInstance &record = instanceWith(settings);
-        EXPECT_EQ(record.version, 210);
-        EXPECT_EQ(format::encodePreset(captureSettings(record)), bytes);
+        EXPECT_EQ(record.settings.version, 210);
+        EXPECT_EQ(format::encodePreset(captureSettings(record.settings)), bytes);
     }
 }
 
@@ -107,9 +108,10 @@ TEST_F(PresetInstance, KeysTheServiceTurnsDownDoNotStopThePreset) {
         ShaderInstance &record = instanceWith(testing::sampleSettings(3, {4, 18}));
         services.envelopes =
             c.answersOne ? &testing::envelopesAnsweringOne() : &testing::faultyEnvelopes(c.faults);
-        ASSERT_TRUE(applySettings(c.settings, record));
+        ASSERT_TRUE(applySettings(c.settings, record.settings));
         services.envelopes = &host::envelopeService();
-        EXPECT_EQ(format::encodePreset(captureSettings(record)), format::encodePreset(c.expected));
+        EXPECT_EQ(format::encodePreset(captureSettings(record.settings)),
+                  format::encodePreset(c.expected));
     }
 }
 
@@ -136,7 +138,7 @@ TEST_F(PresetInstance, RefusedSettingsLeaveTheRecordAsItWas) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         services.envelopes = &testing::faultyEnvelopes(c.faults);
-        EXPECT_FALSE(applySettings(c.settings, record));
+        EXPECT_FALSE(applySettings(c.settings, record.settings));
         services.envelopes = &host::envelopeService();
         EXPECT_EQ(snapshot(record), before);
         EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/instance.h"
+#include "module/instance.h"
 #include "render/composite.h"
 
 namespace tintaro {

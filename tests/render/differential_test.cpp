@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "core/instance.h"
-#include "core/operations.h"
 #include "core/services.h"
+#include "module/instance.h"
+#include "module/slots.h"
 
 namespace tintaro::test {
 namespace {
@@ -138,7 +138,7 @@ class Scenario {
         for (int k = 0; k < count; ++k) {
             void *instance = create();
             instances_.push_back(instance);
-            record(instance).sharedBlock = random_.chance(90) ? &block_ : nullptr;
+            record(instance).render.sharedBlock = random_.chance(90) ? &block_ : nullptr;
             randomiseSettings(record(instance));
             randomiseKeys(record(instance));
             randomiseEnvelopes(record(instance));
@@ -190,25 +190,26 @@ class Scenario {
     }
 
     void randomiseSettings(ShaderInstance &self) {
-        self.linkRole = odd_ && random_.chance(10) ? uint8_t(2 + random_.below(254))
-                                                   : uint8_t(random_.chance(30) ? 1 : 0);
+        self.settings.linkRole = odd_ && random_.chance(10) ? uint8_t(2 + random_.below(254))
+                                                            : uint8_t(random_.chance(30) ? 1 : 0);
         for (int i = 0; i < channelCount; ++i) {
-            self.sourceChannel[i] = odd_ && random_.chance(10) ? uint8_t(6 + random_.below(250))
-                                                               : uint8_t(random_.below(6));
-            self.compositeMode[i] = random_.chance(40) ? uint8_t(modeNormal) : mode();
-            self.textureOpacity[i] = percent();
-            self.edgeOpacity[i] = percent();
-            self.edgeThreshold[i] = threshold();
-            self.edgeInvert[i] =
+            self.settings.sourceChannel[i] = odd_ && random_.chance(10)
+                                                 ? uint8_t(6 + random_.below(250))
+                                                 : uint8_t(random_.below(6));
+            self.settings.compositeMode[i] = random_.chance(40) ? uint8_t(modeNormal) : mode();
+            self.settings.textureOpacity[i] = percent();
+            self.settings.edgeOpacity[i] = percent();
+            self.settings.edgeThreshold[i] = threshold();
+            self.settings.edgeInvert[i] =
                 odd_ && random_.chance(10) ? int32_t(random_.next()) : int32_t(random_.chance(30));
         }
         // Channels often share one threshold.
         if (random_.chance(50))
             for (int i = 1; i < channelCount; ++i)
-                self.edgeThreshold[i] = self.edgeThreshold[0];
+                self.settings.edgeThreshold[i] = self.settings.edgeThreshold[0];
         if (random_.chance(35)) plainSettings(self);
-        self.dynamicMorph = odd_ && random_.chance(10) ? -3 : int32_t(random_.chance(50));
-        self.disabled = random_.chance(8) ? uint8_t(odd_ ? random_.below(3) : 1) : 0;
+        self.settings.dynamicMorph = odd_ && random_.chance(10) ? -3 : int32_t(random_.chance(50));
+        self.settings.disabled = random_.chance(8) ? uint8_t(odd_ ? random_.below(3) : 1) : 0;
     }
 
     // The settings most surfaces have: one mode on every channel, each with
@@ -219,12 +220,12 @@ class Scenario {
         const int32_t edge = random_.chance(50) ? 100 : 50;
         const double shared = threshold();
         for (int i = 0; i < channelCount; ++i) {
-            self.sourceChannel[i] = uint8_t(i);
-            self.compositeMode[i] = mode;
-            self.textureOpacity[i] = random_.chance(85) ? 100 : percent();
-            self.edgeOpacity[i] = edge;
-            self.edgeThreshold[i] = shared;
-            self.edgeInvert[i] = random_.chance(5) ? 1 : 0;
+            self.settings.sourceChannel[i] = uint8_t(i);
+            self.settings.compositeMode[i] = mode;
+            self.settings.textureOpacity[i] = random_.chance(85) ? 100 : percent();
+            self.settings.edgeOpacity[i] = edge;
+            self.settings.edgeThreshold[i] = shared;
+            self.settings.edgeInvert[i] = random_.chance(5) ? 1 : 0;
         }
     }
 
@@ -246,12 +247,12 @@ class Scenario {
     void randomiseKeys(ShaderInstance &self) {
         int count = 1 + static_cast<int>(random_.below(4));
         if (random_.chance(3)) count = maxMorphKeys;
-        if (random_.chance(60)) randomiseKey(*self.morphKeys[0]);
+        if (random_.chance(60)) randomiseKey(*self.settings.morphKeys[0]);
         for (int k = 1; k < count; ++k) {
-            self.morphKeys[k] = new MorphKey(*self.morphKeys[0]);
-            if (random_.chance(70)) randomiseKey(*self.morphKeys[k]);
+            self.settings.morphKeys[k] = new MorphKey(*self.settings.morphKeys[0]);
+            if (random_.chance(70)) randomiseKey(*self.settings.morphKeys[k]);
         }
-        self.morphKeyCount = count;
+        self.settings.morphKeyCount = count;
     }
 
     double envelopeValue(int group) {
@@ -280,7 +281,7 @@ class Scenario {
             for (double &value : envelope->values)
                 value = constant && &value != envelope->values ? envelope->values[0]
                                                                : envelopeValue(group);
-            envelopeSlot(self, slot).envelope = envelope;
+            self.settings.envelopes[slot].envelope = envelope;
         }
     }
 
@@ -289,7 +290,7 @@ class Scenario {
             flags(instance);
             return;
         }
-        for (uint8_t &used : record(instance).channelInUse)
+        for (uint8_t &used : record(instance).render.channelInUse)
             used = random_.chance(60) ? 1 : 0;
     }
 
@@ -336,22 +337,22 @@ class Scenario {
     void editSettings(ShaderInstance &self) {
         switch (random_.below(7)) {
         case 0:
-            self.compositeMode[random_.below(6)] = mode();
+            self.settings.compositeMode[random_.below(6)] = mode();
             break;
         case 1:
-            self.channelInUse[random_.below(6)] ^= 1;
+            self.render.channelInUse[random_.below(6)] ^= 1;
             break;
         case 2:
-            self.edgeInvert[random_.below(6)] ^= 1;
+            self.settings.edgeInvert[random_.below(6)] ^= 1;
             break;
         case 3:
-            self.sourceChannel[random_.below(6)] = uint8_t(random_.below(odd_ ? 9 : 6));
+            self.settings.sourceChannel[random_.below(6)] = uint8_t(random_.below(odd_ ? 9 : 6));
             break;
         case 4:
-            self.linkRole ^= 1;
+            self.settings.linkRole ^= 1;
             break;
         case 5:
-            self.disabled = self.disabled == 1 ? 0 : 1;
+            self.settings.disabled = self.settings.disabled == 1 ? 0 : 1;
             break;
         default:
             randomiseSettings(self);
@@ -364,7 +365,8 @@ class Scenario {
     void betweenFrames() {
         void *target = pick();
         ShaderInstance &self = record(target);
-        MorphKey &key = *self.morphKeys[random_.below(uint32_t(self.morphKeyCount))];
+        MorphKey &key =
+            *self.settings.morphKeys[random_.below(uint32_t(self.settings.morphKeyCount))];
         switch (random_.below(12)) {
         case 0:
         case 1:
@@ -400,7 +402,7 @@ class Scenario {
             return;
         }
         case 8:
-            self.dynamicMorph = self.dynamicMorph != 0 ? 0 : 1;
+            self.settings.dynamicMorph = self.settings.dynamicMorph != 0 ? 0 : 1;
             return;
         case 9: {
             // A copy is shaded before its own next frame update, while the
@@ -410,7 +412,7 @@ class Scenario {
             copy(target, other);
             samples(3);
             for (int i = 0; i < channelCount; ++i)
-                self.textureOpacity[i] = percent();
+                self.settings.textureOpacity[i] = percent();
             frameUpdate(target, 0, lastTime_);
             samples(4);
             return;
@@ -420,7 +422,7 @@ class Scenario {
             return;
         default:
             for (int i = 0; i < channelCount; ++i)
-                self.textureOpacity[i] = percent();
+                self.settings.textureOpacity[i] = percent();
             return;
         }
     }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/instance.h"
+#include "module/instance.h"
 #include "tests/render/spectrum_points.h"
 #include "tests/support/envelopes.h"
 #include "tests/support/test_server.h"
@@ -39,7 +39,7 @@ bool sameRecord(const ShadingRecord &a, const ShadingRecord &b) {
 class Shader {
   public:
     ShaderInstance &self() { return *static_cast<ShaderInstance *>(instance_.get()); }
-    MorphKey &key0() { return *self().morphKeys[0]; }
+    MorphKey &key0() { return *self().settings.morphKeys[0]; }
 
     // The spectrum's table becomes the constant grey level.
     void setConstant(int s, uint8_t level) {
@@ -98,7 +98,7 @@ TEST(Evaluate, SourceValuesAreClampedToTheTable) {
     for (int j = 0; j < pointCount; ++j)
         shader.key0().active[0][j] = 0;
     shader.setRamp(1);
-    shader.self().sourceChannel[1] = channelColor;
+    shader.self().settings.sourceChannel[1] = channelColor;
     shader.prepare();
     for (const Row &row : rows) {
         SCOPED_TRACE(::testing::Message() << row.r << ", " << row.g << ", " << row.b);
@@ -106,7 +106,7 @@ TEST(Evaluate, SourceValuesAreClampedToTheTable) {
         shader.evaluate(record);
         EXPECT_DOUBLE_EQ(record.luminosity, unit(row.entry));
     }
-    shader.self().sourceChannel[1] = channelSpecular;
+    shader.self().settings.sourceChannel[1] = channelSpecular;
     static const double scalars[] = {0.5, 1.5, -0.1, nan, inf, -inf};
     static const int entries[] = {127, 255, 0, 0, 255, 0};
     for (int k = 0; k < 6; ++k) {
@@ -150,10 +150,10 @@ TEST(Evaluate, OpacityFromAlphaTextureOpacityAndEdge) {
     for (const OpacityCase &row : opacityCases) {
         SCOPED_TRACE(row.name);
         Shader shader;
-        shader.self().edgeThreshold[0] = row.threshold;
-        shader.self().edgeOpacity[0] = row.edgeOpacity;
-        shader.self().textureOpacity[0] = row.textureOpacity;
-        shader.self().edgeInvert[0] = row.invert;
+        shader.self().settings.edgeThreshold[0] = row.threshold;
+        shader.self().settings.edgeOpacity[0] = row.edgeOpacity;
+        shader.self().settings.textureOpacity[0] = row.textureOpacity;
+        shader.self().settings.edgeInvert[0] = row.invert;
         shader.setConstant(6, row.alpha);
         shader.prepare();
         const ShadingRecord before = sample(0.5, 0.25, 1.0, 0.5, row.cosine);
@@ -174,7 +174,8 @@ TEST(Evaluate, OpacityFromAlphaTextureOpacityAndEdge) {
 TEST(Evaluate, OpacityFollowsAnEnvelope) {
     Shader shader;
     ScopedEnvelope half({{0.0, 50.0}});
-    shader.self().textureOpacityEnv[0].envelope = half.release(); // the instance owns it now
+    shader.self().settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 0)].envelope =
+        half.release(); // the instance owns it now
     shader.prepare();
     ShadingRecord record = sample(0.5, 0.25, 1.0);
     shader.evaluate(record);
@@ -202,7 +203,7 @@ TEST(Evaluate, ChannelNotInUseIsUntouched) {
     Shader shader;
     shader.setConstant(2, 10);
     shader.prepare();
-    shader.self().channelInUse[2] = 0; // its tables would set diffuse to 10 / 255
+    shader.self().render.channelInUse[2] = 0; // its tables would set diffuse to 10 / 255
     ShadingRecord record = sample(0.5, 0.25, 1.0, 0.8);
     shader.evaluate(record);
     EXPECT_EQ(record.diffuse, 0.8);
@@ -214,8 +215,8 @@ TEST(Evaluate, ChannelNotInUseIsUntouched) {
 TEST(Evaluate, SourceValuesAreFixedBeforeAnyChannelChangesTheRecord) {
     Shader shader;
     shader.setRamp(1);
-    shader.self().sourceChannel[1] = channelColor;
-    shader.self().sourceChannel[0] = channelLuminosity;
+    shader.self().settings.sourceChannel[1] = channelColor;
+    shader.self().settings.sourceChannel[0] = channelLuminosity;
     shader.prepare();
     ShadingRecord record = sample(0.5, 0.25, 1.0, 0.4);
     shader.evaluate(record);
@@ -231,7 +232,7 @@ TEST(Evaluate, ScalarChannelsUnderHsvModes) {
     shader.prepare();
     for (int mode = modeHue; mode <= modeLuminosity; ++mode) {
         SCOPED_TRACE(mode);
-        shader.self().compositeMode[3] = uint8_t(mode);
+        shader.self().settings.compositeMode[3] = uint8_t(mode);
         ShadingRecord record = sample(0.5, 0.25, 1.0, 0.5);
         shader.evaluate(record);
         EXPECT_DOUBLE_EQ(record.specular, mode == modeLuminosity ? unit(200) : unit(127));
@@ -251,7 +252,7 @@ TEST(Evaluate, EveryModeOnEveryChannelWithWildValues) {
     for (int mode = 0; mode < 16; ++mode)
         for (double v : values) {
             for (int i = 0; i < channelCount; ++i)
-                shader.self().compositeMode[i] = uint8_t(mode);
+                shader.self().settings.compositeMode[i] = uint8_t(mode);
             ShadingRecord record = sample(v, 0.5, -v, v, 0.5);
             shader.evaluate(record);
             if (!std::isfinite(v)) continue;
@@ -301,14 +302,14 @@ TEST(Evaluate, ValueKeptWhereTheFadeHasNone) {
                     shader.setConstant(s, s < channelCount ? 128 : 255);
                 const uint8_t other = row.mode == modeDarken ? modeLighten : modeDarken;
                 for (int i = 0; i < channelCount; ++i) {
-                    shader.self().compositeMode[i] = planned ? row.mode : other;
-                    shader.self().textureOpacity[i] = fade.textureOpacity;
-                    shader.self().edgeOpacity[i] = fade.edgeOpacity;
-                    shader.self().edgeThreshold[i] = 0.8;
+                    shader.self().settings.compositeMode[i] = planned ? row.mode : other;
+                    shader.self().settings.textureOpacity[i] = fade.textureOpacity;
+                    shader.self().settings.edgeOpacity[i] = fade.edgeOpacity;
+                    shader.self().settings.edgeThreshold[i] = 0.8;
                 }
                 shader.prepare();
                 // A mode other than the plan's: evaluate reads every setting.
-                for (uint8_t &mode : shader.self().compositeMode)
+                for (uint8_t &mode : shader.self().settings.compositeMode)
                     mode = row.mode;
                 const ShadingRecord before =
                     sample(row.value, row.value, row.value, row.value, 0.4);
@@ -333,11 +334,11 @@ TEST(Evaluate, ValueKeptUnderAnInfiniteOpacity) {
             SCOPED_TRACE(::testing::Message() << edgeOpacity << (planned ? " planned" : ""));
             Shader shader;
             shader.setConstant(channelDiffuse, 128);
-            shader.self().edgeOpacity[channelDiffuse] = edgeOpacity;
-            shader.self().edgeThreshold[channelDiffuse] = 1e-301;
+            shader.self().settings.edgeOpacity[channelDiffuse] = edgeOpacity;
+            shader.self().settings.edgeThreshold[channelDiffuse] = 1e-301;
             shader.prepare();
             // Lighten of 1 over the table's level is 1.
-            if (!planned) shader.self().compositeMode[channelDiffuse] = modeLighten;
+            if (!planned) shader.self().settings.compositeMode[channelDiffuse] = modeLighten;
             const double value = planned ? unit(128) : 1.0;
             ShadingRecord record = sample(0.5, 0.25, 1.0, value, -1.0);
             shader.evaluate(record);
@@ -368,14 +369,15 @@ TEST(Evaluate, PlannedPathsGiveTheSettingsResult) {
             for (int s = channelCount; s < spectrumCount; ++s)
                 shader.setConstant(s, uint8_t(150 + 15 * (s - channelCount)));
             for (int i = 0; i < channelCount; ++i) {
-                shader.self().compositeMode[i] = uint8_t(mode);
-                shader.self().textureOpacity[i] = setup.textureOpacity;
-                shader.self().edgeOpacity[i] = i == 3 ? setup.otherEdgeOpacity : setup.edgeOpacity;
-                shader.self().edgeThreshold[i] = 0.8;
+                shader.self().settings.compositeMode[i] = uint8_t(mode);
+                shader.self().settings.textureOpacity[i] = setup.textureOpacity;
+                shader.self().settings.edgeOpacity[i] =
+                    i == 3 ? setup.otherEdgeOpacity : setup.edgeOpacity;
+                shader.self().settings.edgeThreshold[i] = 0.8;
             }
             shader.prepare();
             if (!setup.allInUse) {
-                shader.self().channelInUse[4] = 0;
+                shader.self().render.channelInUse[4] = 0;
                 ops().frameUpdate(&shader.self(), 0, 0.0);
             }
             for (int n = 0; n < 64; ++n) {
@@ -385,9 +387,9 @@ TEST(Evaluate, PlannedPathsGiveTheSettingsResult) {
                 const ShadingRecord in = {{v, w, (n % 5) / 4.0}, w, v, 0.3, w, v, cosine};
                 ShadingRecord planned = in, bySettings = in;
                 shader.evaluate(planned);
-                shader.self().plan.ready = 0;
+                shader.self().render.plan.ready = 0;
                 shader.evaluate(bySettings);
-                shader.self().plan.ready = 1;
+                shader.self().render.plan.ready = 1;
                 ASSERT_TRUE(sameRecord(planned, bySettings)) << "sample " << n;
             }
         }
@@ -395,14 +397,14 @@ TEST(Evaluate, PlannedPathsGiveTheSettingsResult) {
 
 TEST(Evaluate, MasterPublishesAndSlaveReadsTheSharedBlock) {
     Shader master, slave;
-    slave.self().linkRole = roleSlave;
+    slave.self().settings.linkRole = roleSlave;
     slave.setRamp(4);
-    slave.self().sourceChannel[4] = channelLuminosity;
+    slave.self().settings.sourceChannel[4] = channelLuminosity;
     master.prepare();
     slave.prepare();
-    ASSERT_NE(master.self().sharedBlock, nullptr);
-    ASSERT_EQ(master.self().sharedBlock, slave.self().sharedBlock);
-    SharedSourceBlock &block = *master.self().sharedBlock;
+    ASSERT_NE(master.self().render.sharedBlock, nullptr);
+    ASSERT_EQ(master.self().render.sharedBlock, slave.self().render.sharedBlock);
+    SharedSourceBlock &block = *master.self().render.sharedBlock;
 
     ShadingRecord lit = sample(0.5, 0.25, 1.0, 0.2);
     master.evaluate(lit);
@@ -428,9 +430,9 @@ TEST(Evaluate, WithoutSharedBlockEachUsesItsOwnValues) {
     for (uint8_t role : {roleMaster, roleSlave}) {
         SCOPED_TRACE(int(role));
         Shader shader;
-        shader.self().linkRole = role;
+        shader.self().settings.linkRole = role;
         shader.prepare();
-        shader.self().sharedBlock = nullptr;
+        shader.self().render.sharedBlock = nullptr;
         ShadingRecord record = sample(0.5, 0.25, 1.0);
         shader.evaluate(record);
         expectDefaultEntry(record, 148);
@@ -440,8 +442,8 @@ TEST(Evaluate, WithoutSharedBlockEachUsesItsOwnValues) {
 TEST(Evaluate, DisabledLeavesRecordAndBlock) {
     Shader shader;
     shader.prepare();
-    shader.self().disabled = 1;
-    SharedSourceBlock &block = *shader.self().sharedBlock;
+    shader.self().settings.disabled = 1;
+    SharedSourceBlock &block = *shader.self().render.sharedBlock;
     static const int32_t sentinel[channelCount] = {1, 2, 3, 4, 5, 6};
     std::memcpy(block.values, sentinel, sizeof sentinel);
     const ShadingRecord before = sample(0.5, 0.25, 1.0);
@@ -450,7 +452,7 @@ TEST(Evaluate, DisabledLeavesRecordAndBlock) {
     EXPECT_TRUE(sameRecord(record, before));
     EXPECT_EQ(0, std::memcmp(block.values, sentinel, sizeof sentinel));
 
-    shader.self().disabled = 2; // only 1 switches the shader off
+    shader.self().settings.disabled = 2; // only 1 switches the shader off
     shader.evaluate(record);
     expectDefaultEntry(record, 148);
 }

@@ -7,8 +7,8 @@
 #include <limits>
 #include <new>
 
-#include "core/operations.h"
 #include "core/services.h"
+#include "module/slots.h"
 #include "render/morph_blend.h"
 #include "render/spectrum_table.h"
 #include "tests/render/spectrum_points.h"
@@ -46,21 +46,23 @@ class FrameUpdate : public ::testing::Test {
     void TearDown() override {
         // The fake envelopes belong to the test, not to the instance.
         for (int e = 0; e < envelopeSlotCount; ++e)
-            envelopeSlot(*instance_, e).envelope = nullptr;
+            instance_->settings.envelopes[e].envelope = nullptr;
         destroy(instance_);
         services.envelopes = saved_;
     }
 
     ShaderInstance &self() { return *instance_; }
-    MorphKey &key(int k) { return *instance_->morphKeys[k]; }
+    MorphKey &key(int k) { return *instance_->settings.morphKeys[k]; }
 
     // Appends a copy of key 0.
     MorphKey &addKey() {
-        const int k = instance_->morphKeyCount++;
-        instance_->morphKeys[k] = new MorphKey(key(0));
+        const int k = instance_->settings.morphKeyCount++;
+        instance_->settings.morphKeys[k] = new MorphKey(key(0));
         return key(k);
     }
-    void setMorph(FakeEnvelope &envelope) { instance_->morphEnv.envelope = &envelope; }
+    void setMorph(FakeEnvelope &envelope) {
+        instance_->settings.envelopes[morphSlot].envelope = &envelope;
+    }
     void update(double time = 1.25) { ASSERT_EQ(frameUpdate(instance_, 7, time), 0); }
 
     // The tables of source, each built alone from its six points.
@@ -71,7 +73,7 @@ class FrameUpdate : public ::testing::Test {
             gatherPoints(source, s, points);
             buildSpectrumTable(s, points, expected[s]);
         }
-        EXPECT_EQ(0, std::memcmp(expected, instance_->spectrumTables, sizeof expected));
+        EXPECT_EQ(0, std::memcmp(expected, instance_->render.spectrumTables, sizeof expected));
     }
 
   private:
@@ -94,21 +96,21 @@ void makeDistinctKeys(MorphKey &k0, MorphKey &k1, MorphKey &k2) {
 
 TEST_F(FrameUpdate, CurrentParametersFromSettingsOrEnvelopes) {
     for (int i = 0; i < channelCount; ++i) {
-        self().textureOpacity[i] = 10 + i;
-        self().edgeOpacity[i] = 20 + i;
-        self().edgeThreshold[i] = 0.125 * i;
+        self().settings.textureOpacity[i] = 10 + i;
+        self().settings.edgeOpacity[i] = 20 + i;
+        self().settings.edgeThreshold[i] = 0.125 * i;
     }
     // Envelope values pass unchanged, beyond their usual ranges too.
     FakeEnvelope over{150.0}, negative{-0.5}, edge{-12.0};
-    self().textureOpacityEnv[2].envelope = &over;
-    self().edgeThresholdEnv[5].envelope = &negative;
-    self().edgeOpacityEnv[0].envelope = &edge;
+    self().settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 2)].envelope = &over;
+    self().settings.envelopes[envelopeSlotIndex(groupEdgeThreshold, 5)].envelope = &negative;
+    self().settings.envelopes[envelopeSlotIndex(groupEdgeOpacity, 0)].envelope = &edge;
     update(3.5);
     for (int i = 0; i < channelCount; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(self().curTextureOpacity[i], i == 2 ? 150.0 : 10.0 + i);
-        EXPECT_EQ(self().curEdgeOpacity[i], i == 0 ? -12.0 : 20.0 + i);
-        EXPECT_EQ(self().curEdgeThreshold[i], i == 5 ? -0.5 : 0.125 * i);
+        EXPECT_EQ(self().render.curTextureOpacity[i], i == 2 ? 150.0 : 10.0 + i);
+        EXPECT_EQ(self().render.curEdgeOpacity[i], i == 0 ? -12.0 : 20.0 + i);
+        EXPECT_EQ(self().render.curEdgeThreshold[i], i == 5 ? -0.5 : 0.125 * i);
     }
     EXPECT_EQ(over.askedTime, 3.5);
     EXPECT_EQ(negative.askedTime, 3.5);
@@ -118,10 +120,10 @@ TEST_F(FrameUpdate, WithoutMorphEnvelopeOnlyKeyZeroCounts) {
     makeDistinctKeys(key(0), addKey(), addKey());
     for (int dynamic : {1, 0}) {
         SCOPED_TRACE(dynamic);
-        self().dynamicMorph = dynamic;
+        self().settings.dynamicMorph = dynamic;
         // Scribbled tables, and the caches told so: every byte is written again.
-        std::memset(self().spectrumTables, 0x5a, sizeof self().spectrumTables);
-        forgetFrame(self());
+        std::memset(self().render.spectrumTables, 0x5a, sizeof self().render.spectrumTables);
+        forgetFrame(self().render);
         update();
         expectTablesOf(key(0));
     }
@@ -144,7 +146,7 @@ TEST_F(FrameUpdate, MorphValuesThatSelectOneKey) {
     for (int dynamic : {1, 0})
         for (const Row &row : rows) {
             SCOPED_TRACE(::testing::Message() << "dynamic " << dynamic << ", m " << row.m);
-            self().dynamicMorph = dynamic;
+            self().settings.dynamicMorph = dynamic;
             FakeEnvelope morph{row.m};
             setMorph(morph);
             update();
@@ -153,7 +155,7 @@ TEST_F(FrameUpdate, MorphValuesThatSelectOneKey) {
 }
 
 TEST_F(FrameUpdate, StaticMorphCrossFadesAndTruncates) {
-    self().dynamicMorph = 0;
+    self().settings.dynamicMorph = 0;
     clearKey(key(0));
     setPoint(key(0), 1, 0, {50, {3, 3, 3}, 1});
     setPoint(key(0), 0, 0, {50, {0, 100, 255}, 1});
@@ -166,10 +168,10 @@ TEST_F(FrameUpdate, StaticMorphCrossFadesAndTruncates) {
     for (int e = 0; e < tableSize; ++e) {
         SCOPED_TRACE(e);
         // 3 * 0.7 + 3 * 0.3 is just below 3.
-        ASSERT_EQ(entryOf(self().spectrumTables[1], e), (Rgb{2, 2, 2}));
+        ASSERT_EQ(entryOf(self().render.spectrumTables[1], e), (Rgb{2, 2, 2}));
         // 100 * 0.3 and 100 * 0.7 give 30 and 70; 255 * 0.7 (white alpha against black) 178.5.
-        ASSERT_EQ(entryOf(self().spectrumTables[0], e), (Rgb{30, 70, 255}));
-        ASSERT_EQ(entryOf(self().spectrumTables[8], e), (Rgb{178, 178, 178}));
+        ASSERT_EQ(entryOf(self().render.spectrumTables[0], e), (Rgb{30, 70, 255}));
+        ASSERT_EQ(entryOf(self().render.spectrumTables[8], e), (Rgb{178, 178, 178}));
     }
 }
 
@@ -184,19 +186,19 @@ TEST_F(FrameUpdate, DynamicMorphMovesPoints) {
     FakeEnvelope morph{0.5};
     setMorph(morph);
     update();
-    EXPECT_EQ(self().blendedKey.positions[1][0], 50);
-    EXPECT_EQ(self().blendedKey.positions[4][2], 12); // 12.5 truncated
-    EXPECT_EQ(self().blendedKey.colors[4][2][0], 3);  // 1.5 + 1.5
+    EXPECT_EQ(self().settings.blendedKey.positions[1][0], 50);
+    EXPECT_EQ(self().settings.blendedKey.positions[4][2], 12); // 12.5 truncated
+    EXPECT_EQ(self().settings.blendedKey.colors[4][2][0], 3);  // 1.5 + 1.5
     // The white point now sits at entry 127.
-    const SpectrumTable &table = self().spectrumTables[1];
+    const SpectrumTable &table = self().render.spectrumTables[1];
     EXPECT_EQ(table[127][0], 255);
     EXPECT_EQ(table[126][0], 252);
     EXPECT_EQ(table[0][0], 0);
-    expectTablesOf(self().blendedKey);
+    expectTablesOf(self().settings.blendedKey);
 
     morph.value = 0.3;
     update();
-    EXPECT_EQ(self().blendedKey.colors[4][2][0], 2); // 2.1 + 0.9, just below 3
+    EXPECT_EQ(self().settings.blendedKey.colors[4][2][0], 2); // 2.1 + 0.9, just below 3
 }
 
 TEST_F(FrameUpdate, DynamicMorphTakesActiveFlagsFromKeyZeroOnly) {
@@ -209,9 +211,10 @@ TEST_F(FrameUpdate, DynamicMorphTakesActiveFlagsFromKeyZeroOnly) {
     FakeEnvelope morph{0.5};
     setMorph(morph);
     update();
-    EXPECT_EQ(0, std::memcmp(self().blendedKey.active, key(0).active, sizeof key(0).active));
+    EXPECT_EQ(0,
+              std::memcmp(self().settings.blendedKey.active, key(0).active, sizeof key(0).active));
     for (int e = 0; e < tableSize; ++e)
-        ASSERT_EQ(self().spectrumTables[2][e][0], 100) << e;
+        ASSERT_EQ(self().render.spectrumTables[2][e][0], 100) << e;
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/instance.h"
-#include "core/operations.h"
 #include "core/services.h"
+#include "module/instance.h"
+#include "module/slots.h"
 
 namespace {
 
@@ -43,41 +43,42 @@ TEST(NoAllocation, FrameUpdateAndEvaluateOnEveryPath) {
     const EnvelopeService *saved = services.envelopes;
     services.envelopes = &envelopes;
     auto *self = static_cast<ShaderInstance *>(create());
-    self->morphKeys[1] = new MorphKey(*self->morphKeys[0]);
-    self->morphKeys[1]->positions[0][0] = 40;
-    self->morphKeyCount = 2;
+    self->settings.morphKeys[1] = new MorphKey(*self->settings.morphKeys[0]);
+    self->settings.morphKeys[1]->positions[0][0] = 40;
+    self->settings.morphKeyCount = 2;
     for (int j = 0; j < pointCount; ++j)
         for (int s = 0; s < spectrumCount; ++s)
-            self->morphKeys[0]->active[s][j] = self->morphKeys[1]->active[s][j] = 1;
+            self->settings.morphKeys[0]->active[s][j] = self->settings.morphKeys[1]->active[s][j] =
+                1;
     double morph = 0.5, opacity = 70;
-    self->morphEnv.envelope = &morph;
-    self->textureOpacityEnv[2].envelope = &opacity;
+    self->settings.envelopes[morphSlot].envelope = &morph;
+    self->settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 2)].envelope = &opacity;
     SharedSourceBlock block{};
-    self->sharedBlock = &block;
+    self->render.sharedBlock = &block;
     flags(self);
 
     counting = true;
     for (int dynamic : {1, 0})
         for (int mode = 0; mode < 14; ++mode)
             for (double edge : {100.0, 40.0}) {
-                self->dynamicMorph = dynamic;
+                self->settings.dynamicMorph = dynamic;
                 for (int i = 0; i < channelCount; ++i) {
-                    self->compositeMode[i] = uint8_t(mode);
-                    self->edgeOpacity[i] = int32_t(edge);
-                    self->edgeThreshold[i] = 0.3 * i;
+                    self->settings.compositeMode[i] = uint8_t(mode);
+                    self->settings.edgeOpacity[i] = int32_t(edge);
+                    self->settings.edgeThreshold[i] = 0.3 * i;
                 }
                 morph = mode % 3 == 0 ? 1.0 : 0.25 + mode / 20.0;
                 frameUpdate(self, 0, 0.0);
                 ShadingRecord record = {{0.2, 0.5, 0.9}, 0.1, 0.3, 0.5, 0.7, 0.9, 0.4};
                 evaluate(self, &record);
-                self->compositeMode[0] = uint8_t(13 - mode); // the plan no longer holds
+                self->settings.compositeMode[0] = uint8_t(13 - mode); // the plan no longer holds
                 evaluate(self, &record);
             }
     counting = false;
     EXPECT_EQ(allocations, 0);
 
     for (int e = 0; e < envelopeSlotCount; ++e)
-        envelopeSlot(*self, e).envelope = nullptr;
+        self->settings.envelopes[e].envelope = nullptr;
     destroy(self);
     services.envelopes = saved;
 }

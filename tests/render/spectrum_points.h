@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/instance.h"
+#include "module/instance.h"
 
 namespace tintaro::test {
 

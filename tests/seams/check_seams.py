@@ -2,15 +2,23 @@
 """Checks the seams between the rooms of the tree.
 
   check_seams.py includes ROOT          the include lines of every source file
-  check_seams.py links NM OBJECT...     the module's objects form no cycle
+  check_seams.py links NM OBJECT...     the module's objects need only floors below
+                                        their own, and form no cycle
+
+The module's floors, lowest first: core/; the codec persist/format/; then
+render/ and persist/ side by side (neither uses the other); panel/; module/.
 
 Include rules (a room may include only what its row names):
   core/            core/
   persist/format/  the contract and the settings model, persist/format/
   render/          core/, persist/format/, render/
   persist/         core/, persist/format/, persist/
-  panel/           core/, render/, persist/format/, panel/
+  panel/           core/, render/, persist/ (with persist/format/), panel/
+  module/          core/, render/, persist/, panel/, module/
   host/            the contract, the settings model, persist/format/, host/
+
+Link rule: an object of a floor may need symbols only from objects of its
+own room or of a floor below it (the ranks in FLOORS).
 """
 import os
 import re
@@ -25,10 +33,14 @@ RULES = [
     ("persist/format/", SHARED + ("persist/format/",)),
     ("core/", ("core/",)),
     ("render/", ("core/", "persist/format/", "render/")),
-    ("persist/", ("core/", "persist/format/", "persist/")),
-    ("panel/", ("core/", "render/", "persist/format/", "panel/")),
+    ("persist/", ("core/", "persist/")),
+    ("panel/", ("core/", "render/", "persist/", "panel/")),
+    ("module/", ("core/", "render/", "persist/", "panel/", "module/")),
     ("host/", SHARED + ("persist/format/", "host/")),
 ]
+
+# The module's floors by height; rooms of one height do not use each other.
+FLOORS = {"core": 0, "persist/format": 1, "render": 2, "persist": 2, "panel": 3, "module": 4}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCES = (".c", ".cpp", ".h")
@@ -110,6 +122,18 @@ def find_cycle(graph):
     return None
 
 
+def floor_of(obj):
+    """The floor of an object file, from the last room folder in its path
+    (a build puts objects under their source folders)."""
+    parts = obj.replace(os.sep, "/").split("/")[:-1]
+    for i in range(len(parts) - 1, -1, -1):
+        if parts[i] == "format" and i > 0 and parts[i - 1] == "persist":
+            return "persist/format"
+        if parts[i] in FLOORS:
+            return parts[i]
+    return None
+
+
 def check_links(nm, objects):
     defined_by, needs = {}, {}
     for obj in objects:
@@ -117,17 +141,31 @@ def check_links(nm, objects):
         for name in defined:
             defined_by[name] = obj
         needs[obj] = undefined
+    faults = []
     graph = defaultdict(set)
-    for obj, undefined in needs.items():
+    for obj, undefined in sorted(needs.items()):
         graph[obj]
-        for name in undefined:
+        floor = floor_of(obj)
+        upward = defaultdict(list)
+        for name in sorted(undefined):
             owner = defined_by.get(name)
-            if owner and owner != obj:
-                graph[obj].add(owner)
+            if not owner or owner == obj:
+                continue
+            graph[obj].add(owner)
+            above = floor_of(owner)
+            if floor is None or above is None or above == floor:
+                continue
+            if FLOORS[above] >= FLOORS[floor]:
+                upward[owner].append(name)
+        for owner, names in sorted(upward.items()):
+            faults.append(
+                f"{floor}/{os.path.basename(obj)} needs {floor_of(owner)}/"
+                f"{os.path.basename(owner)}, not below it: {', '.join(names[:3])}"
+            )
     cycle = find_cycle(graph)
     if cycle:
-        return ["link cycle: " + " -> ".join(os.path.basename(o) for o in cycle)]
-    return []
+        faults.append("link cycle: " + " -> ".join(os.path.basename(o) for o in cycle))
+    return faults
 
 
 def main(argv):

@@ -44,12 +44,12 @@ int32_t loadInstance(void *instance, std::span<const uint8_t> bytes,
 
 } // namespace tintaro::test
 
-#include "core/instance.h"
+#include "module/instance.h"
 
 namespace tintaro::test {
 
 // The module's record behind an instance handle (same compiler, same layout).
-inline ShaderInstance &recordOf(void *instance) { return *static_cast<ShaderInstance *>(instance); }
+using tintaro::recordOf;
 
 // Calls the shader server's entry of the test module again with these arguments.
 int32_t enterShaderServer(int32_t version, GlobalLookup lookup, ShaderOps *ops);

@@ -1,2 +1,2 @@
 // The host reading the module's live record: refused.
-#include "core/instance.h"
+#include "module/instance.h"

@@ -1,7 +1,11 @@
-// The module's face to the host: the exported descriptor, the server table
-// and the shader server's entry.
-#include "core/operations.h"
+// The module's face to the host: the exported descriptor, the server table,
+// the shader server's entry and the slots it hands the host, each adapting
+// the contract's void * instance to the floors' own entry points.
 #include "core/services.h"
+#include "module/instance.h"
+#include "module/slots.h"
+#include "persist/instance_block.h"
+#include "render/render.h"
 
 namespace tintaro {
 
@@ -10,13 +14,35 @@ namespace {
 uintptr_t startup() noexcept { return moduleStartupResult; }
 void shutdown() noexcept {}
 
-const ServerRecord serverTable[] = {
-    {"ShaderHandler", "Tintaro", shaderEntry},
-    {"ShaderInterface", "Tintaro", interfaceEntry},
-    {nullptr, nullptr, nullptr},
-};
-
 } // namespace
+
+int32_t load(void *instance, const LoadState *state) noexcept {
+    ShaderInstance &self = recordOf(instance);
+    loadSettings(self.settings, state);
+    forgetFrame(self.render);
+    return 0;
+}
+
+int32_t save(void *instance, const SaveState *state) noexcept {
+    saveSettings(recordOf(instance).settings, state);
+    return 0;
+}
+
+int32_t frameUpdate(void *instance, int32_t /*frame*/, double time) noexcept {
+    ShaderInstance &self = recordOf(instance);
+    updateFrame(self.settings, self.render, time);
+    return 0;
+}
+
+void evaluate(void *instance, ShadingRecord *record) noexcept {
+    const ShaderInstance &self = recordOf(instance);
+    shade(self.settings, self.render, *record);
+}
+
+uint32_t flags(void *instance) noexcept {
+    ShaderInstance &self = recordOf(instance);
+    return channelFlags(self.settings, self.render);
+}
 
 // Every function the host reaches through the tables is noexcept, so that no
 // C++ exception can unwind into the host's C frames.
@@ -54,6 +80,16 @@ int32_t shaderEntry(int32_t version, GlobalLookup lookup, void *local,
     ops->flags = flags;
     return serverOk;
 }
+
+namespace {
+
+const ServerRecord serverTable[] = {
+    {"ShaderHandler", "Tintaro", shaderEntry},
+    {"ShaderInterface", "Tintaro", interfaceEntry},
+    {nullptr, nullptr, nullptr},
+};
+
+} // namespace
 
 } // namespace tintaro
 

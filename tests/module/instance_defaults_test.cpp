@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "core/instance.h"
+#include "module/instance.h"
 #include "tests/support/test_server.h"
 
 namespace {
@@ -18,32 +18,32 @@ using test::recordOf;
 TEST(NewInstance, HoldsEveryDefaultSetting) {
     Instance instance;
     const ShaderInstance &self = recordOf(instance.get());
-    EXPECT_EQ(self.version, 210);
-    EXPECT_EQ(self.linkRole, roleMaster);
+    EXPECT_EQ(self.settings.version, 210);
+    EXPECT_EQ(self.settings.linkRole, roleMaster);
     for (int i = 0; i < channelCount; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(self.sourceChannel[i], i);
-        EXPECT_EQ(self.compositeMode[i], modeNormal);
-        EXPECT_EQ(self.textureOpacity[i], 100);
-        EXPECT_EQ(self.edgeInvert[i], 0);
-        EXPECT_EQ(self.edgeOpacity[i], 100);
-        EXPECT_EQ(self.edgeThreshold[i], 1.0);
-        EXPECT_EQ(self.channelInUse[i], 0);
+        EXPECT_EQ(self.settings.sourceChannel[i], i);
+        EXPECT_EQ(self.settings.compositeMode[i], modeNormal);
+        EXPECT_EQ(self.settings.textureOpacity[i], 100);
+        EXPECT_EQ(self.settings.edgeInvert[i], 0);
+        EXPECT_EQ(self.settings.edgeOpacity[i], 100);
+        EXPECT_EQ(self.settings.edgeThreshold[i], 1.0);
+        EXPECT_EQ(self.render.channelInUse[i], 0);
     }
-    EXPECT_EQ(self.morphKeyCount, 1);
-    EXPECT_EQ(self.dynamicMorph, 1);
-    EXPECT_EQ(self.disabled, 0);
-    EXPECT_EQ(self.sharedBlock, nullptr);
-    ASSERT_NE(self.morphKeys[0], nullptr);
+    EXPECT_EQ(self.settings.morphKeyCount, 1);
+    EXPECT_EQ(self.settings.dynamicMorph, 1);
+    EXPECT_EQ(self.settings.disabled, 0);
+    EXPECT_EQ(self.render.sharedBlock, nullptr);
+    ASSERT_NE(self.settings.morphKeys[0], nullptr);
     for (int k = 1; k < maxMorphKeys; ++k)
-        EXPECT_EQ(self.morphKeys[k], nullptr);
+        EXPECT_EQ(self.settings.morphKeys[k], nullptr);
     for (int e = 0; e < envelopeSlotCount; ++e)
-        EXPECT_EQ(envelopeSlot(self, e).envelope, nullptr) << e;
+        EXPECT_EQ(self.settings.envelopes[e].envelope, nullptr) << e;
 }
 
 TEST(NewInstance, KeyZeroIsABlueToRedColourSpectrumAndNothingElse) {
     Instance instance;
-    const MorphKey &key = *recordOf(instance.get()).morphKeys[0];
+    const MorphKey &key = *recordOf(instance.get()).settings.morphKeys[0];
     static const uint8_t positions[pointCount] = {100, 80, 60, 40, 20, 0};
     for (int s = 0; s < spectrumCount; ++s) {
         for (int j = 0; j < pointCount; ++j) {
@@ -104,18 +104,19 @@ TEST_P(Flags, ReportChannelsInUseFromKeyZero) {
     const FlagsCase &c = GetParam();
     Instance instance;
     ShaderInstance &self = recordOf(instance.get());
-    self.morphKeys[1] = new MorphKey(*self.morphKeys[0]);
-    self.morphKeyCount = 2;
+    self.settings.morphKeys[1] = new MorphKey(*self.settings.morphKeys[0]);
+    self.settings.morphKeyCount = 2;
     for (const Activation &change : c.changes)
-        self.morphKeys[change.key]->active[change.spectrum][change.point] = change.value;
-    std::copy(marked.begin(), marked.end(), self.channelInUse);
-    self.disabled = c.disabled;
+        self.settings.morphKeys[change.key]->active[change.spectrum][change.point] = change.value;
+    std::copy(marked.begin(), marked.end(), self.render.channelInUse);
+    self.settings.disabled = c.disabled;
 
     EXPECT_EQ(ops().flags(instance.get()), c.result);
-    EXPECT_EQ((std::array<uint8_t, channelCount>{self.channelInUse[0], self.channelInUse[1],
-                                                 self.channelInUse[2], self.channelInUse[3],
-                                                 self.channelInUse[4], self.channelInUse[5]}),
-              c.inUse);
+    EXPECT_EQ(
+        (std::array<uint8_t, channelCount>{
+            self.render.channelInUse[0], self.render.channelInUse[1], self.render.channelInUse[2],
+            self.render.channelInUse[3], self.render.channelInUse[4], self.render.channelInUse[5]}),
+        c.inUse);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Flags, ::testing::ValuesIn(flagsCases));

@@ -1,12 +1,13 @@
-// Making, duplicating and destroying host envelopes: the one place the
-// module does so, for the lifecycle, loads, preset loads and the panel.
-// Without an envelope service nothing can be made, and a handle that
-// cannot be destroyed is forgotten.
+// The storage an instance's settings own: morph keys on the heap and host
+// envelopes. The one place the module makes, duplicates and destroys
+// envelopes, for the lifecycle, loads, preset loads and the panel. Without
+// an envelope service nothing can be made, and a handle that cannot be
+// destroyed is forgotten.
 #pragma once
 
 #include <array>
 
-#include "core/instance.h"
+#include "core/instance_settings.h"
 
 namespace tintaro {
 
@@ -24,12 +25,14 @@ inline void destroyEnvelope(EnvelopeSlot &slot) { destroyEnvelope(slot.envelope)
 // Destroys every handle and nulls it.
 void destroyEnvelopes(EnvelopeHandles &handles);
 
-// Releases the record's keys and destroys its envelopes, nulling both.
-void releaseStorage(ShaderInstance &record);
+// Releases keys 0 .. morphKeyCount - 1 and nulls their entries.
+void releaseKeys(InstanceSettings &settings);
+// Releases the keys and destroys the envelopes, nulling both.
+void releaseStorage(InstanceSettings &settings);
 
 // to takes every field of from with its own duplicates of from's keys and
 // envelopes; what to held is released. All or nothing: false, to as it was
 // and nothing left allocated, when memory or an envelope cannot be had.
-bool duplicateRecord(const ShaderInstance &from, ShaderInstance &to);
+bool duplicateSettings(const InstanceSettings &from, InstanceSettings &to);
 
 } // namespace tintaro

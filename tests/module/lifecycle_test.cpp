@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/instance.h"
 #include "host/services/envelope_service.h"
 #include "host/services/registry.h"
 #include "host/services/render_memory.h"
+#include "module/instance.h"
 #include "tests/support/envelopes.h"
 #include "tests/support/test_server.h"
 
@@ -58,22 +58,23 @@ TEST_F(Init, OnlyTheFirstInitCreatesTheSharedBlock) {
     Instance first, second;
     EXPECT_EQ(ops().init(first.get()), 0);
     EXPECT_EQ(CountingMemory::creates, 1);
-    ASSERT_NE(recordOf(first.get()).sharedBlock, nullptr);
-    EXPECT_EQ(host::renderMemoryService().find("Tintaro"), recordOf(first.get()).sharedBlock);
-    for (int32_t value : recordOf(first.get()).sharedBlock->values)
+    ASSERT_NE(recordOf(first.get()).render.sharedBlock, nullptr);
+    EXPECT_EQ(host::renderMemoryService().find("Tintaro"),
+              recordOf(first.get()).render.sharedBlock);
+    for (int32_t value : recordOf(first.get()).render.sharedBlock->values)
         EXPECT_EQ(value, 0);
 
     EXPECT_EQ(ops().init(second.get()), 0);
     EXPECT_EQ(CountingMemory::creates, 1);
     EXPECT_EQ(CountingMemory::finds, 2);
-    EXPECT_EQ(recordOf(second.get()).sharedBlock, recordOf(first.get()).sharedBlock);
+    EXPECT_EQ(recordOf(second.get()).render.sharedBlock, recordOf(first.get()).render.sharedBlock);
 }
 
 TEST_F(Init, WithoutABlockFromTheHostSucceedsAndKeepsNone) {
     CountingMemory::yieldsNothing = true;
     Instance instance;
     EXPECT_EQ(ops().init(instance.get()), 0);
-    EXPECT_EQ(recordOf(instance.get()).sharedBlock, nullptr);
+    EXPECT_EQ(recordOf(instance.get()).render.sharedBlock, nullptr);
     ops().cleanup(nullptr);
 }
 
@@ -82,24 +83,26 @@ class Copy : public ::testing::Test {
   protected:
     void SetUp() override {
         ShaderInstance &self = recordOf(source.get());
-        self.linkRole = roleSlave;
-        self.compositeMode[2] = modeHue;
-        self.edgeThreshold[4] = 0.25;
-        self.disabled = 1;
-        self.sharedBlock = reinterpret_cast<SharedSourceBlock *>(&sharedStandIn);
-        self.morphKeyCount = 3;
+        self.settings.linkRole = roleSlave;
+        self.settings.compositeMode[2] = modeHue;
+        self.settings.edgeThreshold[4] = 0.25;
+        self.settings.disabled = 1;
+        self.render.sharedBlock = reinterpret_cast<SharedSourceBlock *>(&sharedStandIn);
+        self.settings.morphKeyCount = 3;
         for (int k = 1; k < 3; ++k) {
-            self.morphKeys[k] = new MorphKey(*self.morphKeys[0]);
-            self.morphKeys[k]->positions[k][k] = static_cast<uint8_t>(10 * k);
+            self.settings.morphKeys[k] = new MorphKey(*self.settings.morphKeys[0]);
+            self.settings.morphKeys[k]->positions[k][k] = static_cast<uint8_t>(10 * k);
         }
-        self.textureOpacityEnv[1].envelope = ScopedEnvelope({{0, 10}, {1, 90}}).release();
-        self.morphEnv.envelope =
+        self.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 1)].envelope =
+            ScopedEnvelope({{0, 10}, {1, 90}}).release();
+        self.settings.envelopes[morphSlot].envelope =
             ScopedEnvelope({{0, 0}, {2, 2}, {4, 1}}, envelopeBehaviorRepeat).release();
 
         ShaderInstance &other = recordOf(destination.get());
-        other.morphKeys[1] = new MorphKey{};
-        other.morphKeyCount = 2;
-        other.edgeOpacityEnv[0].envelope = ScopedEnvelope({{0, 1}}).release();
+        other.settings.morphKeys[1] = new MorphKey{};
+        other.settings.morphKeyCount = 2;
+        other.settings.envelopes[envelopeSlotIndex(groupEdgeOpacity, 0)].envelope =
+            ScopedEnvelope({{0, 1}}).release();
     }
 
     // Everything about holder that the copy must reproduce, by value.
@@ -113,16 +116,23 @@ class Copy : public ::testing::Test {
     static Contents contentsOf(void *holder) {
         const ShaderInstance &self = recordOf(holder);
         Contents c;
-        const auto *begin = reinterpret_cast<const uint8_t *>(&self);
-        c.settings.assign(begin, begin + offsetof(ShaderInstance, morphKeys));
-        for (int k = 0; k < self.morphKeyCount; ++k)
-            c.keys.push_back(*self.morphKeys[k]);
+        const SavedFields &fields = self.settings;
+        const auto append = [&c](const auto &field) {
+            const auto *begin = reinterpret_cast<const uint8_t *>(&field);
+            c.settings.insert(c.settings.end(), begin, begin + sizeof field);
+        };
+        append(fields.version), append(fields.linkRole), append(fields.sourceChannel);
+        append(fields.compositeMode), append(fields.textureOpacity), append(fields.edgeInvert);
+        append(fields.edgeOpacity), append(fields.edgeThreshold), append(fields.blendedKey);
+        append(fields.dynamicMorph);
+        for (int k = 0; k < self.settings.morphKeyCount; ++k)
+            c.keys.push_back(*self.settings.morphKeys[k]);
         for (int e = 0; e < envelopeSlotCount; ++e) {
-            void *envelope = envelopeSlot(self, e).envelope;
+            void *envelope = self.settings.envelopes[e].envelope;
             c.envelopes.push_back(envelope ? envelopeBytes(envelope) : std::vector<uint8_t>());
         }
-        c.disabled = self.disabled;
-        c.sharedBlock = self.sharedBlock;
+        c.disabled = self.settings.disabled;
+        c.sharedBlock = self.render.sharedBlock;
         return c;
     }
     static void expectEqual(const Contents &a, const Contents &b) {
@@ -137,12 +147,12 @@ class Copy : public ::testing::Test {
     // No key or envelope of one instance is held by the other.
     static void expectNothingShared(void *a, void *b) {
         const ShaderInstance &x = recordOf(a), &y = recordOf(b);
-        for (int i = 0; i < x.morphKeyCount; ++i)
-            for (int j = 0; j < y.morphKeyCount; ++j)
-                EXPECT_NE(x.morphKeys[i], y.morphKeys[j]);
+        for (int i = 0; i < x.settings.morphKeyCount; ++i)
+            for (int j = 0; j < y.settings.morphKeyCount; ++j)
+                EXPECT_NE(x.settings.morphKeys[i], y.settings.morphKeys[j]);
         for (int e = 0; e < envelopeSlotCount; ++e)
-            if (envelopeSlot(x, e).envelope != nullptr) {
-                EXPECT_NE(envelopeSlot(x, e).envelope, envelopeSlot(y, e).envelope);
+            if (x.settings.envelopes[e].envelope != nullptr) {
+                EXPECT_NE(x.settings.envelopes[e].envelope, y.settings.envelopes[e].envelope);
             }
     }
 
@@ -157,7 +167,10 @@ TEST_F(Copy, DestinationEqualsTheSourceAndReleasesWhatItHeld) {
     expectEqual(contentsOf(destination.get()), contentsOf(source.get()));
     expectNothingShared(source.get(), destination.get());
     EXPECT_EQ(liveEnvelopeCount(), liveAtStart + 4);
-    EXPECT_EQ(recordOf(destination.get()).edgeOpacityEnv[0].envelope, nullptr);
+    EXPECT_EQ(recordOf(destination.get())
+                  .settings.envelopes[envelopeSlotIndex(groupEdgeOpacity, 0)]
+                  .envelope,
+              nullptr);
 }
 
 TEST_F(Copy, DestroyingTheSourceLeavesTheDestinationWhole) {
@@ -166,7 +179,7 @@ TEST_F(Copy, DestroyingTheSourceLeavesTheDestinationWhole) {
     ops().destroy(source.release());
     expectEqual(contentsOf(destination.get()), expected);
     EXPECT_EQ(liveEnvelopeCount(), liveAtStart + 2);
-    void *morph = recordOf(destination.get()).morphEnv.envelope;
+    void *morph = recordOf(destination.get()).settings.envelopes[morphSlot].envelope;
     EXPECT_EQ(test::valueAt(morph, 2), 2.0);
     EXPECT_EQ(test::valueAt(morph, -2), 2.0); // repeats before the first key
     EXPECT_EQ(chainOf(morph).size(), 3u);
@@ -179,7 +192,7 @@ TEST_F(Copy, DestroyingTheDestinationLeavesTheSourceWhole) {
     ops().destroy(destination.release());
     expectEqual(contentsOf(source.get()), expected);
     EXPECT_EQ(liveEnvelopeCount(), liveAtStart + 2);
-    recordOf(source.get()).morphKeys[2]->active[0][0] =
+    recordOf(source.get()).settings.morphKeys[2]->active[0][0] =
         0; // the keys are still the source's to change
 }
 

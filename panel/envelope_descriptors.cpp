@@ -1,4 +1,4 @@
-#include "core/descriptors.h"
+#include "panel/envelope_descriptors.h"
 
 namespace tintaro {
 

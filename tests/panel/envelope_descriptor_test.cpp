@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/descriptors.h"
+#include "panel/envelope_descriptors.h"
 #include "core/settings_table.h"
 
 namespace {

@@ -82,7 +82,7 @@ TEST_F(ShaderEntry, RefusalsLeaveTheTableAsItWas) {
 TEST_F(ShaderEntry, AFailedEntryKeepsTheServicesOfTheLastGoodOne) {
     const std::size_t liveBefore = liveEnvelopeCount();
     Instance source;
-    recordOf(source.get()).morphEnv.envelope =
+    recordOf(source.get()).settings.envelopes[tintaro::morphSlot].envelope =
         tintaro::test::ScopedEnvelope({{0, 1}, {1, 2}}).release();
     withholdService(GLOBAL_ENVELOPE_HANDLER, true);
     ShaderOps scratch{};
@@ -90,7 +90,7 @@ TEST_F(ShaderEntry, AFailedEntryKeepsTheServicesOfTheLastGoodOne) {
 
     Instance destination;
     EXPECT_EQ(ops().copy(source.get(), destination.get()), 0);
-    EXPECT_NE(recordOf(destination.get()).morphEnv.envelope, nullptr);
+    EXPECT_NE(recordOf(destination.get()).settings.envelopes[tintaro::morphSlot].envelope, nullptr);
     EXPECT_EQ(liveEnvelopeCount(), liveBefore + 2);
     ops().destroy(source.release());
     ops().destroy(destination.release());

@@ -1,6 +1,6 @@
-#include "core/envelope_handles.h"
+#include "persist/instance_storage.h"
 
-#include <cstring>
+#include <algorithm>
 #include <new>
 
 #include "core/services.h"
@@ -30,13 +30,19 @@ void destroyEnvelopes(EnvelopeHandles &handles) {
         destroyEnvelope(handle);
 }
 
-void releaseStorage(ShaderInstance &record) {
-    releaseKeys(record);
-    for (int e = 0; e < envelopeSlotCount; ++e)
-        destroyEnvelope(envelopeSlot(record, e));
+void releaseKeys(InstanceSettings &settings) {
+    for (int i = 0; i < settings.morphKeyCount && i < maxMorphKeys; ++i) {
+        delete settings.morphKeys[i];
+        settings.morphKeys[i] = nullptr;
+    }
 }
 
-bool duplicateRecord(const ShaderInstance &from, ShaderInstance &to) {
+void releaseStorage(InstanceSettings &settings) {
+    releaseKeys(settings);
+    forEachEnvelopeSlot([&](int slot) { destroyEnvelope(settings.envelopes[slot]); });
+}
+
+bool duplicateSettings(const InstanceSettings &from, InstanceSettings &to) {
     // Every duplicate is made first, so that a failure leaves to as it was.
     MorphKey *keys[maxMorphKeys] = {};
     EnvelopeHandles envelopes{};
@@ -45,11 +51,11 @@ bool duplicateRecord(const ShaderInstance &from, ShaderInstance &to) {
         keys[i] = new (std::nothrow) MorphKey(*from.morphKeys[i]);
         complete = keys[i] != nullptr;
     }
-    for (int e = 0; e < envelopeSlotCount && complete; ++e) {
-        void *original = envelopeSlot(from, e).envelope;
-        envelopes[e] = duplicateEnvelope(original);
-        complete = original == nullptr || envelopes[e] != nullptr;
-    }
+    complete = complete && forEachEnvelopeSlot([&](int slot) {
+                   void *original = from.envelopes[slot].envelope;
+                   envelopes[slot] = duplicateEnvelope(original);
+                   return original == nullptr || envelopes[slot] != nullptr;
+               });
     if (!complete) {
         for (MorphKey *key : keys)
             delete key;
@@ -57,10 +63,9 @@ bool duplicateRecord(const ShaderInstance &from, ShaderInstance &to) {
         return false;
     }
     releaseStorage(to);
-    std::memcpy(static_cast<void *>(&to), &from, sizeof(ShaderInstance));
-    std::memcpy(to.morphKeys, keys, sizeof keys);
-    for (int e = 0; e < envelopeSlotCount; ++e)
-        envelopeSlot(to, e).envelope = envelopes[e];
+    to = from;
+    std::copy_n(keys, maxMorphKeys, to.morphKeys);
+    forEachEnvelopeSlot([&](int slot) { to.envelopes[slot].envelope = envelopes[slot]; });
     return true;
 }
 

@@ -1,22 +1,15 @@
-// The module's live record of one surface's use of the shader: the settings,
-// the storage it owns (morph keys, envelope handles) and what rendering
-// derives from them once per frame. The host never sees inside it.
+// Render's own state of one instance: the twelve tables, what frameUpdate
+// derives from the settings once per frame, and the shared source block.
+// Never saved; copy takes it over whole. The module's record
+// (module/instance.h) holds one beside the instance's settings.
 #pragma once
 
 #include <cstdint>
 
-#include "core/host_abi.h"
 #include "core/settings_model.h"
+#include "render/spectrum_table.h"
 
 namespace tintaro {
-
-// 256 entries of R, G, B; entry x serves source value x.
-using SpectrumTable = uint8_t[tableSize][3];
-
-struct EnvelopeSlot {
-    EnvelopeDescriptor *descriptor; // attached by the panel when it opens
-    void *envelope;                 // host envelope handle; null: the static setting applies
-};
 
 // Six source values in ShadingChannel order, in the host's render memory
 // under sharedBlockName.
@@ -28,12 +21,12 @@ inline constexpr const char *sharedBlockName = "Tintaro";
 
 // What frameUpdate prepares for evaluate besides the tables and the current
 // values. evaluate follows it only while ready is set and the settings it
-// was made from (the copies below) still match the record's; otherwise it
+// was made from (the copies below) still match the settings; otherwise it
 // reads every setting itself, so an edit between frames is never missed.
 struct FramePlan {
     uint8_t ready; // 0 after create and load: evaluate reads the settings itself
     // The settings the plan was made from. sourceChannel and compositeMode
-    // side by side, as in the record.
+    // side by side, as in SavedFields.
     uint8_t sourceChannel[channelCount];
     uint8_t compositeMode[channelCount];
     uint8_t channelInUse[channelCount];
@@ -49,7 +42,7 @@ struct FramePlan {
     double sharedKeep;              // keep of every channel in use, on the paths with pathOneKeep
     double threshold[channelCount]; // by threshold group
     // Index into scale: alpha byte -> (a / 255 * texture opacity) / 100. An
-    // index, not a pointer, so that a copy of the record stays its own.
+    // index, not a pointer, so that a copy of the state stays its own.
     uint8_t alphaScale[channelCount];
 
     // (a / 255 * T) / 100 for every alpha byte, one table per distinct T;
@@ -78,31 +71,11 @@ struct TableCache {
     double fadeFraction;
 };
 
-struct ShaderInstance {
-    // Persisted settings, in stored order.
-    int32_t version;
-    uint8_t linkRole;
-    uint8_t sourceChannel[channelCount];
-    uint8_t compositeMode[channelCount];
-    int32_t textureOpacity[channelCount]; // percent
-    int32_t edgeInvert[channelCount];
-    int32_t edgeOpacity[channelCount]; // percent
-    double edgeThreshold[channelCount];
-    MorphKey blendedKey;   // scratch of the dynamic morph; stored and read back without effect
-    int32_t morphKeyCount; // 1..maxMorphKeys
-    int32_t dynamicMorph;  // non-zero: dynamic morph
-    MorphKey *morphKeys[maxMorphKeys];
-    EnvelopeSlot textureOpacityEnv[channelCount];
-    EnvelopeSlot edgeOpacityEnv[channelCount];
-    EnvelopeSlot edgeThresholdEnv[channelCount];
-    EnvelopeSlot morphEnv;
-
-    // Derived per frame; never saved.
+struct RenderState {
     SpectrumTable workTables[2][spectrumCount]; // static morph: lower [0], upper [1] key
     SpectrumTable spectrumTables[spectrumCount];
-    uint8_t channelInUse[channelCount];
-    SharedSourceBlock *sharedBlock;
-    uint8_t disabled;
+    uint8_t channelInUse[channelCount]; // set by flags from key 0
+    SharedSourceBlock *sharedBlock;     // found or made by init; null without render memory
     double curTextureOpacity[channelCount];
     double curEdgeOpacity[channelCount];
     double curEdgeThreshold[channelCount];
@@ -115,33 +88,12 @@ struct ShaderInstance {
 // Drops the plan and the table caches: evaluate reads the settings itself
 // until the next frameUpdate, which builds every table afresh. For load, and
 // for anyone who writes the tables or the current values other than frameUpdate.
-inline void forgetFrame(ShaderInstance &instance) {
-    instance.plan.ready = 0;
-    instance.plan.scaleValid = 0;
-    instance.plan.topHsvValid = 0;
-    instance.tableCache.builtMask[0] = instance.tableCache.builtMask[1] = 0;
-    instance.tableCache.builtMask[2] = instance.tableCache.fadeMask = 0;
+inline void forgetFrame(RenderState &state) {
+    state.plan.ready = 0;
+    state.plan.scaleValid = 0;
+    state.plan.topHsvValid = 0;
+    state.tableCache.builtMask[0] = state.tableCache.builtMask[1] = 0;
+    state.tableCache.builtMask[2] = state.tableCache.fadeMask = 0;
 }
-
-// The envelope slots in stored order (envelopeSlotIndex).
-inline EnvelopeSlot &envelopeSlot(ShaderInstance &instance, int index) {
-    const int channel = index % channelCount;
-    switch (envelopeSlotGroup(index)) {
-    case groupTextureOpacity:
-        return instance.textureOpacityEnv[channel];
-    case groupEdgeOpacity:
-        return instance.edgeOpacityEnv[channel];
-    case groupEdgeThreshold:
-        return instance.edgeThresholdEnv[channel];
-    default:
-        return instance.morphEnv;
-    }
-}
-inline const EnvelopeSlot &envelopeSlot(const ShaderInstance &instance, int index) {
-    return envelopeSlot(const_cast<ShaderInstance &>(instance), index);
-}
-
-// Releases keys 0 .. morphKeyCount - 1 and nulls their entries.
-void releaseKeys(ShaderInstance &instance);
 
 } // namespace tintaro

@@ -1,0 +1,30 @@
+// What the shader tells the host before rendering: the shared block and the
+// channels in use.
+#include "core/services.h"
+#include "render/render.h"
+
+namespace tintaro {
+
+void attachSharedBlock(RenderState &state) {
+    const RenderMemoryService *memory = services.renderMemory;
+    if (memory == nullptr) return;
+    void *block = memory->find(sharedBlockName);
+    if (block == nullptr) block = memory->create(sharedBlockName, sizeof(SharedSourceBlock));
+    state.sharedBlock = static_cast<SharedSourceBlock *>(block);
+}
+
+uint32_t channelFlags(const InstanceSettings &settings, RenderState &state) {
+    if (settings.disabled == 1) return 0;
+    const MorphKey &key = *settings.morphKeys[0];
+    uint32_t bits = 1;
+    for (int i = 0; i < channelCount; ++i) {
+        uint8_t inUse = 0;
+        for (int j = 0; j < pointCount; ++j)
+            inUse |= key.active[i][j] == 1 ? 1 : 0;
+        state.channelInUse[i] = inUse;
+        if (inUse) bits |= 1u << (i + 1);
+    }
+    return bits;
+}
+
+} // namespace tintaro

@@ -1,0 +1,29 @@
+// Render's entry points, which module/ adapts to the contract's slots. Each
+// takes the instance's settings and render's own state of it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/host_abi.h"
+#include "core/instance_settings.h"
+#include "render/render_state.h"
+
+namespace tintaro {
+
+// init: finds the process-wide shared block in render memory, or makes it.
+// Without render memory the state keeps none.
+void attachSharedBlock(RenderState &state);
+
+// flags: sets channelInUse from key 0 and returns bit 0 and bit i + 1 for
+// each channel i in use; 0, channelInUse kept, while the shader is disabled.
+uint32_t channelFlags(const InstanceSettings &settings, RenderState &state);
+
+// frameUpdate: current parameters, morph position and the twelve tables.
+// time goes unchanged to every envelope evaluation. Under dynamic morph the
+// blended key is written into settings.blendedKey.
+void updateFrame(InstanceSettings &settings, RenderState &state, double time);
+
+// evaluate: recolours the channels in use of one shading record.
+void shade(const InstanceSettings &settings, const RenderState &state, ShadingRecord &record);
+
+} // namespace tintaro
