@@ -19,9 +19,10 @@ void writeFixedFields(const SettingsData &settings, InstanceSettings &record) {
     record.version = currentVersion;
 }
 
-// New heap copies of settings' keys in keys[0 .. n - 1]; false, nothing kept, when one fails.
-bool makeKeys(const SettingsData &settings, MorphKey **keys) {
-    for (std::size_t i = 0; i < settings.keys.size(); ++i) {
+// New heap copies of settings' first count keys in keys[0 .. count - 1]; false,
+// nothing kept, when one fails.
+bool makeKeys(const SettingsData &settings, std::size_t count, MorphKey **keys) {
+    for (std::size_t i = 0; i < count; ++i) {
         keys[i] = new (std::nothrow) MorphKey(settings.keys[i]);
         if (keys[i] != nullptr) continue;
         while (i > 0)
@@ -37,12 +38,13 @@ bool commitSettings(const SettingsData &settings, EnvelopeHandles &envelopes,
                     InstanceSettings &record) {
     MorphKey *keys[maxMorphKeys] = {};
     const std::size_t count = settings.keys.size();
-    if (count < 1 || count > maxMorphKeys || !makeKeys(settings, keys)) {
+    if (count < 1 || count > maxMorphKeys || !makeKeys(settings, count, keys)) {
         destroyEnvelopes(envelopes);
         return false;
     }
     releaseKeys(record);
-    std::copy_n(keys, count, record.morphKeys);
+    for (std::size_t i = 0; i < count; ++i)
+        record.morphKeys[i] = keys[i];
     record.morphKeyCount = static_cast<int32_t>(count);
     writeFixedFields(settings, record);
     record.dynamicMorph = settings.dynamicMorph;

@@ -64,7 +64,8 @@ bool duplicateSettings(const InstanceSettings &from, InstanceSettings &to) {
     }
     releaseStorage(to);
     to = from;
-    std::copy_n(keys, maxMorphKeys, to.morphKeys);
+    for (int i = 0; i < maxMorphKeys; ++i)
+        to.morphKeys[i] = keys[i];
     forEachEnvelopeSlot([&](int slot) { to.envelopes[slot].envelope = envelopes[slot]; });
     return true;
 }

@@ -149,7 +149,7 @@ bool planHolds(const SavedFields &settings, const RenderState &self) {
     std::memcpy(&e, self.channelInUse + 4, 2), std::memcpy(&f, plan.channelInUse + 4, 2);
     differ |= (c ^ d) | uint32_t(e ^ f);
     if (plan.path & pathEdge) // the invert flags count only for the edge factor
-        for (int k = 0; k < 3; ++k) {
+        for (std::size_t k = 0; k < 3; ++k) {
             std::memcpy(&a, settings.edgeInvert + 2 * k, 8),
                 std::memcpy(&b, plan.edgeInvert + 2 * k, 8);
             differ |= a ^ b;
@@ -225,8 +225,9 @@ shadePlanned(const SavedFields &settings, const RenderState &self,
     } else if constexpr (edge) {
         for (int g = 0; g < plan.edgeCount; ++g) {
             const double e = plainEdgeFactor(record.facingCosine, plan.threshold[g]);
-            edgeLess1[2 * g] = e - 1;
-            edgeLess1[2 * g + 1] = (1 - e) - 1;
+            const std::size_t slot = 2 * static_cast<std::size_t>(g);
+            edgeLess1[slot] = e - 1;
+            edgeLess1[slot + 1] = (1 - e) - 1;
         }
     }
     // The opacity of channel i at entry x: the alpha factor, times the edge

@@ -40,8 +40,8 @@ __attribute__((target("avx2"))) std::size_t blendBytesAvx2(const uint8_t *lower,
         __m128i ints[4];
         for (int q = 0; q < 4; ++q) {
             int32_t l4, u4;
-            std::memcpy(&l4, lower + b + 4 * q, 4);
-            std::memcpy(&u4, upper + b + 4 * q, 4);
+            std::memcpy(&l4, lower + b + 4 * static_cast<std::size_t>(q), 4);
+            std::memcpy(&u4, upper + b + 4 * static_cast<std::size_t>(q), 4);
             const __m256d l = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(l4)));
             const __m256d u = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(u4)));
             ints[q] =

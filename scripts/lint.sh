@@ -43,9 +43,10 @@ print('\n'.join(sorted(files)))
 EOF
   log=build/dev/lint-tidy.log
   # One file per call on every core, a finding an error; each failing file's
-  # report is written in one piece, so that reports do not interleave.
+  # report is written in one piece. The compile commands are GCC's, so clang
+  # is told to pass over GCC-only warning options (-Wno-restrict).
   if ! xargs -r -P "$jobs" -n 1 sh -c \
-      'report=$(clang-tidy -p build/dev --quiet --warnings-as-errors="*" "$1" 2>&1) ||
+      'report=$(clang-tidy -p build/dev --quiet --warnings-as-errors="*" --extra-arg=-Wno-unknown-warning-option "$1" 2>&1) ||
        { printf "%s\n" "$report"; exit 1; }' sh \
       <build/dev/lint-sources.txt >"$log"; then
     grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' "$log" >&2 || true

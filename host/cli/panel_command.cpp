@@ -96,7 +96,7 @@ Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
 }
 
 // Where the edited shader's settings come from and go back to.
-struct Target {
+struct Target { // NOLINT(bugprone-exception-escape): only its implicit members, which may copy JSON
     enum class Form { settings, block, preset } form = Form::preset;
     std::vector<uint8_t> block; // what the instance loads
     std::string presetPath;     // the preset file edited, for the preset form

@@ -115,7 +115,7 @@ int32_t loadEnvelope(HostEnvelope &envelope, const LoadState &state) {
     envelope.record.envWord1 = words[0];
     envelope.record.envWord2 = words[1];
     envelope.record.envWord3 = words[2];
-    replaceKeys(envelope, std::move(keys));
+    replaceKeys(envelope, keys);
     return 0;
 }
 

@@ -42,7 +42,7 @@ void copy(void *source, void *destination) {
     to->record.envWord1 = from->record.envWord1;
     to->record.envWord2 = from->record.envWord2;
     to->record.envWord3 = from->record.envWord3;
-    envelopes::replaceKeys(*to, std::move(keys));
+    envelopes::replaceKeys(*to, keys);
 }
 
 int32_t evaluate(void *handle, double time, double *value) {

@@ -114,7 +114,8 @@ Image CairoBackend::toImage() {
         const uint8_t *row = data + static_cast<std::size_t>(y) * stride();
         for (int x = 0; x < width_; ++x) {
             uint32_t word = 0;
-            std::copy_n(row + x * 4, 4, reinterpret_cast<uint8_t *>(&word));
+            std::copy_n(row + static_cast<std::size_t>(x) * 4, 4,
+                        reinterpret_cast<uint8_t *>(&word));
             uint8_t *out = image.pixel(x, y);
             out[0] = static_cast<uint8_t>(word >> 16);
             out[1] = static_cast<uint8_t>(word >> 8);

@@ -53,12 +53,16 @@ void setSlot(PanelControl *handle, int32_t tag, const ControlValue *value) {
         control->setValue(*value);
         break;
     case tagDrawCallback:
+        // The contract carries callbacks and user data in its integer words.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         control->canvasCallback = reinterpret_cast<CanvasDrawCallback>(word);
         break;
     case tagEventCallback:
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         control->eventCallback = reinterpret_cast<ControlEventCallback>(word);
         break;
     case tagUserData:
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         control->userData = reinterpret_cast<void *>(word);
         return;
     default:

@@ -30,6 +30,7 @@ std::vector<double> EnvelopeDraft::valuesAt(double from, double to, int count) c
     for (const KeySpec &key : keys)
         records.push_back(recordOf(key));
     std::vector<KeyRecord *> pointers;
+    pointers.reserve(records.size());
     for (KeyRecord &record : records)
         pointers.push_back(&record);
     std::vector<double> values;

@@ -167,7 +167,7 @@ bool store(envelopes::HostEnvelope &envelope, const EnvelopeDraft &draft) {
         }
         keys.push_back(key);
     }
-    envelopes::replaceKeys(envelope, std::move(keys));
+    envelopes::replaceKeys(envelope, keys);
     envelope.record.envWord1 = draft.preBehavior;
     envelope.record.envWord2 = draft.postBehavior;
     return true;

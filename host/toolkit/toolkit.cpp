@@ -129,10 +129,10 @@ uint8_t channel(int32_t value) { return static_cast<uint8_t>(std::clamp(value, 0
 // Boxes stay inside the client area, off the OK/Cancel bar.
 Rect clipped(Panel &panel, Rect box) {
     const int left = std::max(box.x, 0), top = std::max(box.y, 0);
-    const int right =
-        std::min<long long>(static_cast<long long>(box.x) + box.width, panel.clientWidth());
-    const int bottom =
-        std::min<long long>(static_cast<long long>(box.y) + box.height, panel.clientHeight());
+    const int right = static_cast<int>(
+        std::min<long long>(static_cast<long long>(box.x) + box.width, panel.clientWidth()));
+    const int bottom = static_cast<int>(
+        std::min<long long>(static_cast<long long>(box.y) + box.height, panel.clientHeight()));
     return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
 }
 
