@@ -6,7 +6,7 @@
 #include "render/composite.h"
 #include "tests/panel/panel_fixture.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 namespace {
 
 constexpr int32_t canvasX = 30, canvasY = 140;
@@ -170,4 +170,4 @@ TEST_F(EditorTest, UnderDynamicMorphTheActiveFlagIsSharedByEveryKey) {
 }
 
 } // namespace
-} // namespace tintaro::testing
+} // namespace tintaro::test

@@ -11,7 +11,7 @@
 #include "tests/persist/format/sample_settings.h"
 #include "tests/support/scripted_editor.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 namespace {
 
 using EntryTest = PanelTest;
@@ -217,4 +217,4 @@ TEST_F(EntryTest, CancelAfterEveryKindOfEditLeavesTheInstanceExactlyAsItWas) {
 }
 
 } // namespace
-} // namespace tintaro::testing
+} // namespace tintaro::test

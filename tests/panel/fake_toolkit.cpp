@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace tintaro::testing {
+namespace tintaro::test {
 
 FakeToolkit *FakeToolkit::current = nullptr;
 
@@ -158,7 +158,7 @@ void FakeControl::fireReal(double value) { real = value; }
 FakeToolkit::FakeToolkit() {
     current = this;
     table_.create = [](const char *title, PanelServices *services) {
-        PanelHandle handle = testing::create(title, services);
+        PanelHandle handle = test::create(title, services);
         if (handle != nullptr) {
             self().alive_ = true;
             ++self().created_;
@@ -201,4 +201,4 @@ FakeControl &FakeToolkit::ofType(const std::string &type, int index) {
     throw std::out_of_range("no control of type " + type);
 }
 
-} // namespace tintaro::testing
+} // namespace tintaro::test

@@ -13,7 +13,7 @@
 #include "core/panel_abi.h"
 #include "tests/support/drawing_recorder.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 
 struct FakeControl : PanelControl {
     std::string type, label;
@@ -76,4 +76,4 @@ class FakeToolkit {
     int created_ = 0;
 };
 
-} // namespace tintaro::testing
+} // namespace tintaro::test

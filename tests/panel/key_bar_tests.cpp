@@ -9,7 +9,7 @@
 #include "tests/persist/faulty_envelopes.h"
 #include "tests/persist/format/sample_settings.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 namespace {
 
 class KeyBarTest : public PanelTest {
@@ -131,4 +131,4 @@ TEST_F(KeyBarTest, WithoutABackupARestoreKeepsTheEdits) {
 }
 
 } // namespace
-} // namespace tintaro::testing
+} // namespace tintaro::test

@@ -8,7 +8,7 @@
 #include "core/host_abi.h"
 #include "tests/support/scripted_editor.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 
 // The key bar: keys told apart by a tag (key i starts with tag i), the first
 // key current, the buttons pressed in order, and the tags afterwards.
@@ -59,4 +59,4 @@ inline constexpr EnvelopeResultCase envelopeResultCases[] = {
     {"remove a new envelope", false, envelopeEditRemove, false, 0},
 };
 
-} // namespace tintaro::testing
+} // namespace tintaro::test

@@ -6,7 +6,7 @@
 #include "panel/panel_state.h"
 #include "tests/support/scripted_editor.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 
 void PanelTest::SetUp() {
     InstanceTest::SetUp();
@@ -55,4 +55,4 @@ FakeControl &PanelTest::row(int point, RowKind kind) {
     return *toolkit.controls.at(tableControls + rowControls * point + kind);
 }
 
-} // namespace tintaro::testing
+} // namespace tintaro::test

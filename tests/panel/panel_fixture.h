@@ -15,7 +15,7 @@
 #include "tests/persist/instance_fixture.h"
 #include "tests/support/scripted_editor.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 
 class PanelTest : public InstanceTest {
   protected:
@@ -43,4 +43,4 @@ class PanelTest : public InstanceTest {
     FakeToolkit toolkit;
 };
 
-} // namespace tintaro::testing
+} // namespace tintaro::test

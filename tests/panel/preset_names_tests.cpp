@@ -18,7 +18,7 @@
 #include "tests/persist/format/sample_settings.h"
 #include "tests/persist/format/scratch_folder.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 namespace {
 
 class PresetFileNames : public PanelTest {
@@ -125,4 +125,4 @@ TEST_F(PresetFileNames, AFolderPathBeyond260CharactersWorks) {
 }
 
 } // namespace
-} // namespace tintaro::testing
+} // namespace tintaro::test

@@ -15,7 +15,7 @@
 #include "tests/panel/panel_fixture.h"
 #include "tests/persist/format/sample_settings.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -198,4 +198,4 @@ TEST_F(PresetTest, SaveThenLoadGivesTheSameWorkingCopy) {
 }
 
 } // namespace
-} // namespace tintaro::testing
+} // namespace tintaro::test

@@ -3,7 +3,7 @@
 
 #include "tests/support/scripted_editor.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 
 // An editor session that replaces the keys by one key of value at time 0
 // and closes with result.
@@ -15,4 +15,4 @@ inline host::ScriptedEdit editTo(double value, int32_t result) {
     return edit;
 }
 
-} // namespace tintaro::testing
+} // namespace tintaro::test

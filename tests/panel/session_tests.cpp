@@ -15,7 +15,7 @@
 namespace tintaro::test {
 namespace {
 
-using testing::editTo;
+using test::editTo;
 using Rgb = std::array<int, 3>;
 constexpr int canvasX = 30, canvasY = 140;
 
@@ -185,7 +185,7 @@ TEST_F(SessionTest, TheKeyBar) {
     // Key i is tagged 10 + i in position 0 of spectrum 11, typed as it is
     // added (a ghosted field takes no typing: the point is made active first);
     // then the first key is made current, as the case table starts.
-    for (const testing::KeyBarCase &c : testing::keyBarCases) {
+    for (const test::KeyBarCase &c : test::keyBarCases) {
         SCOPED_TRACE(c.name);
         std::string steps = "click \"\" 0 item 5\nclick \"Edit\" item 1\nclick " +
                             point(0, active) + "\n" + typeInto(point(0, position), "10");
@@ -206,7 +206,7 @@ TEST_F(SessionTest, TheKeyBar) {
 }
 
 TEST_F(SessionTest, EnvelopeButtonResults) {
-    for (const testing::EnvelopeResultCase &c : testing::envelopeResultCases) {
+    for (const test::EnvelopeResultCase &c : test::envelopeResultCases) {
         SCOPED_TRACE(c.name);
         Instance instance;
         ShaderInstance &record = recordOf(instance.get());
@@ -216,10 +216,10 @@ TEST_F(SessionTest, EnvelopeButtonResults) {
                 host::envelopeService().create(&word);
             host::addKey(
                 record.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 3)].envelope,
-                {.time = 0, .value = testing::heldValue});
+                {.time = 0, .value = test::heldValue});
         }
         host::clearScriptedEdits();
-        host::queueScriptedEdit(editTo(testing::editedValue, c.result));
+        host::queueScriptedEdit(editTo(test::editedValue, c.result));
         run(instance.get(), "click " + tabs(3) + "\nclick \"E\" 0\nok\n");
         void *envelope =
             record.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 3)].envelope;

@@ -4,7 +4,7 @@
 #include "render/composite.h"
 #include "tests/panel/panel_fixture.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 namespace {
 
 using SyncTest = PanelTest;
@@ -132,4 +132,4 @@ TEST_F(SyncTest, EnvelopeButtonsShowTheSlotsOfTheTabsChannelOnAnAlphaSpectrum) {
 }
 
 } // namespace
-} // namespace tintaro::testing
+} // namespace tintaro::test

@@ -4,7 +4,7 @@
 
 #include "host/services/envelope_service.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 
 namespace {
 
@@ -54,4 +54,4 @@ const EnvelopeService &envelopesAnsweringOne() {
     return answering;
 }
 
-} // namespace tintaro::testing
+} // namespace tintaro::test

@@ -5,7 +5,7 @@
 
 #include "core/host_abi.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 
 // Zero-based call numbers at which each operation fails; -1 never. A failing
 // create returns null; a failing addKey frees the key (it owns it either
@@ -22,4 +22,4 @@ const EnvelopeService &faultyEnvelopes(const EnvelopeFaults &faults);
 // then answer 1, as a host may that gives these results another meaning.
 const EnvelopeService &envelopesAnsweringOne();
 
-} // namespace tintaro::testing
+} // namespace tintaro::test

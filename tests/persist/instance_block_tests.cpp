@@ -21,8 +21,8 @@
 namespace tintaro {
 namespace {
 
-using testing::InstanceTest;
-using testing::snapshot;
+using test::InstanceTest;
+using test::snapshot;
 
 std::vector<uint8_t> saved(ShaderInstance &record, int32_t mode = 0) {
     host::MemorySaveState out(mode);
@@ -62,7 +62,7 @@ TEST_F(InstanceBlock, NewInstanceSavesTheMinimalBlock) {
 }
 
 TEST_F(InstanceBlock, SavedBlockIsTheFormatLibrarysBlock) {
-    ShaderInstance &record = instanceWith(testing::sampleSettings(2, envelopeSlots));
+    ShaderInstance &record = instanceWith(test::sampleSettings(2, envelopeSlots));
     std::array<std::vector<uint8_t>, envelopeSlotCount> envelopeBytes;
     for (int slot : envelopeSlots)
         envelopeBytes[slot] = savedEnvelope(record.settings.envelopes[slot].envelope);
@@ -70,13 +70,13 @@ TEST_F(InstanceBlock, SavedBlockIsTheFormatLibrarysBlock) {
 }
 
 TEST_F(InstanceBlock, SaveThenLoadReproducesEverything) {
-    ShaderInstance &source = instanceWith(testing::sampleSettings(3, envelopeSlots));
+    ShaderInstance &source = instanceWith(test::sampleSettings(3, envelopeSlots));
     source.settings.disabled = 1;
     const std::vector<uint8_t> bytes = saved(source);
 
     ShaderInstance &target = newInstance();
     EXPECT_EQ(loaded(target, bytes), bytes.size());
-    const testing::RecordSnapshot before = snapshot(source), after = snapshot(target);
+    const test::RecordSnapshot before = snapshot(source), after = snapshot(target);
     EXPECT_EQ(after.settings, before.settings); // every field, key bytes and envelope keys
     EXPECT_EQ(target.settings.version, 210);
     EXPECT_EQ(target.settings.disabled, 0);
@@ -87,13 +87,13 @@ TEST_F(InstanceBlock, SaveThenLoadReproducesEverything) {
         ASSERT_EQ(copy != nullptr, original != nullptr);
         if (copy == nullptr) continue;
         EXPECT_NE(copy, original);
-        EXPECT_EQ(testing::sampleCurve(copy), testing::sampleCurve(original));
+        EXPECT_EQ(test::sampleCurve(copy), test::sampleCurve(original));
     }
     EXPECT_EQ(saved(target), bytes);
 }
 
 TEST_F(InstanceBlock, VersionBelow200LoadsIntoKeyZero) {
-    SettingsData stored = testing::sampleSettings(1, {});
+    SettingsData stored = test::sampleSettings(1, {});
     stored.version = 150;
     std::vector<uint8_t> bytes = format::encodeBlockSettings(stored);
     bytes.resize(497);
@@ -110,8 +110,8 @@ TEST_F(InstanceBlock, VersionBelow200LoadsIntoKeyZero) {
         EXPECT_EQ(fresh.settings.envelopes[slot].envelope, nullptr);
 
     // An instance that already holds more keeps its other keys and its envelopes.
-    ShaderInstance &full = instanceWith(testing::sampleSettings(3, {2}));
-    const testing::RecordSnapshot before = snapshot(full);
+    ShaderInstance &full = instanceWith(test::sampleSettings(3, {2}));
+    const test::RecordSnapshot before = snapshot(full);
     loaded(full, bytes);
     EXPECT_EQ(std::memcmp(full.settings.morphKeys[0], &stored.blendedKey, sizeof(MorphKey)), 0);
     EXPECT_EQ(snapshot(full).keys, before.keys);
@@ -120,12 +120,12 @@ TEST_F(InstanceBlock, VersionBelow200LoadsIntoKeyZero) {
 }
 
 TEST_F(InstanceBlock, OnlyPresenceByteOneIsAnEnvelope) {
-    ShaderInstance &source = instanceWith(testing::sampleSettings(1, {7}));
+    ShaderInstance &source = instanceWith(test::sampleSettings(1, {7}));
     std::vector<uint8_t> bytes = saved(source);
     const std::size_t slot3 = 865 + 3; // presence bytes follow the one key
     bytes[slot3] = 2;
 
-    ShaderInstance &target = instanceWith(testing::sampleSettings(1, {3, 7}));
+    ShaderInstance &target = instanceWith(test::sampleSettings(1, {3, 7}));
     const std::size_t envelopesBefore = host::liveEnvelopeCount();
     loaded(target, bytes);
     EXPECT_EQ(target.settings.envelopes[3].envelope, nullptr);
@@ -134,10 +134,10 @@ TEST_F(InstanceBlock, OnlyPresenceByteOneIsAnEnvelope) {
 }
 
 TEST_F(InstanceBlock, OtherModesOnlySetTheVersion) {
-    ShaderInstance &record = instanceWith(testing::sampleSettings(2, {4}));
+    ShaderInstance &record = instanceWith(test::sampleSettings(2, {4}));
     const std::vector<uint8_t> bytes = saved(newInstance());
     record.settings.version = 77;
-    testing::RecordSnapshot before = snapshot(record);
+    test::RecordSnapshot before = snapshot(record);
     for (int32_t mode : {1, -1, 2}) {
         SCOPED_TRACE(mode);
         EXPECT_EQ(loaded(record, bytes, mode), 0u);
@@ -169,13 +169,13 @@ std::vector<DamagedBlock> damagedBlocks(const std::vector<uint8_t> &base,
 }
 
 TEST_F(InstanceBlock, DamagedBlocksLeaveTheInstanceAsItWas) {
-    ShaderInstance &source = instanceWith(testing::sampleSettings(2, {0, 9, 18}));
+    ShaderInstance &source = instanceWith(test::sampleSettings(2, {0, 9, 18}));
     const std::vector<uint8_t> base = saved(source);
     const std::size_t lastEnvelopeBytes =
         savedEnvelope(source.settings.envelopes[18].envelope).size();
-    ShaderInstance &record = instanceWith(testing::sampleSettings(3, {4}));
+    ShaderInstance &record = instanceWith(test::sampleSettings(3, {4}));
     record.settings.version = 77;
-    testing::RecordSnapshot before = snapshot(record);
+    test::RecordSnapshot before = snapshot(record);
     before.version = 210;
     const std::size_t envelopesBefore = host::liveEnvelopeCount();
     for (const DamagedBlock &damage : damagedBlocks(base, lastEnvelopeBytes)) {
@@ -189,13 +189,13 @@ TEST_F(InstanceBlock, DamagedBlocksLeaveTheInstanceAsItWas) {
 
 TEST_F(InstanceBlock, AnEnvelopeThatCannotBeMadeUndoesTheWholeLoad) {
     // Without an envelope nothing can read its data, nor anything after it.
-    const std::vector<uint8_t> base = saved(instanceWith(testing::sampleSettings(2, {0, 9, 18})));
-    ShaderInstance &record = instanceWith(testing::sampleSettings(1, {4}));
-    const testing::RecordSnapshot before = snapshot(record);
+    const std::vector<uint8_t> base = saved(instanceWith(test::sampleSettings(2, {0, 9, 18})));
+    ShaderInstance &record = instanceWith(test::sampleSettings(1, {4}));
+    const test::RecordSnapshot before = snapshot(record);
     const std::size_t envelopesBefore = host::liveEnvelopeCount();
     for (int failing : {0, 2}) {
         SCOPED_TRACE(failing);
-        services.envelopes = &testing::faultyEnvelopes({.create = failing});
+        services.envelopes = &test::faultyEnvelopes({.create = failing});
         loaded(record, base);
         EXPECT_EQ(snapshot(record), before);
         EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore);
@@ -205,7 +205,7 @@ TEST_F(InstanceBlock, AnEnvelopeThatCannotBeMadeUndoesTheWholeLoad) {
 TEST_F(InstanceBlock, EnvelopeDataTheServiceCannotTakeLeavesTheRestLoaded) {
     // Slot 9 holds one key and slot 18 three; the service turns down slot 9's
     // data, whose key time is not a number, after reading all of it.
-    ShaderInstance &source = instanceWith(testing::sampleSettings(2, {0, 9, 18}));
+    ShaderInstance &source = instanceWith(test::sampleSettings(2, {0, 9, 18}));
     std::array<std::vector<uint8_t>, envelopeSlotCount> envelopeBytes;
     for (int slot : {0, 9, 18})
         envelopeBytes[slot] = savedEnvelope(source.settings.envelopes[slot].envelope);
@@ -214,7 +214,7 @@ TEST_F(InstanceBlock, EnvelopeDataTheServiceCannotTakeLeavesTheRestLoaded) {
     const SettingsData settings = captureSettings(source.settings);
     const std::vector<uint8_t> bytes = format::encodeBlock(settings, envelopeBytes);
 
-    ShaderInstance &target = instanceWith(testing::sampleSettings(1, {4, 9}));
+    ShaderInstance &target = instanceWith(test::sampleSettings(1, {4, 9}));
     EXPECT_EQ(loaded(target, bytes), bytes.size());
     SettingsData expected = settings;
     expected.version = 0;                   // as a snapshot holds it
@@ -222,22 +222,22 @@ TEST_F(InstanceBlock, EnvelopeDataTheServiceCannotTakeLeavesTheRestLoaded) {
     EXPECT_EQ(snapshot(target).settings, format::encodePreset(expected));
     EXPECT_EQ(target.settings.envelopes[4].envelope, nullptr);
     ASSERT_NE(target.settings.envelopes[18].envelope, nullptr);
-    EXPECT_EQ(testing::sampleCurve(target.settings.envelopes[18].envelope),
-              testing::sampleCurve(source.settings.envelopes[18].envelope));
+    EXPECT_EQ(test::sampleCurve(target.settings.envelopes[18].envelope),
+              test::sampleCurve(source.settings.envelopes[18].envelope));
 
     // Cut inside the last envelope's data: only the service can notice.
     const std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 7);
-    ShaderInstance &again = instanceWith(testing::sampleSettings(1, {4}));
+    ShaderInstance &again = instanceWith(test::sampleSettings(1, {4}));
     EXPECT_EQ(loaded(again, cut), cut.size());
     expected.envelopes[18] = EnvelopeData{};
     EXPECT_EQ(snapshot(again).settings, format::encodePreset(expected));
 }
 
 TEST_F(InstanceBlock, LoadResultsOfTheServiceAreNotRead) {
-    ShaderInstance &source = instanceWith(testing::sampleSettings(3, envelopeSlots));
+    ShaderInstance &source = instanceWith(test::sampleSettings(3, envelopeSlots));
     const std::vector<uint8_t> bytes = saved(source);
-    services.envelopes = &testing::envelopesAnsweringOne();
-    ShaderInstance &target = instanceWith(testing::sampleSettings(1, {4}));
+    services.envelopes = &test::envelopesAnsweringOne();
+    ShaderInstance &target = instanceWith(test::sampleSettings(1, {4}));
     EXPECT_EQ(loaded(target, bytes), bytes.size());
     EXPECT_EQ(snapshot(target).settings, snapshot(source).settings);
     EXPECT_EQ(saved(target), bytes);
@@ -250,8 +250,8 @@ int32_t overlongRead(void *, char *buffer, int32_t bytes) {
 }
 
 TEST_F(InstanceBlock, ReadResultsOtherThanTheCountAskedAreTheEndOfData) {
-    ShaderInstance &record = instanceWith(testing::sampleSettings(2, {4}));
-    testing::RecordSnapshot before = snapshot(record);
+    ShaderInstance &record = instanceWith(test::sampleSettings(2, {4}));
+    test::RecordSnapshot before = snapshot(record);
     for (auto read : {failingRead, overlongRead}) {
         const LoadState state{0, nullptr, read};
         EXPECT_EQ(load(&record, &state), 0);

@@ -6,7 +6,7 @@
 #include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 
 RecordSnapshot snapshot(const ShaderInstance &record) {
     SettingsData settings = captureSettings(record.settings);
@@ -64,4 +64,4 @@ ShaderInstance &InstanceTest::instanceWith(const SettingsData &settings) {
     return record;
 }
 
-} // namespace tintaro::testing
+} // namespace tintaro::test

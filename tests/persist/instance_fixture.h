@@ -10,7 +10,7 @@
 #include "core/settings_model.h"
 #include "module/instance.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 
 // Everything a load or a preset may change: the persisted values (as preset
 // bytes, envelope contents included) and which key and envelope storage the
@@ -44,4 +44,4 @@ class InstanceTest : public ::testing::Test {
     std::size_t envelopesBefore_ = 0;
 };
 
-} // namespace tintaro::testing
+} // namespace tintaro::test

@@ -43,21 +43,21 @@ void expectSavedAsLoaded(const std::vector<uint8_t> &block) {
 
 TEST_F(LoadedModuleBlock, BlocksOfTheFormatLibraryLoadAndSaveUnchanged) {
     EXPECT_EQ(test::saveInstance(test::Instance().get()).size(), format::minimalBlockBytes);
-    expectSavedAsLoaded(blockOf(testing::sampleSettings(3, {})));
+    expectSavedAsLoaded(blockOf(test::sampleSettings(3, {})));
 }
 
 TEST_F(LoadedModuleBlock, OddValuesComeBackByteForByte) {
-    for (const testing::OddValues &c : testing::oddValueCases()) {
+    for (const test::OddValues &c : test::oddValueCases()) {
         SCOPED_TRACE(c.what);
-        expectSavedAsLoaded(blockOf(testing::oddSettings(c, {})));
+        expectSavedAsLoaded(blockOf(test::oddSettings(c, {})));
     }
 }
 
 TEST_F(LoadedModuleBlock, AHostWhoseLoadAnswersOneGetsTheWholeBlock) {
-    host::registerService(GLOBAL_ENVELOPE_HANDLER, &testing::envelopesAnsweringOne());
+    host::registerService(GLOBAL_ENVELOPE_HANDLER, &test::envelopesAnsweringOne());
     ShaderOps scratch{};
     ASSERT_EQ(test::enterShaderServer(1, host::globalLookup, &scratch), serverOk);
-    const std::vector<uint8_t> block = blockOf(testing::sampleSettings(2, {}));
+    const std::vector<uint8_t> block = blockOf(test::sampleSettings(2, {}));
     test::Instance instance;
     std::size_t consumed = 0;
     EXPECT_EQ(test::loadInstance(instance.get(), block, &consumed), 0);
@@ -81,8 +81,8 @@ TEST_F(LoadedModuleBlock, AHostWhoseLoadAnswersOneGetsTheWholeBlock) {
 // Rendering takes every stored value as it comes: nothing faults (the
 // sanitizer builds watch) and no channel turns into something other than a number.
 TEST_F(LoadedModuleBlock, OddValuesRenderToNumbers) {
-    const testing::OddValues &all = testing::oddValueCases().back();
-    SettingsData settings = testing::oddSettings(all, {});
+    const test::OddValues &all = test::oddValueCases().back();
+    SettingsData settings = test::oddSettings(all, {});
     settings.linkRole = roleMaster; // so that the instance computes its own source values
     test::Instance instance;
     const std::vector<uint8_t> block = blockOf(settings);

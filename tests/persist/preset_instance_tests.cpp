@@ -17,8 +17,8 @@
 namespace tintaro {
 namespace {
 
-using testing::InstanceTest;
-using testing::snapshot;
+using test::InstanceTest;
+using test::snapshot;
 
 using PresetInstance = InstanceTest;
 
@@ -30,13 +30,13 @@ TEST_F(PresetInstance, NewInstanceHoldsTheDefaultSettings) {
 }
 
 TEST_F(PresetInstance, ApplyThenCaptureGivesTheSameBytes) {
-    SettingsData settings = testing::sampleSettings(4, {0, 3, 6, 12, 18});
+    SettingsData settings = test::sampleSettings(4, {0, 3, 6, 12, 18});
     const std::vector<uint8_t> bytes = format::encodePreset(settings);
     SettingsData decoded;
     std::string error;
     ASSERT_TRUE(format::decodePreset(bytes, decoded, error)) << error;
 
-    ShaderInstance &record = instanceWith(testing::sampleSettings(2, {1, 3}));
+    ShaderInstance &record = instanceWith(test::sampleSettings(2, {1, 3}));
     static EnvelopeDescriptor descriptor{};
     record.settings.envelopes[3].descriptor = &descriptor;
     record.settings.envelopes[5].descriptor = &descriptor;
@@ -71,9 +71,9 @@ TEST_F(PresetInstance, EnvelopesCarryTheirWordsAndKeys) {
 }
 
 TEST_F(PresetInstance, AppliedValuesAreKeptAsGiven) {
-    for (const testing::OddValues &c : testing::oddValueCases()) {
+    for (const test::OddValues &c : test::oddValueCases()) {
         SCOPED_TRACE(c.what);
-        SettingsData settings = testing::oddSettings(c, {2, 18});
+        SettingsData settings = test::oddSettings(c, {2, 18});
         const std::vector<uint8_t> bytes = format::encodePreset(settings);
         settings.version = 3; // not used: an applied record is current
         ShaderInstance &record = instanceWith(settings);
@@ -83,7 +83,7 @@ TEST_F(PresetInstance, AppliedValuesAreKeptAsGiven) {
 }
 
 TEST_F(PresetInstance, KeysTheServiceTurnsDownDoNotStopThePreset) {
-    const SettingsData good = testing::sampleSettings(2, {0, 9, 18}); // 0, 1 and 3 keys
+    const SettingsData good = test::sampleSettings(2, {0, 9, 18}); // 0, 1 and 3 keys
     SettingsData nanTime = good;
     nanTime.envelopes[18]->keys[1].keyReal1 = std::numeric_limits<double>::quiet_NaN();
     SettingsData withoutFirstKey = good, withoutLastKey = good, withoutNanKey = good;
@@ -93,7 +93,7 @@ TEST_F(PresetInstance, KeysTheServiceTurnsDownDoNotStopThePreset) {
     struct Case {
         const char *what;
         const SettingsData &settings;
-        testing::EnvelopeFaults faults;
+        test::EnvelopeFaults faults;
         bool answersOne; // instead of the faults
         const SettingsData &expected;
     };
@@ -105,9 +105,9 @@ TEST_F(PresetInstance, KeysTheServiceTurnsDownDoNotStopThePreset) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ShaderInstance &record = instanceWith(testing::sampleSettings(3, {4, 18}));
+        ShaderInstance &record = instanceWith(test::sampleSettings(3, {4, 18}));
         services.envelopes =
-            c.answersOne ? &testing::envelopesAnsweringOne() : &testing::faultyEnvelopes(c.faults);
+            c.answersOne ? &test::envelopesAnsweringOne() : &test::faultyEnvelopes(c.faults);
         ASSERT_TRUE(applySettings(c.settings, record.settings));
         services.envelopes = &host::envelopeService();
         EXPECT_EQ(format::encodePreset(captureSettings(record.settings)),
@@ -119,25 +119,25 @@ TEST_F(PresetInstance, RefusedSettingsLeaveTheRecordAsItWas) {
     struct Case {
         const char *what;
         SettingsData settings;
-        testing::EnvelopeFaults faults;
+        test::EnvelopeFaults faults;
     };
-    const SettingsData good = testing::sampleSettings(2, {0, 9, 18}); // 0, 1 and 3 keys
+    const SettingsData good = test::sampleSettings(2, {0, 9, 18}); // 0, 1 and 3 keys
     SettingsData noKeys = good;
     noKeys.keys.clear();
     SettingsData tooManyKeys = good;
-    tooManyKeys.keys.resize(maxMorphKeys + 1, testing::patternKey(1));
+    tooManyKeys.keys.resize(maxMorphKeys + 1, test::patternKey(1));
     const Case cases[] = {
         {"no key", noKeys, {}},
         {"1025 keys", tooManyKeys, {}},
         {"first envelope cannot be made", good, {.create = 0}},
         {"last envelope cannot be made", good, {.create = 2}},
     };
-    ShaderInstance &record = instanceWith(testing::sampleSettings(3, {4, 18}));
-    const testing::RecordSnapshot before = snapshot(record);
+    ShaderInstance &record = instanceWith(test::sampleSettings(3, {4, 18}));
+    const test::RecordSnapshot before = snapshot(record);
     const std::size_t envelopesBefore = host::liveEnvelopeCount();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        services.envelopes = &testing::faultyEnvelopes(c.faults);
+        services.envelopes = &test::faultyEnvelopes(c.faults);
         EXPECT_FALSE(applySettings(c.settings, record.settings));
         services.envelopes = &host::envelopeService();
         EXPECT_EQ(snapshot(record), before);

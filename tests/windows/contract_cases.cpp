@@ -11,7 +11,7 @@
 
 #include "tests/windows/windows_host.h"
 
-namespace wintest {
+namespace tintaro::test {
 
 namespace {
 
@@ -693,4 +693,4 @@ void blockCases(const Module &module, const std::string &folder) {
     check(saveInstance(module, loaded.get()) == bytes, "a key count of 1025 is refused");
 }
 
-} // namespace wintest
+} // namespace tintaro::test

@@ -8,7 +8,7 @@
 
 #include "tests/windows/windows_host.h"
 
-namespace wintest {
+namespace tintaro::test {
 
 namespace {
 
@@ -88,13 +88,13 @@ bool insideModule(const void *address, HMODULE module) {
            owner == module;
 }
 
-} // namespace wintest
+} // namespace tintaro::test
 
 namespace {
 
 // Loads the module at path and finds its descriptor and servers.
-bool loadModule(const std::string &path, wintest::Module &module) {
-    using namespace wintest;
+bool loadModule(const std::string &path, tintaro::test::Module &module) {
+    using namespace tintaro::test;
     module.handle = LoadLibraryA(path.c_str());
     if (module.handle == nullptr) {
         std::printf("cannot load %s (error %lu)\n", path.c_str(), GetLastError());
@@ -110,7 +110,7 @@ bool loadModule(const std::string &path, wintest::Module &module) {
 }
 
 int timeEvaluate(int count, char **paths) {
-    using namespace wintest;
+    using namespace tintaro::test;
     for (int i = 0; i < count; ++i) {
         Module module;
         if (!loadModule(paths[i], module)) return 1;
@@ -127,7 +127,7 @@ int timeEvaluate(int count, char **paths) {
 } // namespace
 
 int main(int argc, char **argv) {
-    using namespace wintest;
+    using namespace tintaro::test;
     if (argc >= 2 && std::strcmp(argv[1], "--time") == 0) {
         if (argc == 2) {
             std::printf("usage: tintaro-windows-host --time MODULE...\n");

@@ -9,7 +9,7 @@
 #include "persist/format/preset_file.h"
 #include "tests/windows/windows_host.h"
 
-namespace wintest {
+namespace tintaro::test {
 
 namespace {
 
@@ -234,4 +234,4 @@ void presetFileCases(const Module &module, const std::string &folder) {
     wideNameCases(folder);
 }
 
-} // namespace wintest
+} // namespace tintaro::test

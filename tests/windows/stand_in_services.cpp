@@ -6,7 +6,7 @@
 
 #include "tests/windows/windows_host.h"
 
-namespace wintest {
+namespace tintaro::test {
 
 Hidden hidden;
 
@@ -262,4 +262,4 @@ int32_t loadInstance(const Module &module, void *instance, const std::vector<uin
     return result;
 }
 
-} // namespace wintest
+} // namespace tintaro::test

@@ -16,7 +16,7 @@
 
 #include "core/host_abi.h"
 
-namespace wintest {
+namespace tintaro::test {
 
 // Records one result; a failure is printed with what.
 void check(bool ok, const std::string &what);
@@ -91,4 +91,4 @@ void presetFileCases(const Module &module, const std::string &folder);
 // The best of five runs of evaluate over made-up samples, in nanoseconds per call.
 double evaluateNanoseconds(const Module &module);
 
-} // namespace wintest
+} // namespace tintaro::test

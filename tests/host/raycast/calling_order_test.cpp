@@ -112,8 +112,8 @@ constexpr const char *twoSurfaces = R"({
 // renderer (and so cleanup and destroy) is gone when this returns.
 uint64_t recordFrames(int frames) {
     recorder = Recorder{};
-    recorder.real = &testing::moduleOps();
-    const Scene scene = testing::sceneFrom(twoSurfaces);
+    recorder.real = &test::moduleOps();
+    const Scene scene = test::sceneFrom(twoSurfaces);
     Renderer renderer(scene, recordingOps);
     EXPECT_TRUE(renderer.start().ok());
     Image image;

@@ -10,14 +10,14 @@ namespace tintaro::host {
 namespace {
 
 TEST(RenderLimits, NestedMirrorsAndGlassStopAtTheRayBudget) {
-    const Scene scene = testing::sceneFrom(R"({
+    const Scene scene = test::sceneFrom(R"({
       "camera": {"position": [0, 0, 0], "target": [0, 0, -1]}, "maxDepth": 16,
       "surfaces": [{"name": "glass", "reflectivity": 0.5, "transparency": 0.5,
                     "shader": {"settings": {}}}],
       "objects": [{"type": "sphere", "surface": "glass", "radius": 1},
                   {"type": "sphere", "surface": "glass", "radius": 2},
                   {"type": "sphere", "surface": "glass", "radius": 3}]})");
-    Renderer renderer(scene, testing::moduleOps());
+    Renderer renderer(scene, test::moduleOps());
     ASSERT_TRUE(renderer.start().ok());
     Image image;
     renderer.renderFrame(0, 4, 4, image);
@@ -29,11 +29,11 @@ TEST(RenderLimits, NestedMirrorsAndGlassStopAtTheRayBudget) {
 }
 
 TEST(RenderLimits, ShallowScenesStayWithinTheBudget) {
-    const Scene scene = testing::sceneFrom(R"({
+    const Scene scene = test::sceneFrom(R"({
       "camera": {"position": [0, 0, 0], "target": [0, 0, -1]}, "maxDepth": 4,
       "surfaces": [{"name": "glass", "reflectivity": 0.5, "transparency": 0.5}],
       "objects": [{"type": "sphere", "surface": "glass", "radius": 1}]})");
-    Renderer renderer(scene, testing::moduleOps());
+    Renderer renderer(scene, test::moduleOps());
     ASSERT_TRUE(renderer.start().ok());
     Image image;
     renderer.renderFrame(0, 4, 4, image);

@@ -141,7 +141,7 @@ std::string caseScene(const PixelCase &c) {
 
 TEST(Pixels, CentreShowsTheShadedValue) {
     for (const PixelCase &c : pixelCases()) {
-        const Image image = testing::render(caseScene(c), side, side);
+        const Image image = test::render(caseScene(c), side, side);
         EXPECT_EQ(pixelAt(image, centre, centre), c.centre) << c.name;
     }
 }
@@ -161,7 +161,7 @@ TEST(Pixels, EnvelopesAnimateOverFrames) {
         Rgb centre;
     } frames[] = {{0, {0, 0, 255}}, {15, {128, 0, 128}}, {30, {255, 0, 0}}, {45, {255, 0, 0}}};
     for (const auto &f : frames)
-        EXPECT_EQ(pixelAt(testing::render(opacity, side, side, f.frame), centre, centre), f.centre)
+        EXPECT_EQ(pixelAt(test::render(opacity, side, side, f.frame), centre, centre), f.centre)
             << f.frame;
 
     // Dynamic morph halfway between two keys: each colour byte is the truncated mean.
@@ -172,7 +172,7 @@ TEST(Pixels, EnvelopesAnimateOverFrames) {
                               "keys": [{"color": [{"position": 50, "color": [0, 0, 1]}]},
                                        {"color": [{"position": 50, "color": [201, 100, 50]}]}]}}})",
                   R"(, "fps": 10)");
-    EXPECT_EQ(pixelAt(testing::render(morph, side, side, 10), centre, centre), (Rgb{100, 50, 25}));
+    EXPECT_EQ(pixelAt(test::render(morph, side, side, 10), centre, centre), (Rgb{100, 50, 25}));
 }
 
 // A frame comes out the same whether the render starts at it or reaches it,
@@ -180,27 +180,27 @@ TEST(Pixels, EnvelopesAnimateOverFrames) {
 TEST(Pixels, AFrameDoesNotDependOnTheFramesBeforeIt) {
     const auto text = readTextFile(TINTARO_SOURCE_DIR "/examples/envelopes.json");
     ASSERT_TRUE(text.ok()) << describe(text.error());
-    const Scene scene = testing::sceneFrom(*text);
+    const Scene scene = test::sceneFrom(*text);
     Image fromStart, alone;
     {
-        Renderer renderer(scene, testing::moduleOps());
+        Renderer renderer(scene, test::moduleOps());
         ASSERT_TRUE(renderer.start().ok());
         for (int frame = 0; frame <= 7; ++frame)
             renderer.renderFrame(frame, 24, 18, fromStart);
     }
-    Renderer renderer(scene, testing::moduleOps());
+    Renderer renderer(scene, test::moduleOps());
     ASSERT_TRUE(renderer.start().ok());
     renderer.renderFrame(7, 24, 18, alone);
     EXPECT_EQ(alone.rgb, fromStart.rgb);
 }
 
 TEST(Pixels, BackgroundAndUnshadedSurfacesAreUntouched) {
-    const Image image = testing::render(
+    const Image image = test::render(
         sceneWith(R"({"name": "s", "color": [0.2, 0.4, 0.6], "luminosity": 1, "diffuse": 0})"),
         side, side);
     EXPECT_EQ(pixelAt(image, centre, centre), (Rgb{51, 102, 153}));
     EXPECT_EQ(pixelAt(image, 0, 0), (Rgb{255, 255, 0})); // the plane fills the corners
-    const Image empty = testing::render(R"({"background": [0.2, 0.8, 0.4]})", 8, 6);
+    const Image empty = test::render(R"({"background": [0.2, 0.8, 0.4]})", 8, 6);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(pixelAt(empty, x, y), (Rgb{51, 204, 102}));
@@ -211,7 +211,7 @@ TEST(Pixels, DemoSceneRendersSomethingOfEveryKind) {
     // shader, and the picture is not one flat colour.
     const auto demo = demoScene();
     ASSERT_TRUE(demo.ok()) << describe(demo.error());
-    const Image image = testing::render(*demo, 64, 48);
+    const Image image = test::render(*demo, 64, 48);
     std::set<int> colours;
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x) {

@@ -8,7 +8,9 @@
 #include "host/raycast/renderer.h"
 #include "host/scene/scene_parse.h"
 
-namespace tintaro::host::testing {
+namespace tintaro::test {
+
+using namespace tintaro::host;
 
 const ShaderOps &moduleOps() {
     static Result<ShaderServer> server = [] {
@@ -42,4 +44,4 @@ Image render(const Scene &scene, int width, int height, int frame) {
     return image;
 }
 
-} // namespace tintaro::host::testing
+} // namespace tintaro::test

@@ -8,7 +8,10 @@
 #include "host/image/png_writer.h"
 #include "host/scene/scene.h"
 
-namespace tintaro::host::testing {
+namespace tintaro::test {
+
+using host::Image;
+using host::Scene;
 
 // The shader operations of the built tintaro.p; fails the test run if it cannot load.
 const ShaderOps &moduleOps();
@@ -21,4 +24,4 @@ Image render(std::string_view text, int width, int height, int frame = 0);
 // Renders one frame of scene at width x height with the module.
 Image render(const Scene &scene, int width, int height, int frame = 0);
 
-} // namespace tintaro::host::testing
+} // namespace tintaro::test

@@ -23,7 +23,7 @@ void put(const std::string &path, std::span<const uint8_t> bytes) {
 }
 
 TEST(PresetIo, TheHostReadsAPresetAsTheCodecDoes) {
-    const std::vector<uint8_t> sound = format::encodePreset(testing::sampleSettings(3, {0, 7, 18}));
+    const std::vector<uint8_t> sound = format::encodePreset(test::sampleSettings(3, {0, 7, 18}));
     std::vector<uint8_t> trailing = sound;
     trailing.insert(trailing.end(), {1, 2, 3});
     std::vector<uint8_t> badMagic = sound;

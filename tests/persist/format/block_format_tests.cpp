@@ -27,7 +27,7 @@ bool decode(std::span<const uint8_t> bytes, SettingsData &out, BlockLayout &layo
 }
 
 TEST(BlockFormat, SettingsPartRoundTripsAndStopsAtTheEnvelopes) {
-    const SettingsData settings = testing::sampleSettings(3, {});
+    const SettingsData settings = test::sampleSettings(3, {});
     std::vector<uint8_t> bytes = format::encodeBlockSettings(settings);
     ASSERT_EQ(bytes.size(), 505u + 3 * 360);
     bytes.push_back(0); // first presence byte
@@ -55,7 +55,7 @@ TEST(BlockFormat, WholeBlockPlacesPresenceBytesAndEnvelopeData) {
 TEST(BlockFormat, VersionsBelow200CarryOnlyTheFixedPart) {
     for (int32_t version : {150, 199, 0, -1, INT32_MIN}) {
         SCOPED_TRACE(version);
-        SettingsData stored = testing::sampleSettings(1, {});
+        SettingsData stored = test::sampleSettings(1, {});
         stored.version = version;
         std::vector<uint8_t> bytes = format::encodeBlockSettings(stored);
         bytes.resize(497);
@@ -73,7 +73,7 @@ TEST(BlockFormat, VersionsBelow200CarryOnlyTheFixedPart) {
 }
 
 TEST(BlockFormat, DamagedSettingsAreRefusedAndLeaveTheTargetAlone) {
-    const std::vector<uint8_t> base = format::encodeBlockSettings(testing::sampleSettings(2, {}));
+    const std::vector<uint8_t> base = format::encodeBlockSettings(test::sampleSettings(2, {}));
     std::vector<std::vector<uint8_t>> cases;
     for (int32_t count : {0, -1, 1025, INT32_MIN, INT32_MAX, 3}) {
         std::vector<uint8_t> bytes = base;
@@ -82,7 +82,7 @@ TEST(BlockFormat, DamagedSettingsAreRefusedAndLeaveTheTargetAlone) {
     }
     for (std::size_t length = 0; length < base.size(); ++length)
         cases.emplace_back(base.data(), base.data() + length);
-    const SettingsData previous = testing::sampleSettings(1, {4});
+    const SettingsData previous = test::sampleSettings(1, {4});
     for (const std::vector<uint8_t> &bytes : cases) {
         SCOPED_TRACE(bytes.size());
         SettingsData target = previous;

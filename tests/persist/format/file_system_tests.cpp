@@ -20,7 +20,7 @@
 #include "tests/persist/format/sample_settings.h"
 #include "tests/persist/format/scratch_folder.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 namespace {
 
 using format::files::Step;
@@ -177,4 +177,4 @@ TEST(FileSystem, AReplacedFileKeepsItsAttributes) {
 #endif
 
 } // namespace
-} // namespace tintaro::testing
+} // namespace tintaro::test

@@ -10,9 +10,9 @@ namespace tintaro {
 namespace {
 
 TEST(OddValues, BothCodecsGiveBackTheBytesTheyRead) {
-    for (const testing::OddValues &c : testing::oddValueCases()) {
+    for (const test::OddValues &c : test::oddValueCases()) {
         SCOPED_TRACE(c.what);
-        const SettingsData settings = testing::oddSettings(c, {0, 18});
+        const SettingsData settings = test::oddSettings(c, {0, 18});
 
         const std::vector<uint8_t> preset = format::encodePreset(settings);
         SettingsData fromPreset;

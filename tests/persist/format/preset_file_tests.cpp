@@ -55,7 +55,7 @@ class PresetFile : public ::testing::Test {
 TEST_F(PresetFile, WrittenFileReadsBackAndReplacesTheOldOne) {
     const std::string file = path("red.tnx");
     put(file, std::vector<uint8_t>(5000, 0x55));
-    const SettingsData settings = testing::sampleSettings(4, {1, 12, 18});
+    const SettingsData settings = test::sampleSettings(4, {1, 12, 18});
     std::string error;
     ASSERT_TRUE(format::writePresetFile(file, settings, error)) << error;
     EXPECT_EQ(contents(file), format::encodePreset(settings));
@@ -77,7 +77,7 @@ TEST_F(PresetFile, FailedReadsNameTheFileAndLeaveTheTargetAlone) {
     const std::string directory = path("folder.tnx");
     fs::create_directory(directory);
 
-    const SettingsData previous = testing::sampleSettings(2, {3});
+    const SettingsData previous = test::sampleSettings(2, {3});
     for (const std::string &file : {damaged, huge, missing, directory}) {
         SCOPED_TRACE(file);
         SettingsData target = previous;
@@ -90,7 +90,7 @@ TEST_F(PresetFile, FailedReadsNameTheFileAndLeaveTheTargetAlone) {
 
 TEST_F(PresetFile, FailedWritesKeepTheOldFile) {
     const std::string file = path("keep.tnx");
-    const std::vector<uint8_t> old = format::encodePreset(testing::sampleSettings(1, {}));
+    const std::vector<uint8_t> old = format::encodePreset(test::sampleSettings(1, {}));
     put(file, old);
     SettingsData noKeys = defaultSettings();
     noKeys.keys.clear();
@@ -109,7 +109,7 @@ TEST_F(PresetFile, FailedWritesKeepTheOldFile) {
     rlimit small = saved;
     small.rlim_cur = 600;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = format::writePresetFile(file, testing::sampleSettings(3, {0}), error);
+    const bool written = format::writePresetFile(file, test::sampleSettings(3, {0}), error);
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_FALSE(written);
     EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
@@ -133,7 +133,7 @@ TEST_F(PresetFile, ReplacedFilesKeepTheirPermissionBits) {
     const fs::perms modes[] = {owner_read | owner_write, owner_read | owner_write | group_read,
                                owner_all | group_read | group_exec | others_read,
                                owner_read | owner_write | set_gid};
-    const SettingsData settings = testing::sampleSettings(2, {5});
+    const SettingsData settings = test::sampleSettings(2, {5});
     for (const fs::perms mode : modes) {
         SCOPED_TRACE(static_cast<int>(mode));
         const std::string file = path("mode.tnx");
@@ -179,7 +179,7 @@ TEST_F(PresetFile, SymbolicLinksAreWrittenThrough) {
     int seed = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const SettingsData settings = testing::sampleSettings(1 + seed++ % 3, {2});
+        const SettingsData settings = test::sampleSettings(1 + seed++ % 3, {2});
         std::string error;
         ASSERT_TRUE(format::writePresetFile(path(c.link), settings, error)) << error;
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(directory_ / c.link)));
@@ -228,7 +228,7 @@ bool writeWithoutFolderAccess(const fs::path &directory, const fs::path &file,
 
 bool writeSample(const std::string &file) {
     std::string error;
-    return format::writePresetFile(file, testing::sampleSettings(3, {0, 18}), error);
+    return format::writePresetFile(file, test::sampleSettings(3, {0, 18}), error);
 }
 
 // A folder that takes no new file cannot take a replacement either: the
@@ -242,8 +242,7 @@ TEST_F(PresetFile, AFolderThatCannotBeWrittenIsNamedAndTheFileKept) {
     const ino_t inode = inodeOf(file);
     EXPECT_TRUE(writeWithoutFolderAccess(directory_, file, [](const std::string &name) {
         std::string error;
-        const bool written =
-            format::writePresetFile(name, testing::sampleSettings(3, {0, 18}), error);
+        const bool written = format::writePresetFile(name, test::sampleSettings(3, {0, 18}), error);
         return !written && error == name + ": its folder '" +
                                         fs::path(name).parent_path().string() +
                                         "' is not writable (Permission denied), so the file "
@@ -262,7 +261,7 @@ TEST_F(PresetFile, AReadOnlyFileIsRefusedForEveryUser) {
     put(file.string(), old);
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     std::string error;
-    EXPECT_FALSE(format::writePresetFile(file.string(), testing::sampleSettings(1, {}), error));
+    EXPECT_FALSE(format::writePresetFile(file.string(), test::sampleSettings(1, {}), error));
     EXPECT_EQ(error, file.string() + ": the file is read-only");
     if (::geteuid() == 0) {
         // As nobody, a file of root's that nobody may write (0644), in a folder nobody may write
@@ -275,7 +274,7 @@ TEST_F(PresetFile, AReadOnlyFileIsRefusedForEveryUser) {
             std::string reason;
             const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
             const bool written =
-                format::writePresetFile(file.string(), testing::sampleSettings(1, {}), reason);
+                format::writePresetFile(file.string(), test::sampleSettings(1, {}), reason);
             ::_exit(dropped && !written && reason == file.string() + ": the file is read-only" ? 0
                                                                                                : 1);
         }
@@ -300,7 +299,7 @@ TEST_F(PresetFile, AReplacedFileKeepsItsOwner) {
     EXPECT_EQ(info.st_uid, 65534u);
     EXPECT_EQ(info.st_gid, 65534u);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(contents(file.string()), format::encodePreset(testing::sampleSettings(3, {0, 18})));
+    EXPECT_EQ(contents(file.string()), format::encodePreset(test::sampleSettings(3, {0, 18})));
 }
 
 // Devices and FIFOs are written in place, never replaced by a file, also
@@ -314,7 +313,7 @@ TEST_F(PresetFile, DevicesAndFifosAreWrittenNotReplaced) {
     const bool throughPipe = writeSample(fifo);
     reader.join();
     EXPECT_TRUE(throughPipe);
-    EXPECT_EQ(piped, format::encodePreset(testing::sampleSettings(3, {0, 18})));
+    EXPECT_EQ(piped, format::encodePreset(test::sampleSettings(3, {0, 18})));
     EXPECT_TRUE(fs::is_fifo(fifo));
 
     if (::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
@@ -323,14 +322,14 @@ TEST_F(PresetFile, DevicesAndFifosAreWrittenNotReplaced) {
     fs::create_symlink("null", directory_ / "to-null.tnx");
     EXPECT_TRUE(writeSample(null));
     EXPECT_TRUE(writeSample(path("to-null.tnx")));
-    EXPECT_FALSE(format::writePresetFile(full, testing::sampleSettings(1, {}), error));
+    EXPECT_FALSE(format::writePresetFile(full, test::sampleSettings(1, {}), error));
     EXPECT_EQ(error, full + ": cannot be written: No space left on device");
     EXPECT_TRUE(fs::is_character_file(null));
     EXPECT_TRUE(fs::is_character_file(full));
     EXPECT_TRUE(fs::is_symlink(directory_ / "to-null.tnx"));
     EXPECT_EQ(fileCount(), 4u);
     // Reading one is refused, never waited on.
-    SettingsData target = testing::sampleSettings(1, {});
+    SettingsData target = test::sampleSettings(1, {});
     EXPECT_FALSE(format::readPresetFile(fifo, target, error));
     EXPECT_EQ(error, fifo + ": is not a regular file");
 }

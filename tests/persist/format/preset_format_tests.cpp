@@ -27,11 +27,11 @@ TEST(PresetFormat, SizesFollowKeysAndEnvelopes) {
         std::size_t bytes;
     };
     SettingsData twoKeys = defaultSettings();
-    twoKeys.keys.push_back(testing::patternKey(1));
+    twoKeys.keys.push_back(test::patternKey(1));
     SettingsData emptyEnvelope = defaultSettings();
-    emptyEnvelope.envelopes[4] = testing::sampleEnvelope(0, 1);
+    emptyEnvelope.envelopes[4] = test::sampleEnvelope(0, 1);
     SettingsData threeKeyEnvelope = defaultSettings();
-    threeKeyEnvelope.envelopes[18] = testing::sampleEnvelope(3, 1);
+    threeKeyEnvelope.envelopes[18] = test::sampleEnvelope(3, 1);
     const Case cases[] = {
         {"one key, no envelope", defaultSettings(), 945},
         {"two keys", twoKeys, 945 + 360},
@@ -45,7 +45,7 @@ TEST(PresetFormat, SizesFollowKeysAndEnvelopes) {
 }
 
 TEST(PresetFormat, FieldsSitAtTheirOffsets) {
-    SettingsData settings = testing::sampleSettings(2, {0});
+    SettingsData settings = test::sampleSettings(2, {0});
     settings.version = 123;
     const std::vector<uint8_t> bytes = encodePreset(settings);
     EXPECT_EQ(std::memcmp(bytes.data(), "TNXD", 4), 0);
@@ -94,7 +94,7 @@ TEST(PresetFormat, PresenceWordAboveZeroMeansPresent) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.word);
         SettingsData settings = defaultSettings();
-        if (c.present) settings.envelopes[0] = testing::sampleEnvelope(2, 3);
+        if (c.present) settings.envelopes[0] = test::sampleEnvelope(2, 3);
         std::vector<uint8_t> bytes = encodePreset(settings);
         putI32(bytes, firstPresenceOffset, c.word);
         SettingsData decoded;
@@ -108,7 +108,7 @@ TEST(PresetFormat, PresenceWordAboveZeroMeansPresent) {
 }
 
 TEST(PresetFormat, RoundTripIsByteIdentical) {
-    const SettingsData settings = testing::sampleSettings(3, {0, 5, 6, 11, 17, 18});
+    const SettingsData settings = test::sampleSettings(3, {0, 5, 6, 11, 17, 18});
     const std::vector<uint8_t> bytes = encodePreset(settings);
     SettingsData decoded;
     std::string error;
@@ -144,7 +144,7 @@ struct Damage {
 };
 
 // A preset of two keys and envelopes in slots 0 (no key) and 3 (one key) and 18 (three keys).
-std::vector<uint8_t> damageBase() { return encodePreset(testing::sampleSettings(2, {0, 3, 18})); }
+std::vector<uint8_t> damageBase() { return encodePreset(test::sampleSettings(2, {0, 3, 18})); }
 
 std::vector<Damage> damagedPresets() {
     const std::vector<uint8_t> base = damageBase();
@@ -176,7 +176,7 @@ std::vector<Damage> damagedPresets() {
 }
 
 TEST(PresetFormat, DamagedPresetsAreRefusedWholeAndLeaveTheTargetAlone) {
-    const SettingsData previous = testing::sampleSettings(1, {7});
+    const SettingsData previous = test::sampleSettings(1, {7});
     const std::vector<uint8_t> previousBytes = encodePreset(previous);
     for (const Damage &damage : damagedPresets()) {
         SCOPED_TRACE(std::string(damage.what) + ", " + std::to_string(damage.bytes.size()) +

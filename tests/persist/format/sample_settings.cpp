@@ -4,7 +4,7 @@
 #include <climits>
 #include <limits>
 
-namespace tintaro::testing {
+namespace tintaro::test {
 
 MorphKey patternKey(int seed) {
     MorphKey key{};
@@ -134,4 +134,4 @@ SettingsData oddSettings(const OddValues &c, const std::vector<int> &envelopeSlo
     return settings;
 }
 
-} // namespace tintaro::testing
+} // namespace tintaro::test

@@ -6,7 +6,7 @@
 
 #include "core/settings_model.h"
 
-namespace tintaro::testing {
+namespace tintaro::test {
 
 // A key whose bytes follow a pattern picked by seed; positions stay in 0..100
 // and active flags in 0..1, as the panel would leave them.
@@ -30,4 +30,4 @@ const std::vector<OddValues> &oddValueCases();
 // sampleSettings(3, envelopeSlots) with version 210 and the odd values of c.
 SettingsData oddSettings(const OddValues &c, const std::vector<int> &envelopeSlots);
 
-} // namespace tintaro::testing
+} // namespace tintaro::test

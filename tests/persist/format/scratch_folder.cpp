@@ -18,7 +18,7 @@
 #include <cstdlib>
 #endif
 
-namespace tintaro::testing {
+namespace tintaro::test {
 
 namespace {
 
@@ -202,4 +202,4 @@ bool setReadOnly(const std::string &path, bool readOnly) {
 #endif
 }
 
-} // namespace tintaro::testing
+} // namespace tintaro::test

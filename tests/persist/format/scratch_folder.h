@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tintaro::testing {
+namespace tintaro::test {
 
 // The platform's folder separator.
 #ifdef _WIN32
@@ -40,4 +40,4 @@ std::vector<uint8_t> contentsOf(const std::string &path);
 // Sets or clears write permission: the mode's write bits, or the read-only attribute.
 bool setReadOnly(const std::string &path, bool readOnly);
 
-} // namespace tintaro::testing
+} // namespace tintaro::test
