@@ -368,6 +368,9 @@ struct Graph : KindDefaults {
   private:
     Range rangeNow() const { return frozen ? *frozen : fit(); }
     Range fit() const;
+    // Outlines of keys [from, to) in one colour.
+    void outlines(Painter &painter, Rgb color, Rect a, const Range &range, std::size_t from,
+                  std::size_t to) const;
     std::optional<Range> frozen;
     bool dragging = false;
 };
