@@ -213,6 +213,7 @@ void PanelRecord::focusNext(bool backwards) {
 
 void PanelRecord::mouseDown(int px, int py, int clicks) {
     dirty = true;
+    layoutBar(); // the client area may have changed since the last redraw
     if (overlay_ != nullptr) {
         Control *owner = overlay_;
         overlay_ = nullptr;

@@ -89,11 +89,12 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     // The index-th control whose label, blanks trimmed, is label.
     Control *find(std::string_view label, int index);
     const BarButton *findBarButton(std::string_view label) const;
+    // Places the bar's buttons below the client area as it is now.
+    void layoutBar();
     // A control is going away: forget every reference to it.
     void forget(Control *control);
 
   private:
-    void layoutBar();
     void setFocus(Control *control, int part);
     void focusNext(bool backwards);
     void paintBar(tintaro::host::toolkit::Painter &painter);

@@ -123,6 +123,28 @@ TEST_F(Scripts, SnapshotOnCloseKeepsThePanelAsItWasLeft) {
     fs::remove(shot);
 }
 
+int draws = 0;
+void countDraw(PanelHandle) { ++draws; }
+
+// A long script must not pay a full redraw per step: the panel is drawn
+// when it opens and for each snapshot, never in between.
+TEST_F(Scripts, StepsDrawOnlyForASnapshot) {
+    sample.services.setAttribute(sample.panel, panelDrawCallback,
+                                 reinterpret_cast<void *>(&countDraw));
+    std::string steps;
+    for (int i = 0; i < 25; ++i)
+        steps += "click \"Check\"\nkey tab\ntype 1\n";
+    draws = 0;
+    EXPECT_EQ(openWithScript(sample.panel, steps + "ok"), 1);
+    EXPECT_EQ(draws, 1);
+    const fs::path shot = fs::temp_directory_path() / "toolkit_steps_shot.png";
+    draws = 0;
+    EXPECT_EQ(openWithScript(sample.panel, steps + "snapshot " + shot.string() + "\nok"), 1);
+    EXPECT_EQ(toolkit::lastRun().reason(), "");
+    EXPECT_EQ(draws, 2);
+    fs::remove(shot);
+}
+
 TEST_F(Scripts, HeadlessWithoutAScriptClosesWithCancel) {
     EXPECT_TRUE(toolkit::useHeadless());
     EXPECT_EQ(sample.services.open(sample.panel, 7), 0);
