@@ -154,6 +154,13 @@ Result<ScriptStep> parseStep(std::string_view line) {
         step.target = std::move(*target);
         return finish();
     }
+    if (name == "hover") {
+        step.kind = ScriptStep::Kind::hover;
+        Result<ScriptTarget> target = parseTarget(tokens, at);
+        if (!target) return target.error();
+        step.target = std::move(*target);
+        return finish();
+    }
     if (name == "drag") {
         step.kind = ScriptStep::Kind::drag;
         Result<ScriptTarget> target = parseTarget(tokens, at);
@@ -293,6 +300,12 @@ class ScriptFrontEnd final : public FrontEnd {
             for (int i = 1; i <= moves && !panel.closing; ++i)
                 panel.mouseMove(x + step.dx * i / moves, y + step.dy * i / moves);
             if (!panel.closing) panel.mouseUp(x + step.dx, y + step.dy);
+            return {};
+        }
+        case Kind::hover: {
+            Result<Aim> aim = locate(panel, step.target);
+            if (!aim) return aim.error();
+            panel.hover(aim->x, aim->y);
             return {};
         }
         case Kind::type:

@@ -34,6 +34,7 @@ TEST_F(Scripts, CloseWithOkOrCancel) {
         {"click \"OK\"", 1},
         {"click Cancel", 0},
         {"# a comment\n\n  ok  ", 1},
+        {"hover File\nok", 1},
     };
     for (const auto &[steps, result] : cases) {
         EXPECT_EQ(openWithScript(sample.panel, steps), result) << steps;
@@ -55,6 +56,7 @@ TEST_F(Scripts, LinesThatDoNotParseAreNamedByNumber) {
         {"ok now", "s.txt:1: unexpected 'now'"},
         {"key", "s.txt:1: expects one key"},
         {"snapshot", "s.txt:1: expects text"},
+        {"hover", "s.txt:1: expects a target"},
     };
     for (const auto &[text, message] : cases) {
         const Result<void> used = toolkit::useScript(text, "s.txt");

@@ -119,6 +119,29 @@ TEST(CairoBackend, BadTextSpoilsNothingDrawnAfterIt) {
     }
 }
 
+// A file button's tooltip names its file in full; it shows where the
+// pointer rests and goes with a press.
+TEST_F(Snapshots, AFileButtonsTooltipShowsTheFullPath) {
+    setText(sample.file, "presets/../presets/warm.tnx");
+    const toolkit::Control &file = *toolkit::Control::from(sample.file);
+    const std::string full = (std::filesystem::current_path() / "presets" / "warm.tnx").string();
+    EXPECT_EQ(file.tooltip(), full);
+    EXPECT_EQ(toolkit::Control::from(sample.button)->tooltip(), "") << "a push button has none";
+    const Image plain = toolkit::snapshot(sample.panel);
+    const Rect a = file.area();
+    sample.panel->hover(a.x + 4, a.y + 4);
+    const Image tipped = toolkit::snapshot(sample.panel);
+    // The tip lies below the button, or above it at the bottom of the panel.
+    const Rect below{a.x, a.bottom() + 2, 60, 16}, above{a.x, a.y - 20, 60, 18};
+    EXPECT_TRUE(crop(plain, below) != crop(tipped, below) ||
+                crop(plain, above) != crop(tipped, above));
+    sample.panel->mouseDown(a.x + 4, a.y + 4, 1);
+    sample.panel->mouseUp(-1, -1);
+    EXPECT_EQ(crop(toolkit::snapshot(sample.panel), above), crop(plain, above))
+        << "gone on a press";
+    EXPECT_EQ(crop(toolkit::snapshot(sample.panel), below), crop(plain, below));
+}
+
 TEST_F(Snapshots, SaveAsPng) {
     const auto path = std::filesystem::temp_directory_path() / "toolkit_snapshot_test.png";
     const Result<void> saved = toolkit::saveSnapshot(sample.panel, path.string());
