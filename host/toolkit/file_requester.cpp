@@ -36,15 +36,24 @@ std::string grouped(std::size_t number) {
     return digits;
 }
 
-// The end of text that fits width, led by "..." when cut.
+// The end of text that fits width, led by "..." when cut. The width only
+// shrinks as the start moves right, so the start is searched by halves.
 std::string tailFitting(Panel &panel, const std::string &text, int width) {
     if (panel.measure(text).width <= width) return text;
-    for (std::size_t from = 1; from < text.size(); ++from) {
-        if ((static_cast<unsigned char>(text[from]) & 0xc0) == 0x80) continue;
-        std::string cut = "..." + text.substr(from);
-        if (panel.measure(cut).width <= width) return cut;
+    auto from = [&](std::size_t at) {
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80)
+            ++at; // not inside a character
+        return at;
+    };
+    std::size_t low = 1, high = text.size(); // "..." + text[high..] fits
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (panel.measure("..." + text.substr(from(middle))).width <= width)
+            high = middle;
+        else
+            low = middle + 1;
     }
-    return "...";
+    return "..." + text.substr(from(high));
 }
 
 struct Requester {

@@ -325,6 +325,13 @@ TEST_F(RequesterSeen, ShowsTheFolderItIsIn) {
     EXPECT_EQ(shown.folder.substr(shown.folder.size() - 20), inside.substr(inside.size() - 20));
     EXPECT_EQ(shown.noteText, "");
     EXPECT_EQ(inkIn(shown.note), 0);
+    // A folder too long for the line shows its end.
+    const fs::path deep = dir / std::string(120, 'd') / std::string(100, 'e');
+    fs::create_directories(deep);
+    request((deep / "*.tnx").string());
+    EXPECT_EQ(shown.folder.rfind("...", 0), 0u) << shown.folder;
+    EXPECT_EQ(shown.folder.substr(shown.folder.size() - 30), std::string(30, 'e'));
+    EXPECT_GT(shown.folder.size(), 40u);
 }
 
 // The first names in order are listed, and the cut is said.
