@@ -30,30 +30,36 @@ std::string joined(const std::string &folder, const std::string &name) {
 
 // 100000 as "100,000".
 std::string grouped(std::size_t number) {
-    std::string digits = std::to_string(number);
-    for (std::size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
+    const std::string digits = std::to_string(number);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
 }
 
 // The end of text that fits width, led by "..." when cut. The width only
 // shrinks as the start moves right, so the start is searched by halves.
 std::string tailFitting(Panel &panel, const std::string &text, int width) {
     if (panel.measure(text).width <= width) return text;
-    auto from = [&](std::size_t at) {
+    // "..." and text from at on, at moved off the inside of a character.
+    auto cut = [&](std::size_t at) {
         while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80)
-            ++at; // not inside a character
-        return at;
+            ++at;
+        std::string shown("...");
+        shown.append(text, at, std::string::npos);
+        return shown;
     };
-    std::size_t low = 1, high = text.size(); // "..." + text[high..] fits
+    std::size_t low = 1, high = text.size(); // cut(high) fits
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
-        if (panel.measure("..." + text.substr(from(middle))).width <= width)
+        if (panel.measure(cut(middle)).width <= width)
             high = middle;
         else
             low = middle + 1;
     }
-    return "..." + text.substr(from(high));
+    return cut(high);
 }
 
 struct Requester {
