@@ -2,10 +2,18 @@
 // kinds the settings panel uses, a 32 x 256 canvas drawn as 256 RGB boxes,
 // and a panel draw callback with rules and texts. Dragging redraws this
 // once per mouse move, so it should stay well under a frame.
+//
+// Also: scripted steps on that panel (a script may run thousands), and
+// opening the envelope editor on envelopes of up to a million keys, the
+// most a preset holds.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
+#include <string>
 
+#include "host/services/envelope_service.h"
+#include "host/toolkit/envelope_editor.h"
 #include "host/toolkit/toolkit.h"
 
 namespace {
@@ -131,6 +139,51 @@ void BM_FullPanelRedraw(benchmark::State &state) {
     services.destroy(panel);
 }
 BENCHMARK(BM_FullPanelRedraw)->Unit(benchmark::kMillisecond);
+
+// Toggles Invert back and forth; items per second are steps per second.
+void BM_ScriptSteps(benchmark::State &state) {
+    buildPanel();
+    const int steps = 2000;
+    std::string script;
+    for (int i = 0; i < steps; ++i)
+        script += i % 2 == 0 ? "click Invert\n" : "key tab\n";
+    script += "cancel\n";
+    for (auto _ : state) {
+        if (!toolkit::useScript(script, "bench")) state.SkipWithError("script refused");
+        services.open(panel, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * steps);
+    services.destroy(panel);
+    (void)toolkit::useHeadless();
+}
+BENCHMARK(BM_ScriptSteps)->Unit(benchmark::kMillisecond);
+
+// Open, first drawing and Cancel of the envelope editor on an envelope of
+// state.range(0) keys with a wavy curve.
+void BM_EnvelopeEditorOpen(benchmark::State &state) {
+    int32_t word = 0;
+    void *envelope = envelopeService().create(&word);
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        const double time = static_cast<double>(i) / 30;
+        addKey(envelope, {time, std::sin(time) * 10});
+    }
+    double value = 0;
+    envelopeService().evaluate(envelope, 0.5, &value);
+    setEnvelopeEditor(toolkit::envelopeEditor());
+    EnvelopeDescriptor descriptor{nullptr, "Envelope", "Value", 0, 1.0f, {}};
+    for (auto _ : state) {
+        if (!toolkit::useScript("cancel", "bench")) state.SkipWithError("script refused");
+        benchmark::DoNotOptimize(envelopeService().edit(envelope, &descriptor));
+    }
+    setEnvelopeEditor({});
+    (void)toolkit::useHeadless();
+    envelopeService().destroy(envelope);
+}
+BENCHMARK(BM_EnvelopeEditorOpen)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

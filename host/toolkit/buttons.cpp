@@ -1,8 +1,10 @@
 // Check boxes, the three buttons (push, toggle, file) and the canvas.
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "host/toolkit/control.h"
+#include "host/toolkit/utf8.h"
 
 namespace tintaro::host::toolkit {
 
@@ -69,6 +71,13 @@ void Button::clicked(Control &c) {
         return c.notify();
     }
     }
+}
+
+std::string Button::tooltip(const Control &) const {
+    if (does != Does::chooseFile || path.empty()) return {};
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    return escapedUtf8((error ? std::filesystem::path(path) : full).lexically_normal().string());
 }
 
 void Button::paint(Control &c, Painter &painter, bool ghosted) const {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "host/toolkit/utf8.h"
+
 namespace tintaro::host::toolkit {
 
 namespace {
@@ -33,10 +35,22 @@ void CairoBackend::makeSurface(int width, int height) {
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+    cr_ = nullptr;
+    makeContext();
+}
+
+void CairoBackend::makeContext() {
+    if (cr_ != nullptr) cairo_destroy(cr_);
     cr_ = cairo_create(surface_);
     cairo_set_font_face(cr_, font_);
     cairo_set_font_size(cr_, fontSize);
     cairo_set_line_width(cr_, 1.0);
+}
+
+// A cairo context that failed once refuses every later call; a fresh one
+// on the same surface keeps one bad call from blanking the rest.
+void CairoBackend::recover() {
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) makeContext();
 }
 
 void CairoBackend::resize(int width, int height) {
@@ -49,6 +63,7 @@ void CairoBackend::fillBox(Rgb color, Rect box) {
     setColor(cr_, color);
     cairo_rectangle(cr_, box.x, box.y, box.width, box.height);
     cairo_fill(cr_);
+    recover();
 }
 
 void CairoBackend::shade(Rgb color, Rect box, uint8_t opacity) {
@@ -57,6 +72,7 @@ void CairoBackend::shade(Rgb color, Rect box, uint8_t opacity) {
     cairo_set_source_rgba(cr_, color.r / 255.0, color.g / 255.0, color.b / 255.0, opacity / 255.0);
     cairo_rectangle(cr_, box.x, box.y, box.width, box.height);
     cairo_fill(cr_);
+    recover();
 }
 
 void CairoBackend::line(Rgb color, int x1, int y1, int x2, int y2) {
@@ -68,11 +84,12 @@ void CairoBackend::line(Rgb color, int x1, int y1, int x2, int y2) {
     cairo_move_to(cr_, x1 + 0.5, y1 + 0.5);
     cairo_line_to(cr_, x2 + 0.5, y2 + 0.5);
     cairo_stroke(cr_);
+    recover();
 }
 
 void CairoBackend::text(std::string_view text, Rgb color, int x, int y) {
     if (text.empty()) return;
-    const std::string terminated(text);
+    const std::string terminated = replacedUtf8(text); // cairo fails for good on bad UTF-8
     cairo_font_extents_t font;
     cairo_font_extents(cr_, &font);
     cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GRAY);
@@ -80,6 +97,7 @@ void CairoBackend::text(std::string_view text, Rgb color, int x, int y) {
     cairo_move_to(cr_, x, y + std::ceil(font.ascent));
     cairo_show_text(cr_, terminated.c_str());
     cairo_new_path(cr_);
+    recover();
 }
 
 TextExtents CairoBackend::measure(std::string_view text) {
@@ -89,11 +107,12 @@ TextExtents CairoBackend::measure(std::string_view text) {
     result.ascent = static_cast<int>(std::ceil(font.ascent));
     result.height = static_cast<int>(std::ceil(font.ascent + font.descent));
     if (!text.empty()) {
-        const std::string terminated(text);
-        cairo_text_extents_t extents;
+        const std::string terminated = replacedUtf8(text);
+        cairo_text_extents_t extents{};
         cairo_text_extents(cr_, terminated.c_str(), &extents);
         result.width = static_cast<int>(std::ceil(extents.x_advance));
     }
+    recover();
     return result;
 }
 

@@ -41,6 +41,8 @@ class CairoBackend final : public DrawBackend {
 
   private:
     void makeSurface(int width, int height);
+    void makeContext();
+    void recover();
     int width_ = 0, height_ = 0;
     cairo_surface_t *surface_ = nullptr;
     cairo_t *cr_ = nullptr;

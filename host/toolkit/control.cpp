@@ -179,6 +179,9 @@ int Control::itemCount() const {
 Rect Control::itemBox(int index) const {
     return std::visit([&](const auto &k) { return k.itemBox(*this, index); }, kind);
 }
+std::string Control::tooltip() const {
+    return std::visit([&](const auto &k) { return k.tooltip(*this); }, kind);
+}
 
 // --- the same for every kind --------------------------------------------------
 

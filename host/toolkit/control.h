@@ -112,6 +112,9 @@ class Control final {
     // The item whose box holds (px, py), or -1.
     int itemAt(int px, int py) const;
 
+    // Shown while the pointer rests on the control; empty for none.
+    std::string tooltip() const;
+
     // Tells the module: the event callback with its user data.
     void notify();
     // The panel must be redrawn.

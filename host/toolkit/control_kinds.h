@@ -72,6 +72,8 @@ struct KindDefaults {
     void pressOverlay(Control &, int, int) {}
     void closeOverlay() {}
     bool overlayKey(Control &, Key) { return false; }
+    // Shown while the pointer rests on the control; empty for none.
+    std::string tooltip(const Control &) const { return {}; }
     // Value records of the kind's own value kind; without one it reads as 0.
     void read(ControlValue &value) const;
     void write(const ControlValue &) {}
@@ -209,6 +211,8 @@ struct Button : KindDefaults {
     void drag(Control &c, int px, int py);
     void release(Control &c, int px, int py);
     void paint(Control &c, Painter &painter, bool ghosted) const;
+    // A file button's: its file's full path.
+    std::string tooltip(const Control &c) const;
     void read(ControlValue &value) const;
     void write(const ControlValue &value);
 
@@ -368,6 +372,9 @@ struct Graph : KindDefaults {
   private:
     Range rangeNow() const { return frozen ? *frozen : fit(); }
     Range fit() const;
+    // Outlines of keys [from, to) in one colour.
+    void outlines(Painter &painter, Rgb color, Rect a, const Range &range, std::size_t from,
+                  std::size_t to) const;
     std::optional<Range> frozen;
     bool dragging = false;
 };

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fnmatch.h>
 #include <optional>
+#include <utility>
 
 #include "host/toolkit/controls.h"
 #include "host/toolkit/front_end.h"
 #include "host/toolkit/toolkit.h"
+#include "host/toolkit/utf8.h"
 
 namespace tintaro::host::toolkit {
 
@@ -15,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t mostEntries = 5000;
 constexpr int listRows = 14;
 
 bool hasWildcard(std::string_view text) {
@@ -27,10 +28,46 @@ std::string joined(const std::string &folder, const std::string &name) {
     return (fs::path(folder) / name).string();
 }
 
+// 100000 as "100,000".
+std::string grouped(std::size_t number) {
+    const std::string digits = std::to_string(number);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+// The end of text that fits width, led by "..." when cut. The width only
+// shrinks as the start moves right, so the start is searched by halves.
+std::string tailFitting(Panel &panel, const std::string &text, int width) {
+    if (panel.measure(text).width <= width) return text;
+    // "..." and text from at on, at moved off the inside of a character.
+    auto cut = [&](std::size_t at) {
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80)
+            ++at;
+        std::string shown("...");
+        shown.append(text, at, std::string::npos);
+        return shown;
+    };
+    std::size_t low = 1, high = text.size(); // cut(high) fits
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (panel.measure(cut(middle)).width <= width)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return cut(high);
+}
+
 struct Requester {
     Panel *panel = nullptr;
     Control *path = nullptr;
+    Control *folder = nullptr;
     Control *list = nullptr;
+    Control *note = nullptr;
     Listing listing;
 
     const std::string &pathText() const { return path->as<Text>().text; }
@@ -41,7 +78,25 @@ struct Requester {
     void show(const std::string &text) {
         listing = listFolder(text, listing.pattern);
         setPath(text);
-        list->as<List>().setItems(*list, listing.entries);
+        std::vector<std::string> shown;
+        shown.reserve(listing.entries.size());
+        for (const std::string &entry : listing.entries)
+            shown.push_back(escapedUtf8(entry));
+        list->as<List>().setItems(*list, std::move(shown));
+        std::error_code error;
+        std::string where = fs::absolute(listing.folder, error).lexically_normal().string();
+        if (where.size() > 1 && where.back() == '/') where.pop_back();
+        Info &folderText = folder->as<Info>();
+        folderText.text = tailFitting(*panel, escapedUtf8(where), folderText.width);
+        std::string said;
+        if (!listing.problem.empty())
+            said = "cannot read this folder: " + listing.problem;
+        else if (listing.found > Listing::mostListed)
+            said = grouped(Listing::mostListed) + " of " + grouped(listing.found) +
+                   " shown; type a name or a pattern";
+        Info &noteText = note->as<Info>();
+        noteText.text = tailFitting(*panel, escapedUtf8(said), noteText.width);
+        folder->changed();
     }
 };
 
@@ -68,6 +123,19 @@ void onList(PanelControl *, void *data) {
     if (list.activated) requester->panel->close(1);
 }
 
+// A name with wildcards is a pattern, to pick from, only when no file has
+// that very name and it matches files in its folder; else it is a name
+// (a new file may be called "draft[2].tnx").
+bool patternOfFiles(const std::string &chosen) {
+    const std::string name = fs::path(chosen).filename().string();
+    std::error_code error;
+    if (!hasWildcard(name) || fs::symlink_status(chosen, error).type() != fs::file_type::not_found)
+        return false;
+    const Listing listing = listFolder(chosen, "");
+    return std::any_of(listing.entries.begin(), listing.entries.end(),
+                       [](const std::string &entry) { return entry.back() != '/'; });
+}
+
 } // namespace
 
 Listing listFolder(const std::string &pathText, const std::string &lastPattern) {
@@ -88,24 +156,37 @@ Listing listFolder(const std::string &pathText, const std::string &lastPattern) 
     }
     listing.folder = folder.empty() ? "." : folder;
 
-    std::vector<std::string> folders, files;
-    fs::directory_iterator it(listing.folder, fs::directory_options::skip_permission_denied, error);
-    for (; !error && it != fs::directory_iterator() && folders.size() + files.size() < mostEntries;
-         it.increment(error)) {
+    // Folders first, then files, each sorted; a huge folder keeps only the
+    // first mostListed in that order, so memory stays bounded while reading.
+    using Entry = std::pair<bool, std::string>; // (a file, its name)
+    std::vector<Entry> kept;
+    const std::size_t most = Listing::mostListed;
+    auto trim = [&] {
+        std::nth_element(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(most),
+                         kept.end());
+        kept.resize(most);
+    };
+    fs::directory_iterator it(listing.folder, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         const std::string entry = it->path().filename().string();
         if (entry.empty() || entry[0] == '.') continue;
         std::error_code kind;
         if (it->is_directory(kind))
-            folders.push_back(entry + "/");
+            kept.emplace_back(false, entry + "/");
         else if (fnmatch(listing.pattern.c_str(), entry.c_str(), 0) == 0)
-            files.push_back(entry);
+            kept.emplace_back(true, entry);
+        else
+            continue;
+        ++listing.found;
+        if (kept.size() >= 2 * most) trim();
     }
-    std::sort(folders.begin(), folders.end());
-    std::sort(files.begin(), files.end());
+    if (error) listing.problem = error.message();
+    if (kept.size() > most) trim();
+    std::sort(kept.begin(), kept.end());
     if (fs::path(listing.folder).lexically_normal() != fs::path("/"))
         listing.entries.push_back("../");
-    listing.entries.insert(listing.entries.end(), folders.begin(), folders.end());
-    listing.entries.insert(listing.entries.end(), files.begin(), files.end());
+    for (Entry &entry : kept)
+        listing.entries.push_back(std::move(entry.second));
     return listing;
 }
 
@@ -123,25 +204,38 @@ std::optional<std::string> requestFile(Panel &parent, std::string_view title,
     pathField->eventCallback = onPath;
     pathField->userData = &requester;
     requester.path = pathField.get();
-    auto list = std::make_unique<Control>(panel, "ListControl", "Files",
-                                          List(pathField->area().width, listRows));
-    list->x = pathField->area().x - list->labelWidth();
-    list->y = 36;
+    const int fieldX = pathField->area().x, fieldWidth = pathField->area().width;
+    // Info lines as wide as the path field, their text at its left edge.
+    auto infoLine = [&](const char *label, int y) {
+        auto line = std::make_unique<Control>(panel, "InfoControl", label, Info(panel, 1));
+        line->as<Info>().width = fieldWidth;
+        line->x = fieldX - line->labelWidth();
+        line->y = y;
+        return line;
+    };
+    auto folder = infoLine("Folder ", 34);
+    requester.folder = folder.get();
+    auto list =
+        std::make_unique<Control>(panel, "ListControl", "Files", List(fieldWidth, listRows));
+    list->x = fieldX - list->labelWidth();
+    list->y = 56;
     list->eventCallback = onList;
     list->userData = &requester;
     requester.list = list.get();
+    auto note = infoLine("", list->bounds().bottom() + 4);
+    requester.note = note.get();
     panel.controls.push_back(std::move(pathField));
+    panel.controls.push_back(std::move(folder));
     panel.controls.push_back(std::move(list));
+    panel.controls.push_back(std::move(note));
     requester.show(path);
 
     const bool ok = runModal(panel) != 0;
     std::string chosen = requester.pathText();
     services.destroy(handle);
-    // A folder or a pattern chooses nothing.
     std::error_code error;
-    if (!ok || trimmed(chosen).empty() || hasWildcard(chosen) || fs::is_directory(chosen, error))
-        return std::nullopt;
-    return chosen;
+    if (!ok || trimmed(chosen).empty() || fs::is_directory(chosen, error)) return std::nullopt;
+    return patternOfFiles(chosen) ? std::nullopt : std::optional(chosen);
 }
 
 } // namespace tintaro::host::toolkit

@@ -1,6 +1,9 @@
-// The toolkit's file requester: a modal dialog with a path field and a list
-// of the folder's entries that match the pattern in the path (folders are
-// always listed, "../" first, and open on a click).
+// The toolkit's file requester: a modal dialog with a path field, the
+// folder it shows, and a list of the folder's entries that match the
+// pattern in the path (folders are always listed, "../" first, and open on
+// a click). A note under the list says when the list is cut or the folder
+// cannot be read. Names that are not UTF-8 are listed with their bad bytes
+// as \xNN, and chosen as they are.
 #pragma once
 
 #include <optional>
@@ -14,15 +17,23 @@ namespace tintaro::host::toolkit {
 
 // Shows the requester over parent, starting from path ("*.png",
 // "pictures/*.png", a folder or a file). The path of the file chosen (OK, or
-// a double click on a file); none when nothing was.
+// a double click on a file); none when nothing was. A name with *, ? or [
+// given with OK is that very name, unless it is a pattern matching files
+// there: then one of them is to be picked from the list.
 std::optional<std::string> requestFile(Panel &parent, std::string_view title,
                                        const std::string &path);
 
 // What the requester lists for a path text: the folder, the pattern and the
-// entries, folders with a trailing '/'. Exposed for tests.
+// entries, folders with a trailing '/', folders first and each part sorted.
+// At most mostListed entries are kept (the first in that order); found
+// counts them all. problem says why the folder could not be read. Exposed
+// for tests.
 struct Listing {
+    static constexpr std::size_t mostListed = 5000;
     std::string folder, pattern;
     std::vector<std::string> entries;
+    std::size_t found = 0;
+    std::string problem;
 };
 Listing listFolder(const std::string &pathText, const std::string &lastPattern);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "host/toolkit/control.h"
 #include "host/toolkit/envelope_draft.h"
@@ -41,17 +42,18 @@ double valueAt(Rect a, const Range &r, int y) {
     return r.v0 + (a.bottom() - 2 - y) * (r.v1 - r.v0) / (a.height - 3);
 }
 
+Rect handleOf(Rect a, const Range &r, const KeySpec &key) {
+    return {xOf(a, r, key.time) - handleSize / 2, yOf(a, r, key.value) - handleSize / 2, handleSize,
+            handleSize};
+}
+
 } // namespace
 
 int Graph::itemCount() const { return static_cast<int>(draft->keys.size()); }
 
 Rect Graph::itemBox(const Control &c, int index) const {
     if (index < 0 || index >= itemCount()) return c.area();
-    const KeySpec &key = draft->keys[static_cast<std::size_t>(index)];
-    const Range range = rangeNow();
-    const Rect a = c.area();
-    return {xOf(a, range, key.time) - handleSize / 2, yOf(a, range, key.value) - handleSize / 2,
-            handleSize, handleSize};
+    return handleOf(c.area(), rangeNow(), draft->keys[static_cast<std::size_t>(index)]);
 }
 
 // Every key and the curve between them, with a margin.
@@ -78,8 +80,10 @@ void Graph::press(Control &c, int px, int py, int clicks) {
     c.host().focusOn(c, 0); // Delete reaches the graph
     frozen = rangeNow();
     dragging = false;
+    const Rect a = c.area();
+    // The range is fitted once: per key, the hit test would be quadratic.
     for (int i = itemCount() - 1; i >= 0; --i) {
-        const Rect handle = itemBox(c, i);
+        const Rect handle = handleOf(a, *frozen, draft->keys[static_cast<std::size_t>(i)]);
         if (std::abs(px - (handle.x + handle.width / 2)) <= handleSize &&
             std::abs(py - (handle.y + handle.height / 2)) <= handleSize) {
             draft->selected = i;
@@ -88,7 +92,6 @@ void Graph::press(Control &c, int px, int py, int clicks) {
             return;
         }
     }
-    const Rect a = c.area();
     if (clicks >= 2) {
         const int added = draft->addKey(timeAt(a, *frozen, px), valueAt(a, *frozen, py));
         if (added >= 0) {
@@ -131,6 +134,47 @@ bool Graph::key(Control &c, Key key) {
     return true;
 }
 
+void Graph::outlines(Painter &painter, Rgb color, Rect a, const Range &range, std::size_t from,
+                     std::size_t to) const {
+    if (from >= to) return;
+    const Rect region{a.x - handleSize, a.y - handleSize, a.width + 2 * handleSize,
+                      a.height + 2 * handleSize};
+    const auto width = static_cast<std::size_t>(region.width);
+    std::vector<uint8_t> mask(width * static_cast<std::size_t>(region.height), 0);
+    auto mark = [&](int x, int y) {
+        mask[static_cast<std::size_t>(y - region.y) * width +
+             static_cast<std::size_t>(x - region.x)] = 1;
+    };
+    for (std::size_t i = from; i < to; ++i) {
+        const Rect h = handleOf(a, range, draft->keys[i]);
+        if (h.x < region.x || h.y < region.y || h.right() > region.right() ||
+            h.bottom() > region.bottom()) {
+            painter.outline(color, h); // a dragged key off the frozen range
+            continue;
+        }
+        for (int d = 0; d < handleSize; ++d) {
+            mark(h.x + d, h.y);
+            mark(h.x + d, h.bottom() - 1);
+            mark(h.x, h.y + d);
+            mark(h.right() - 1, h.y + d);
+        }
+    }
+    for (int row = 0; row < region.height; ++row) {
+        const uint8_t *line = mask.data() + static_cast<std::size_t>(row) * width;
+        for (int x = 0; x < region.width;) {
+            if (line[x] == 0) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < region.width && line[end] != 0)
+                ++end;
+            painter.box(color, {region.x + x, region.y + row, end - x, 1});
+            x = end;
+        }
+    }
+}
+
 void Graph::paint(Control &c, Painter &painter, bool) const {
     const Theme &t = theme();
     const Rect a = c.area();
@@ -155,12 +199,17 @@ void Graph::paint(Control &c, Painter &painter, bool) const {
         if (i > 0) painter.line(t.accent, a.x + i, lastY, a.x + 1 + i, y);
         lastY = y;
     }
-    for (int i = 0; i < itemCount(); ++i) {
-        const Rect handle = itemBox(c, i);
-        if (i == draft->selected)
-            painter.box(t.focus, handle);
-        else
-            painter.outline(t.text, handle);
+    // The unselected handles share one colour, so only the union of their
+    // outlines shows: it is gathered in a mask and drawn as runs, which
+    // keeps a million keys to a few thousand boxes. The selected handle
+    // lies above those before it and below those after it.
+    const int selected = draft->selected;
+    const auto count = static_cast<std::size_t>(itemCount());
+    const std::size_t split = selected >= 0 ? static_cast<std::size_t>(selected) : count;
+    outlines(painter, t.text, a, range, 0, split);
+    if (selected >= 0) {
+        painter.box(t.focus, handleOf(a, range, draft->keys[split]));
+        outlines(painter, t.text, a, range, split + 1, count);
     }
     char caption[96];
     std::snprintf(caption, sizeof caption, "%.3g s .. %.3g s", range.t0, range.t1);

@@ -94,7 +94,24 @@ void PanelRecord::repaint() {
         controls[i]->paint(painter);
     paintBar(painter);
     if (overlay_ != nullptr) overlay_->paintOverlay(painter);
+    paintTooltip(painter);
     painting_ = false;
+}
+
+// Below the control, or above it near the bottom, inside the surface.
+void PanelRecord::paintTooltip(Painter &painter) {
+    if (hovered_ == nullptr || hovered_->hidden() || overlay_ != nullptr) return;
+    const std::string tip = hovered_->tooltip();
+    if (tip.empty()) return;
+    const TextExtents e = target().measure(tip);
+    const Rect a = hovered_->area();
+    const int width = std::min(e.width + 8, surfaceWidth()), height = e.height + 6;
+    const int x = std::clamp(a.x, 0, std::max(surfaceWidth() - width, 0));
+    const int y = a.bottom() + 2 + height <= surfaceHeight() ? a.bottom() + 2 : a.y - 2 - height;
+    const Rect box{x, std::max(y, 0), width, height};
+    painter.box(theme().light, box);
+    painter.outline(theme().shadow, box);
+    painter.text(tip, theme().text, box.x + 4, box.y + 3);
 }
 
 void PanelRecord::repaintIfNeeded() {
@@ -134,6 +151,7 @@ void PanelRecord::forget(Control *control) {
         focus_ = nullptr;
     }
     if (captured_ == control) captured_ = nullptr;
+    if (hovered_ == control) hovered_ = nullptr;
     if (overlay_ == control) {
         overlay_->closeOverlay();
         overlay_ = nullptr;
@@ -149,6 +167,7 @@ void PanelRecord::close(int32_t outcome) {
     if (overlay_ != nullptr) overlay_->closeOverlay();
     overlay_ = nullptr;
     pressedBar_ = -1;
+    hovered_ = nullptr;
     closing = true;
     result = outcome;
     dirty = true;
@@ -213,6 +232,8 @@ void PanelRecord::focusNext(bool backwards) {
 
 void PanelRecord::mouseDown(int px, int py, int clicks) {
     dirty = true;
+    hovered_ = nullptr;
+    layoutBar(); // the client area may have changed since the last redraw
     if (overlay_ != nullptr) {
         Control *owner = overlay_;
         overlay_ = nullptr;
@@ -256,6 +277,14 @@ void PanelRecord::mouseUp(int px, int py) {
         captured_ = nullptr;
         control->release(px, py);
     }
+}
+
+void PanelRecord::hover(int px, int py) {
+    Control *control = controlAt(px, py);
+    if (control != nullptr && control->tooltip().empty()) control = nullptr;
+    if (control == hovered_) return;
+    hovered_ = control;
+    dirty = true;
 }
 
 void PanelRecord::key(Key key) {

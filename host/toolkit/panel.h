@@ -81,6 +81,8 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     void mouseDown(int x, int y, int clicks);
     void mouseMove(int x, int y);
     void mouseUp(int x, int y);
+    // The pointer rests at (x, y) with no button held: a control's tooltip shows.
+    void hover(int x, int y);
     void key(Key key);
     void typeText(std::string_view text);
 
@@ -89,14 +91,16 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     // The index-th control whose label, blanks trimmed, is label.
     Control *find(std::string_view label, int index);
     const BarButton *findBarButton(std::string_view label) const;
+    // Places the bar's buttons below the client area as it is now.
+    void layoutBar();
     // A control is going away: forget every reference to it.
     void forget(Control *control);
 
   private:
-    void layoutBar();
     void setFocus(Control *control, int part);
     void focusNext(bool backwards);
     void paintBar(tintaro::host::toolkit::Painter &painter);
+    void paintTooltip(tintaro::host::toolkit::Painter &painter);
 
     tintaro::host::toolkit::CairoBackend surface_;
     tintaro::host::toolkit::DrawBackend *redirected_ = nullptr;
@@ -104,6 +108,7 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     Control *focus_ = nullptr;
     Control *captured_ = nullptr; // has the mouse between press and release
     Control *overlay_ = nullptr;  // its list is open
+    Control *hovered_ = nullptr;  // under the resting pointer
     int pressedBar_ = -1;
 };
 

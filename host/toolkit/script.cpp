@@ -154,6 +154,13 @@ Result<ScriptStep> parseStep(std::string_view line) {
         step.target = std::move(*target);
         return finish();
     }
+    if (name == "hover") {
+        step.kind = ScriptStep::Kind::hover;
+        Result<ScriptTarget> target = parseTarget(tokens, at);
+        if (!target) return target.error();
+        step.target = std::move(*target);
+        return finish();
+    }
     if (name == "drag") {
         step.kind = ScriptStep::Kind::drag;
         Result<ScriptTarget> target = parseTarget(tokens, at);
@@ -222,11 +229,12 @@ class ScriptFrontEnd final : public FrontEnd {
                 return panel.close(0);
             }
             const ScriptStep &step = script_.steps[next_++];
+            // No redraw between steps: input does not need one, and a
+            // snapshot draws the panel whole.
             if (Result<void> done = perform(panel, step); !done) {
                 failRun(atLine(script_.name, step.line, done.error().message));
                 return panel.close(0);
             }
-            if (!panel.closing) panel.repaintIfNeeded();
         }
         // Steps left when the outermost panel closes were written for it: a
         // step closed it early, and what it was meant to do did not happen.
@@ -244,7 +252,7 @@ class ScriptFrontEnd final : public FrontEnd {
         Control *found = panel.find(target.label, target.index);
         if (found == nullptr) {
             if (target.index == 0 && target.item < 0) {
-                panel.repaint(); // lays out the bar
+                panel.layoutBar();
                 if (const Panel::BarButton *button = panel.findBarButton(target.label))
                     return Aim{button->box.x + button->box.width / 2,
                                button->box.y + button->box.height / 2, nullptr};
@@ -292,6 +300,12 @@ class ScriptFrontEnd final : public FrontEnd {
             for (int i = 1; i <= moves && !panel.closing; ++i)
                 panel.mouseMove(x + step.dx * i / moves, y + step.dy * i / moves);
             if (!panel.closing) panel.mouseUp(x + step.dx, y + step.dy);
+            return {};
+        }
+        case Kind::hover: {
+            Result<Aim> aim = locate(panel, step.target);
+            if (!aim) return aim.error();
+            panel.hover(aim->x, aim->y);
             return {};
         }
         case Kind::type:

@@ -4,6 +4,7 @@
 //   doubleclick TARGET         two clicks, the second counted as a double click
 //   drag TARGET by DX DY       press at TARGET, move by (DX, DY) in steps, release
 //   drag X1 Y1 X2 Y2           the same from (X1, Y1) to (X2, Y2)
+//   hover TARGET               rests the pointer there (a tooltip shows)
 //   type TEXT                  types into the field being edited; TEXT is a
 //                              "quoted string" or the rest of the line
 //   key NAME                   enter, escape, tab, backtab, backspace, delete,
@@ -51,7 +52,7 @@ struct ScriptTarget {
 };
 
 struct ScriptStep {
-    enum class Kind { click, doubleClick, drag, type, key, snapshot, ok, cancel } kind;
+    enum class Kind { click, doubleClick, drag, hover, type, key, snapshot, ok, cancel } kind;
     int line = 0;
     ScriptTarget target;
     int dx = 0, dy = 0; // drag

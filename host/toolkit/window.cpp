@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "host/toolkit/toolkit.h"
 
@@ -16,6 +17,17 @@ Result<void> startVideo() {
         return failure("no display to open a window on (DISPLAY is not set)");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return failure(std::string("cannot start SDL video: ") + SDL_GetError());
+    // When the display cannot be reached SDL falls back to a driver whose
+    // windows nobody sees, and the panel would wait for ever.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    if (name != "x11" && name != "wayland") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        const char *display = std::getenv("DISPLAY");
+        return failure("cannot reach the display" +
+                       (display != nullptr ? " \"" + std::string(display) + "\"" : std::string()) +
+                       " (SDL offers only its \"" + name + "\" video driver)");
+    }
     return {};
 }
 

@@ -112,6 +112,29 @@ TEST_F(EnvelopeEditor, WithoutASelectedKeyItsFieldsTakeNoInput) {
     EXPECT_EQ(envelopeBytes(envelope.get()), before);
 }
 
+// Opening, picking, deleting and keeping must each stay about linear in
+// the keys (quadratic, this took minutes); bench/ times a million.
+TEST_F(EnvelopeEditor, EditsAnEnvelopeOfManyKeys) {
+    constexpr int count = 1 << 17;
+    for (int i = 2; i < count; ++i)
+        addKey(envelope.get(), {2 + i * 0.001, (i % 97) * 0.1});
+    EXPECT_EQ(edit("click Curve item 1000\nclick \"Delete Key\"\nclick Curve item 90000\n"
+                   "click Value\ntype 50\nkey enter\nok"),
+              1);
+    EXPECT_EQ(toolkit::lastRun().reason(), "");
+    ASSERT_EQ(envelope.record().keyCount, count - 1);
+    const std::vector<const KeyRecord *> keys = chainOf(envelope.get());
+    ASSERT_EQ(keys.size(), std::size_t{count - 1});
+    int edited = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        edited += keys[i]->keyReal2 == 50.0 ? 1 : 0;
+        if (i > 0) {
+            ASSERT_LT(keys[i - 1]->keyReal1, keys[i]->keyReal1) << i;
+        }
+    }
+    EXPECT_EQ(edited, 1);
+}
+
 TEST_F(EnvelopeEditor, WithoutAnEditorTheEnvelopeIsKeptAsItIs) {
     setEnvelopeEditor({});
     const std::vector<uint8_t> before = envelopeBytes(envelope.get());

@@ -4,7 +4,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "host/toolkit/file_requester.h"
+#include "host/toolkit/panel.h"
 #include "host/toolkit/script.h"
 #include "host/toolkit/toolkit.h"
 #include "tests/host/toolkit/sample_panel.h"
@@ -30,6 +34,7 @@ TEST_F(Scripts, CloseWithOkOrCancel) {
         {"click \"OK\"", 1},
         {"click Cancel", 0},
         {"# a comment\n\n  ok  ", 1},
+        {"hover File\nok", 1},
     };
     for (const auto &[steps, result] : cases) {
         EXPECT_EQ(openWithScript(sample.panel, steps), result) << steps;
@@ -51,6 +56,7 @@ TEST_F(Scripts, LinesThatDoNotParseAreNamedByNumber) {
         {"ok now", "s.txt:1: unexpected 'now'"},
         {"key", "s.txt:1: expects one key"},
         {"snapshot", "s.txt:1: expects text"},
+        {"hover", "s.txt:1: expects a target"},
     };
     for (const auto &[text, message] : cases) {
         const Result<void> used = toolkit::useScript(text, "s.txt");
@@ -120,6 +126,28 @@ TEST_F(Scripts, SnapshotOnCloseKeepsThePanelAsItWasLeft) {
     EXPECT_EQ(openWithScript(sample.panel, "click \"Check\"\nok"), 1);
     toolkit::snapshotOnClose("");
     EXPECT_TRUE(fs::exists(shot));
+    fs::remove(shot);
+}
+
+int draws = 0;
+void countDraw(PanelHandle) { ++draws; }
+
+// A long script must not pay a full redraw per step: the panel is drawn
+// when it opens and for each snapshot, never in between.
+TEST_F(Scripts, StepsDrawOnlyForASnapshot) {
+    sample.services.setAttribute(sample.panel, panelDrawCallback,
+                                 reinterpret_cast<void *>(&countDraw));
+    std::string steps;
+    for (int i = 0; i < 25; ++i)
+        steps += "click \"Check\"\nkey tab\ntype 1\n";
+    draws = 0;
+    EXPECT_EQ(openWithScript(sample.panel, steps + "ok"), 1);
+    EXPECT_EQ(draws, 1);
+    const fs::path shot = fs::temp_directory_path() / "toolkit_steps_shot.png";
+    draws = 0;
+    EXPECT_EQ(openWithScript(sample.panel, steps + "snapshot " + shot.string() + "\nok"), 1);
+    EXPECT_EQ(toolkit::lastRun().reason(), "");
+    EXPECT_EQ(draws, 2);
     fs::remove(shot);
 }
 
@@ -218,6 +246,147 @@ TEST_F(FileRequester, TypingAPathAndCancelLeaveTheTextAsItWas) {
                              "click File\nclick Path\ntype \"" + dir.string() + "\"\nok\nok"),
               1);
     EXPECT_EQ(textOf(sample.file), (dir / "new.tnx").string()) << "a folder chooses nothing";
+}
+
+// What the requester showed when it opened: its picture and its controls'
+// texts (taken before it is destroyed).
+struct Shown {
+    Image image;
+    toolkit::Rect ok, cancel, note;
+    std::string folder, noteText;
+    std::vector<std::string> rows;
+};
+
+class RequesterSeen : public FileRequester {
+  protected:
+    void SetUp() override {
+        FileRequester::SetUp();
+        toolkit::observeOpen([this](PanelHandle panel) {
+            if (panel == sample.panel) return;
+            shown.image = toolkit::snapshot(panel);
+            shown.ok = panel->findBarButton("OK")->box;
+            shown.cancel = panel->findBarButton("Cancel")->box;
+            shown.folder = panel->find("Folder", 0)->as<toolkit::Info>().text;
+            const toolkit::Control *note = panel->find("", 0);
+            shown.note = note->area();
+            shown.noteText = note->as<toolkit::Info>().text;
+            shown.rows = panel->find("Files", 0)->as<toolkit::List>().items;
+        });
+    }
+    void TearDown() override {
+        toolkit::observeOpen({});
+        FileRequester::TearDown();
+    }
+    // Opens the requester on path from the sample's file button and
+    // closes both with the steps given for the requester.
+    std::string request(const std::string &path, const std::string &steps = "cancel") {
+        setText(sample.file, path);
+        EXPECT_EQ(openWithScript(sample.panel, "click File\n" + steps + "\nok"), 1);
+        EXPECT_EQ(toolkit::lastRun().reason(), "");
+        return textOf(sample.file, 4096);
+    }
+    // Pixels in box that differ from the background.
+    int inkIn(toolkit::Rect box) const {
+        int ink = 0;
+        for (int y = box.y; y < box.bottom(); ++y)
+            for (int x = box.x; x < box.right(); ++x) {
+                const uint8_t *p = shown.image.pixel(x, y);
+                const toolkit::Rgb bg = toolkit::theme().background;
+                ink += p[0] != bg.r || p[1] != bg.g || p[2] != bg.b ? 1 : 0;
+            }
+        return ink;
+    }
+    Shown shown;
+};
+
+// A name that is not UTF-8 once stopped every drawing after it, the bar's
+// buttons too. It is listed escaped and chosen as it is.
+TEST_F(RequesterSeen, NamesThatAreNotUtf8AreShownEscapedAndChosenAsTheyAre) {
+    const std::string bad = "bad\xff\xc3(.tnx";
+    std::ofstream(dir / bad) << "x";
+    std::ofstream(dir / "c.tnx") << "x";
+    request((dir / "*.tnx").string());
+    // Rows: ../ sub/ a.tnx b.tnx bad... c.tnx
+    ASSERT_EQ(shown.rows.size(), 6u);
+    EXPECT_EQ(shown.rows[4], "bad\\xFF\\xC3(.tnx");
+    EXPECT_EQ(shown.rows[5], "c.tnx");
+    EXPECT_GT(inkIn(shown.ok), 100) << "the OK button is drawn";
+    EXPECT_GT(inkIn(shown.cancel), 100) << "the Cancel button is drawn";
+    // The path field draws the name's own bytes.
+    request((dir / bad).string());
+    EXPECT_GT(inkIn(shown.ok), 100) << "the OK button is drawn after the bad path";
+    EXPECT_GT(inkIn(shown.cancel), 100);
+    EXPECT_EQ(request((dir / "*.tnx").string(), "click Files item 4\nok"), (dir / bad).string());
+}
+
+TEST_F(RequesterSeen, ShowsTheFolderItIsIn) {
+    const std::string inside = fs::absolute(dir / "sub").lexically_normal().string();
+    request((dir / "sub" / "*.tnx").string());
+    EXPECT_EQ(shown.folder.substr(shown.folder.size() - 20), inside.substr(inside.size() - 20));
+    EXPECT_EQ(shown.noteText, "");
+    EXPECT_EQ(inkIn(shown.note), 0);
+    // A folder too long for the line shows its end.
+    const fs::path deep = dir / std::string(120, 'd') / std::string(100, 'e');
+    fs::create_directories(deep);
+    request((deep / "*.tnx").string());
+    EXPECT_EQ(shown.folder.rfind("...", 0), 0u) << shown.folder;
+    EXPECT_EQ(shown.folder.substr(shown.folder.size() - 30), std::string(30, 'e'));
+    EXPECT_GT(shown.folder.size(), 40u);
+}
+
+// The first names in order are listed, and the cut is said.
+TEST_F(RequesterSeen, AHugeFolderListsTheFirstNamesAndSaysTheListIsCut) {
+    const fs::path many = dir / "many";
+    fs::create_directories(many / "zfolder");
+    const int count = 7000;
+    for (int i = count - 1; i >= 0; --i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%05d.tnx", i);
+        std::ofstream(many / name) << "";
+    }
+    const toolkit::Listing listing = toolkit::listFolder((many / "*.tnx").string(), "");
+    ASSERT_EQ(listing.entries.size(), toolkit::Listing::mostListed + 1);
+    EXPECT_EQ(listing.found, std::size_t{count + 1});
+    EXPECT_EQ(listing.entries[1], "zfolder/") << "folders first";
+    EXPECT_EQ(listing.entries[2], "f00000.tnx");
+    EXPECT_EQ(listing.entries.back(), "f04998.tnx");
+    request((many / "*.tnx").string());
+    EXPECT_EQ(shown.noteText, "5,000 of 7,001 shown; type a name or a pattern");
+    EXPECT_GT(inkIn(shown.note), 50) << "the note is drawn";
+}
+
+TEST_F(RequesterSeen, AFolderThatCannotBeReadSaysWhy) {
+    request((dir / "notes.txt" / "*.tnx").string());
+    EXPECT_EQ(shown.rows, (std::vector<std::string>{"../"}));
+    EXPECT_EQ(shown.noteText, "cannot read this folder: Not a directory");
+    EXPECT_GT(inkIn(shown.note), 50);
+}
+
+TEST_F(RequesterSeen, AFolderWithoutReadPermissionSaysSo) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any folder";
+    const fs::path locked = dir / "locked";
+    fs::create_directories(locked);
+    std::ofstream(locked / "hidden.tnx") << "x";
+    chmod(locked.c_str(), 0);
+    request((locked / "*.tnx").string());
+    chmod(locked.c_str(), 0700);
+    EXPECT_EQ(shown.noteText, "cannot read this folder: Permission denied");
+}
+
+// A typed name with wildcards is a name, unless it picks out files there.
+TEST_F(RequesterSeen, ATypedNameWithWildcardsIsTakenAsItIs) {
+    std::ofstream(dir / "[x].tnx") << "x";
+    struct Case {
+        const char *typed;
+        bool chosen;
+    };
+    for (const Case &c : {Case{"new*.tnx", true}, Case{"draft[2].tnx", true}, Case{"??.tnx", true},
+                          Case{"[x].tnx", true}, Case{"*.tnx", false}, Case{"[ab].tnx", false}}) {
+        const std::string typed = (dir / c.typed).string();
+        EXPECT_EQ(request("", "click Path\ntype \"" + typed + "\"\nok"),
+                  c.chosen ? typed : std::string())
+            << c.typed;
+    }
 }
 
 } // namespace

@@ -99,6 +99,49 @@ TEST_F(Snapshots, BoxesStayOffTheButtonBar) {
     EXPECT_NE(at(image, 399, 231), (Rgb{255, 0, 0}));
 }
 
+// Text that is not UTF-8 (a file name, a module's label) is drawn with
+// replacement marks, and nothing drawn after it is lost.
+TEST(CairoBackend, BadTextSpoilsNothingDrawnAfterIt) {
+    toolkit::CairoBackend surface(120, 40);
+    const Rgb red{255, 0, 0}, ink{0, 0, 255};
+    for (const char *text : {"a\xff", "\xc3(", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82"}) {
+        surface.fillBox({0, 0, 0}, {0, 0, 120, 40});
+        EXPECT_GT(surface.measure(text).width, 0) << text;
+        surface.text(text, ink, 2, 2);
+        surface.fillBox(red, {100, 30, 5, 5});
+        const Image image = surface.toImage();
+        EXPECT_EQ(at(image, 102, 32), red) << text;
+        bool inked = false;
+        for (int y = 2; y < 16; ++y)
+            for (int x = 2; x < 30; ++x)
+                inked = inked || at(image, x, y) != Rgb{0, 0, 0};
+        EXPECT_TRUE(inked) << "the text is drawn: " << text;
+    }
+}
+
+// A file button's tooltip names its file in full; it shows where the
+// pointer rests and goes with a press.
+TEST_F(Snapshots, AFileButtonsTooltipShowsTheFullPath) {
+    setText(sample.file, "presets/../presets/warm.tnx");
+    const toolkit::Control &file = *toolkit::Control::from(sample.file);
+    const std::string full = (std::filesystem::current_path() / "presets" / "warm.tnx").string();
+    EXPECT_EQ(file.tooltip(), full);
+    EXPECT_EQ(toolkit::Control::from(sample.button)->tooltip(), "") << "a push button has none";
+    const Image plain = toolkit::snapshot(sample.panel);
+    const Rect a = file.area();
+    sample.panel->hover(a.x + 4, a.y + 4);
+    const Image tipped = toolkit::snapshot(sample.panel);
+    // The tip lies below the button, or above it at the bottom of the panel.
+    const Rect below{a.x, a.bottom() + 2, 60, 16}, above{a.x, a.y - 20, 60, 18};
+    EXPECT_TRUE(crop(plain, below) != crop(tipped, below) ||
+                crop(plain, above) != crop(tipped, above));
+    sample.panel->mouseDown(a.x + 4, a.y + 4, 1);
+    sample.panel->mouseUp(-1, -1);
+    EXPECT_EQ(crop(toolkit::snapshot(sample.panel), above), crop(plain, above))
+        << "gone on a press";
+    EXPECT_EQ(crop(toolkit::snapshot(sample.panel), below), crop(plain, below));
+}
+
 TEST_F(Snapshots, SaveAsPng) {
     const auto path = std::filesystem::temp_directory_path() / "toolkit_snapshot_test.png";
     const Result<void> saved = toolkit::saveSnapshot(sample.panel, path.string());

@@ -29,6 +29,15 @@ fail() {
   exit 1
 }
 
+# A display with no server behind it: SDL falls back to windows nobody
+# sees, so the probe must refuse at once instead of waiting for ever.
+absent=4711
+while [ -e "/tmp/.X11-unix/X$absent" ]; do absent=$((absent + 1)); done
+status=0
+DISPLAY=":$absent" timeout 30 env -u WAYLAND_DISPLAY "$probe" >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 2 ] || fail "no X server on :$absent: exit $status"
+grep -q "cannot reach the display \":$absent\"" "$work/err" || fail "no X server: no reason given"
+
 # A display nobody uses; Xvfb refuses a taken one, so try the next.
 . "$(dirname "$0")/../../support/xvfb.sh"
 start_xvfb 91 140 "$work/xvfb.log" || true
