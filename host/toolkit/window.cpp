@@ -135,7 +135,10 @@ class WindowFrontEnd final : public FrontEnd {
             if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT) return;
             return panel.mouseUp(event.button.x, event.button.y);
         case SDL_MOUSEMOTION:
-            if (event.motion.windowID != id || (event.motion.state & SDL_BUTTON_LMASK) == 0) return;
+            if (event.motion.windowID != id) return;
+            // Without a button held the pointer only hovers: tooltips follow it.
+            if ((event.motion.state & SDL_BUTTON_LMASK) == 0)
+                return panel.hover(event.motion.x, event.motion.y);
             return panel.mouseMove(event.motion.x, event.motion.y);
         case SDL_MOUSEWHEEL:
             if (event.wheel.windowID != id) return;
