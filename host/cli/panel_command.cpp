@@ -194,7 +194,8 @@ std::string recoveryPath(const std::string &path) {
     for (int n = 2; n < 1000; ++n) {
         std::error_code error;
         if (!fs::exists(fs::symlink_status(candidate, error))) break;
-        candidate = stem + ".recovered-" + std::to_string(n) + extension;
+        candidate = stem;
+        candidate.append(".recovered-").append(std::to_string(n)).append(extension);
     }
     return candidate;
 }

@@ -45,7 +45,7 @@ Result<void> checkWritable(const std::string &path) {
         const ssize_t length = ::readlink(target.c_str(), text.data(), text.size());
         if (length < 0) return refused(std::strerror(errno));
         text.resize(static_cast<std::size_t>(length));
-        target = text.starts_with('/') ? text : folderOf(target) + "/" + text;
+        target = text.starts_with('/') ? text : folderOf(target).append("/").append(text);
     }
     const std::string folder = folderOf(target);
     struct stat status {};
