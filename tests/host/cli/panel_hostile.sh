@@ -206,8 +206,10 @@ for line in "$long" "click 1 2 $long" "click \"$long\"" "click \"Composite Mode\
   tries=$((tries + 1))
   timeout 30 "$host" panel p.tnx --script long.txt >/dev/null 2>stderr
   got=$?
-  [ "$got" -ne 0 ] && [ "$(wc -l <stderr)" -eq 1 ] && [ "$(wc -c <stderr)" -lt 300 ] &&
-    grep -q "long.txt:1: .*xxx\.\.\." stderr || failed "a long token (exit $got): $(head -c 300 stderr)"
+  # One short line from the command (a sanitizer build may add its summary below).
+  [ "$got" -ne 0 ] && [ "$(grep -c '^tintaro-host' stderr)" -eq 1 ] &&
+    [ "$(head -n 1 stderr | wc -c)" -lt 300 ] && [ "$(wc -L <stderr)" -lt 300 ] &&
+    head -n 1 stderr | grep -q "long.txt:1: .*xxx\.\.\." || failed "a long token (exit $got): $(head -c 300 stderr)"
 done
 cmp -s p.tnx "$examples/presets/sunset.tnx" || failed "a refused script changed the preset"
 
