@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/services.h"
@@ -52,8 +53,12 @@ const EnvelopeService recording = [] {
 // The verbatim service: a key chain in the order added, nothing else.
 
 std::unordered_set<const void *> verbatimLive;
+// Each envelope's last key, so that adding a key does not walk the chain:
+// thousands of keys would make every load quadratic.
+std::unordered_map<const void *, KeyRecord *> verbatimTails;
 
 void freeKeys(EnvelopeRecord &record) {
+    verbatimTails.erase(&record);
     for (KeyRecord *key = record.firstKey; key != nullptr;) {
         KeyRecord *next = key->next;
         std::free(key);
@@ -77,11 +82,11 @@ void verbatimDestroy(void *envelope) {
 
 int32_t verbatimAddKey(void *envelope, KeyRecord *key) {
     auto &record = *static_cast<EnvelopeRecord *>(envelope);
-    KeyRecord **end = &record.firstKey;
-    while (*end != nullptr)
-        end = &(*end)->next;
+    KeyRecord *&tail = verbatimTails[envelope];
+    if (record.firstKey == nullptr) tail = nullptr;
     key->next = nullptr;
-    *end = key;
+    (tail == nullptr ? record.firstKey : tail->next) = key;
+    tail = key;
     ++record.keyCount;
     return 1;
 }

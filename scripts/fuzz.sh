@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(block_load block_decode preset_read preset_json scene_parse)
+[ ${#targets[@]} -gt 0 ] || targets=(block_load block_decode preset_read preset_json scene_parse panel_session)
 
 # The longest input of each target: block and preset inputs reach 1,024 morph
 # keys (about 370 KB, a seed of that size is in the corpus).
@@ -64,7 +64,9 @@ for target in "${targets[@]}"; do
   echo "== fuzz $target for ${seconds}s"
   touch "$log.start"
   status=0
-  "$build/fuzz/${target}_fuzz" "$scratch" "fuzz/corpus/$target" \
+  # The system libraries' own caches (fontconfig, for the panel's text) are no finding.
+  LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp" \
+    "$build/fuzz/${target}_fuzz" "$scratch" "fuzz/corpus/$target" \
     -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$findings/$target-" 2>"$log" || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)

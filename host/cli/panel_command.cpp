@@ -1,6 +1,7 @@
 // tintaro-host panel: opens the module's settings panel on one shader of a
 // scene, or on a preset file, and writes the settings back on OK in the
 // form they were given.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -10,7 +11,9 @@
 #include "host/cli/arguments.h"
 #include "host/cli/commands.h"
 #include "host/cli/default_module.h"
+#include "host/cli/render_options.h"
 #include "host/files/atomic_file.h"
+#include "host/files/input_file.h"
 #include "host/loader/shader_server.h"
 #include "host/scene/base64.h"
 #include "host/scene/json_text.h"
@@ -20,9 +23,11 @@
 #include "host/scene/shader_block.h"
 #include "host/scene/text_file.h"
 #include "host/services/envelope_service.h"
+#include "host/services/info_messages.h"
 #include "host/services/memory_state.h"
 #include "host/services/registry.h"
 #include "host/toolkit/toolkit.h"
+#include "persist/format/preset_file.h"
 
 namespace tintaro::host {
 namespace {
@@ -39,6 +44,11 @@ constexpr const char *panelUsage =
     "nothing is written. The panel opens in a window; without a display, give\n"
     "--script.\n"
     "\n"
+    "The file written back must be writable when the panel opens, and must be\n"
+    "as it was read when OK is given: a file changed or deleted meanwhile (by\n"
+    "another panel, say) is not written over, and the edited settings go to a\n"
+    "recovery file beside it (NAME.recovered.EXT) instead.\n"
+    "\n"
     "Options:\n"
     "  --surface NAME     the surface whose shader is edited (scenes)\n"
     "  --shader N         which of the surface's shaders, counted from 0 (default 0)\n"
@@ -49,8 +59,10 @@ constexpr const char *panelUsage =
     "  --module PATH      the shader module to load (default: the one built here)\n"
     "  -h, --help         this text\n"
     "\n"
-    "Exit codes: 0 done (OK or Cancel), 1 module, panel or file failure,\n"
-    "2 bad arguments or input.\n";
+    "Exit codes: 0 done (OK or Cancel), 1 module, panel or file failure (also\n"
+    "when only the snapshot failed: the settings are written all the same; and\n"
+    "when the module reported an error during a scripted session), 2 bad\n"
+    "arguments or input.\n";
 
 struct PanelOptions {
     std::string file; // a scene (.json) or a preset
@@ -102,12 +114,15 @@ struct Target { // NOLINT(bugprone-exception-escape): only its implicit members,
     std::string presetPath;     // the preset file edited, for the preset form
     Json scene;                 // the scene's JSON, for the settings and block forms
     Json *shader = nullptr;     // the edited shader's object inside scene
+    std::string path;           // the file written back: the scene or the preset
+    FileIdentity read;          // that file as it was read
 };
 
 Result<Target> presetTarget(const std::string &path) {
     Target target;
     target.presetPath = path;
-    const Result<SettingsData> settings = readPreset(path);
+    target.path = path;
+    const Result<SettingsData> settings = readPreset(path, &target.read);
     if (!settings) return settings.error();
     Result<std::vector<uint8_t>> block = settingsBlock(*settings);
     if (!block) return block.error();
@@ -116,13 +131,16 @@ Result<Target> presetTarget(const std::string &path) {
 }
 
 Result<Target> sceneTarget(const PanelOptions &options) {
-    const Result<std::string> text = readTextFile(options.file);
-    if (!text) return text.error();
-    const fs::path folder = fs::path(options.file).parent_path();
-    const Result<Scene> scene = parseSceneText(*text, options.file, folder);
-    if (!scene) return scene.error();
     Target target;
-    target.scene = parseJsonText(*text); // parsed once already: it reads
+    const Result<std::vector<uint8_t>> bytes =
+        readInputFile(options.file, maxTextFileBytes, &target.read);
+    if (!bytes) return bytes.error();
+    const std::string text(bytes->begin(), bytes->end());
+    const fs::path folder = fs::path(options.file).parent_path();
+    const Result<Scene> scene = parseSceneText(text, options.file, folder);
+    if (!scene) return scene.error();
+    target.path = options.file;
+    target.scene = parseJsonText(text); // parsed once already: it reads
     Json *surface = nullptr;
     for (Json &s : target.scene["surfaces"])
         if (s["name"] == options.surface) surface = &s;
@@ -151,32 +169,66 @@ Result<Target> sceneTarget(const PanelOptions &options) {
     return target;
 }
 
-// Writes the instance's saved block back in the target's form.
-Result<void> writeBack(Target &target, const std::vector<uint8_t> &block,
-                       const std::string &sceneFile) {
+// Writes the instance's saved block in the target's form to path: the
+// target's own file, or a recovery file in its place.
+Result<void> writeEdited(Target &target, const std::vector<uint8_t> &block,
+                         const std::string &path) {
     if (target.form == Target::Form::block) {
         (*target.shader)["block"] = encodeBase64(block);
     } else {
         Result<SettingsData> settings = blockSettings(block);
         if (!settings) return settings.error();
-        if (target.form == Target::Form::preset) {
-            if (const Result<void> written = writePreset(target.presetPath, *settings); !written)
-                return written.error();
-            std::printf("wrote %s\n", target.presetPath.c_str());
-            return {};
-        }
+        if (target.form == Target::Form::preset) return writePreset(path, *settings);
         (*target.shader)["settings"] = settingsToJson(*settings);
     }
-    const std::string text = readableJson(target.scene);
-    if (const Result<void> written = writeFile(sceneFile, text); !written) return written.error();
-    std::printf("wrote %s\n", sceneFile.c_str());
+    return writeFile(path, readableJson(target.scene));
+}
+
+// NAME.recovered.EXT beside path, or NAME.recovered-N.EXT when that is taken:
+// an earlier recovery is never written over.
+std::string recoveryPath(const std::string &path) {
+    const fs::path original(path);
+    const std::string stem = (original.parent_path() / original.stem()).string();
+    const std::string extension = original.extension().string();
+    std::string candidate = stem + ".recovered" + extension;
+    for (int n = 2; n < 1000; ++n) {
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(candidate, error))) break;
+        candidate = stem;
+        candidate.append(".recovered-").append(std::to_string(n)).append(extension);
+    }
+    return candidate;
+}
+
+// Writes the block back over the target's file, when that is still as it was
+// read; else into a recovery file beside it, and fails saying so.
+Result<void> writeBack(Target &target, const std::vector<uint8_t> &block) {
+    const std::uintmax_t limit =
+        target.form == Target::Form::preset ? format::maxPresetFileBytes : maxTextFileBytes;
+    if (const Result<void> same = unchangedSince(target.path, target.read, limit); !same) {
+        const std::string recovery = recoveryPath(target.path);
+        if (const Result<void> kept = writeEdited(target, block, recovery); !kept)
+            return Error{same.error().file, "",
+                         same.error().message + "; the edited settings were not kept either (" +
+                             describe(kept.error()) + ")"};
+        return Error{same.error().file, "",
+                     same.error().message + "; the edited settings are in '" + recovery + "'"};
+    }
+    if (const Result<void> written = writeEdited(target, block, target.path); !written)
+        return written.error();
+    std::printf("wrote %s\n", target.path.c_str());
     return {};
 }
 
-// The panel on one instance that holds block; the block it saves on OK, or
-// nullopt on Cancel.
-Result<std::optional<std::vector<uint8_t>>> editBlock(const ShaderServer &server,
-                                                      const std::vector<uint8_t> &block) {
+// What a session gave: the block saved on OK (nullopt on Cancel), and an
+// error that came after the OK (the snapshot taken as the panel closed).
+struct Edited {
+    std::optional<std::vector<uint8_t>> block;
+    std::optional<Error> afterOk;
+};
+
+// The panel on one instance that holds block.
+Result<Edited> editBlock(const ShaderServer &server, const std::vector<uint8_t> &block) {
     const ShaderOps &ops = server.ops;
     const ServerEntry entry = server.module.findServer(interfaceClassName, serverName);
     if (entry == nullptr) return failure("the module has no ShaderInterface server");
@@ -188,17 +240,19 @@ Result<std::optional<std::vector<uint8_t>>> editBlock(const ShaderServer &server
 
     const int32_t entered = entry(serverInterfaceVersion, globalLookup, instance, nullptr);
     const toolkit::RunReport &run = toolkit::lastRun();
-    Result<std::optional<std::vector<uint8_t>>> outcome = std::optional<std::vector<uint8_t>>();
+    Result<Edited> outcome = Edited{};
     if (entered != serverOk) {
         outcome = failure("the panel could not be opened (interface entry gave " +
                           std::to_string(entered) + ")");
-    } else if (run.error) {
+    } else if (run.error && run.result == 0) {
         outcome = *run.error;
     } else if (run.result != 0) {
+        // An error with OK can only have come as the panel closed (its
+        // snapshot): the edits stand.
         MemorySaveState saved;
         const SaveState saveState = saved.state();
         ops.save(instance, &saveState);
-        outcome = std::optional(saved.bytes());
+        outcome = Edited{saved.bytes(), run.error};
     }
     ops.destroy(instance);
     return outcome;
@@ -227,6 +281,28 @@ int fail(int code, const Error &error) {
     return code;
 }
 
+// The checks of what is written after OK, made before the panel opens so
+// that no editing is lost to them: the file written back, the snapshot and
+// the render's picture. Exit code and error on refusal.
+std::optional<std::pair<int, Error>> checkOutputs(const PanelOptions &options, const Target &target,
+                                                  const std::string &modulePath) {
+    if (!options.render.empty()) {
+        const std::string_view renderArgs[] = {options.file, "-o", options.render, "--module",
+                                               modulePath};
+        const Result<RenderOptions> render = parseRenderOptions(renderArgs);
+        if (!render) return std::pair(2, failure("--render: " + render.error().message));
+        if (const Result<void> writable = checkWritable(options.render); !writable)
+            return std::pair(1, failure("--render: " + writable.error().message));
+    }
+    if (!options.snapshot.empty()) {
+        if (const Result<void> writable = checkWritable(options.snapshot); !writable)
+            return std::pair(1, failure("--snapshot: " + writable.error().message));
+    }
+    if (const Result<void> writable = checkWritable(target.path); !writable)
+        return std::pair(1, failure(writable.error().message + "; the panel was not opened"));
+    return std::nullopt;
+}
+
 } // namespace
 
 int runPanel(std::span<const std::string_view> args) {
@@ -243,24 +319,47 @@ int runPanel(std::span<const std::string_view> args) {
     Result<Target> target =
         isScene(options->file) ? sceneTarget(*options) : presetTarget(options->file);
     if (!target) return fail(2, target.error());
+    const std::string modulePath = options->module.empty() ? defaultModulePath() : options->module;
+    if (const auto refused = checkOutputs(*options, *target, modulePath))
+        return fail(refused->first, refused->second);
     if (const Result<void> chosen = chooseFrontEnd(*options); !chosen)
         return fail(2, chosen.error());
 
-    const std::string modulePath = options->module.empty() ? defaultModulePath() : options->module;
     const Result<ShaderServer> server = startShaderServer(modulePath);
     if (!server) return fail(1, server.error());
-    const Result<std::optional<std::vector<uint8_t>>> edited = editBlock(*server, target->block);
+    clearRecordedMessages();
+    const Result<Edited> edited = editBlock(*server, target->block);
     if (!edited) return fail(1, edited.error());
-    if (!edited->has_value()) {
+    // Nobody saw an error the module showed in a scripted session (a Save
+    // that failed, say): the exit code tells of it.
+    const bool scriptedError =
+        !options->script.empty() &&
+        std::any_of(recordedMessages().begin(), recordedMessages().end(),
+                    [](const RecordedMessage &message) { return message.error; });
+    const auto finish = [&](int code) {
+        if (scriptedError) {
+            std::fprintf(stderr, "tintaro-host panel: the module reported an error during the "
+                                 "scripted session\n");
+            return code == 0 ? 1 : code;
+        }
+        return code;
+    };
+    if (!edited->block) {
         std::printf("cancelled: nothing written\n");
-        return 0;
+        return finish(0);
     }
-    if (const Result<void> written = writeBack(*target, **edited, options->file); !written)
-        return fail(1, written.error());
-    if (options->render.empty()) return 0;
-    const std::string_view renderArgs[] = {options->file, "-o", options->render, "--module",
-                                           modulePath};
-    return runRender(renderArgs);
+    if (const Result<void> written = writeBack(*target, *edited->block); !written)
+        return finish(fail(1, written.error()));
+    if (edited->afterOk)
+        fail(1,
+             failure("--snapshot: " + describe(*edited->afterOk) + " (the settings were written)"));
+    int code = edited->afterOk ? 1 : 0;
+    if (!options->render.empty()) {
+        const std::string_view renderArgs[] = {options->file, "-o", options->render, "--module",
+                                               modulePath};
+        code = std::max(code, runRender(renderArgs));
+    }
+    return finish(code);
 }
 
 } // namespace tintaro::host

@@ -1,6 +1,12 @@
 #include "host/files/atomic_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstring>
 
 #include "persist/format/file_system.h"
 
@@ -18,6 +24,50 @@ Result<void> writeFile(const std::string &path, std::string_view contents) {
     return writeFile(path,
                      std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(contents.data()),
                                               contents.size()));
+}
+
+Result<void> checkWritable(const std::string &path) {
+    if (path.empty()) return failure("cannot write a file of an empty name");
+    const auto refused = [&](const std::string &reason) {
+        return failure("cannot write '" + path + "': " + reason);
+    };
+    // The file a write would replace: links at the end followed, as writeFile does.
+    const auto folderOf = [](const std::string &file) -> std::string {
+        const auto slash = file.rfind('/');
+        return slash == std::string::npos ? "." : (slash == 0 ? "/" : file.substr(0, slash));
+    };
+    std::string target = path;
+    for (int hops = 0;; ++hops) {
+        struct stat link {};
+        if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+        if (hops == 40) return refused(std::strerror(ELOOP));
+        std::string text(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(target.c_str(), text.data(), text.size());
+        if (length < 0) return refused(std::strerror(errno));
+        text.resize(static_cast<std::size_t>(length));
+        target = text.starts_with('/') ? text : folderOf(target).append("/").append(text);
+    }
+    const std::string folder = folderOf(target);
+    struct stat status {};
+    if (::stat(target.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) return refused(std::strerror(EISDIR));
+        if (!S_ISREG(status.st_mode)) {
+            if (::access(target.c_str(), W_OK) != 0) return refused(std::strerror(errno));
+            return {};
+        }
+        if ((status.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
+            return refused("the file is read-only");
+        if (::access(folder.c_str(), W_OK | X_OK) != 0)
+            return refused("its folder '" + folder + "' is not writable (" + std::strerror(errno) +
+                           "), so the file cannot be replaced");
+        return {};
+    }
+    if (errno != ENOENT) return refused(std::strerror(errno));
+    struct stat folderStatus {};
+    if (::stat(folder.c_str(), &folderStatus) != 0) return refused(std::strerror(errno));
+    if (!S_ISDIR(folderStatus.st_mode)) return refused(std::strerror(ENOTDIR));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return refused(std::strerror(errno));
+    return {};
 }
 
 void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -19,6 +19,12 @@ namespace tintaro::host {
 Result<void> writeFile(const std::string &path, std::span<const uint8_t> contents);
 Result<void> writeFile(const std::string &path, std::string_view contents);
 
+// Whether writeFile may put a file at path, as far as can be told without
+// writing: a folder, a read-only file, an unwritable or missing folder are
+// refused in writeFile's words, so that a command can say so before it does
+// any work. The write can still fail later (a full disk, say).
+Result<void> checkWritable(const std::string &path);
+
 // Makes a write past the file-size limit (ulimit -f) fail with EFBIG instead
 // of killing the program, so the temporary file is removed and the reason given.
 void ignoreFileSizeSignal();

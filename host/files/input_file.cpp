@@ -9,7 +9,29 @@
 
 namespace tintaro::host {
 
-Result<std::vector<uint8_t>> readInputFile(const std::string &path, std::uintmax_t maxBytes) {
+namespace {
+
+std::uint64_t hashOf(const std::vector<uint8_t> &bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const uint8_t byte : bytes)
+        hash = (hash ^ byte) * 0x100000001b3u;
+    return hash;
+}
+
+FileIdentity identityOf(const struct stat &status) {
+    FileIdentity identity;
+    identity.device = static_cast<std::uintmax_t>(status.st_dev);
+    identity.inode = static_cast<std::uintmax_t>(status.st_ino);
+    identity.size = static_cast<std::uintmax_t>(status.st_size);
+    identity.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+    return identity;
+}
+
+} // namespace
+
+Result<std::vector<uint8_t>> readInputFile(const std::string &path, std::uintmax_t maxBytes,
+                                           FileIdentity *identity) {
     const auto refused = [&](const std::string &reason) {
         return Error{path, "", "cannot read the file (" + reason + ")"};
     };
@@ -40,7 +62,27 @@ Result<std::vector<uint8_t>> readInputFile(const std::string &path, std::uintmax
     }
     ::close(fd);
     if (!problem.empty()) return refused(problem);
+    if (identity != nullptr) {
+        *identity = identityOf(status);
+        identity->hash = hashOf(bytes);
+    }
     return bytes;
+}
+
+Result<void> unchangedSince(const std::string &path, const FileIdentity &identity,
+                            std::uintmax_t maxBytes) {
+    const Error changed{path, "", "changed since it was read; not written"};
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT) return Error{path, "", "gone since it was read; not written"};
+        return changed;
+    }
+    // The same file and time first; the bytes too, as a time can repeat
+    // within the clock's step.
+    FileIdentity now;
+    const Result<std::vector<uint8_t>> bytes = readInputFile(path, maxBytes, &now);
+    if (!bytes || now != identity) return changed;
+    return {};
 }
 
 } // namespace tintaro::host

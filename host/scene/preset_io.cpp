@@ -9,8 +9,9 @@
 
 namespace tintaro::host {
 
-Result<SettingsData> readPreset(const std::string &path) {
-    const Result<std::vector<uint8_t>> bytes = readInputFile(path, format::maxPresetFileBytes);
+Result<SettingsData> readPreset(const std::string &path, FileIdentity *identity) {
+    const Result<std::vector<uint8_t>> bytes =
+        readInputFile(path, format::maxPresetFileBytes, identity);
     if (!bytes) return bytes.error();
     Result<SettingsData> settings = readGuarded<SettingsData>(path, [&]() -> Result<SettingsData> {
         SettingsData decoded;

@@ -8,12 +8,13 @@
 
 #include "core/settings_model.h"
 #include "host/errors/result.h"
+#include "host/files/input_file.h"
 
 namespace tintaro::host {
 
 // The preset at path, checked as checkSettings does; a refusal names the
-// file and says what is wrong.
-Result<SettingsData> readPreset(const std::string &path);
+// file and says what is wrong. identity, when given, is set to the file read.
+Result<SettingsData> readPreset(const std::string &path, FileIdentity *identity = nullptr);
 
 // Writes settings as a preset at path; refuses settings checkSettings refuses.
 Result<void> writePreset(const std::string &path, const SettingsData &settings);

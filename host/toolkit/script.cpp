@@ -145,7 +145,7 @@ Result<ScriptStep> parseStep(std::string_view line) {
     // The step, when nothing is left over after it.
     auto finish = [&]() -> Result<ScriptStep> {
         if (at == tokens.size()) return step;
-        return failure("unexpected '" + tokens[at].text + "' after the step");
+        return failure("unexpected " + quotedInput(tokens[at].text) + " after the step");
     };
     if (name == "click" || name == "doubleclick") {
         step.kind = name == "click" ? ScriptStep::Kind::click : ScriptStep::Kind::doubleClick;
@@ -200,7 +200,14 @@ Result<ScriptStep> parseStep(std::string_view line) {
         step.kind = name == "ok" ? ScriptStep::Kind::ok : ScriptStep::Kind::cancel;
         return finish();
     }
-    return failure("unknown step '" + tokens[0].text + "'");
+    return failure("unknown step " + quotedInput(tokens[0].text));
+}
+
+// A label from the script in "double quotes", cut as quotedInput cuts.
+std::string quotedLabel(const std::string &label) {
+    std::string quoted = quotedInput(label);
+    quoted.front() = quoted.back() = '"';
+    return quoted;
 }
 
 // NAME:LINE, as compilers name a line of a file.
@@ -257,12 +264,12 @@ class ScriptFrontEnd final : public FrontEnd {
                     return Aim{button->box.x + button->box.width / 2,
                                button->box.y + button->box.height / 2, nullptr};
             }
-            return failure("no control labelled \"" + target.label + "\"" +
+            return failure("no control labelled " + quotedLabel(target.label) +
                            (target.index > 0 ? " number " + std::to_string(target.index) : "") +
                            " on the panel \"" + panel.title + "\"");
         }
         if (target.item >= found->itemCount() && target.item >= 0)
-            return failure("the control \"" + target.label + "\" has no item " +
+            return failure("the control " + quotedLabel(target.label) + " has no item " +
                            std::to_string(target.item));
         const Rect box =
             target.item >= 0 && !found->opensList() ? found->itemBox(target.item) : found->area();

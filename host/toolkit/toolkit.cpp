@@ -3,12 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <vector>
 
+#include "host/files/input_file.h"
 #include "host/services/registry.h"
 #include "host/toolkit/controls.h"
 #include "host/toolkit/file_requester.h"
@@ -234,11 +233,12 @@ Result<void> useScript(std::string_view text, const std::string &name) {
 }
 
 Result<void> useScriptFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return failure("cannot read script '" + path + "'");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return useScript(text.str(), path);
+    // Read as any outside file: regular files only (a FIFO would block), and
+    // a bound far above any script written by hand.
+    const Result<std::vector<uint8_t>> bytes = readInputFile(path, maxScriptFileBytes);
+    if (!bytes) return bytes.error();
+    return useScript(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()),
+                     path);
 }
 
 Result<void> useWindow() {

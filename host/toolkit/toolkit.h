@@ -43,6 +43,9 @@ Result<void> useHeadless();
 // Fails ("NAME:LINE: ...") when the script does not parse; the front end in
 // place stays.
 Result<void> useScript(std::string_view text, const std::string &name);
+// A script file is refused unread when it is not a regular file or is larger
+// than maxScriptFileBytes.
+inline constexpr std::uintmax_t maxScriptFileBytes = std::uintmax_t{16} << 20;
 Result<void> useScriptFile(const std::string &path);
 // Fails when no window can be shown (no display, no SDL video).
 Result<void> useWindow();

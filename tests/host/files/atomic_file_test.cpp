@@ -257,3 +257,43 @@ TEST_F(AtomicFile, AReplacedFileKeepsItsOwner) {
 
 } // namespace
 } // namespace tintaro::host
+
+namespace tintaro::host {
+namespace {
+
+// checkWritable says beforehand what writeFile then does: the same refusal,
+// in the same words, or a write that succeeds.
+TEST_F(AtomicFile, CheckWritableForetellsWriteFile) {
+    std::ofstream(path("plain")) << "x";
+    std::ofstream(path("locked")) << "x";
+    fs::permissions(path("locked"), fs::perms::owner_read);
+    fs::create_directory(path("folder"));
+    fs::create_directory(path("shut"));
+    std::ofstream(path("shut/inside")) << "x";
+    fs::create_symlink("plain", path("link"));
+    fs::create_symlink("locked", path("link_locked"));
+    fs::create_symlink("nowhere/x", path("dangling"));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    fs::permissions(path("shut"), fs::perms::owner_read | fs::perms::owner_exec);
+    const bool root = ::geteuid() == 0;
+    const std::vector<std::string> cases = {"plain",       "locked",      "folder",  "new",
+                                            "missing/new", "plain/new",   "link",    "link_locked",
+                                            "dangling",    "shut/inside", "shut/new"};
+    for (const std::string &name : cases) {
+        if (root && name.starts_with("shut/")) continue; // root writes any folder
+        const Result<void> foretold = checkWritable(path(name));
+        const Result<void> written = writeFile(path(name), std::string_view("y"));
+        EXPECT_EQ(foretold.ok(), written.ok())
+            << name << ": " << describe(foretold.error()) << " / " << describe(written.error());
+        if (!written.ok()) {
+            EXPECT_EQ(describe(foretold.error()), describe(written.error())) << name;
+        }
+    }
+    // A FIFO is writable in place; the check opens nothing, so it does not wait.
+    EXPECT_TRUE(checkWritable(path("fifo")).ok());
+    EXPECT_TRUE(checkWritable("/dev/null").ok());
+    EXPECT_FALSE(checkWritable("").ok());
+}
+
+} // namespace
+} // namespace tintaro::host
