@@ -22,14 +22,15 @@
 #include <string>
 #include <vector>
 
-#include "core/operations.h"
-#include "core/settings_transfer.h"
 #include "fuzz/fuzz_support.h"
 #include "host/services/envelope_service.h"
 #include "host/services/info_messages.h"
 #include "host/services/memory_state.h"
 #include "host/services/registry.h"
 #include "host/toolkit/toolkit.h"
+#include "module/instance.h"
+#include "module/slots.h"
+#include "persist/preset_instance.h"
 
 using namespace tintaro;
 
@@ -260,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     void *instance = create();
     fuzz::require(instance != nullptr, "create failed");
     auto &record = *static_cast<ShaderInstance *>(instance);
-    if (!applySettings(settings, record)) fuzz::fail("odd settings refused");
+    if (!applySettings(settings, record.settings)) fuzz::fail("odd settings refused");
     const std::vector<uint8_t> before = saved(instance);
 
     host::clearRecordedMessages();
