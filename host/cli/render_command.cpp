@@ -74,7 +74,7 @@ class Progress {
     void frameDone(int frame) {
         ++done_;
         if (!terminal_) {
-            std::printf("wrote %s\n", pattern_.path(frame).c_str());
+            std::printf("wrote %s\n", escapeControls(pattern_.path(frame)).c_str());
             std::fflush(stdout);
             return;
         }
@@ -93,10 +93,11 @@ class Progress {
     void summary(int first, int last) const {
         if (!terminal_) return;
         if (first == last)
-            std::printf("wrote %s\n", pattern_.path(first).c_str());
+            std::printf("wrote %s\n", escapeControls(pattern_.path(first)).c_str());
         else
             std::printf("wrote %d frames, %s to %s\n", last - first + 1,
-                        pattern_.path(first).c_str(), pattern_.path(last).c_str());
+                        escapeControls(pattern_.path(first)).c_str(),
+                        escapeControls(pattern_.path(last)).c_str());
     }
 
   private:
@@ -128,7 +129,8 @@ void printStats(const RenderStats &stats, double totalSeconds) {
                 totalSeconds);
     for (const SurfaceStats &surface : stats.surfaces) {
         std::printf("surface '%s': %llu shaded samples, channels in use: %s\n",
-                    surface.name.c_str(), static_cast<unsigned long long>(surface.samples),
+                    escapeControls(surface.name).c_str(),
+                    static_cast<unsigned long long>(surface.samples),
                     channelList(surface.channelsInUse).c_str());
         for (int i = 0; i < channelCount; ++i) {
             const uint64_t changed = surface.changed[static_cast<std::size_t>(i)];
