@@ -44,7 +44,7 @@ constexpr const char *renderUsage =
     "                     in use and how many samples each one changed (one\n"
     "                     process: not with -j)\n"
     "  --dump-scene       print the built-in demo scene as a scene file and exit\n"
-    "  --module PATH      the shader module to load (default: the one built here)\n"
+    "  --module PATH      the shader module to load (default: as info --help says)\n"
     "  -h, --help         this text\n"
     "\n"
     "Limits: maxDepth 16; 64 reflection and transparency rays a pixel (deeper\n"
