@@ -35,7 +35,8 @@ void printDescriptor(const std::string &path, const ModuleDescriptor &descriptor
                 static_cast<unsigned long long>(descriptor.machine), moduleStartupResult);
     std::puts("servers");
     for (const ServerRecord *row = descriptor.servers; row->entry != nullptr; ++row)
-        std::printf("  %-16s %s\n", row->className, row->name);
+        std::printf("  %-16s %s\n", escapeControls(row->className).c_str(),
+                    escapeControls(row->name).c_str());
 }
 
 // Creates and destroys one instance through the server's operations.
@@ -60,7 +61,7 @@ int runInfo(std::span<const std::string_view> args) {
             }
             if (path) {
                 std::fprintf(stderr, "tintaro-host info: unexpected argument '%s'\n%s",
-                             arg.value.c_str(), infoUsage);
+                             escapeControls(arg.value).c_str(), infoUsage);
                 return 2;
             }
             path = arg.value;
