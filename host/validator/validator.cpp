@@ -233,13 +233,9 @@ Report validate(const Options &options, const std::vector<const Check *> &checks
                      loading->seconds,
                      {}});
             } else {
-                add({check->name,
-                     check->informational,
-                     Status::skipped,
-                     "needs the module loaded, and loading it failed (" + end + "; see " +
-                         loadingReported + ")",
-                     0,
-                     {}});
+                std::string reason = "needs the module loaded, and loading it failed (";
+                reason.append(end).append("; see ").append(loadingReported).append(")");
+                add({check->name, check->informational, Status::skipped, reason, 0, {}});
             }
             continue;
         }
