@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ g++-multilib pkg-config python3 dpkg-dev
+  cmake ninja-build g++ g++-multilib pkg-config python3 dpkg-dev lintian
   clang libclang-rt-14-dev clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev googletest
   python3-jsonschema

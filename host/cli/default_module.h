@@ -6,7 +6,8 @@
 namespace tintaro::host {
 
 // tintaro.p beside the running executable (the build tree), else the
-// installed one at ../lib/tintaro/tintaro.p from it, else the build's path.
+// installed one at ../lib/tintaro/tintaro.p from it; when neither is there,
+// the installed one's path, so that loading it says it is missing.
 std::string defaultModulePath();
 
 } // namespace tintaro::host

@@ -15,10 +15,12 @@ namespace {
 constexpr const char *infoUsage =
     "usage: tintaro-host info [MODULE]\n"
     "\n"
-    "Loads MODULE (default: the tintaro.p of this build), checks its descriptor\n"
-    "and server table, enters its shader server against the stand-in host, and\n"
-    "creates and destroys one instance. Prints what it found; exits 1 with a\n"
-    "one-line reason on any failure.\n";
+    "Loads MODULE, checks its descriptor and server table, enters its shader\n"
+    "server against the stand-in host, and creates and destroys one instance.\n"
+    "Prints what it found; exits 1 with a one-line reason on any failure.\n"
+    "\n"
+    "The default MODULE is tintaro.p beside this program (in a build folder),\n"
+    "else ../lib/tintaro/tintaro.p from its folder (where it is installed).\n";
 
 int fail(const std::string &reason) {
     std::fprintf(stderr, "tintaro-host info: %s\n", escapeControls(reason).c_str());
@@ -26,14 +28,15 @@ int fail(const std::string &reason) {
 }
 
 void printDescriptor(const std::string &path, const ModuleDescriptor &descriptor) {
-    std::printf("module      %s\n", path.c_str());
+    std::printf("module      %s\n", escapeControls(path).c_str());
     std::printf("descriptor  sync 0x%08llx, system version %llu, machine 0x%llx, startup %d\n",
                 static_cast<unsigned long long>(descriptor.sync),
                 static_cast<unsigned long long>(descriptor.sysVersion),
                 static_cast<unsigned long long>(descriptor.machine), moduleStartupResult);
     std::puts("servers");
     for (const ServerRecord *row = descriptor.servers; row->entry != nullptr; ++row)
-        std::printf("  %-16s %s\n", row->className, row->name);
+        std::printf("  %-16s %s\n", escapeControls(row->className).c_str(),
+                    escapeControls(row->name).c_str());
 }
 
 // Creates and destroys one instance through the server's operations.
@@ -58,7 +61,7 @@ int runInfo(std::span<const std::string_view> args) {
             }
             if (path) {
                 std::fprintf(stderr, "tintaro-host info: unexpected argument '%s'\n%s",
-                             arg.value.c_str(), infoUsage);
+                             escapeControls(arg.value).c_str(), infoUsage);
                 return 2;
             }
             path = arg.value;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/cli/commands.h"
+#include "host/errors/result.h"
 #include "host/files/atomic_file.h"
 
 namespace {
@@ -53,7 +54,7 @@ int main(int argc, char **argv) {
         if (args[0] == command.name)
             return command.run(std::span<const std::string_view>(args).subspan(1));
     }
-    std::fprintf(stderr, "tintaro-host: unknown command '%.*s'\n%s",
-                 static_cast<int>(args[0].size()), args[0].data(), usage);
+    std::fprintf(stderr, "tintaro-host: unknown command '%s'\n%s",
+                 tintaro::host::escapeControls(args[0]).c_str(), usage);
     return 2;
 }

@@ -114,7 +114,7 @@ int toJson(const PresetArgs &args) {
     }
     if (const Result<void> written = writeFile(args.output, text); !written)
         return fail(1, written.error());
-    std::printf("wrote %s\n", args.output.c_str());
+    std::printf("wrote %s\n", escapeControls(args.output).c_str());
     return 0;
 }
 
@@ -129,7 +129,7 @@ int fromJson(const PresetArgs &args) {
         std::fprintf(stderr, "tintaro-host preset: warning: %s\n", describe(warning).c_str());
     if (const Result<void> written = writePreset(args.output, *settings); !written)
         return fail(1, written.error());
-    std::printf("wrote %s\n", args.output.c_str());
+    std::printf("wrote %s\n", escapeControls(args.output).c_str());
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // tintaro-host render: loads the module, reads a scene (or the built-in demo)
 // and renders frames to PNG files, in this process or in worker processes.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "host/scene/demo_scene.h"
 #include "host/scene/names.h"
 #include "host/scene/scene_parse.h"
+#include "host/validator/child_process.h"
 
 namespace tintaro::host {
 namespace {
@@ -42,7 +44,7 @@ constexpr const char *renderUsage =
     "                     in use and how many samples each one changed (one\n"
     "                     process: not with -j)\n"
     "  --dump-scene       print the built-in demo scene as a scene file and exit\n"
-    "  --module PATH      the shader module to load (default: the one built here)\n"
+    "  --module PATH      the shader module to load (default: as info --help says)\n"
     "  -h, --help         this text\n"
     "\n"
     "Limits: maxDepth 16; 64 reflection and transparency rays a pixel (deeper\n"
@@ -74,7 +76,7 @@ class Progress {
     void frameDone(int frame) {
         ++done_;
         if (!terminal_) {
-            std::printf("wrote %s\n", pattern_.path(frame).c_str());
+            std::printf("wrote %s\n", escapeControls(pattern_.path(frame)).c_str());
             std::fflush(stdout);
             return;
         }
@@ -93,10 +95,11 @@ class Progress {
     void summary(int first, int last) const {
         if (!terminal_) return;
         if (first == last)
-            std::printf("wrote %s\n", pattern_.path(first).c_str());
+            std::printf("wrote %s\n", escapeControls(pattern_.path(first)).c_str());
         else
             std::printf("wrote %d frames, %s to %s\n", last - first + 1,
-                        pattern_.path(first).c_str(), pattern_.path(last).c_str());
+                        escapeControls(pattern_.path(first)).c_str(),
+                        escapeControls(pattern_.path(last)).c_str());
     }
 
   private:
@@ -128,7 +131,8 @@ void printStats(const RenderStats &stats, double totalSeconds) {
                 totalSeconds);
     for (const SurfaceStats &surface : stats.surfaces) {
         std::printf("surface '%s': %llu shaded samples, channels in use: %s\n",
-                    surface.name.c_str(), static_cast<unsigned long long>(surface.samples),
+                    escapeControls(surface.name).c_str(),
+                    static_cast<unsigned long long>(surface.samples),
                     channelList(surface.channelsInUse).c_str());
         for (int i = 0; i < channelCount; ++i) {
             const uint64_t changed = surface.changed[static_cast<std::size_t>(i)];
@@ -198,7 +202,11 @@ int renderInWorkers(const RenderOptions &options, const Scene &scene,
     if (pipe(channel) != 0)
         return fail(1, failure(std::string("cannot make a pipe: ") + std::strerror(errno)));
     std::fflush(nullptr);
-    std::vector<pid_t> children;
+    struct Worker {
+        pid_t pid;
+        int first, last;
+    };
+    std::vector<Worker> children;
     int next = options.firstFrame;
     for (int w = 0; w < workers; ++w) {
         const int count = total / workers + (w < total % workers ? 1 : 0);
@@ -222,7 +230,7 @@ int renderInWorkers(const RenderOptions &options, const Scene &scene,
             std::fflush(nullptr);
             _exit(code);
         }
-        children.push_back(child);
+        children.push_back({child, first, last});
     }
     close(channel[1]);
     Progress progress(total, pattern);
@@ -231,19 +239,61 @@ int renderInWorkers(const RenderOptions &options, const Scene &scene,
         progress.frameDone(frame);
     close(channel[0]);
     int code = children.size() == static_cast<std::size_t>(workers) ? 0 : 1;
-    for (const pid_t child : children) {
+    std::string killed;
+    for (const Worker &child : children) {
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
         }
         const int result = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
         if (result != 0 && code == 0) code = result;
+        // A worker that dies by a signal says nothing itself.
+        if (WIFSIGNALED(status)) {
+            const std::string frames =
+                child.first == child.last
+                    ? "frame " + std::to_string(child.first)
+                    : "frames " + std::to_string(child.first) + "-" + std::to_string(child.last);
+            killed += "tintaro-host render: the worker rendering " + frames + " was killed by " +
+                      validator::signalName(WTERMSIG(status)) + "\n";
+        }
     }
     if (code != 0) {
         progress.interrupt();
+        std::fputs(killed.c_str(), stderr);
         return code;
     }
     progress.summary(options.firstFrame, options.lastFrame);
     return 0;
+}
+
+// A picture written over a file the render reads would destroy its own
+// input (a slip of -o, or a pattern that comes out as the scene's name).
+Result<void> outputsApart(const RenderOptions &options, const OutputPattern &pattern,
+                          const Scene &scene) {
+    struct Input {
+        std::string what;
+        struct stat identity;
+    };
+    std::vector<Input> inputs;
+    const auto add = [&](const std::string &what, const std::string &path) {
+        struct stat identity {};
+        if (!path.empty() && ::stat(path.c_str(), &identity) == 0)
+            inputs.push_back({what + " " + quotedInput(path), identity});
+    };
+    add("the scene file", options.scene);
+    add("the module", options.module.empty() ? defaultModulePath() : options.module);
+    for (const std::string &preset : scene.presets)
+        add("the preset", preset);
+    for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
+        const std::string path = pattern.path(frame);
+        struct stat identity {};
+        if (::stat(path.c_str(), &identity) != 0) continue;
+        for (const Input &input : inputs)
+            if (input.identity.st_dev == identity.st_dev &&
+                input.identity.st_ino == identity.st_ino)
+                return failure("output " + quotedInput(path) + " is " + input.what +
+                               " this render reads; not written");
+    }
+    return {};
 }
 
 } // namespace
@@ -277,6 +327,8 @@ int runRender(std::span<const std::string_view> args) {
                                "' needs one %d field (e.g. out_%04d.png) for several frames"));
     const Result<Scene> scene = readScene(*options);
     if (!scene) return fail(2, scene.error());
+    if (const Result<void> apart = outputsApart(*options, *pattern, *scene); !apart)
+        return fail(2, apart.error());
     warn(scene->warnings);
     if (options->jobs > 1 && options->lastFrame > options->firstFrame)
         return renderInWorkers(*options, *scene, *pattern);

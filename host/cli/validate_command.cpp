@@ -140,7 +140,7 @@ const validator::PanelToolkit scriptedToolkit = {
 int runValidate(std::span<const std::string_view> args) {
     Result<ValidateOptions> parsed = parseOptions(args);
     if (!parsed) {
-        std::fprintf(stderr, "tintaro-host validate: %s\n%s", parsed.error().message.c_str(),
+        std::fprintf(stderr, "tintaro-host validate: %s\n%s", describe(parsed.error()).c_str(),
                      validateUsage);
         return 2;
     }
@@ -164,7 +164,7 @@ int runValidate(std::span<const std::string_view> args) {
     struct stat status {};
     if (::stat(options.run.modulePath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         std::fprintf(stderr, "tintaro-host validate: '%s' is not a module file\n",
-                     options.run.modulePath.c_str());
+                     escapeControls(options.run.modulePath).c_str());
         return 2;
     }
     if (!options.seeded) options.run.seed = std::random_device{}();
@@ -177,7 +177,8 @@ int runValidate(std::span<const std::string_view> args) {
         return exitCode(report);
     }
     std::printf("validating %s\nseed %llu (repeat with --seed %llu), timeout %g s per check\n",
-                options.run.modulePath.c_str(), static_cast<unsigned long long>(options.run.seed),
+                escapeControls(options.run.modulePath).c_str(),
+                static_cast<unsigned long long>(options.run.seed),
                 static_cast<unsigned long long>(options.run.seed), options.run.timeoutSeconds);
     const Report report = validate(options.run, checks, printCheck, nullptr);
     std::fputs(summaryLines(report).c_str(), stdout);

@@ -17,11 +17,15 @@ struct Error {
 
 // "FILE: PLACE: MESSAGE", leaving out the parts that are empty, on one line:
 // control characters are escaped (\n, \x1b), so input cannot split the line
-// or reach the terminal.
+// or reach the terminal, and so is every byte that is not UTF-8 (\xff).
 std::string describe(const Error &error);
 
-// text with control characters escaped as in describe.
+// text escaped as in describe: what every line the host prints goes through.
 std::string escapeControls(std::string_view text);
+
+// text as valid UTF-8, for JSON: bytes that are not UTF-8 escaped as in
+// describe, everything else (control characters too) left as it is.
+std::string validUtf8(std::string_view text);
 
 // Input quoted in a message: 'text', cut to about 40 characters ("...") so a
 // hostile name keeps the message one short line.

@@ -103,6 +103,8 @@ struct Scene {
     // Remarks on values kept although outside their range, each naming the
     // file and the JSON path.
     std::vector<Error> warnings;
+    // The preset files read, as opened: outputs must not land on them.
+    std::vector<std::string> presets;
 };
 
 } // namespace tintaro::host

@@ -77,10 +77,12 @@ Background parseBackground(const JsonAt &at) {
     return background;
 }
 
-std::vector<uint8_t> presetShader(const JsonAt &at, const std::filesystem::path &folder) {
+std::vector<uint8_t> presetShader(const JsonAt &at, const std::filesystem::path &folder,
+                                  std::vector<std::string> &presets) {
     const std::string name = at.string();
     if (name.empty()) at.fail("empty preset path");
     const std::filesystem::path path = folder / name; // plain path join: no shell, no expansion
+    presets.push_back(path.string());
     const Result<SettingsData> settings = readPreset(path.string());
     if (!settings)
         at.fail("cannot use preset " + quotedInput(path.string()) + ": " +
@@ -103,11 +105,12 @@ std::vector<uint8_t> blockShader(const JsonAt &at, const std::string &shaderName
 
 // shaderName ("surface 'a', shader 2") is for messages about the block.
 std::vector<uint8_t> parseShader(const JsonAt &at, const std::filesystem::path &folder,
-                                 const std::string &shaderName, std::vector<Error> &warnings) {
+                                 const std::string &shaderName, std::vector<Error> &warnings,
+                                 std::vector<std::string> &presets) {
     at.allowOnly({"preset", "settings", "block"});
     const int forms = at.has("preset") + at.has("settings") + at.has("block");
     if (forms != 1) at.fail("give exactly one of preset, settings or block");
-    if (at.has("preset")) return presetShader(at.field("preset"), folder);
+    if (at.has("preset")) return presetShader(at.field("preset"), folder, presets);
     if (at.has("block")) return blockShader(at.field("block"), shaderName);
     const JsonAt settingsAt = at.field("settings");
     const SettingsData settings = settingsFromJson(settingsAt, &warnings);
@@ -153,7 +156,7 @@ Ramp parseRamp(const JsonAt &at, const BaseValues &start) {
 }
 
 Surface parseSurface(const JsonAt &at, const std::filesystem::path &folder,
-                     std::vector<Error> &warnings) {
+                     std::vector<Error> &warnings, std::vector<std::string> &presets) {
     at.allowOnly({"name", "color", "luminosity", "diffuse", "specular", "glossiness",
                   "reflectivity", "transparency", "ramp", "shader", "shaders"});
     Surface surface;
@@ -166,13 +169,13 @@ Surface parseSurface(const JsonAt &at, const std::filesystem::path &folder,
     const std::string named = "surface '" + surface.name + "', shader ";
     if (at.has("shader"))
         surface.shaderBlocks.push_back(
-            parseShader(at.field("shader"), folder, named + "1", warnings));
+            parseShader(at.field("shader"), folder, named + "1", warnings, presets));
     if (at.has("shaders")) {
         const JsonAt list = at.field("shaders");
         list.expectArray(1, 16);
         for (std::size_t i = 0; i < list.size(); ++i)
-            surface.shaderBlocks.push_back(
-                parseShader(list.item(i), folder, named + std::to_string(i + 1), warnings));
+            surface.shaderBlocks.push_back(parseShader(
+                list.item(i), folder, named + std::to_string(i + 1), warnings, presets));
     }
     return surface;
 }
@@ -209,7 +212,7 @@ void parseSurfaces(const JsonAt &at, const std::filesystem::path &folder, Scene 
     at.expectArray(0, 10000);
     std::size_t shaderBytes = 0; // checked as the blocks are made, before the instances exist
     for (std::size_t i = 0; i < at.size(); ++i) {
-        Surface surface = parseSurface(at.item(i), folder, scene.warnings);
+        Surface surface = parseSurface(at.item(i), folder, scene.warnings, scene.presets);
         for (const std::vector<uint8_t> &block : surface.shaderBlocks)
             shaderBytes += shaderInstanceBytes + block.size();
         if (shaderBytes > maxShaderMemoryBytes)

@@ -95,7 +95,7 @@ std::vector<Check> loadChecks() {
     return {
         {"load.strict", "the module loads with every symbol bound at load time", strictLoad},
         {"load.exports", "_mod_descrip is the only symbol the module exports",
-         onlyDescriptorExported},
+         onlyDescriptorExported, false, nullptr, true},
         fromLoader<ModuleCheckId::descriptorSymbol>(),
         fromLoader<ModuleCheckId::syncWord>(),
         fromLoader<ModuleCheckId::systemVersion>(),

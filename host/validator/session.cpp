@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/settings_model.h"
+#include "host/loader/elf_file.h"
 #include "host/loader/shader_server.h"
 #include "host/scene/shader_block.h"
 #include "host/services/info_messages.h"
@@ -83,6 +84,11 @@ bool isNan(double value) { return std::isnan(value); }
 
 RawModule openRaw(const std::string &modulePath) {
     RawModule raw;
+    // The file first: glibc calls a module for another machine "No such file or directory".
+    if (Result<void> file = checkSharedObjectFile(filePath(modulePath)); !file) {
+        raw.error = modulePath + ": " + file.error().message;
+        return raw;
+    }
     raw.handle = dlopen(filePath(modulePath).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (raw.handle == nullptr) {
         const char *text = dlerror();

@@ -2,9 +2,11 @@
 
 #include <regex.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/validator/child_process.h"
+#include "host/validator/session.h"
 
 namespace tintaro::host::validator {
 
@@ -30,10 +32,15 @@ json figuresJson(const std::vector<Figure> &figures) {
     return list;
 }
 
+// Names and reasons may quote the module's bytes; JSON holds UTF-8 alone.
 std::string encodeVerdict(const Verdict &verdict) {
-    return json{{"status", statusWord(verdict.status)},
-                {"reason", verdict.reason},
-                {"figures", figuresJson(verdict.figures)}}
+    Verdict valid = verdict;
+    valid.reason = validUtf8(verdict.reason);
+    for (Figure &figure : valid.figures)
+        figure.name = validUtf8(figure.name), figure.unit = validUtf8(figure.unit);
+    return json{{"status", statusWord(valid.status)},
+                {"reason", valid.reason},
+                {"figures", figuresJson(valid.figures)}}
         .dump();
 }
 
@@ -65,35 +72,79 @@ std::string figureText(const Figure &figure) {
     return figure.name + " " + value + " " + figure.unit;
 }
 
-CheckReport runOne(const Options &options, const Check &check) {
-    const CheckInput input{options.modulePath, options.seed ^ nameHash(check.name)};
-    const ChildOutcome outcome =
-        runInChild([&] { return encodeVerdict(check.run(input)); }, options.timeoutSeconds);
-    CheckReport report{check.name, check.informational, Status::crashed, {}, outcome.seconds, {}};
+// What ended a child that sent nothing back, as the rest of a sentence.
+std::string abnormalEnd(const ChildOutcome &outcome, double timeoutSeconds) {
     switch (outcome.ending) {
-    case ChildOutcome::Ending::finished: {
+    case ChildOutcome::Ending::signalled:
+        return "killed by " + signalName(outcome.signal);
+    case ChildOutcome::Ending::exited:
+        return outcome.exitStatus < 0
+                   ? "the check could not be started in a child process"
+                   : "the child ended with exit status " + std::to_string(outcome.exitStatus) +
+                         " before it finished (see standard error for a report)";
+    case ChildOutcome::Ending::timedOut:
+        return "still running after " + secondsText(timeoutSeconds);
+    case ChildOutcome::Ending::finished:
+        break;
+    }
+    return {};
+}
+
+Status abnormalStatus(const ChildOutcome &outcome) {
+    return outcome.ending == ChildOutcome::Ending::timedOut ? Status::timedOut : Status::crashed;
+}
+
+CheckReport runOne(const Options &options, const Check &check, ChildOutcome &outcome) {
+    const CheckInput input{options.modulePath, options.seed ^ nameHash(check.name)};
+    outcome = runInChild([&] { return encodeVerdict(check.run(input)); }, options.timeoutSeconds);
+    CheckReport report{check.name, check.informational, Status::crashed, {}, outcome.seconds, {}};
+    if (outcome.ending == ChildOutcome::Ending::finished) {
         Verdict verdict = decodeVerdict(outcome.message);
         report.status = verdict.status;
         report.reason = std::move(verdict.reason);
         report.figures = std::move(verdict.figures);
-        break;
-    }
-    case ChildOutcome::Ending::signalled:
-        report.reason = "killed by " + signalName(outcome.signal);
-        break;
-    case ChildOutcome::Ending::exited:
-        report.reason = outcome.exitStatus < 0
-                            ? "the check could not be started in a child process"
-                            : "the child ended with exit status " +
-                                  std::to_string(outcome.exitStatus) +
-                                  " before it finished (see standard error for a report)";
-        break;
-    case ChildOutcome::Ending::timedOut:
-        report.status = Status::timedOut;
-        report.reason = "still running after " + secondsText(options.timeoutSeconds);
-        break;
+    } else {
+        report.status = abnormalStatus(outcome);
+        report.reason = abnormalEnd(outcome, options.timeoutSeconds);
     }
     return report;
+}
+
+// Loads the module in a child, as every check but the file's does first; a
+// finished child, whatever dlopen said, leaves the checks to say it.
+ChildOutcome loadOnce(const Options &options) {
+    return runInChild(
+        [&] {
+            openRaw(options.modulePath);
+            return std::string("loaded");
+        },
+        options.timeoutSeconds);
+}
+
+// The processes each child left running, for the isolation report.
+struct Leftovers {
+    std::string name; // the check's, or "loading"
+    int running = 0, escaped = 0;
+};
+
+void noteLeftovers(std::vector<Leftovers> &list, const std::string &name,
+                   const ChildOutcome &outcome) {
+    if (outcome.leftRunning > 0) list.push_back({name, outcome.leftRunning, outcome.escaped});
+}
+
+CheckReport isolationReport(const std::vector<Leftovers> &list) {
+    std::string reason = std::to_string(list.size()) + (list.size() == 1 ? " check" : " checks") +
+                         " left processes running, killed since: ";
+    constexpr std::size_t shown = 5;
+    for (std::size_t i = 0; i < list.size() && i < shown; ++i) {
+        const Leftovers &left = list[i];
+        reason += (i == 0 ? "" : ", ") + left.name + " (" + std::to_string(left.running);
+        if (left.escaped > 0)
+            reason += ", " + std::to_string(left.escaped) + " of them out of its process group";
+        reason += ")";
+    }
+    if (list.size() > shown) reason += ", ...";
+    return {"isolation.processes", false, Status::failed, reason, 0, {}};
 }
 
 // Checks that count towards SUCCESS or FAILURE.
@@ -155,11 +206,44 @@ std::vector<const Check *> selectChecks(const std::optional<NamePattern> &only,
 
 Report validate(const Options &options, const std::vector<const Check *> &checks,
                 void (*progress)(const CheckReport &, void *), void *context) {
+    const OrphanReaper reaper;
     Report report{options, {}};
-    for (const Check *check : checks) {
-        report.checks.push_back(runOne(options, *check));
+    std::vector<Leftovers> leftovers;
+    const auto add = [&](CheckReport check) {
+        report.checks.push_back(std::move(check));
         if (progress != nullptr) progress(report.checks.back(), context);
+    };
+    // A constructor that hangs or crashes costs one timeout, reported once.
+    std::optional<ChildOutcome> loading;
+    std::string loadingReported; // the check that reported it
+    if (std::any_of(checks.begin(), checks.end(), [](const Check *c) { return !c->fileOnly; })) {
+        loading = loadOnce(options);
+        noteLeftovers(leftovers, "loading", *loading);
+        if (loading->ending == ChildOutcome::Ending::finished) loading.reset();
     }
+    for (const Check *check : checks) {
+        if (loading && !check->fileOnly) {
+            const std::string end = abnormalEnd(*loading, options.timeoutSeconds);
+            if (loadingReported.empty()) {
+                loadingReported = check->name;
+                add({check->name,
+                     check->informational,
+                     abnormalStatus(*loading),
+                     "loading the module: " + end,
+                     loading->seconds,
+                     {}});
+            } else {
+                std::string reason = "needs the module loaded, and loading it failed (";
+                reason.append(end).append("; see ").append(loadingReported).append(")");
+                add({check->name, check->informational, Status::skipped, reason, 0, {}});
+            }
+            continue;
+        }
+        ChildOutcome outcome;
+        add(runOne(options, *check, outcome));
+        noteLeftovers(leftovers, check->name, outcome);
+    }
+    if (!leftovers.empty()) add(isolationReport(leftovers));
     return report;
 }
 
@@ -171,7 +255,7 @@ std::string checkLine(const CheckReport &check) {
     if (!check.reason.empty()) line += "  " + check.reason;
     for (std::size_t i = 0; i < check.figures.size(); ++i)
         line += (i == 0 && check.reason.empty() ? "  " : "; ") + figureText(check.figures[i]);
-    return line;
+    return escapeControls(line);
 }
 
 bool succeeded(const Report &report) {
@@ -207,16 +291,19 @@ nlohmann::json reportJson(const Report &report) {
     json counted = {{"passed", 0}, {"failed", 0}, {"crashed", 0}, {"timedOut", 0}, {"skipped", 0}};
     const char *keys[] = {"passed", "failed", "crashed", "timedOut", "skipped"};
     for (const CheckReport &check : report.checks) {
-        checks.push_back({{"name", check.name},
+        std::vector<Figure> figures = check.figures;
+        for (Figure &figure : figures)
+            figure.name = validUtf8(figure.name), figure.unit = validUtf8(figure.unit);
+        checks.push_back({{"name", validUtf8(check.name)},
                           {"status", statusWord(check.status)},
-                          {"reason", check.reason},
+                          {"reason", validUtf8(check.reason)},
                           {"seconds", check.seconds},
                           {"informational", check.informational},
-                          {"figures", figuresJson(check.figures)}});
+                          {"figures", figuresJson(figures)}});
         const int index = static_cast<int>(check.status);
         if (counts(check) && index < 5) counted[keys[index]] = counted[keys[index]].get<int>() + 1;
     }
-    return {{"module", report.options.modulePath},
+    return {{"module", validUtf8(report.options.modulePath)},
             {"seed", report.options.seed},
             {"timeoutSeconds", report.options.timeoutSeconds},
             {"checks", checks},

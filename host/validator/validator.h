@@ -54,6 +54,7 @@ struct Check {
     Verdict (*run)(const CheckInput &input);
     bool informational = false;               // figures only: never passes or fails the run
     const ModuleCheck *loaderCheck = nullptr; // the loader's check this one runs, if any
+    bool fileOnly = false;                    // reads the module's file and never loads it
 };
 
 // Every check in the order they run.
@@ -98,8 +99,12 @@ struct Report {
 };
 
 // Runs each check in a child: CRASHED with the signal when the child dies,
-// TIMEOUT when it outlives options.timeoutSeconds. progress, when given,
-// gets each report as soon as it is made.
+// TIMEOUT when it outlives options.timeoutSeconds. The module is loaded once
+// in a child first: when that times out or crashes, the first check that
+// loads it says so and the others that load it are SKIPPED. Processes a
+// check leaves running are killed, and reported after the checks as a
+// FAILED check named isolation.processes. progress, when given, gets each
+// report as soon as it is made.
 Report validate(const Options &options, const std::vector<const Check *> &checks,
                 void (*progress)(const CheckReport &, void *) = nullptr, void *context = nullptr);
 

@@ -10,7 +10,8 @@ out=$2
 rm -rf "$out"
 mkdir -p "$out"
 
-# check_tree ROOT: the host under ROOT/usr runs with the module under ROOT/usr.
+# check_tree ROOT PREFIX: the host under ROOT/usr, installed for PREFIX, runs
+# with the module under ROOT/usr.
 check_tree() {
   usr=$1/usr
   test -x "$usr/bin/tintaro-host"
@@ -27,10 +28,26 @@ check_tree() {
   "$usr/bin/tintaro-host" render "$usr/share/doc/tintaro/examples/preset_scene.json" --size 32x24 \
     -o "$1/preset.png" >/dev/null
   test -s "$1/preset.png"
+  # A Debian package's own files, and the README's commands naming the installed paths.
+  test -f "$usr/share/doc/tintaro/copyright"
+  gzip -t "$usr/share/doc/tintaro/changelog.Debian.gz"
+  zcat "$usr/share/man/man1/tintaro-host.1.gz" >"$out/man"
+  grep -q '^\.SS validate$' "$out/man"
+  grep -q '^\.SS preset from\\-json$' "$out/man"
+  readme=$usr/share/doc/tintaro/README.md
+  grep -q "^tintaro-host validate $2/lib/tintaro/tintaro.p " "$readme"
+  grep -q "^tintaro-host render $2/share/doc/tintaro/examples/morph.json " "$readme"
+  if grep -q '^build/release/tintaro-host' "$readme"; then exit 1; fi
+  # Without its module the host says where it looked, never in the build tree.
+  mv "$usr/lib/tintaro/tintaro.p" "$1/moved.p"
+  if "$usr/bin/tintaro-host" info >"$out/info" 2>&1; then exit 1; fi
+  grep -q "$usr/lib/tintaro/tintaro.p" "$out/info"
+  if grep -q "$build/tintaro.p" "$out/info"; then exit 1; fi
+  mv "$1/moved.p" "$usr/lib/tintaro/tintaro.p"
 }
 
 cmake --install "$build" --prefix "$out/installed/usr" >/dev/null
-check_tree "$out/installed"
+check_tree "$out/installed" "$out/installed/usr"
 
 (cd "$out" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out/package" >/dev/null)
 deb=$(ls "$out"/package/tintaro_*.deb)
@@ -38,5 +55,14 @@ dpkg-deb --field "$deb" Package Version Depends >"$out/fields"
 grep -q '^Package: tintaro$' "$out/fields"
 grep -q '^Depends: .*libpng16' "$out/fields"
 dpkg-deb -x "$deb" "$out/unpacked"
-check_tree "$out/unpacked"
+check_tree "$out/unpacked" /usr
+# Debian's own checks of the package: no errors (warnings are shown).
+if ! command -v lintian >/dev/null; then
+  echo "lintian is missing: scripts/setup.sh installs it" >&2
+  exit 1
+fi
+status=0
+lintian --fail-on error "$deb" >"$out/lintian" 2>&1 || status=$?
+grep -v 'running with root privileges' "$out/lintian" || true
+[ "$status" -eq 0 ]
 echo "install and package: the installed host renders with the installed module"

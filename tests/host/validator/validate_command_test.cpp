@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -16,9 +17,10 @@ struct Ran {
     std::string out; // standard output only
 };
 
-Ran validateCommand(const std::string &arguments) {
+// errors: where standard error goes, as the shell redirects it.
+Ran validateCommand(const std::string &arguments, const std::string &errors = "2>/dev/null") {
     const std::string command =
-        std::string(TINTARO_HOST_PATH) + " validate " + arguments + " 2>/dev/null";
+        std::string(TINTARO_HOST_PATH) + " validate " + arguments + " " + errors;
     Ran ran;
     FILE *pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return ran;
@@ -106,6 +108,44 @@ TEST(ValidateCommand, RefusesBadUsageWithExitCodeTwo) {
         EXPECT_EQ(ran.out, "");
     }
     EXPECT_EQ(validateCommand("--help").code, 0);
+}
+
+// A module path that is not UTF-8 and holds an escape sequence, as a user's
+// download folder may: the lines escape it and the JSON is still JSON.
+TEST(ValidateCommand, AnOddModulePathIsEscapedInLinesAndJson) {
+    const std::string name = "odd\xff\x1b[7m.p";
+    const std::string path = ::testing::TempDir() + name;
+    std::filesystem::copy_file(fixture("shader_sound"), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string quoted = "'" + path + "'";
+    const Ran json = validateCommand(quoted + " --json --only '^load\\.'");
+    EXPECT_EQ(json.code, 0);
+    const nlohmann::json report = nlohmann::json::parse(json.out, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << json.out;
+    EXPECT_EQ(report["module"], ::testing::TempDir() + "odd\\xff\x1b[7m.p");
+    const Ran lines = validateCommand(quoted + " --only '^load\\.strict$'");
+    EXPECT_EQ(lines.code, 0);
+    EXPECT_NE(lines.out.find("validating " + ::testing::TempDir() + "odd\\xff\\x1b[7m.p\n"),
+              std::string::npos)
+        << lines.out;
+    EXPECT_EQ(lines.out.find_first_of("\x1b\xff"), std::string::npos);
+    // Refused for what it is, still escaped.
+    const Ran missing = validateCommand(quoted + "x", "2>&1");
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.out.find("odd\\xff\\x1b[7m.px' is not a module file"), std::string::npos)
+        << missing.out;
+    std::filesystem::remove(path);
+}
+
+// The helper a module leaves holds standard error, and with 2>&1 the pipe
+// this test reads: the run ends all the same, the helper killed.
+TEST(ValidateCommand, AHelperTheModuleLeavesDoesNotHoldThePipeline) {
+    const Ran ran =
+        validateCommand(fixture("shader_fork_hold") + " --only '^flags\\.' --timeout 10", "2>&1");
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_NE(ran.out.find("FAILED   flags.stable"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("FAILED   isolation.processes"), std::string::npos) << ran.out;
+    EXPECT_EQ(lastLine(ran.out), "FAILURE");
 }
 
 } // namespace

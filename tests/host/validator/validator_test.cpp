@@ -2,8 +2,16 @@
 // check fails on its fixture and passes on the sound one.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/panel_abi.h"
 #include "host/services/registry.h"
@@ -139,6 +147,134 @@ TEST(Validator, AHangIsCutOffAtTheTimeout) {
     EXPECT_EQ(hang->status, Status::timedOut);
     EXPECT_GE(hang->seconds, 1.0);
     EXPECT_EQ(find(report, "state.round-trip")->status, Status::passed);
+}
+
+// Processes started by the fixture modules, as they recorded them.
+std::vector<pid_t> recordedPids(const std::string &list) {
+    std::vector<pid_t> pids;
+    std::ifstream file(list);
+    long pid = 0;
+    while (file >> pid)
+        pids.push_back(static_cast<pid_t>(pid));
+    return pids;
+}
+
+bool running(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+// A module that leaves a process behind in startup: holding the result pipe,
+// with its descriptors closed, or escaped into a session of its own. Each
+// check still ends with its own verdict, and the processes are killed and
+// reported as a failure of their own.
+TEST(Validator, ProcessesAModuleLeavesAreKilledAndReported) {
+    struct Case {
+        const char *module;
+        const char *flags; // the verdict of flags.stable
+        const char *left;  // a part of the isolation reason
+    };
+    const Case cases[] = {
+        {"shader_fork_hold", "FAILED", "lifecycle.copy (1), flags.stable (1)"},
+        {"shader_fork_closed", "PASSED", "lifecycle.copy (1), flags.stable (1)"},
+        {"shader_fork_escape", "PASSED", "flags.stable (1, 1 of them out of its process group)"},
+    };
+    const std::string list = ::testing::TempDir() + "fixture_pids";
+    ::setenv("TINTARO_FIXTURE_PIDS", list.c_str(), 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.module);
+        std::remove(list.c_str());
+        // Generous: a check held up by the helper would take all of it.
+        const Report report = run(c.module, "^(lifecycle\\.copy|flags\\.stable)$", 10);
+        ASSERT_EQ(report.checks.size(), 3u);
+        EXPECT_EQ(statusWord(find(report, "lifecycle.copy")->status), std::string("PASSED"));
+        const CheckReport *flags = find(report, "flags.stable");
+        EXPECT_EQ(statusWord(flags->status), std::string(c.flags)) << flags->reason;
+        if (std::string(c.flags) == "FAILED") {
+            EXPECT_NE(flags->reason.find("and then"), std::string::npos) << flags->reason;
+        }
+        const CheckReport &isolation = report.checks.back();
+        EXPECT_EQ(isolation.name, "isolation.processes");
+        EXPECT_EQ(isolation.status, Status::failed);
+        EXPECT_NE(isolation.reason.find(c.left), std::string::npos) << isolation.reason;
+        EXPECT_EQ(exitCode(report), 1);
+        const std::vector<pid_t> pids = recordedPids(list);
+        EXPECT_EQ(pids.size(), 2u);
+        for (const pid_t pid : pids)
+            EXPECT_FALSE(running(pid)) << "process " << pid << " still runs";
+    }
+    ::unsetenv("TINTARO_FIXTURE_PIDS");
+}
+
+// A constructor that hangs or crashes inside dlopen costs one timeout and
+// one report; every other check that loads the module is skipped for it.
+TEST(Validator, ALoadThatHangsOrCrashesIsReportedOnce) {
+    struct Case {
+        const char *module;
+        Status status;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"shader_constructor_hang", Status::timedOut, "still running after 1.000 s"},
+        {"shader_constructor_crash", Status::crashed, "SIGSEGV"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.module);
+        const Report report = run(c.module, ".", 1);
+        ASSERT_EQ(report.checks.size(), allChecks().size());
+        int reported = 0;
+        for (const CheckReport &check : report.checks) {
+            SCOPED_TRACE(check.name);
+            if (check.name == "load.exports") {
+                EXPECT_EQ(check.status, Status::passed) << check.reason; // reads the file only
+            } else if (check.status == c.status) {
+                ++reported;
+                EXPECT_EQ(check.name, "load.strict");
+                EXPECT_NE(check.reason.find(c.reason), std::string::npos) << check.reason;
+            } else {
+                EXPECT_EQ(check.status, Status::skipped);
+                EXPECT_NE(check.reason.find(c.reason), std::string::npos) << check.reason;
+                EXPECT_NE(check.reason.find("see load.strict"), std::string::npos);
+            }
+        }
+        EXPECT_EQ(reported, 1);
+        EXPECT_EQ(exitCode(report), 1);
+    }
+}
+
+// glibc says "No such file or directory" of a module built for another
+// machine; the file's own check says what it is.
+TEST(Validator, AModuleForAnotherMachineIsCalledThat) {
+    const std::string path = ::testing::TempDir() + "other_machine.p";
+    std::filesystem::copy_file(fixture("shader_sound"), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(18);            // e_machine
+        file.write("\xb7\x00", 2); // AArch64
+    }
+    Options options{path, 1, 20};
+    const Report report =
+        validate(options, selectChecks(pattern("^load\\.strict$|^descriptor\\.symbol$"), {}));
+    ASSERT_EQ(report.checks.size(), 2u);
+    for (const CheckReport &check : report.checks) {
+        SCOPED_TRACE(check.name);
+        EXPECT_NE(check.reason.find("a shared object for another machine (ELF machine 183)"),
+                  std::string::npos)
+            << check.reason;
+        EXPECT_EQ(check.reason.find("No such file"), std::string::npos) << check.reason;
+    }
+    EXPECT_EQ(report.checks[0].status, Status::failed);
+    EXPECT_EQ(report.checks[1].status, Status::skipped);
+    std::filesystem::remove(path);
+}
+
+// A symbol name that is not UTF-8 is the module's fault, reported as a
+// failure of the check and escaped, not a crash of the validator's own.
+TEST(Validator, ANameThatIsNotUtf8IsEscapedNotACrash) {
+    const Report report = run("shader_odd_export", "^load\\.exports$");
+    ASSERT_EQ(report.checks.size(), 1u);
+    EXPECT_EQ(report.checks[0].status, Status::failed) << report.checks[0].reason;
+    EXPECT_NE(report.checks[0].reason.find("fixture\\xff\\xfe"), std::string::npos)
+        << report.checks[0].reason;
+    EXPECT_NE(reportJson(report).dump().find("fixture\\\\xff\\\\xfe"), std::string::npos);
 }
 
 // A stand-in for the headless toolkit: a panel closes at once with the

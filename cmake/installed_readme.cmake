@@ -1,0 +1,20 @@
+# Run at install time: the README as installed, its commands naming the
+# installed host, module and examples under the prefix it goes to instead of
+# the build tree's. Needs TINTARO_SOURCE and TINTARO_BINARY.
+file(READ ${TINTARO_SOURCE}/README.md text)
+string(REPLACE "\nbuild/release/tintaro-host " "\ntintaro-host " text "${text}")
+# Each path on a command line of the host, marked one at a time (the match is
+# greedy: the last on the line first) and then named.
+set(previous "")
+while(NOT previous STREQUAL text)
+  set(previous "${text}")
+  string(REGEX REPLACE "\n(tintaro-host [^\n]*[ =])(examples/|build/release/tintaro\\.p)"
+         "\n\\1@installed@\\2" text "${text}")
+endwhile()
+string(REPLACE "@installed@examples/" "${CMAKE_INSTALL_PREFIX}/share/doc/tintaro/examples/"
+       text "${text}")
+string(REPLACE "@installed@build/release/tintaro.p" "${CMAKE_INSTALL_PREFIX}/lib/tintaro/tintaro.p"
+       text "${text}")
+file(WRITE ${TINTARO_BINARY}/installed/README.md "${text}")
+file(INSTALL ${TINTARO_BINARY}/installed/README.md
+     DESTINATION ${CMAKE_INSTALL_PREFIX}/share/doc/tintaro)
