@@ -216,7 +216,7 @@ Result<void> writeBack(Target &target, const std::vector<uint8_t> &block) {
     }
     if (const Result<void> written = writeEdited(target, block, target.path); !written)
         return written.error();
-    std::printf("wrote %s\n", target.path.c_str());
+    std::printf("wrote %s\n", escapeControls(target.path).c_str());
     return {};
 }
 
