@@ -88,24 +88,49 @@ std::vector<Score> segmentCosts(const Metric &metric) {
     return cost;
 }
 
-// The exact minimax over the interior positions of n points from 0 to 100.
+// The score of the entries before the first point (from) or after the last
+// (from > 0), which repeat that point's colour.
+Score endScore(const Metric &metric, int position, bool after) {
+    const int e0 = entryOf(position);
+    const std::array<uint8_t, 3> &c = metric.knot(e0);
+    Score score;
+    for (int e = after ? e0 + 1 : 0; e < (after ? tableSize : e0); ++e) {
+        const double d = metric(e, c);
+        score.worst = std::max(score.worst, d);
+        score.sum += d;
+    }
+    return score;
+}
+
+Score combine(const Score &a, const Score &b) {
+    return {std::max(a.worst, b.worst), a.sum + b.sum};
+}
+
+// The exact minimax over the positions of n points, the entries beyond the
+// outer points repeating their colours as the table does.
 std::vector<FitPoint> searchPositions(const Metric &metric, const std::vector<Score> &cost, int n,
                                       Score &best) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     std::vector<std::vector<Score>> dp(n, std::vector<Score>(positions, Score{inf, inf}));
     std::vector<std::vector<int>> from(n, std::vector<int>(positions, -1));
-    dp[0][0] = Score{0, 0};
+    for (int a = 0; a < positions; ++a)
+        dp[0][a] = endScore(metric, a, false);
     for (int k = 1; k < n; ++k)
         for (int b = k; b < positions; ++b)
             for (int a = k - 1; a < b; ++a) {
                 if (dp[k - 1][a].worst == inf) continue;
-                const Score &seg = cost[a * positions + b];
-                const Score s{std::max(dp[k - 1][a].worst, seg.worst), dp[k - 1][a].sum + seg.sum};
+                const Score s = combine(dp[k - 1][a], cost[a * positions + b]);
                 if (s < dp[k][b]) dp[k][b] = s, from[k][b] = a;
             }
-    best = dp[n - 1][maxPosition];
+    best = Score{inf, inf};
+    int last = maxPosition;
+    for (int b = n - 1; b < positions; ++b) {
+        if (dp[n - 1][b].worst == inf) continue;
+        const Score s = combine(dp[n - 1][b], endScore(metric, b, true));
+        if (s < best) best = s, last = b;
+    }
     std::vector<FitPoint> points(static_cast<std::size_t>(n));
-    for (int k = n - 1, p = maxPosition; k >= 0; p = from[k][p], --k)
+    for (int k = n - 1, p = last; k >= 0; p = from[k][p], --k)
         points[static_cast<std::size_t>(k)] = {p, metric.knot(entryOf(p))};
     return points;
 }
@@ -139,10 +164,11 @@ void refine(const Metric &metric, std::vector<FitPoint> &points) {
                         improved = true;
                     }
                 }
-            if (i == 0 || i + 1 == points.size()) continue;
             for (int step : {-1, 1}) {
                 const int p = points[i].position + step;
-                if (p <= points[i - 1].position || p >= points[i + 1].position) continue;
+                const int low = i == 0 ? -1 : points[i - 1].position;
+                const int high = i + 1 == points.size() ? maxPosition + 1 : points[i + 1].position;
+                if (p <= low || p >= high) continue;
                 std::vector<FitPoint> trial = points;
                 trial[i].position = p;
                 improved = attempt(std::move(trial)) || improved;

@@ -167,6 +167,13 @@ Result<Source> readGgr(std::string_view text, const std::string &file, const Rea
                       "the file ends after " + std::to_string(i) + " of " +
                           std::to_string(segments) + " segments");
         const auto f = fields(lines[next].text);
+        const bool restBlank =
+            std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(next), lines.end(),
+                        [](const Line &l) { return fields(l.text).empty(); });
+        if (f.empty() && restBlank)
+            return at(next, 0,
+                      "the file ends after " + std::to_string(i) + " of " +
+                          std::to_string(segments) + " segments");
         if (f.size() != 13 && f.size() != 15)
             return at(next, 0,
                       "a segment has " + std::to_string(f.size()) + " numbers, not 15 (or 13)");
