@@ -233,7 +233,10 @@ Result<Source> readGgr(std::string_view text, const std::string &file, const Rea
     bool straight = true;
     int curves[blendCount] = {}, hsv = 0, offCentre = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const Segment &s = list[i];
+        Segment s = list[i];
+        // A curve through its centre is the straight line.
+        const bool centred = std::abs(s.middle - (s.left + s.right) / 2) < 1e-9;
+        if (s.blend == curved && centred) s.blend = linear;
         ++curves[s.blend];
         hsv += s.coloring != rgb ? 1 : 0;
         offCentre += s.blend == linear && std::abs(s.middle - (s.left + s.right) / 2) >= 1e-9;
