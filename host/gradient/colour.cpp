@@ -64,7 +64,7 @@ Lab byteOklab(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 Rgba hsvToRgb(double h, double s, double v, double alpha) {
-    h = h - std::floor(h);
+    h = std::isfinite(h) ? h - std::floor(h) : 0;
     const double x = h * 6;
     const int sector = std::min(static_cast<int>(x), 5);
     const double f = x - sector;

@@ -100,8 +100,7 @@ Result<Source> readCpt(std::string_view text, const std::string &file) {
             const std::optional<double> n = parseNumber(split[k].text);
             if (!n)
                 return errorAt(file, text, split[k].offset,
-                               "'" + std::string(split[k].text.substr(0, 20)) +
-                                   "' is not a number");
+                               quotedInput(split[k].text) + " is not a number");
             v[k] = *n;
         }
         for (std::size_t k : {1u, 2u, 3u, 5u, 6u, 7u}) {

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "host/errors/result.h"
 #include "host/gradient/text_input.h"
 
 namespace tintaro::host::gradient {
@@ -251,7 +252,7 @@ std::optional<CssColor> parseCssColor(std::string_view text, std::string &error)
         std::vector<int> d;
         for (char c : hex)
             if (hexDigit(c) < 0) {
-                error = "'" + std::string(text.substr(0, 20)) + "' is not a hex colour";
+                error = quotedInput(text) + " is not a hex colour";
                 return std::nullopt;
             } else {
                 d.push_back(hexDigit(c));
@@ -264,7 +265,7 @@ std::optional<CssColor> parseCssColor(std::string_view text, std::string &error)
             for (std::size_t k = 0; k < d.size() / 2; ++k)
                 v[k] = d[2 * k] * 16 + d[2 * k + 1];
         } else {
-            error = "'" + std::string(text.substr(0, 20)) + "' is not a hex colour";
+            error = quotedInput(text) + " is not a hex colour";
             return std::nullopt;
         }
         return CssColor{{v[0] / 255, v[1] / 255, v[2] / 255, v[3] / 255}, true};
@@ -278,7 +279,7 @@ std::optional<CssColor> parseCssColor(std::string_view text, std::string &error)
                 return CssColor{{((n.rgb >> 16) & 255) / 255.0, ((n.rgb >> 8) & 255) / 255.0,
                                  (n.rgb & 255) / 255.0, 1},
                                 true};
-        error = "'" + std::string(text.substr(0, 20)) + "' is not a colour";
+        error = quotedInput(text) + " is not a colour";
         return std::nullopt;
     }
     if (name.back() != ')') {
@@ -290,13 +291,13 @@ std::optional<CssColor> parseCssColor(std::string_view text, std::string &error)
     bool slash = false;
     const std::string_view inside = std::string_view(name).substr(open + 1, name.size() - open - 2);
     if (!functionArguments(inside, args, slash) || args.size() < 3 || args.size() > 4) {
-        error = "'" + std::string(text.substr(0, 30)) + "' does not have 3 or 4 arguments";
+        error = quotedInput(text) + " does not have 3 or 4 arguments";
         return std::nullopt;
     }
     std::optional<double> alpha = 1.0;
     if (args.size() == 4) alpha = component(args[3], 1, 1);
     if (!alpha) {
-        error = "the alpha of '" + std::string(text.substr(0, 30)) + "' is not a number";
+        error = "the alpha of " + quotedInput(text) + " is not a number";
         return std::nullopt;
     }
     const double a = std::clamp(*alpha, 0.0, 1.0);
@@ -305,8 +306,8 @@ std::optional<CssColor> parseCssColor(std::string_view text, std::string &error)
         for (int k = 0; k < 3; ++k) {
             const std::optional<double> c = component(args[static_cast<std::size_t>(k)], 255, 255);
             if (!c) {
-                error = "'" + std::string(args[static_cast<std::size_t>(k)].substr(0, 20)) +
-                        "' is not a colour component";
+                error =
+                    quotedInput(args[static_cast<std::size_t>(k)]) + " is not a colour component";
                 return std::nullopt;
             }
             v[k] = std::clamp(*c, 0.0, 1.0);
@@ -318,7 +319,7 @@ std::optional<CssColor> parseCssColor(std::string_view text, std::string &error)
         const std::optional<double> s = component(args[1], 100, 100);
         const std::optional<double> l = component(args[2], 100, 100);
         if (!h || !s || !l) {
-            error = "'" + std::string(text.substr(0, 30)) + "' is not an hsl() colour";
+            error = quotedInput(text) + " is not an hsl() colour";
             return std::nullopt;
         }
         return CssColor{hslToRgb(*h, std::clamp(*s, 0.0, 1.0), std::clamp(*l, 0.0, 1.0), a), true};
@@ -329,7 +330,7 @@ std::optional<CssColor> parseCssColor(std::string_view text, std::string &error)
         const std::optional<double> h =
             function == "oklab" ? component(args[2], 1, 0.4) : hueDegrees(args[2]);
         if (!l || !b1 || !h) {
-            error = "'" + std::string(text.substr(0, 30)) + "' is not an " + function + "() colour";
+            error = quotedInput(text) + " is not an " + function + "() colour";
             return std::nullopt;
         }
         Lab lab{*l, *b1, *h};
@@ -339,7 +340,7 @@ std::optional<CssColor> parseCssColor(std::string_view text, std::string &error)
         }
         return CssColor{fromOklab(lab, a), false};
     }
-    error = "'" + function.substr(0, 20) + "()' is not a colour function this reader knows";
+    error = quotedInput(function + "()") + " is not a colour function this reader knows";
     return std::nullopt;
 }
 

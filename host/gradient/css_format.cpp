@@ -242,8 +242,8 @@ Result<Source> readCss(std::string_view text, const std::string &file) {
                     space = Space::hsl;
                 else
                     return errorAt(file, text, parts[k + 1].offset,
-                                   "the colour space '" + name.substr(0, 20) +
-                                       "' is not one this reader interpolates in");
+                                   "the colour space " + quotedInput(name) +
+                                       " is not one this reader interpolates in");
                 spaceGiven = true;
                 if (k + 3 < parts.size() && lower(parts[k + 3].text) == "hue") {
                     const std::string m = lower(parts[k + 2].text);
@@ -284,8 +284,7 @@ Result<Source> readCss(std::string_view text, const std::string &file) {
                     return errorAt(file, text, parts[k].offset,
                                    isLength(parts[k].text)
                                        ? "positions are read in percent, not lengths"
-                                       : "'" + std::string(parts[k].text.substr(0, 20)) +
-                                             "' is not a position");
+                                       : quotedInput(parts[k].text) + " is not a position");
                 stops.push_back({color->rgba, p, std::nullopt});
             }
         }
@@ -346,7 +345,10 @@ Result<Source> readCss(std::string_view text, const std::string &file) {
     bool constantAlpha = true;
     for (const CssStop &s : stops)
         constantAlpha = constantAlpha && s.color.a == stops.front().color.a;
-    if (space == Space::srgb && hints == 0 && hardEdges == 0 && constantAlpha) {
+    // CSS lets stops lie beyond the ends of the gradient line; the spectrum keeps 0..100 %.
+    const bool beyond = *stops.front().position < 0 || *stops.back().position > 1;
+    if (beyond) source.dropped.push_back("the gradient beyond 0..100 %, cut off at the ends");
+    if (space == Space::srgb && hints == 0 && hardEdges == 0 && constantAlpha && !beyond) {
         std::vector<Stop> linear;
         for (const CssStop &s : stops)
             linear.push_back({*s.position, s.color});

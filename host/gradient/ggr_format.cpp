@@ -67,8 +67,8 @@ double linearFactor(double middle, double pos) {
 
 double blendFactor(int blend, double middle, double pos) {
     switch (blend) {
-    case curved:
-        return std::pow(pos, std::log(0.5) / std::log(std::max(middle, epsilon)));
+    case curved: // a middle at either end would make the exponent infinite
+        return std::pow(pos, std::log(0.5) / std::log(std::clamp(middle, epsilon, 1 - epsilon)));
     case sine:
         return (std::sin(-std::numbers::pi / 2 + std::numbers::pi * linearFactor(middle, pos)) +
                 1) /
@@ -92,7 +92,8 @@ Rgba segmentColor(const Segment &s, double t) {
     const double length = s.right - s.left;
     double middle = 0.5, pos = 0.5;
     if (length >= epsilon) middle = (s.middle - s.left) / length, pos = (t - s.left) / length;
-    const double f = blendFactor(s.blend, middle, std::clamp(pos, 0.0, 1.0));
+    double f = blendFactor(s.blend, middle, std::clamp(pos, 0.0, 1.0));
+    f = f > 0 ? std::min(f, 1.0) : 0; // NaN too
     const Rgba &l = s.leftColor, &r = s.rightColor;
     const double alpha = l.a + (r.a - l.a) * f;
     if (s.coloring == rgb)
@@ -180,9 +181,7 @@ Result<Source> readGgr(std::string_view text, const std::string &file, const Rea
         double v[15] = {};
         for (std::size_t k = 0; k < f.size(); ++k) {
             const std::optional<double> n = parseNumber(f[k].second);
-            if (!n)
-                return at(next, f[k].first,
-                          "'" + std::string(f[k].second.substr(0, 20)) + "' is not a number");
+            if (!n) return at(next, f[k].first, quotedInput(f[k].second) + " is not a number");
             if (k >= 11 && *n != std::floor(*n))
                 return at(next, f[k].first,
                           "a blend, colouring or endpoint type is a whole number");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <png.h>
 #include <set>
+#include <string_view>
 
 #include "host/gradient/spectrum_rule.h"
 
@@ -35,7 +36,7 @@ std::string unit(int v) {
 std::string percent(int position) {
     return position == 0 || position == 100
                ? (position == 0 ? "0" : "1")
-               : "0." + std::string(position < 10 ? "0" : "") + std::to_string(position);
+               : std::string(position < 10 ? "0.0" : "0.") + std::to_string(position);
 }
 
 // A name fit for an XML id and a ggr Name line.
@@ -49,47 +50,60 @@ std::string cleanName(const std::string &name) {
     return out.substr(0, 64);
 }
 
+// Appends each part (piecewise appends keep GCC 12's -Wrestrict quiet at -O3).
+template <class... Parts> void add(std::string &out, const Parts &...parts) {
+    (out.append(std::string_view(parts)), ...);
+}
+
 std::string ggr(const std::vector<ExportStop> &stops, const std::string &name) {
-    std::string out =
-        "GIMP Gradient\nName: " + name + "\n" + std::to_string(stops.size() - 1) + "\n";
+    std::string out;
+    add(out, "GIMP Gradient\nName: ", name, "\n", std::to_string(stops.size() - 1), "\n");
     for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
         const ExportStop &l = stops[i], &r = stops[i + 1];
         char mid[32];
         std::snprintf(mid, sizeof mid, "%.6f", (l.position + r.position) / 200.0);
-        out += percent(l.position) + " " + mid + " " + percent(r.position);
+        add(out, percent(l.position), " ", mid, " ", percent(r.position));
         for (const ExportStop *s : {&l, &r})
-            out += " " + unit(s->rgb[0]) + " " + unit(s->rgb[1]) + " " + unit(s->rgb[2]) + " " +
-                   unit(s->alpha);
-        out += " 0 0 0 0\n";
+            add(out, " ", unit(s->rgb[0]), " ", unit(s->rgb[1]), " ", unit(s->rgb[2]), " ",
+                unit(s->alpha));
+        add(out, " 0 0 0 0\n");
     }
     return out;
 }
 
 std::string svg(const std::vector<ExportStop> &stops, const std::string &name, bool alpha) {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"32\" "
-                      "viewBox=\"0 0 256 32\">\n  <defs>\n    <linearGradient id=\"" +
-                      name + "\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\">\n";
+    std::string out;
+    add(out,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"32\" "
+        "viewBox=\"0 0 256 32\">\n  <defs>\n    <linearGradient id=\"",
+        name, "\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\">\n");
     for (const ExportStop &s : stops) {
-        out += "      <stop offset=\"" + std::to_string(s.position) + "%\" stop-color=\"" +
-               hex(s, false) + "\"";
-        if (alpha) out += " stop-opacity=\"" + unit(s.alpha) + "\"";
-        out += "/>\n";
+        add(out, "      <stop offset=\"", std::to_string(s.position), "%\" stop-color=\"",
+            hex(s, false), "\"");
+        if (alpha) add(out, " stop-opacity=\"", unit(s.alpha), "\"");
+        add(out, "/>\n");
     }
-    out += "    </linearGradient>\n  </defs>\n  <rect width=\"256\" height=\"32\" fill=\"url(#" +
-           name + ")\"/>\n</svg>\n";
+    add(out, "    </linearGradient>\n  </defs>\n  <rect width=\"256\" height=\"32\" fill=\"url(#",
+        name, ")\"/>\n</svg>\n");
     return out;
 }
 
 std::string css(const std::vector<ExportStop> &stops, bool alpha) {
     std::string out = "linear-gradient(to right";
-    for (const ExportStop &s : stops)
-        out += ", " + hex(s, alpha) + " " + std::to_string(s.position) + "%";
+    for (const ExportStop &s : stops) {
+        out += ", ";
+        out += hex(s, alpha);
+        out += ' ';
+        out += std::to_string(s.position);
+        out += '%';
+    }
     return out + ")\n";
 }
 
 std::string cpt(const std::vector<ExportStop> &stops, const std::string &name) {
-    std::string out = "# " + name + "\n# COLOR_MODEL = RGB\n";
+    std::string out;
+    add(out, "# ", name, "\n# COLOR_MODEL = RGB\n");
     for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
         const ExportStop &l = stops[i], &r = stops[i + 1];
         char line[96];
@@ -104,10 +118,12 @@ std::string csv(const Table &color, const Table &alpha, bool withA) {
     std::string out =
         withA ? "# 256 entries, r,g,b,a in 0..255\n" : "# 256 entries, r,g,b in 0..255\n";
     for (int e = 0; e < tableSize; ++e) {
-        out += std::to_string(color[e][0]) + "," + std::to_string(color[e][1]) + "," +
-               std::to_string(color[e][2]);
-        if (withA) out += "," + std::to_string(alpha[e][0]);
-        out += "\n";
+        const int values[4] = {color[e][0], color[e][1], color[e][2], alpha[e][0]};
+        for (int k = 0; k < (withA ? 4 : 3); ++k) {
+            if (k > 0) out += ',';
+            out += std::to_string(values[k]);
+        }
+        out += '\n';
     }
     return out;
 }

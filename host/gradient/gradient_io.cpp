@@ -31,7 +31,7 @@ Result<Source> readGradient(std::span<const uint8_t> bytes, const std::string &f
     if (format == "css") return readCss(text, file);
     if (format == "cpt") return readCpt(text, file);
     if (format == "csv") return readTable(text, file);
-    return Error{file, "", "unknown gradient format '" + format + "'"};
+    return Error{file, "", "unknown gradient format " + quotedInput(format)};
 }
 
 Samples sampleLinear(const std::vector<Stop> &stops) {

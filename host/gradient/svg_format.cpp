@@ -274,8 +274,8 @@ class XmlReader {
             const bool percent = !t.empty() && t.back() == '%';
             const std::optional<double> n = parseNumber(percent ? t.substr(0, t.size() - 1) : t);
             if (!n)
-                return error(offsetAt, "the offset '" + offset->substr(0, 20) +
-                                           "' is not a number or a percentage");
+                return error(offsetAt, "the offset " + quotedInput(*offset) +
+                                           " is not a number or a percentage");
             stop.offset = std::clamp(percent ? *n / 100 : *n, 0.0, 1.0);
         }
         if (color) {
@@ -290,7 +290,7 @@ class XmlReader {
             const std::optional<double> n = parseNumber(*opacity);
             if (!n)
                 return error(opacityAt,
-                             "stop-opacity '" + opacity->substr(0, 20) + "' is not a number");
+                             "stop-opacity " + quotedInput(*opacity) + " is not a number");
             stop.color.a *= std::clamp(*n, 0.0, 1.0);
         }
         return stop;
@@ -309,7 +309,7 @@ Result<const SvgGradient *> holder(const std::vector<SvgGradient> &all, const Sv
     for (int step = 0; at->stops.empty(); ++step) {
         if (at->href.empty())
             return errorAt(file, text, at->offset,
-                           "the gradient '" + at->id.substr(0, 40) + "' has no stops");
+                           "the gradient " + quotedInput(at->id) + " has no stops");
         if (step >= maxHrefChain)
             return errorAt(file, text, at->offset,
                            "more than " + std::to_string(maxHrefChain) +
@@ -321,10 +321,10 @@ Result<const SvgGradient *> holder(const std::vector<SvgGradient> &all, const Sv
                                        [&](const SvgGradient &x) { return x.id == target; });
         if (next == all.end())
             return errorAt(file, text, at->offset,
-                           "the href '" + at->href.substr(0, 40) + "' names no gradient");
+                           "the href " + quotedInput(at->href) + " names no gradient");
         if (!seen.insert(&*next).second)
             return errorAt(file, text, at->offset,
-                           "the href chain of '" + g.id.substr(0, 40) + "' loops");
+                           "the href chain of " + quotedInput(g.id) + " loops");
         at = &*next;
     }
     return at;
@@ -343,7 +343,7 @@ Result<Source> readSvg(std::string_view text, const std::string &file, const Rea
         for (const SvgGradient &g : *all)
             if (g.id == options.id) chosen = &g;
         if (chosen == nullptr)
-            return Error{file, "", "no gradient has the id '" + options.id + "'"};
+            return Error{file, "", "no gradient has the id " + quotedInput(options.id)};
     } else {
         // Inkscape's pairs (stops, and a gradient linking to them) count as one.
         std::map<const SvgGradient *, const SvgGradient *> holders;

@@ -57,8 +57,7 @@ Result<Source> readTable(std::string_view text, const std::string &file) {
             const std::optional<double> n = parseNumber(f[k].second);
             if (!n || *n < 0 || *n > 255)
                 return errorAt(file, text, f[k].first,
-                               "'" + std::string(f[k].second.substr(0, 20)) +
-                                   "' is not a value in 0..1 or 0..255");
+                               quotedInput(f[k].second) + " is not a value in 0..1 or 0..255");
             row[k] = *n;
         }
         if (rows.size() >= maxRows)

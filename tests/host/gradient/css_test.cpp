@@ -114,6 +114,14 @@ TEST(Css, TransparencyIsInterpolatedPremultiplied) {
     EXPECT_FALSE(s.linearStops);
 }
 
+TEST(Css, StopsBeyondTheEndsAreCutOff) {
+    const Source s = read("linear-gradient(to right, #450357 0%, #326591, #fee700 140%)");
+    EXPECT_FALSE(s.linearStops);
+    ASSERT_EQ(s.dropped.size(), 1u);
+    EXPECT_NE(s.dropped[0].find("beyond"), std::string::npos);
+    EXPECT_NEAR(s.samples[255].g, (0x65 + (0xe7 - 0x65) * (0.3 / 0.7)) / 255.0, 1e-9);
+}
+
 TEST(Css, RadialGradientsGiveTheirRay) {
     const Source s = read("radial-gradient(circle at center, #000 0%, #fff 100%)");
     EXPECT_EQ(s.name, "radial-gradient");

@@ -68,6 +68,13 @@ TEST(Ggr, EachBlendFollowsGimpsFormula) {
     }
 }
 
+TEST(Ggr, ACurveWithItsMiddleAtAnEndStaysFinite) {
+    const Source s = read(segment(1, 1, 2));
+    for (const Rgba &c : s.samples)
+        EXPECT_TRUE(c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 && c.b <= 1);
+    EXPECT_EQ(s.samples[128].r, 0); // the whole change happens at the right end
+}
+
 TEST(Ggr, HsvColouringGoesRoundTheHueCircleEitherWay) {
     const char *redToBlue = "1 0 0 1 0 0 1 1";
     const Source ccw = read(segment(0.5, 0, 1, redToBlue)); // through green
