@@ -14,6 +14,7 @@
 #include "host/gradient/css_color.h"
 #include "host/gradient/gradient_export.h"
 #include "host/gradient/gradient_import.h"
+#include "host/image/png_writer.h"
 #include "host/scene/base64.h"
 #include "host/scene/json_text.h"
 #include "host/scene/names.h"
@@ -63,13 +64,14 @@ constexpr const char *gradientUsage =
     "  --foreground C     import: the .ggr foreground colour (default black)\n"
     "  --background C     import: the .ggr background colour (default white)\n"
     "  --json             import: print the result as JSON\n"
+    "  --compare OUT.png  import: a picture of the source above the fitted spectrum\n"
     "  -h, --help         this text\n"
     "\n"
     "Exit codes: 0 done, 1 above the --exact bound or a file not written,\n"
     "2 bad arguments or input.\n";
 
 struct Options {
-    std::string verb, file, output, scene, surface, format, id;
+    std::string verb, file, output, scene, surface, format, id, compare;
     int shader = 0, channel = channelColor, key = 0, points = pointCount;
     std::optional<double> exact;
     ReadOptions read;
@@ -78,10 +80,11 @@ struct Options {
 
 Result<Options> parseOptions(std::span<const std::string_view> args) {
     constexpr OptionDef defs[] = {
-        {"help", 'h', false},    {"output", 'o', true}, {"scene", 0, true}, {"surface", 0, true},
-        {"shader", 0, true},     {"channel", 0, true},  {"key", 0, true},   {"format", 0, true},
-        {"points", 0, true},     {"exact", 0, true},    {"id", 0, true},    {"foreground", 0, true},
-        {"background", 0, true}, {"json", 0, false}};
+        {"help", 'h', false},    {"output", 'o', true}, {"scene", 0, true},
+        {"surface", 0, true},    {"shader", 0, true},   {"channel", 0, true},
+        {"key", 0, true},        {"format", 0, true},   {"points", 0, true},
+        {"exact", 0, true},      {"id", 0, true},       {"foreground", 0, true},
+        {"background", 0, true}, {"json", 0, false},    {"compare", 0, true}};
     const Result<std::vector<Argument>> split = splitArguments(args, defs);
     if (!split) return split.error();
     Options o;
@@ -101,6 +104,8 @@ Result<Options> parseOptions(std::span<const std::string_view> args) {
             o.read.id = v;
         else if (arg.option == "json")
             o.json = true;
+        else if (arg.option == "compare")
+            o.compare = v;
         else if (arg.option == "shader") {
             if (!parseDigits(v, 4, o.shader))
                 return failure("--shader takes a number 0..9999, not " + quotedInput(v));
@@ -266,6 +271,22 @@ void printFit(const ChannelFit &fit, const char *what) {
                 fit.mean, fit.aboveNoticeable, noticeableDistance);
 }
 
+// The source's colours in the top half, the module's table from the fit in
+// the bottom half, one column per table entry.
+Image comparison(const Source &source, const Import &import) {
+    constexpr int half = 20;
+    Image image{tableSize, 2 * half, std::vector<uint8_t>(tableSize * 2 * half * 3)};
+    const Table fitted = spectrumTable(0, keyPoints(import.color));
+    for (int e = 0; e < tableSize; ++e) {
+        const Rgba &c = source.samples[e];
+        const uint8_t top[3] = {toByte(c.r), toByte(c.g), toByte(c.b)};
+        for (int y = 0; y < 2 * half; ++y)
+            for (int k = 0; k < 3; ++k)
+                image.pixel(e, y)[k] = y < half ? top[k] : fitted[e][k];
+    }
+    return image;
+}
+
 int fail(int code, const Error &error) {
     std::fprintf(stderr, "tintaro-host gradient: %s\n", describe(error).c_str());
     return code;
@@ -335,6 +356,11 @@ int runImport(const Options &o) {
         for (const std::string &d : import.dropped)
             std::printf("dropped: %s\n", d.c_str());
         if (!written.empty()) std::printf("wrote %s\n", written.c_str());
+    }
+    if (!o.compare.empty()) {
+        if (Result<void> w = writePng(comparison(*source, import), o.compare); !w)
+            return fail(1, w.error());
+        if (!o.json) std::printf("wrote %s\n", o.compare.c_str());
     }
     if (!withinBound) {
         std::fprintf(

@@ -59,13 +59,15 @@ Result<Source> readCpt(std::string_view text, const std::string &file) {
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (comment.starts_with("COLOR_MODEL=")) {
                 const std::string model = comment.substr(12);
-                if (model == "HSV" || model == "+HSV")
-                    hsv = true;
-                else if (model == "RGB" || model == "+RGB")
-                    hsv = false;
-                else
+                const bool isHsv = model == "HSV" || model == "+HSV";
+                if (!isHsv && model != "RGB" && model != "+RGB")
                     return errorAt(file, text, base + hash,
                                    "the colour model is neither RGB nor HSV");
+                // The bands read so far hold the old model's numbers.
+                if (!bands.empty() && isHsv != hsv)
+                    return errorAt(file, text, base + hash,
+                                   "the colour model changes after the first band");
+                hsv = isHsv;
             }
             line = line.substr(0, hash);
         }

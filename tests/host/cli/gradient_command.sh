@@ -64,6 +64,11 @@ cp "$root/examples/edge_falloff.json" "$out/scene.json"
 grep -q "#ff0000 0%, #00ff00 40%, #0000ff 100%" "$out/scene.css" || fail "the scene does not hold the import"
 "$host" render "$out/scene.json" --size 16x12 -o "$out/scene.png" >/dev/null 2>&1 || fail "the scene no longer renders"
 
+# A picture of the source above the fit, 256 entries wide.
+"$host" gradient import "$out/three.css" --compare "$out/compare.png" >/dev/null || fail "--compare"
+[ "$(od -An -tx1 -j16 -N8 "$out/compare.png" | tr -d ' \n')" = "0000010000000028" ] ||
+  fail "--compare does not write a 256 x 40 PNG"
+
 # Refusals write nothing: an above-bound fit, a broken file, a missing key.
 cp "$out/viridis.tnx" "$out/before.tnx"
 "$host" gradient import "$viridis" -o "$out/viridis.tnx" --points 2 --exact 0.01 >/dev/null 2>&1

@@ -7,7 +7,7 @@
 namespace tintaro::host::gradient {
 namespace {
 
-// Measured: a worst distance of 0.0064 with the colours refined; the bound is
+// Measured: a worst distance of 0.0063 with the colours refined; the bound is
 // the one promised to users, with room for rounding across builds.
 TEST(Fit, ViridisWithSixPointsStaysWithinHalfANoticeableDifference) {
     const ChannelFit fit = fitSamples(testing::viridis(), Scale::oklab, 6);
