@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -167,23 +168,22 @@ Result<Options> parseOptions(std::span<const std::string_view> args) {
 // file the shader names.
 struct SceneShader {
     enum class Form { settings, block, preset } form = Form::settings;
-    Json scene;
+    std::unique_ptr<Json> scene; // held apart: the shader points into it
     Json *shader = nullptr;
     std::string presetPath;
-    SettingsData settings;
 };
 
-Result<SceneShader> sceneShader(const std::string &file, const std::string &surfaceName,
-                                int index) {
+Result<SceneShader> sceneShader(const std::string &file, const std::string &surfaceName, int index,
+                                SettingsData &settingsOut) {
     const Result<std::string> text = readTextFile(file);
     if (!text) return text.error();
     const fs::path folder = fs::path(file).parent_path();
     const Result<Scene> scene = parseSceneText(*text, file, folder);
     if (!scene) return scene.error();
     SceneShader out;
-    out.scene = parseJsonText(*text); // parsed once already: it reads
+    out.scene = std::make_unique<Json>(parseJsonText(*text)); // parsed once already: it reads
     Json *surface = nullptr;
-    for (Json &s : out.scene["surfaces"])
+    for (Json &s : (*out.scene)["surfaces"])
         if (s["name"] == surfaceName) surface = &s;
     if (surface == nullptr) return Error{file, "", "no surface named " + quotedInput(surfaceName)};
     if (surface->contains("shader") && index == 0) out.shader = &(*surface)["shader"];
@@ -198,7 +198,7 @@ Result<SceneShader> sceneShader(const std::string &file, const std::string &surf
         out.presetPath = (folder / (*out.shader)["preset"].get<std::string>()).string();
         Result<SettingsData> settings = readPreset(out.presetPath);
         if (!settings) return settings.error();
-        out.settings = std::move(settings).value();
+        settingsOut = std::move(settings).value();
         return out;
     }
     out.form =
@@ -208,24 +208,25 @@ Result<SceneShader> sceneShader(const std::string &file, const std::string &surf
             Result<SettingsData> settings =
                 blockSettings(s.shaderBlocks[static_cast<std::size_t>(index)]);
             if (!settings) return settings.error();
-            out.settings = std::move(settings).value();
+            settingsOut = std::move(settings).value();
         }
     return out;
 }
 
-Result<std::string> writeSceneShader(SceneShader &target, const std::string &sceneFile) {
+Result<std::string> writeSceneShader(SceneShader &target, const SettingsData &settings,
+                                     const std::string &sceneFile) {
     if (target.form == SceneShader::Form::preset) {
-        if (Result<void> w = writePreset(target.presetPath, target.settings); !w) return w.error();
+        if (Result<void> w = writePreset(target.presetPath, settings); !w) return w.error();
         return target.presetPath;
     }
     if (target.form == SceneShader::Form::block) {
-        Result<std::vector<uint8_t>> block = settingsBlock(target.settings);
+        Result<std::vector<uint8_t>> block = settingsBlock(settings);
         if (!block) return block.error();
         (*target.shader)["block"] = encodeBase64(*block);
     } else {
-        (*target.shader)["settings"] = settingsToJson(target.settings);
+        (*target.shader)["settings"] = settingsToJson(settings);
     }
-    if (Result<void> w = writeFile(sceneFile, readableJson(target.scene)); !w) return w.error();
+    if (Result<void> w = writeFile(sceneFile, readableJson(*target.scene)); !w) return w.error();
     return sceneFile;
 }
 
@@ -275,7 +276,7 @@ void printFit(const ChannelFit &fit, const char *what) {
 // the bottom half, one column per table entry.
 Image comparison(const Source &source, const Import &import) {
     constexpr int half = 20;
-    Image image{tableSize, 2 * half, std::vector<uint8_t>(tableSize * 2 * half * 3)};
+    Image image{tableSize, 2 * half, std::vector<uint8_t>(std::size_t{tableSize} * 2 * half * 3)};
     const Table fitted = spectrumTable(0, keyPoints(import.color));
     for (int e = 0; e < tableSize; ++e) {
         const Rgba &c = source.samples[e];
@@ -303,34 +304,35 @@ int runImport(const Options &o) {
     const Import import = fitSource(*source, o.points);
 
     // Read and change the target first, so that a refusal writes nothing.
-    std::optional<SettingsData> preset;
+    SettingsData settings;
     std::optional<SceneShader> scene;
-    if (!o.output.empty()) {
+    const bool toPreset = !o.output.empty();
+    if (toPreset) {
         std::error_code ec;
         if (fs::exists(o.output, ec)) {
             Result<SettingsData> read = readPreset(o.output);
             if (!read) return fail(2, read.error());
-            preset = std::move(read).value();
+            settings = std::move(read).value();
         } else {
-            preset = defaultSettings();
+            settings = defaultSettings();
         }
-        if (Result<void> k = checkKey(*preset, o.key, o.output); !k) return fail(2, k.error());
-        applyImport(import, o.channel, preset->keys[static_cast<std::size_t>(o.key)]);
     } else if (!o.scene.empty()) {
-        Result<SceneShader> target = sceneShader(o.scene, o.surface, o.shader);
+        Result<SceneShader> target = sceneShader(o.scene, o.surface, o.shader, settings);
         if (!target) return fail(2, target.error());
         scene = std::move(target).value();
-        if (Result<void> k = checkKey(scene->settings, o.key, o.scene); !k)
-            return fail(2, k.error());
-        applyImport(import, o.channel, scene->settings.keys[static_cast<std::size_t>(o.key)]);
+    }
+    if (toPreset || scene) {
+        const std::string &file = toPreset ? o.output : o.scene;
+        if (Result<void> k = checkKey(settings, o.key, file); !k) return fail(2, k.error());
+        applyImport(import, o.channel, settings.keys[static_cast<std::size_t>(o.key)]);
     }
     const bool withinBound = !o.exact || import.color.worst <= *o.exact;
     std::string written;
-    if (withinBound && preset) {
-        if (Result<void> w = writePreset(o.output, *preset); !w) return fail(1, w.error());
+    if (withinBound && toPreset) {
+        if (Result<void> w = writePreset(o.output, settings); !w) return fail(1, w.error());
         written = o.output;
     } else if (withinBound && scene) {
-        Result<std::string> w = writeSceneShader(*scene, o.scene);
+        Result<std::string> w = writeSceneShader(*scene, settings, o.scene);
         if (!w) return fail(1, w.error());
         written = *w;
     }
@@ -379,9 +381,8 @@ int runExport(const Options &o) {
                     Error{o.output, "", "the extension names no gradient format; give --format"});
     SettingsData settings;
     if (fs::path(o.file).extension() == ".json") {
-        Result<SceneShader> target = sceneShader(o.file, o.surface, o.shader);
+        Result<SceneShader> target = sceneShader(o.file, o.surface, o.shader, settings);
         if (!target) return fail(2, target.error());
-        settings = std::move(target->settings);
     } else {
         Result<SettingsData> read = readPreset(o.file);
         if (!read) return fail(2, read.error());

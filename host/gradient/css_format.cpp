@@ -350,6 +350,7 @@ Result<Source> readCss(std::string_view text, const std::string &file) {
     if (beyond) source.dropped.push_back("the gradient beyond 0..100 %, cut off at the ends");
     if (space == Space::srgb && hints == 0 && hardEdges == 0 && constantAlpha && !beyond) {
         std::vector<Stop> linear;
+        linear.reserve(stops.size());
         for (const CssStop &s : stops)
             linear.push_back({*s.position, s.color});
         source.linearStops = std::move(linear);

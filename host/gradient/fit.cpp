@@ -80,7 +80,7 @@ int spectrumFor(Scale scale) { return scale == Scale::alpha ? channelCount : 0; 
 
 // The score of every segment a..b, knots taking the source's colours.
 std::vector<Score> segmentCosts(const Metric &metric) {
-    std::vector<Score> cost(positions * positions);
+    std::vector<Score> cost(static_cast<std::size_t>(positions) * positions);
     for (int a = 0; a < positions; ++a)
         for (int b = a + 1; b < positions; ++b)
             cost[a * positions + b] =
