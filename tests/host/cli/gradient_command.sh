@@ -64,6 +64,19 @@ cp "$root/examples/edge_falloff.json" "$out/scene.json"
 grep -q "#ff0000 0%, #00ff00 40%, #0000ff 100%" "$out/scene.css" || fail "the scene does not hold the import"
 "$host" render "$out/scene.json" --size 16x12 -o "$out/scene.png" >/dev/null 2>&1 || fail "the scene no longer renders"
 
+# A scene whose shader names a preset: the preset takes the import, the scene stays.
+mkdir -p "$out/linked/presets"
+cp "$root/examples/preset_scene.json" "$out/linked/scene.json"
+cp "$root/examples/presets/sunset.tnx" "$out/linked/presets/"
+cp "$out/linked/scene.json" "$out/linked/scene.before"
+"$host" gradient import "$out/three.css" --scene "$out/linked/scene.json" --surface sunset >"$out/linked/report" ||
+  fail "import into a scene's preset"
+grep -q "^wrote .*presets/sunset.tnx" "$out/linked/report" || fail "the preset a scene names is written"
+cmp -s "$out/linked/scene.json" "$out/linked/scene.before" || fail "the scene naming a preset was rewritten"
+"$host" gradient export "$out/linked/presets/sunset.tnx" -o "$out/linked/out.txt" --format css >/dev/null ||
+  fail "export with --format"
+grep -q "^linear-gradient(to right, #ff0000 0%" "$out/linked/out.txt" || fail "--format css is not CSS"
+
 # A picture of the source above the fit, 256 entries wide.
 "$host" gradient import "$out/three.css" --compare "$out/compare.png" >/dev/null || fail "--compare"
 [ "$(od -An -tx1 -j16 -N8 "$out/compare.png" | tr -d ' \n')" = "0000010000000028" ] ||

@@ -1,5 +1,6 @@
 // GMT colour tables, rows of numbers and PNG strips.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "host/gradient/gradient_export.h"
 #include "host/gradient/source.h"
@@ -109,6 +110,31 @@ TEST(PngStrip, TheMiddleRowOrColumnWithItsOpacity) {
     EXPECT_EQ(s->samples[255].r, 1); // red at 100
     EXPECT_EQ(s->samples[0].a, 0);
     EXPECT_EQ(s->samples[255].a, 1);
+
+    // A tall 3 x 64 image: its middle column, from red at the top to blue.
+    std::vector<uint8_t> pixels(3 * 64 * 3);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 3; ++x) {
+            uint8_t *p = &pixels[static_cast<std::size_t>(y * 3 + x) * 3];
+            p[0] = x == 1 ? static_cast<uint8_t>(255 - y * 255 / 63) : 0;
+            p[2] = x == 1 ? static_cast<uint8_t>(y * 255 / 63) : 0;
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 3;
+    image.height = 64;
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
+    std::vector<uint8_t> tall(size);
+    ASSERT_TRUE(
+        png_image_write_to_memory(&image, tall.data(), &size, 0, pixels.data(), 0, nullptr));
+    tall.resize(size);
+    const Result<Source> column = readPngStrip(tall, "tall.png");
+    ASSERT_TRUE(column.ok());
+    EXPECT_EQ(column->samples[0].r, 1);
+    EXPECT_EQ(column->samples[255].b, 1);
+    EXPECT_EQ(column->samples[255].a, 1);
 
     const Result<Source> bad = readPngStrip(std::vector<uint8_t>{1, 2, 3}, "bad.png");
     ASSERT_FALSE(bad.ok());
