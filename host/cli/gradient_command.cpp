@@ -349,7 +349,8 @@ int runImport(const Options &o) {
         if (o.exact) out["withinBound"] = withinBound;
         std::printf("%s\n", readableJson(out).c_str());
     } else {
-        const std::string name = source->name.empty() ? "" : " " + quotedInput(source->name);
+        const std::string name =
+            source->name.empty() ? "" : " " + escapeControls(quotedInput(source->name));
         std::printf("%s: %s%s, %zu stop(s)%s\n", o.file.c_str(), source->format.c_str(),
                     name.c_str(), source->stopCount,
                     import.stopsAsGiven ? ", taken as they are" : "");
