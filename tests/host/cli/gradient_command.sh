@@ -98,5 +98,12 @@ cmp -s "$out/viridis.tnx" "$out/before.tnx" || fail "a refused key wrote the pre
 [ $? -eq 2 ] || fail "--points 7 is refused"
 "$host" gradient --help | grep -q "usage: tintaro-host gradient import" || fail "help"
 
+# The shipped maps are presets the host reads, each listed in the maps' README.
+for map in "$root"/examples/presets/maps/*.tnx; do
+  "$host" preset show "$map" >/dev/null 2>&1 || fail "$map does not read"
+  grep -q "^| \[$(basename "$map" .tnx)\]" "$root/examples/presets/maps/README.md" ||
+    fail "$map is not in the maps' README"
+done
+
 [ "$failures" -eq 0 ] && echo "gradient command: all checks passed"
 exit "$failures"
