@@ -12,5 +12,6 @@ int runRender(std::span<const std::string_view> args);
 int runPreset(std::span<const std::string_view> args);
 int runPanel(std::span<const std::string_view> args);
 int runValidate(std::span<const std::string_view> args);
+int runGradient(std::span<const std::string_view> args);
 
 } // namespace tintaro::host

@@ -18,6 +18,7 @@ constexpr const char *usage =
     "  preset ...      read, convert and write preset files\n"
     "  panel FILE      edit a scene's shader or a preset in the settings panel\n"
     "  validate MODULE check a shader module against the host contract\n"
+    "  gradient ...    import gradient files into the spectrum, export them\n"
     "\n"
     "Run 'tintaro-host COMMAND --help' for a command's options,\n"
     "'tintaro-host --version' for the version.\n";
@@ -30,7 +31,7 @@ struct Command {
 constexpr Command commands[] = {
     {"info", tintaro::host::runInfo},         {"render", tintaro::host::runRender},
     {"preset", tintaro::host::runPreset},     {"panel", tintaro::host::runPanel},
-    {"validate", tintaro::host::runValidate},
+    {"validate", tintaro::host::runValidate}, {"gradient", tintaro::host::runGradient},
 };
 
 } // namespace

@@ -1,0 +1,87 @@
+// Export then import: linear gradients of two to six points come back as
+// the same points, and so the same table, in every format.
+#include <gtest/gtest.h>
+
+#include "host/gradient/gradient_export.h"
+#include "host/gradient/gradient_import.h"
+#include "host/gradient/spectrum_rule.h"
+
+namespace tintaro::host::gradient {
+namespace {
+
+MorphKey keyWith(const std::vector<FitPoint> &color, const std::vector<FitPoint> &alpha) {
+    MorphKey key = defaultMorphKey();
+    ChannelFit fit;
+    fit.points = color;
+    Import import;
+    import.color = fit;
+    if (!alpha.empty()) {
+        ChannelFit a;
+        a.points = alpha;
+        import.alpha = a;
+    }
+    applyImport(import, channelColor, key);
+    return key;
+}
+
+const std::vector<std::vector<FitPoint>> gradients = {
+    {{0, {0, 0, 0}}, {100, {255, 255, 255}}},
+    {{0, {255, 0, 0}}, {50, {0, 255, 0}}, {100, {0, 0, 255}}},
+    {{0, {12, 34, 56}}, {7, {200, 10, 10}}, {64, {1, 2, 3}}, {100, {255, 254, 253}}},
+    {{0, {68, 1, 84}},
+     {13, {72, 47, 127}},
+     {32, {50, 101, 145}},
+     {62, {33, 173, 134}},
+     {83, {137, 216, 74}}},
+    {{3, {9, 9, 9}},
+     {20, {250, 0, 0}},
+     {41, {0, 250, 0}},
+     {63, {0, 0, 250}},
+     {99, {200, 200, 0}},
+     {100, {1, 2, 3}}},
+};
+
+TEST(RoundTrip, EveryFormatGivesBackTheSamePointsAndTable) {
+    for (const char *format : {"ggr", "svg", "css", "cpt", "csv", "png"})
+        for (const auto &points : gradients) {
+            const MorphKey key = keyWith(points, {});
+            const std::vector<uint8_t> bytes = exportGradient(key, channelColor, format, "trip");
+            const Result<Source> source = readGradient(bytes, format, "trip", {});
+            ASSERT_TRUE(source.ok()) << format << ": " << describe(source.error());
+            const Import back = fitSource(*source, pointCount);
+            EXPECT_FALSE(back.alpha) << format;
+            MorphKey again = defaultMorphKey();
+            applyImport(back, channelColor, again);
+            EXPECT_EQ(spectrumTable(0, pointsOf(again, 0)), spectrumTable(0, pointsOf(key, 0)))
+                << format << ", " << points.size() << " points";
+            // The points themselves, but for ends repeating their neighbour's colour
+            // (a first point above 0 reads back as itself, the table being the same).
+            std::vector<FitPoint> expected = points;
+            ASSERT_EQ(back.color.points.size(), expected.size()) << format;
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(back.color.points[i].position, expected[i].position) << format;
+                EXPECT_EQ(back.color.points[i].rgb, expected[i].rgb) << format;
+            }
+        }
+}
+
+TEST(RoundTrip, OpacityComesBackWhereTheFormatCarriesIt) {
+    const std::vector<FitPoint> color = {{0, {255, 0, 0}}, {50, {0, 255, 0}}, {100, {0, 0, 255}}};
+    const std::vector<FitPoint> alpha = {
+        {0, {255, 255, 255}}, {50, {40, 40, 40}}, {100, {128, 128, 128}}};
+    const MorphKey key = keyWith(color, alpha);
+    const Table expected = spectrumTable(channelCount, pointsOf(key, channelCount));
+    for (const char *format : {"ggr", "svg", "csv", "png"}) {
+        const std::vector<uint8_t> bytes = exportGradient(key, channelColor, format, "alpha");
+        const Result<Source> source = readGradient(bytes, format, "alpha", {});
+        ASSERT_TRUE(source.ok()) << format;
+        const Import back = fitSource(*source, pointCount);
+        ASSERT_TRUE(back.alpha) << format;
+        MorphKey again = defaultMorphKey();
+        applyImport(back, channelColor, again);
+        EXPECT_EQ(spectrumTable(channelCount, pointsOf(again, channelCount)), expected) << format;
+    }
+}
+
+} // namespace
+} // namespace tintaro::host::gradient

@@ -1,0 +1,145 @@
+// GMT colour tables, rows of numbers and PNG strips.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "host/gradient/gradient_export.h"
+#include "host/gradient/source.h"
+
+namespace tintaro::host::gradient {
+namespace {
+
+template <class Read> Source readOk(Read read, const std::string &text) {
+    Result<Source> source = read(text, "test");
+    EXPECT_TRUE(source.ok()) << (source ? "" : describe(source.error()));
+    return source ? std::move(source).value() : Source{};
+}
+
+struct Broken {
+    std::string text, place, message;
+};
+
+template <class Read> void expectRefusals(Read read, const std::vector<Broken> &cases) {
+    for (const Broken &c : cases) {
+        const Result<Source> s = read(c.text, "bad");
+        ASSERT_FALSE(s.ok()) << c.text;
+        EXPECT_EQ(s.error().file, "bad");
+        EXPECT_NE(s.error().place.find(c.place), std::string::npos)
+            << c.text << " -> " << s.error().place;
+        EXPECT_NE(s.error().message.find(c.message), std::string::npos)
+            << c.text << " -> " << s.error().message;
+    }
+}
+
+TEST(Cpt, RgbBandsMapTheirRangeAndTheExtraColoursAreReported) {
+    const Source s = readOk(readCpt, "# a GMT table\n# COLOR_MODEL = RGB\n"
+                                     "-10\t0\t0\t0\t0\t255\t0\t0\n"
+                                     "0 255/0/0 10 255/255/255\n"
+                                     "B 0 0 0\nF 255 255 255\nN 128 128 128\n");
+    ASSERT_TRUE(s.linearStops);
+    ASSERT_EQ(s.linearStops->size(), 3u);
+    EXPECT_EQ((*s.linearStops)[1].position, 0.5);
+    EXPECT_EQ(s.samples[255].g, 1);
+    ASSERT_EQ(s.dropped.size(), 1u);
+    EXPECT_NE(s.dropped[0].find("B, F, N"), std::string::npos);
+}
+
+TEST(Cpt, HsvBandsInterpolateInHsv) {
+    const Source s = readOk(readCpt, "# COLOR_MODEL = HSV\n0 0-1-1 1 240-1-1\n");
+    // Half way from red to blue in HSV is green (hue 120).
+    EXPECT_GT(s.samples[128].g, 0.95);
+    EXPECT_FALSE(s.linearStops);
+}
+
+TEST(Cpt, BrokenTablesAreRefusedWithTheirPlace) {
+    expectRefusals(readCpt,
+                   {
+                       {"0 0 0 0 1 255 255\n", "line 1, column 1", "a band is"},
+                       {"0 0 0 0 1 255 255 x\n", "line 1, column 19", "not a number"},
+                       {"0 0 0 300 1 0 0 0\n", "line 1, column 7", "outside 0..255"},
+                       {"1 0 0 0 0 0 0 0\n", "line 1, column 9", "not above"},
+                       {"0 0 0 0 2 0 0 0\n1 0 0 0 3 0 0 0\n", "line 2, column 1", "overlap"},
+                       {"# COLOR_MODEL = CMYK\n", "line 1", "colour model"},
+                       {"# nothing\n", "", "no bands"},
+                   });
+}
+
+TEST(Table, CsvInUnitsAndWhitespaceInBytes) {
+    std::string unitRows = "r,g,b\n", byteRows;
+    for (int e = 0; e < 256; ++e) {
+        unitRows += std::to_string(e / 255.0) + ",0.5,0\n";
+        byteRows += std::to_string(255 - e) + " 0 " + std::to_string(e) + " 128\n";
+    }
+    const Source units = readOk(readTable, unitRows);
+    EXPECT_NEAR(units.samples[100].r, 100 / 255.0, 1e-6);
+    EXPECT_EQ(units.samples[100].g, 0.5);
+    EXPECT_EQ(units.samples[100].a, 1);
+    const Source bytes = readOk(readTable, byteRows);
+    EXPECT_EQ(bytes.samples[0].r, 1);
+    EXPECT_EQ(bytes.samples[255].b, 1);
+    EXPECT_EQ(bytes.samples[7].a, 128 / 255.0);
+}
+
+TEST(Table, OtherRowCountsAreResampled) {
+    const Source s = readOk(readTable, "0 0 0\n1 1 1\n0 0 0\n");
+    EXPECT_EQ(s.samples[0].r, 0);
+    EXPECT_NEAR(s.samples[64].r, 128 / 255.0, 1e-9);
+    EXPECT_EQ(s.samples[255].r, 0);
+}
+
+TEST(Table, BrokenTablesAreRefusedWithTheirPlace) {
+    expectRefusals(readTable, {
+                                  {"0 0 0\n1 1\n", "line 2, column 1", "2 values"},
+                                  {"0 0 0\n1 1 1 1\n", "line 2, column 1", "different number"},
+                                  {"0 0 0\n1 x 1\n", "line 2, column 3", "'x'"},
+                                  {"0 0 0\n1 -1 1\n", "line 2, column 3", "'-1'"},
+                                  {"0 0 0\n1 1 300\n", "line 2, column 5", "'300'"},
+                                  {"0 0 0\n", "", "two rows"},
+                                  {std::string("0 0 0\n\x01", 7), "", "binary"},
+                              });
+}
+
+TEST(PngStrip, TheMiddleRowOrColumnWithItsOpacity) {
+    // A strip written by the exporter: a 256 x 16 picture of the table.
+    MorphKey key = defaultMorphKey();
+    key.active[channelCount][0] = key.active[channelCount][5] = 1; // colour alpha: 255 down to 0
+    key.colors[channelCount][5][0] = 0;
+    const std::vector<uint8_t> png = exportGradient(key, channelColor, "png", "strip");
+    const Result<Source> s = readPngStrip(png, "strip.png");
+    ASSERT_TRUE(s.ok()) << describe(s.error());
+    EXPECT_EQ(s->samples[0].b, 1);   // blue at 0
+    EXPECT_EQ(s->samples[255].r, 1); // red at 100
+    EXPECT_EQ(s->samples[0].a, 0);
+    EXPECT_EQ(s->samples[255].a, 1);
+
+    // A tall 3 x 64 image: its middle column, from red at the top to blue.
+    std::vector<uint8_t> pixels(3 * 64 * 3);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 3; ++x) {
+            uint8_t *p = &pixels[static_cast<std::size_t>(y * 3 + x) * 3];
+            p[0] = x == 1 ? static_cast<uint8_t>(255 - y * 255 / 63) : 0;
+            p[2] = x == 1 ? static_cast<uint8_t>(y * 255 / 63) : 0;
+        }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = 3;
+    image.height = 64;
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
+    std::vector<uint8_t> tall(size);
+    ASSERT_TRUE(
+        png_image_write_to_memory(&image, tall.data(), &size, 0, pixels.data(), 0, nullptr));
+    tall.resize(size);
+    const Result<Source> column = readPngStrip(tall, "tall.png");
+    ASSERT_TRUE(column.ok());
+    EXPECT_EQ(column->samples[0].r, 1);
+    EXPECT_EQ(column->samples[255].b, 1);
+    EXPECT_EQ(column->samples[255].a, 1);
+
+    const Result<Source> bad = readPngStrip(std::vector<uint8_t>{1, 2, 3}, "bad.png");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_NE(bad.error().message.find("not a readable PNG"), std::string::npos);
+}
+
+} // namespace
+} // namespace tintaro::host::gradient
