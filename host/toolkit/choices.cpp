@@ -33,6 +33,7 @@ void Row::press(Control &c, int px, int py, int) {
     const int item = c.itemAt(px, py);
     if (item < 0 || item == value) return;
     value = item;
+    given = {};
     c.notify();
 }
 
@@ -43,11 +44,13 @@ Rect Row::itemBox(const Control &c, int index) const {
     return {a.x + left, a.y, itemWidth, a.height};
 }
 
-void Row::read(ControlValue &record) const { putInteger(record, value); }
+void Row::read(ControlValue &record) const { putInteger(record, given.orShown(value)); }
 
 void Row::write(const ControlValue &record) {
-    if (const std::optional<long long> number = integerOf(record))
-        value = clampIndex(*number, items.size());
+    const std::optional<long long> number = integerOf(record);
+    if (!number) return;
+    value = clampIndex(*number, items.size());
+    given.number = *number == value ? std::nullopt : number;
 }
 
 void Tabs::paint(Control &c, Painter &painter, bool ghosted) const {
@@ -93,6 +96,7 @@ Popup::Popup(ControlHost &host, std::vector<std::string> items_, int width_)
 
 void Popup::select(Control &c, int index) {
     value = clampIndex(index, items.size());
+    given = {};
     c.changed();
 }
 
@@ -111,6 +115,7 @@ bool Popup::overlayKey(Control &c, Key key) {
     }
     if (key == Key::enter && highlight != value) {
         value = highlight;
+        given = {};
         c.notify();
     }
     return false;
@@ -165,14 +170,17 @@ void Popup::pressOverlay(Control &c, int px, int py) {
     const int item = c.itemAt(px, py);
     if (item < 0 || item == value) return;
     value = item;
+    given = {};
     c.notify();
 }
 
-void Popup::read(ControlValue &record) const { putInteger(record, value); }
+void Popup::read(ControlValue &record) const { putInteger(record, given.orShown(value)); }
 
 void Popup::write(const ControlValue &record) {
-    if (const std::optional<long long> number = integerOf(record))
-        value = clampIndex(*number, items.size());
+    const std::optional<long long> number = integerOf(record);
+    if (!number) return;
+    value = clampIndex(*number, items.size());
+    given.number = *number == value ? std::nullopt : number;
 }
 
 } // namespace tintaro::host::toolkit

@@ -229,11 +229,6 @@ void putInteger(ControlValue &value, long long number) {
     value.value.integer = static_cast<intptr_t>(number);
 }
 
-bool flagOf(const ControlValue &value, bool current) {
-    const std::optional<long long> number = integerOf(value);
-    return number ? *number != 0 : current;
-}
-
 std::optional<long long> integerOf(const ControlValue &value) {
     if (value.kind == valueKindInteger) return value.value.integer;
     if (value.kind == valueKindFloat && value.value.real == value.value.real &&

@@ -140,9 +140,6 @@ std::string textOf(const ControlValue &value);
 // Copies text into the caller's buffer of a get, truncated and terminated.
 void putText(ControlValue &value, std::string_view text);
 void putInteger(ControlValue &value, long long number);
-// A check box's state from a value record: any non-zero number is on; other
-// kinds leave current.
-bool flagOf(const ControlValue &value, bool current);
 // An integer from an integer or real value record; none for other kinds.
 std::optional<long long> integerOf(const ControlValue &value);
 

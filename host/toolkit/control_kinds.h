@@ -7,6 +7,7 @@
 // fields (numbers and text) take their typing from Typed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -77,6 +78,14 @@ struct KindDefaults {
     void write(const ControlValue &) {}
 };
 
+// A number a control was set to that it cannot show as it is (an index past
+// its items, a flag of 2, a slider past its end): kept and given back until
+// the user changes the value, so that viewing a setting never alters it.
+struct Given {
+    std::optional<long long> number;
+    long long orShown(long long shown) const { return number ? *number : shown; }
+};
+
 // Typing into the fields of Self, which names its fields with
 //   fieldCount(), fieldBox(c, part), typable(part), fieldText(part),
 //   storeField(part, text) (false: refused, the value stays),
@@ -124,7 +133,8 @@ struct Row : KindDefaults {
     std::vector<std::string> items;
     std::vector<std::pair<int, int>> offsets; // left and width of each item
     int width = 0;
-    int value = 0;
+    int value = 0; // the item shown
+    Given given;
 
     int areaWidth(const Control &) const { return width; }
     void press(Control &c, int px, int py, int clicks);
@@ -154,7 +164,8 @@ struct Popup : KindDefaults {
     Popup(ControlHost &host, std::vector<std::string> items, int width);
     std::vector<std::string> items;
     int width = 0;
-    int value = 0;
+    int value = 0; // the item shown
+    Given given;
     int highlight = 0;
     bool open = false;
 
@@ -180,6 +191,7 @@ struct Popup : KindDefaults {
 struct Check : KindDefaults {
     static constexpr int size = 13;
     bool value = false;
+    Given given;
 
     int areaWidth(const Control &) const { return size + 1; }
     Rect hitBox(const Control &c) const;
@@ -200,6 +212,7 @@ struct Button : KindDefaults {
     int width, height;
     bool held = false;
     bool on = false;  // a toggle's state
+    Given given;      // a toggle's number
     std::string path; // a file button's file
 
     static constexpr bool labelInside = true;
@@ -232,7 +245,8 @@ struct Canvas : KindDefaults {
 struct Slider : Typed<Slider> {
     static constexpr int numberWidth = 34;
     Slider(int width, int low, int high);
-    int width, low, high, value;
+    int width, low, high, value; // value: the one shown, low..high
+    Given given;
     int dragStart = 0;
 
     int areaWidth(const Control &) const { return width; }
@@ -249,9 +263,12 @@ struct Slider : Typed<Slider> {
 
   private:
     int valueAtTrack(const Control &c, int px) const;
+    // A user's move: false when it leaves the value as it was.
+    bool moveTo(int to);
 };
 
-// FloatControl: a real number in a text field.
+// FloatControl: a real number in a text field; inf and NaN are shown and
+// kept as they are, though only finite numbers can be typed.
 struct Float : Typed<Float> {
     int width = 64;
     double value = 0;
@@ -270,7 +287,8 @@ struct Float : Typed<Float> {
 // changes one by the pixel.
 struct Triple : Typed<Triple> {
     static constexpr int fieldWidth = 32;
-    int values[3] = {0, 0, 0};
+    int values[3] = {0, 0, 0}; // as shown, 0..255
+    std::optional<std::array<int32_t, 3>> given;
     int dragStart = 0;
 
     int areaWidth(const Control &) const { return 3 * fieldWidth + 4; }
@@ -308,6 +326,7 @@ struct Info : KindDefaults {
     Info(ControlHost &host, int characters);
     int width;
     std::string text;
+    Given given; // a number shown as text
 
     int areaWidth(const Control &) const { return width; }
     void paint(Control &c, Painter &painter, bool ghosted) const;
@@ -323,6 +342,7 @@ struct List : KindDefaults {
     int width, rows;
     std::vector<std::string> items;
     int selected = -1;
+    Given given;
     bool activated = false; // the last press was the second of a double click
 
     int areaWidth(const Control &) const { return width; }
