@@ -1,14 +1,18 @@
 // The panel of the built tintaro.p in the host's real toolkit, driven by
 // scripts: what OK and Cancel leave in the instance, and what the user sees.
+#include <cstring>
 #include <fstream>
+#include <random>
 
 #include "core/host_abi.h"
 #include "host/services/envelope_service.h"
 #include "host/services/info_messages.h"
+#include "persist/format/block_format.h"
 #include "persist/format/preset_file.h"
 #include "tests/panel/panel_cases.h"
 #include "tests/panel/scripted_edits.h"
 #include "tests/panel/session_fixture.h"
+#include "tests/persist/format/sample_settings.h"
 #include "tests/support/scripted_editor.h"
 #include "tests/support/test_server.h"
 
@@ -100,6 +104,86 @@ TEST_F(SessionTest, CancelAfterKeyPointEnvelopeAndPresetEditsRestoresEverything)
     EXPECT_EQ(held(instance.get()), before);
     EXPECT_EQ(valueOf(record.settings.envelopes[morphSlot].envelope), 2);
     EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore_ + 1);
+}
+
+// Steps that show every tab of both spectrums of every key, in both colour
+// modes, and come back to the first key.
+std::string viewEverything(int keyCount) {
+    std::string steps;
+    for (int key = 0; key < keyCount; ++key) {
+        steps += "click \"Color Mode\" item 1\nclick \"Color Mode\" item 0\n";
+        for (int edit : {0, 1}) {
+            steps += "click \"Edit\" item " + std::to_string(edit) + "\n";
+            for (int tab = 0; tab < channelCount; ++tab)
+                steps += "click " + tabs(tab) + "\n";
+            steps += "click " + tabs(0) + "\n";
+        }
+        steps += "click \"Edit\" item 0\nclick \">\"\n";
+    }
+    return steps;
+}
+
+// Settings whose every byte a seeded generator picked, bar the version and
+// the key count (which decide the layout).
+SettingsData fuzzedSettings(unsigned seed) {
+    std::mt19937_64 random(seed);
+    auto fill = [&](auto &field) {
+        auto *bytes = reinterpret_cast<unsigned char *>(&field);
+        for (std::size_t i = 0; i < sizeof field; ++i)
+            bytes[i] = static_cast<unsigned char>(random());
+    };
+    SettingsData settings = testing::sampleSettings(3, {});
+    fill(settings.linkRole);
+    fill(settings.sourceChannel);
+    fill(settings.compositeMode);
+    fill(settings.textureOpacity);
+    fill(settings.edgeInvert);
+    fill(settings.edgeOpacity);
+    fill(settings.edgeThreshold);
+    fill(settings.dynamicMorph);
+    fill(settings.blendedKey);
+    for (MorphKey &key : settings.keys)
+        fill(key);
+    return settings;
+}
+
+TEST_F(SessionTest, ViewingEveryTabAndKeyThenOkKeepsEveryStoredByte) {
+    std::vector<std::pair<std::string, SettingsData>> cases;
+    for (const testing::OddValues &c : testing::oddValueCases())
+        cases.emplace_back(c.what, testing::oddSettings(c, {}));
+    // Values at the edges of what each control shows, every channel different.
+    SettingsData edges = testing::sampleSettings(2, {});
+    const int32_t opacities[] = {150, -50, 100, 0, 101, 1000};
+    const double thresholds[] = {std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN(),
+                                 1.0,
+                                 0.1 + 0.2,
+                                 1e-300};
+    for (int ch = 0; ch < channelCount; ++ch) {
+        edges.textureOpacity[ch] = opacities[ch];
+        edges.edgeOpacity[ch] = opacities[(ch + 1) % channelCount];
+        edges.edgeInvert[ch] = ch == 0 ? 0 : ch + 1;
+        edges.edgeThreshold[ch] = thresholds[ch];
+        edges.sourceChannel[ch] = static_cast<uint8_t>(ch * 50);
+        edges.compositeMode[ch] = static_cast<uint8_t>(12 + ch);
+    }
+    cases.emplace_back("edges of every control", edges);
+    cases.emplace_back("fuzzed block 1", fuzzedSettings(1));
+    cases.emplace_back("fuzzed block 2", fuzzedSettings(20260101));
+
+    for (const auto &[what, settings] : cases) {
+        SCOPED_TRACE(what);
+        const std::vector<uint8_t> block = format::encodeBlock(settings, {});
+        Instance instance;
+        ASSERT_EQ(loadInstance(instance.get(), block), 0);
+        ASSERT_EQ(saveInstance(instance.get()), block);
+        EXPECT_NE(
+            run(instance.get(), viewEverything(static_cast<int>(settings.keys.size())) + "ok\n"),
+            0);
+        EXPECT_EQ(saveInstance(instance.get()), block);
+        if (HasFailure()) break;
+    }
 }
 
 TEST_F(SessionTest, ATabSwitchStoresTheChannelItLeaves) {
