@@ -18,11 +18,12 @@ int clampIndex(long long value, std::size_t count) {
 
 // --- Row: tabs and radio buttons ------------------------------------------------
 
-Row::Row(ControlHost &host, std::vector<std::string> items_, int width_, int extra)
+Row::Row(ControlHost &host, std::vector<std::string> items_, int width_, int extra, int after)
     : items(std::move(items_)) {
     int left = 0;
-    for (const std::string &item : items) {
-        const int itemWidth = host.measure(item).width + extra;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const int itemWidth =
+            host.measure(items[i]).width + extra - (i + 1 == items.size() ? after : 0);
         offsets.push_back({left, itemWidth});
         left += itemWidth;
     }

@@ -30,7 +30,7 @@ void getSlot(PanelControl *handle, int32_t tag, ControlValue *value) {
         value->kind = valueKindInteger;
         value->value.integer = tag == tagAreaX   ? area.x
                                : tag == tagAreaY ? area.y
-                                                 : control->labelWidth();
+                                                 : control->labelSpace();
         return;
     }
     default:
@@ -179,7 +179,7 @@ Rect Control::itemBox(int index) const {
 // --- the same for every kind --------------------------------------------------
 
 Rect Control::area() const {
-    const int left = labelInside() ? x : x + labelWidth_;
+    const int left = x + labelSpace();
     return {left, y, areaWidth(), areaHeight()};
 }
 

@@ -58,6 +58,8 @@ class Control final {
     const std::string &type() const { return type_; }
     const std::string &label() const { return label_; }
     int labelWidth() const { return labelWidth_; }
+    // What the label takes left of the area: none when it is drawn inside.
+    int labelSpace() const { return labelInside() ? 0 : labelWidth_; }
 
     ControlKind kind;
     template <typename K> K &as() { return std::get<K>(kind); }

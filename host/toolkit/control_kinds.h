@@ -127,9 +127,10 @@ template <typename Self> struct Typed : KindDefaults {
 };
 
 // Tabs and radio buttons: items side by side, each as wide as its text and
-// `extra`, the whole never narrower than its items.
+// `extra`, of which `after` is room after it that the last item leaves out;
+// the whole never narrower than its items.
 struct Row : KindDefaults {
-    Row(ControlHost &host, std::vector<std::string> items, int width, int extra);
+    Row(ControlHost &host, std::vector<std::string> items, int width, int extra, int after);
     std::vector<std::string> items;
     std::vector<std::pair<int, int>> offsets; // left and width of each item
     int width = 0;
@@ -144,10 +145,11 @@ struct Row : KindDefaults {
     void write(const ControlValue &value);
 };
 
-// TabChoiceControl.
+// TabChoiceControl: its items are its caption, and a label takes no room.
 struct Tabs : Row {
+    static constexpr bool labelInside = true;
     Tabs(ControlHost &host, std::vector<std::string> items, int width)
-        : Row(host, std::move(items), width, 18) {}
+        : Row(host, std::move(items), width, 18, 0) {}
     void paint(Control &c, Painter &painter, bool ghosted) const;
 };
 
@@ -155,7 +157,7 @@ struct Tabs : Row {
 struct Radio : Row {
     static constexpr int mark = 11;
     Radio(ControlHost &host, std::vector<std::string> items, int width)
-        : Row(host, std::move(items), width, mark + 14) {}
+        : Row(host, std::move(items), width, mark + 14, 10) {}
     void paint(Control &c, Painter &painter, bool ghosted) const;
 };
 

@@ -271,10 +271,9 @@ void Float::write(const ControlValue &record) {
 
 // --- Slider -------------------------------------------------------------------------
 
-// A little narrower than asked, leaving room for a button placed at its
-// right end.
+// As wide as asked, but never too narrow for its number and a track.
 Slider::Slider(int width_, int low_, int high_)
-    : width(std::max(width_ - 10, 48)), low(std::min(low_, high_)), high(std::max(low_, high_)),
+    : width(std::max(width_, 48)), low(std::min(low_, high_)), high(std::max(low_, high_)),
       value(low) {}
 
 Rect Slider::fieldBox(const Control &c, int part) const {

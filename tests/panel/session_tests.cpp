@@ -7,6 +7,7 @@
 #include "core/host_abi.h"
 #include "host/services/envelope_service.h"
 #include "host/services/info_messages.h"
+#include "host/toolkit/panel.h"
 #include "persist/format/block_format.h"
 #include "persist/format/preset_file.h"
 #include "tests/panel/panel_cases.h"
@@ -183,6 +184,102 @@ TEST_F(SessionTest, ViewingEveryTabAndKeyThenOkKeepsEveryStoredByte) {
             0);
         EXPECT_EQ(saveInstance(instance.get()), block);
         if (HasFailure()) break;
+    }
+}
+
+// What a control covers on the panel: its label and area, and the text an
+// information field shows, however long.
+int textEnd(const host::toolkit::Control &control) {
+    char text[64] = {};
+    ControlValue value{valueKindText, {}};
+    value.value.text.buffer = text;
+    value.value.text.length = sizeof text;
+    control.getValue(value);
+    return control.area().x + control.measure(text).width;
+}
+
+host::toolkit::Rect coverOf(const host::toolkit::Control &control) {
+    host::toolkit::Rect box = control.bounds();
+    if (control.type() == "InfoControl") box.width = std::max(box.width, textEnd(control) - box.x);
+    return box;
+}
+
+bool overlap(const host::toolkit::Rect &a, const host::toolkit::Rect &b) {
+    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
+std::string describe(const host::toolkit::Control &control, int index) {
+    const host::toolkit::Rect b = coverOf(control);
+    return control.type() + " \"" + control.label() + "\" #" + std::to_string(index) + " at " +
+           std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.width) + "x" +
+           std::to_string(b.height);
+}
+
+// The columns of the key display's row that change when it is hidden.
+std::vector<int> keyDisplayColumns(PanelHandle panel, host::toolkit::Control &info) {
+    const host::Image shown = host::toolkit::snapshot(panel);
+    info.visibility = host::toolkit::Visibility::hidden;
+    const host::Image hidden = host::toolkit::snapshot(panel);
+    info.visibility = host::toolkit::Visibility::shown;
+    std::vector<int> columns;
+    const host::toolkit::Rect row = info.bounds();
+    for (int x = 0; x < shown.width; ++x)
+        for (int y = row.y; y < row.bottom(); ++y)
+            if (at(shown, x, y) != at(hidden, x, y)) {
+                columns.push_back(x);
+                break;
+            }
+    return columns;
+}
+
+TEST_F(SessionTest, NoTwoControlsOverlapAndTheKeyDisplayShowsWholeAtAnyKeyCount) {
+    for (int keys : {1, 11, 101, 1024}) {
+        for (int edit : {0, 1}) {
+            SCOPED_TRACE(std::to_string(keys) + " keys, edit " + std::to_string(edit));
+            Instance instance;
+            ASSERT_EQ(loadInstance(instance.get(),
+                                   format::encodeBlock(testing::sampleSettings(keys, {}), {})),
+                      0);
+            // The choice of spectrum outlives the opening that makes it.
+            runAsWritten(instance.get(), "click \"Edit\" item " + std::to_string(edit) + "\nok\n");
+            bool looked = false;
+            host::toolkit::observeOpen([&](PanelHandle panel) {
+                looked = true;
+                host::toolkit::Control *next = panel->find(">", 0);
+                host::toolkit::Control *info = panel->find("Key No.", 0);
+                ASSERT_NE(next, nullptr);
+                ASSERT_NE(info, nullptr);
+                // At the first key and at the last, whose number is the widest.
+                for (int pass = 0; pass < 2; ++pass) {
+                    std::vector<std::pair<int, host::toolkit::Control *>> shown;
+                    for (std::size_t i = 0; i < panel->controls.size(); ++i)
+                        if (!panel->controls[i]->hidden())
+                            shown.emplace_back(static_cast<int>(i), panel->controls[i].get());
+                    for (std::size_t a = 0; a < shown.size(); ++a)
+                        for (std::size_t b = a + 1; b < shown.size(); ++b)
+                            EXPECT_FALSE(
+                                overlap(coverOf(*shown[a].second), coverOf(*shown[b].second)))
+                                << describe(*shown[a].second, shown[a].first) << " and "
+                                << describe(*shown[b].second, shown[b].first);
+                    const std::vector<int> columns = keyDisplayColumns(panel, *info);
+                    ASSERT_FALSE(columns.empty());
+                    EXPECT_LE(columns.front(), info->x + 2) << "the label's first letter";
+                    EXPECT_GE(columns.back(), textEnd(*info) - 3) << "the last digit";
+                    for (std::size_t i = 1; i < columns.size(); ++i)
+                        EXPECT_LE(columns[i] - columns[i - 1], 8) << "a gap at " << columns[i];
+                    if (pass == 0)
+                        for (int k = 1; k < keys; ++k) {
+                            const host::toolkit::Rect box = next->area();
+                            next->press(box.x + 2, box.y + 2, 1);
+                            next->release(box.x + 2, box.y + 2);
+                        }
+                }
+            });
+            runAsWritten(instance.get(), "cancel\n");
+            host::toolkit::observeOpen({});
+            EXPECT_TRUE(looked);
+            if (HasFailure()) return;
+        }
     }
 }
 

@@ -50,7 +50,7 @@ sleep 0.3
 [ "$("$pixel" "$window" 46 140)" = "255 40 40" ] ||
   fail "the canvas does not show the spectrum: $("$pixel" "$window" 46 140)"
 
-xdotool mousemove --window "$window" 207 398 click 1
+xdotool mousemove --window "$window" 255 398 click 1
 sleep 0.3
 xdotool key Return
 

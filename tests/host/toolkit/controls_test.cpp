@@ -127,6 +127,12 @@ TEST_F(Controls, LabelWidthsGrowWithTheTextAndPlaceTheArea) {
     PanelControl *wide = services.addControl(sample.panel, "FloatControl", &desc, "WWWW");
     PanelControl *narrow = services.addControl(sample.panel, "FloatControl", &desc, "iiii");
     EXPECT_GT(labelWidth(wide), labelWidth(narrow) * 2);
+
+    // A label drawn inside its control takes no room left of it.
+    for (PanelControl *control : {sample.toggle, sample.button, sample.file, sample.tabs}) {
+        EXPECT_EQ(labelWidth(control), 0);
+        EXPECT_EQ(areaX(control), toolkit::Control::from(control)->x);
+    }
 }
 
 TEST_F(Controls, HitTestingSkipsHiddenControlsAndGhostedOnesTakeNoInput) {
