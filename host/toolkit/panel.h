@@ -34,6 +34,8 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
 
     std::string title;
     PanelServices *services;
+    // Drawn inside the window of the panel it opens over (a message box).
+    bool insideParent = false;
     int32_t width = 0, height = 0; // client area as set; 0 until set
     PanelDrawCallback drawCallback = nullptr;
     std::vector<std::unique_ptr<Control>> controls;

@@ -9,10 +9,12 @@
 #include <sstream>
 #include <vector>
 
+#include "host/services/info_messages.h"
 #include "host/services/registry.h"
 #include "host/toolkit/controls.h"
 #include "host/toolkit/file_requester.h"
 #include "host/toolkit/front_end.h"
+#include "host/toolkit/message_box.h"
 #include "host/toolkit/script.h"
 #include "host/toolkit/window.h"
 
@@ -222,7 +224,11 @@ bool outermost(const Panel &panel) {
 
 PanelServices &panelServices() { return table; }
 
-void registerPanelServices() { registerService(GLOBAL_PANEL_SERVICES, &table); }
+void registerPanelServices() {
+    registerService(GLOBAL_PANEL_SERVICES, &table);
+    // While a panel is open its user sees the messages in it.
+    setMessageShower(showMessageBox);
+}
 
 Result<void> useHeadless() { return replaceFrontEnd(std::make_unique<HeadlessFrontEnd>()); }
 

@@ -421,14 +421,20 @@ TEST_F(SessionTest, SaveNamesAndLoadPaths) {
     EXPECT_TRUE(std::filesystem::exists(file("blue.Tnx.tnx")));
     EXPECT_EQ(std::filesystem::file_size(file("red.tnx")), 945u);
 
-    // A damaged preset is reported and loads nothing; a missing one is not.
+    // A damaged preset is reported, in a box over the panel that the script
+    // closes with ok, and loads nothing; a missing one is not reported.
     std::vector<char> bytes(600);
     std::ifstream(file("red.tnx"), std::ios::binary).read(bytes.data(), 600);
     std::ofstream(file("short.tnx"), std::ios::binary).write(bytes.data(), 600);
-    run(instance.get(),
-        chooseFile("Load", file("short.tnx")) + chooseFile("Load", file("missing.tnx")) + "ok\n");
+    std::vector<std::string> titles;
+    host::toolkit::observeOpen([&](PanelHandle panel) { titles.push_back(panel->title); });
+    run(instance.get(), chooseFile("Load", file("short.tnx")) + "ok\n" +
+                            chooseFile("Load", file("missing.tnx")) + "ok\n");
+    host::toolkit::observeOpen({});
     ASSERT_EQ(host::recordedMessages().size(), 1u);
     EXPECT_NE(host::recordedMessages()[0].line2.find("short.tnx"), std::string::npos);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Tintaro", "Load",
+                                                "Tintaro: the preset was not loaded", "Load"}));
     EXPECT_EQ(recordOf(instance.get()).settings.morphKeyCount, 1);
 }
 

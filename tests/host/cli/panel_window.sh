@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tintaro-host panel in a real SDL2 window under a private Xvfb: the canvas
-# shows the scene's spectrum, a click on Add Key and Enter (OK) write the
-# second key into the scene.
+# shows the scene's spectrum; a failed Save shows its message in a box inside
+# the panel's window, which Enter (and the next time Escape) closes; a click
+# on Add Key and Enter (OK) write the second key into the scene.
 # usage: panel_window.sh TINTARO_HOST SCREEN_PIXEL EXAMPLES SCRATCH
 set -euo pipefail
 host=$1
@@ -52,6 +53,39 @@ sleep 0.3
 
 xdotool mousemove --window "$window" 255 398 click 1
 sleep 0.3
+
+# A place of plain background, veiled while a box is shown.
+background=$("$pixel" "$window" 20 485)
+# Save into a folder that does not exist: the requester, then the message.
+failed_save() {
+  xdotool mousemove --window "$window" 450 419 click 1
+  requester=$(timeout 10 xdotool search --sync --onlyvisible --name '^Save$' | head -1) ||
+    fail "the file requester did not appear"
+  xdotool windowfocus --sync "$requester"
+  sleep 0.3
+  xdotool mousemove --window "$requester" 200 19 click 1
+  sleep 0.2
+  xdotool type --delay 20 "$work/missing/look.tnx"
+  xdotool key Return
+  sleep 0.2
+  xdotool key Return
+  timeout 10 bash -c "while xdotool search --onlyvisible --name '^Save$' >/dev/null; do sleep 0.1; done" ||
+    fail "the file requester did not close"
+  xdotool windowfocus --sync "$window"
+  sleep 0.5
+  [ "$("$pixel" "$window" 20 485)" != "$background" ] ||
+    fail "no message box over the panel after a failed save"
+}
+for closing in Return Escape; do
+  failed_save
+  xdotool key "$closing"
+  sleep 0.5
+  [ "$("$pixel" "$window" 20 485)" = "$background" ] ||
+    fail "$closing did not close the message box: $("$pixel" "$window" 20 485)"
+done
+grep -q "the preset was not saved" "$work/err" || fail "the message is not on stderr"
+[ ! -e "$work/missing" ] || fail "the failed save made a folder"
+
 xdotool key Return
 
 timeout 10 tail --pid="$panel_pid" -f /dev/null || fail "the panel did not close"
