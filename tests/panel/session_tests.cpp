@@ -438,6 +438,19 @@ TEST_F(SessionTest, SaveNamesAndLoadPaths) {
     EXPECT_EQ(recordOf(instance.get()).settings.morphKeyCount, 1);
 }
 
+TEST_F(SessionTest, LoadingATextFileSaysSoAndASaveThenLeavesItAlone) {
+    const std::string notes = file("notes.tnx.txt");
+    std::ofstream(notes) << "shopping: milk, eggs\n";
+    Instance instance;
+    run(instance.get(), chooseFile("Save", file("first")) + chooseFile("Load", notes) + "ok\n" +
+                            "click \"Save\"\nok\n" + "ok\n");
+    ASSERT_EQ(host::recordedMessages().size(), 1u);
+    EXPECT_EQ(host::recordedMessages()[0].line2, notes + ": not a Tintaro preset");
+    std::ifstream in(notes);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "shopping: milk, eggs\n")
+        << "the Save accepted as offered must not replace the text file";
+}
+
 TEST_F(SessionTest, APresetRoundTripThroughSaveAndLoad) {
     Instance instance;
     host::queueScriptedEdit(editTo(0.25, host::scriptedKeepResult));
