@@ -102,6 +102,7 @@ struct Target {
     std::string presetPath;     // the preset file edited, for the preset form
     Json scene;                 // the scene's JSON, for the settings and block forms
     Json *shader = nullptr;     // the edited shader's object inside scene
+    int shaderCount = 1;        // of the edited surface
 };
 
 Result<Target> presetTarget(const std::string &path) {
@@ -138,10 +139,13 @@ Result<Target> sceneTarget(const PanelOptions &options) {
                      "surface '" + options.surface + "' has no shader " +
                          std::to_string(options.shader)};
     target.shader = shader;
+    if (surface->contains("shaders"))
+        target.shaderCount = static_cast<int>((*surface)["shaders"].size());
     if (shader->contains("preset")) {
         Result<Target> preset =
             presetTarget((folder / (*shader)["preset"].get<std::string>()).string());
         if (!preset) return preset.error();
+        preset->shaderCount = target.shaderCount;
         return preset;
     }
     target.form = shader->contains("block") ? Target::Form::block : Target::Form::settings;
@@ -222,6 +226,18 @@ Result<void> chooseFrontEnd(const PanelOptions &options) {
     return {};
 }
 
+// The window's title: the file, and for a scene the surface, and the
+// shader (as --shader counts it) when the surface has several.
+std::string windowTitleOf(const PanelOptions &options, const Target &target) {
+    std::string title = "Tintaro - " + fs::path(options.file).filename().string();
+    if (!isScene(options.file)) return title;
+    title += " - surface " + options.surface;
+    if (target.shaderCount > 1)
+        title += ", shader " + std::to_string(options.shader) + " of 0.." +
+                 std::to_string(target.shaderCount - 1);
+    return title;
+}
+
 int fail(int code, const Error &error) {
     std::fprintf(stderr, "tintaro-host panel: %s\n", describe(error).c_str());
     return code;
@@ -245,6 +261,7 @@ int runPanel(std::span<const std::string_view> args) {
     if (!target) return fail(2, target.error());
     if (const Result<void> chosen = chooseFrontEnd(*options); !chosen)
         return fail(2, chosen.error());
+    toolkit::setWindowTitle(windowTitleOf(*options, *target));
 
     const std::string modulePath = options->module.empty() ? defaultModulePath() : options->module;
     const Result<ShaderServer> server = startShaderServer(modulePath);

@@ -196,6 +196,7 @@ int Control::itemAt(int px, int py) const {
 
 void Control::notify() {
     changed();
+    host_.told();
     if (eventCallback != nullptr) eventCallback(handle(), userData);
 }
 

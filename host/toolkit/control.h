@@ -21,6 +21,8 @@ class ControlHost {
     virtual TextExtents measure(std::string_view text) = 0;
     // The panel must be redrawn.
     virtual void changed() = 0;
+    // The user's input reached the module (an event callback).
+    virtual void told() {}
     // The module drew control (a DrawMode).
     virtual void drawControl(Control &control, int32_t mode) = 0;
     // Keys and typing go to control from now on, editing its part.

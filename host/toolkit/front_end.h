@@ -26,5 +26,7 @@ void failRun(const Error &reason);
 bool runFailed();
 // Whether panel is the outermost one open: the one the run reports on.
 bool outermost(const Panel &panel);
+// What a window showing panel is titled (setWindowTitle).
+std::string windowTitle(const Panel &panel);
 
 } // namespace tintaro::host::toolkit

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "host/toolkit/front_end.h"
 #include "host/toolkit/toolkit.h"
@@ -24,20 +25,32 @@ void addLine(Panel &box, const std::string &text, int y) {
     box.controls.push_back(std::move(line));
 }
 
+// A box titled line1 over the innermost open panel, with the buttons of bar; its result.
+int32_t runBox(const std::string &line1, const std::string &line2,
+               std::vector<Panel::BarButton> bar) {
+    PanelServices &services = panelServices();
+    PanelHandle handle = services.create(line1.c_str(), &services);
+    Panel &box = *handle;
+    box.insideParent = true;
+    box.bar = std::move(bar);
+    addLine(box, line1, margin);
+    if (!line2.empty()) addLine(box, line2, margin + lineStep);
+    const int32_t result = runModal(box);
+    services.destroy(handle);
+    return result;
+}
+
 } // namespace
 
 void showMessageBox(bool error, const std::string &line1, const std::string &line2) {
     if (currentPanel() == nullptr) return;
-    PanelServices &services = panelServices();
-    const std::string title = line1.empty() ? std::string(error ? "Error" : "Note") : line1;
-    PanelHandle handle = services.create(title.c_str(), &services);
-    Panel &box = *handle;
-    box.insideParent = true;
-    box.bar = {{"OK", 1, {}}};
-    addLine(box, title, margin);
-    if (!line2.empty()) addLine(box, line2, margin + lineStep);
-    runModal(box);
-    services.destroy(handle);
+    runBox(line1.empty() ? std::string(error ? "Error" : "Note") : line1, line2, {{"OK", 1, {}}});
+}
+
+bool askToDiscard() {
+    if (currentPanel() == nullptr) return true;
+    return runBox("Discard changes?", "The edits made in this panel are not kept.",
+                  {{"Keep Editing", 0, {}}, {"Discard", 1, {}}}) != 0;
 }
 
 } // namespace tintaro::host::toolkit

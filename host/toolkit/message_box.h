@@ -11,4 +11,8 @@ namespace tintaro::host::toolkit {
 // closes it with `ok`; headless closes it at once). Nothing when no panel is open.
 void showMessageBox(bool error, const std::string &line1, const std::string &line2);
 
+// Asks over the innermost open panel whether its edits may be lost: true
+// for Discard (or Enter), false for Keep Editing (or Escape).
+bool askToDiscard();
+
 } // namespace tintaro::host::toolkit

@@ -61,6 +61,11 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     // What the controls ask of their panel.
     tintaro::host::toolkit::TextExtents measure(std::string_view text) override;
     void changed() override { dirty = true; }
+    void told() override { touched = true; }
+    // Since it opened, the module heard of the user's input: there may be
+    // edits that closing the window would lose. (A view, such as a tab
+    // switch, cannot be told from an edit: it counts.)
+    bool touched = false;
     // The module drew a control (draw mode) while the panel may be showing.
     void drawControl(Control &control, int32_t mode) override;
     void focusOn(Control &control, int part) override;

@@ -39,6 +39,7 @@ struct Session {
     std::string snapshotPath;
     std::set<Panel *> doomed; // destroyed while open: deleted when they close
     std::function<void(PanelHandle)> observer;
+    std::string windowTitle;
 };
 
 Session &session() {
@@ -185,6 +186,7 @@ int32_t runModal(Panel &panel) {
     panel.closing = false;
     panel.result = 0;
     panel.dirty = true;
+    panel.touched = false;
     s.open.push_back(&panel);
     if (s.observer) s.observer(&panel);
     if (runFailed())
@@ -218,6 +220,10 @@ bool runFailed() { return session().running.error.has_value(); }
 
 bool outermost(const Panel &panel) {
     return session().open.size() == 1 && session().open.front() == &panel;
+}
+
+std::string windowTitle(const Panel &panel) {
+    return outermost(panel) && !session().windowTitle.empty() ? session().windowTitle : panel.title;
 }
 
 // --- host API -------------------------------------------------------------------
@@ -257,6 +263,8 @@ Result<void> useWindow() {
 const RunReport &lastRun() { return session().last; }
 
 void snapshotOnClose(std::string path) { session().snapshotPath = std::move(path); }
+
+void setWindowTitle(std::string title) { session().windowTitle = std::move(title); }
 
 Image snapshot(PanelHandle handle) {
     Panel *panel = livePanel(handle);

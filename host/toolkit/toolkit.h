@@ -62,6 +62,10 @@ struct RunReport {
 // The report of the last outermost open() that returned.
 const RunReport &lastRun();
 
+// The outermost panel's window is titled this instead of with the panel's
+// own title (empty: the panel's), so that it names what is edited.
+void setWindowTitle(std::string title);
+
 // Saves a picture of the outermost panel as it closes, at path (empty: no
 // longer). A failure to save is reported in lastRun().error.
 void snapshotOnClose(std::string path);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/toolkit/message_box.h"
 #include "host/toolkit/toolkit.h"
 
 namespace tintaro::host::toolkit {
@@ -55,11 +56,13 @@ class WindowFrontEnd final : public FrontEnd {
     void run(Panel &panel) override {
         if (panel.insideParent && !shown_.empty()) return runInside(panel, *shown_.back());
         panel.repaint();
+        // The window's close button asks first (closeAsked); it alone must not end the run.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         Shown shown;
         shown.panel = &panel;
-        shown.window =
-            SDL_CreateWindow(panel.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             panel.surfaceWidth(), panel.surfaceHeight(), 0);
+        shown.window = SDL_CreateWindow(windowTitle(panel).c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, panel.surfaceWidth(),
+                                        panel.surfaceHeight(), 0);
         if (shown.window == nullptr) {
             failRun(failure(std::string("cannot open a window: ") + SDL_GetError()));
             return panel.close(0);
@@ -171,7 +174,7 @@ class WindowFrontEnd final : public FrontEnd {
             return panel.close(0);
         case SDL_WINDOWEVENT:
             if (event.window.windowID != id) return;
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) return panel.close(0);
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) return closeAsked(panel);
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) panel.dirty = true;
             return;
         case SDL_MOUSEBUTTONDOWN:
@@ -197,6 +200,12 @@ class WindowFrontEnd final : public FrontEnd {
         default:
             return;
         }
+    }
+
+    // The window's close button: Cancel, once the user agrees to lose what
+    // the panel may hold.
+    static void closeAsked(Panel &panel) {
+        if (panel.insideParent || !panel.touched || askToDiscard()) panel.close(0);
     }
 
     static void wheel(Panel &panel, int steps, SDL_Point offset) {
