@@ -41,13 +41,39 @@ constexpr const char *panelUsage =
     "\n"
     "Options:\n"
     "  --surface NAME     the surface whose shader is edited (scenes)\n"
-    "  --shader N         which of the surface's shaders, counted from 0 (default 0)\n"
-    "  --script FILE      run the steps of FILE instead of a window (see the\n"
-    "                     toolkit's script language: click, type, key, ok, cancel)\n"
+    "  --shader N         which of the surface's shaders, counted from 0 (default 0);\n"
+    "                     the window's title and every message count the same way\n"
+    "  --script FILE      run the steps of FILE instead of a window (below)\n"
     "  --snapshot OUT.png save a picture of the panel as it closes\n"
     "  --render OUT.png   after OK, render the scene to OUT.png (scenes)\n"
     "  --module PATH      the shader module to load (default: the one built here)\n"
     "  -h, --help         this text\n"
+    "\n"
+    "In the window, closing it after an edit asks \"Discard changes?\", and the\n"
+    "shader's messages (a failed Save, a file that is not a preset) show in a box\n"
+    "over the panel. Disable lasts for the session only and is never saved.\n"
+    "\n"
+    "Scripts: one step a line; blank lines and lines starting with # are skipped.\n"
+    "  click TARGET          press and release the left button\n"
+    "  doubleclick TARGET    two clicks, the second a double click\n"
+    "  drag TARGET by DX DY  press at TARGET, move by DX, DY pixels, release\n"
+    "  drag X1 Y1 X2 Y2      the same from one point to another\n"
+    "  type TEXT             type into the field being edited (\"quoted\" or the\n"
+    "                        rest of the line); the first key replaces the text\n"
+    "  key NAME              enter, escape, tab, backtab, backspace, delete, left,\n"
+    "                        right, up, down, home or end\n"
+    "  snapshot OUT.png      save the panel as it is now\n"
+    "  ok, cancel            close what is on top with OK or Cancel\n"
+    "TARGET is X Y in panel pixels, or \"LABEL\" [INDEX] [item N]: the INDEX-th\n"
+    "(from 0) control labelled LABEL, blanks at its ends ignored; \"\" finds the\n"
+    "controls without a label (the channel tabs are \"\" 0, the link choice \"\" 1,\n"
+    "the canvas \"\" 2, and point row R's position, rgb, hsv, active, swatch and\n"
+    "value are \"\" 3+6R to 8+6R). item N aims at item N of a choice, tab or popup,\n"
+    "field N of a number or colour control (a slider's slider is field 1) or row\n"
+    "N of a list. \"OK\", \"Cancel\" and \"Remove\" find the bar's buttons. A dialog\n"
+    "(the file requester, the envelope editor) or a message box takes the next\n"
+    "steps until it closes: a script closes a message box with ok. See\n"
+    "docs/panel.md for a worked session.\n"
     "\n"
     "Exit codes: 0 done (OK or Cancel), 1 module, panel or file failure,\n"
     "2 bad arguments or input.\n";
@@ -98,12 +124,43 @@ Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
 // Where the edited shader's settings come from and go back to.
 struct Target {
     enum class Form { settings, block, preset } form = Form::preset;
-    std::vector<uint8_t> block; // what the instance loads
-    std::string presetPath;     // the preset file edited, for the preset form
-    Json scene;                 // the scene's JSON, for the settings and block forms
-    Json *shader = nullptr;     // the edited shader's object inside scene
-    int shaderCount = 1;        // of the edited surface
+    std::vector<uint8_t> block;       // what the instance loads
+    std::string presetPath;           // the preset file edited, for the preset form
+    Json scene;                       // the scene's JSON, for the settings and block forms
+    Json *shader = nullptr;           // the edited shader's object inside scene
+    int shaderCount = 1;              // of the edited surface
+    std::vector<std::string> sharers; // the other shaders whose preset is the edited one
 };
+
+// The other shaders of scene naming the same preset file as the one of
+// surface's shader number index, described for a note ("surface 'box'").
+std::vector<std::string> presetSharers(const Json &scene, const fs::path &folder,
+                                       const std::string &surface, int index,
+                                       const std::string &preset) {
+    std::vector<std::string> sharers;
+    const fs::path edited = (folder / preset).lexically_normal();
+    for (const Json &s : scene["surfaces"]) {
+        std::vector<const Json *> shaders;
+        if (s.contains("shader")) shaders.push_back(&s["shader"]);
+        if (s.contains("shaders"))
+            for (const Json &shader : s["shaders"])
+                shaders.push_back(&shader);
+        for (std::size_t i = 0; i < shaders.size(); ++i) {
+            const Json &shader = *shaders[i];
+            if (!shader.is_object() || !shader.contains("preset") || !shader["preset"].is_string())
+                continue;
+            const std::string name = s.value("name", std::string());
+            if (name == surface && static_cast<int>(i) == index) continue;
+            std::error_code error;
+            const fs::path other =
+                (folder / shader["preset"].get<std::string>()).lexically_normal();
+            if (other != edited && !fs::equivalent(other, edited, error)) continue;
+            sharers.push_back("surface '" + name + "'" +
+                              (shaders.size() > 1 ? " shader " + std::to_string(i) : ""));
+        }
+    }
+    return sharers;
+}
 
 Result<Target> presetTarget(const std::string &path) {
     Target target;
@@ -146,6 +203,8 @@ Result<Target> sceneTarget(const PanelOptions &options) {
             presetTarget((folder / (*shader)["preset"].get<std::string>()).string());
         if (!preset) return preset.error();
         preset->shaderCount = target.shaderCount;
+        preset->sharers = presetSharers(target.scene, folder, options.surface, options.shader,
+                                        (*shader)["preset"].get<std::string>());
         return preset;
     }
     target.form = shader->contains("block") ? Target::Form::block : Target::Form::settings;
@@ -169,7 +228,12 @@ Result<void> writeBack(Target &target, const std::vector<uint8_t> &block,
             std::printf("wrote %s\n", target.presetPath.c_str());
             return {};
         }
-        (*target.shader)["settings"] = settingsToJson(*settings);
+        // Compact settings stay compact: only the fields that changed are written.
+        const Result<SettingsData> before = blockSettings(target.block);
+        (*target.shader)["settings"] =
+            before ? settingsKeepingForm(target.shader->value("settings", Json::object()), *before,
+                                         *settings)
+                   : settingsToJson(*settings);
     }
     const std::string text = readableJson(target.scene);
     if (const Result<void> written = writeFile(sceneFile, text); !written) return written.error();
@@ -203,6 +267,10 @@ Result<std::optional<std::vector<uint8_t>>> editBlock(const ShaderServer &server
         const SaveState saveState = saved.state();
         ops.save(instance, &saveState);
         outcome = std::optional(saved.bytes());
+        // A disabled shader uses no channel; Disable is not among the saved settings.
+        if (ops.flags(instance) == 0)
+            std::printf("note: Disable is on for this session only: it is not saved, and the "
+                        "shader renders as before\n");
     }
     ops.destroy(instance);
     return outcome;
@@ -262,6 +330,14 @@ int runPanel(std::span<const std::string_view> args) {
     if (const Result<void> chosen = chooseFrontEnd(*options); !chosen)
         return fail(2, chosen.error());
     toolkit::setWindowTitle(windowTitleOf(*options, *target));
+    // A preset file shared by several shaders: OK changes them all.
+    if (!target->sharers.empty()) {
+        std::string list;
+        for (const std::string &sharer : target->sharers)
+            list += (list.empty() ? "" : ", ") + sharer;
+        std::printf("note: %s is also used by %s; OK changes %s too\n", target->presetPath.c_str(),
+                    list.c_str(), target->sharers.size() > 1 ? "them" : "it");
+    }
 
     const std::string modulePath = options->module.empty() ? defaultModulePath() : options->module;
     const Result<ShaderServer> server = startShaderServer(modulePath);

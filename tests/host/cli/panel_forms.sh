@@ -1,0 +1,87 @@
+#!/bin/sh
+# tintaro-host panel around the panel: OK writes compact settings back
+# compact, a shared preset is named before it is written, a session with
+# Disable on says that it is not saved, and --help documents the counting
+# and the script language.
+# Arguments: tintaro-host, the examples folder, a scratch folder.
+set -u
+host=$1
+examples=$2
+out=$3
+rm -rf "$out"
+mkdir -p "$out"
+failures=0
+failed() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Compact settings: only the changed field is added, the given spelling stays.
+python3 - "$examples/composite_modes.json" "$out/compact.json" <<'PY'
+import json, sys
+scene = json.load(open(sys.argv[1]))
+for s in scene["surfaces"]:
+    if s["name"] == "Normal":
+        s["shader"] = {"settings": {"linkRole": 0, "channels": [{"mode": "Screen"}]}}
+json.dump(scene, open(sys.argv[2], "w"))
+PY
+printf 'click "Spectrum Opacity (%%)" item 0\ntype "42"\nkey enter\nok\n' >"$out/opacity.txt"
+"$host" panel "$out/compact.json" --surface Normal --script "$out/opacity.txt" >"$out/log" 2>&1 ||
+  failed "panel on compact settings: $(cat "$out/log")"
+python3 - "$out/compact.json" <<'PY' || failed "compact settings did not stay compact"
+import json, sys
+scene = json.load(open(sys.argv[1]))
+settings = next(s for s in scene["surfaces"] if s["name"] == "Normal")["shader"]["settings"]
+assert settings == {"linkRole": 0, "channels": [{"mode": "Screen", "textureOpacity": 42}]}, settings
+PY
+
+# A preset shared by two surfaces: the other one is named before the write.
+mkdir -p "$out/presets"
+cp "$examples/preset_scene.json" "$out/preset_scene.json"
+cp "$examples/presets/sunset.tnx" "$out/presets/sunset.tnx"
+printf 'ok\n' >"$out/ok.txt"
+"$host" panel "$out/preset_scene.json" --surface sunset --script "$out/ok.txt" >"$out/log" 2>&1 ||
+  failed "panel on a shared preset: $(cat "$out/log")"
+grep -q "also used by surface 'sunset box'" "$out/log" || failed "the sharing surface is not named: $(cat "$out/log")"
+[ "$(grep -n "also used by" "$out/log" | cut -d: -f1)" -lt "$(grep -n "^wrote" "$out/log" | cut -d: -f1)" ] ||
+  failed "the note comes after the write"
+"$host" panel "$out/presets/sunset.tnx" --script "$out/ok.txt" >"$out/log" 2>&1
+grep -q "also used by" "$out/log" && failed "a preset opened alone is said to be shared"
+
+# Disable is for the session only, and OK says so.
+printf 'click "Disable"\nok\n' >"$out/disable.txt"
+"$host" panel "$out/compact.json" --surface Normal --script "$out/disable.txt" >"$out/log" 2>&1 ||
+  failed "panel with Disable: $(cat "$out/log")"
+grep -q "Disable is on for this session only" "$out/log" || failed "no note on Disable: $(cat "$out/log")"
+"$host" panel "$out/compact.json" --surface Normal --script "$out/ok.txt" >"$out/log" 2>&1
+grep -q "Disable" "$out/log" && failed "a note on Disable without it: $(cat "$out/log")"
+
+# --help: how --shader counts, and every step of the script language.
+"$host" panel --help >"$out/help"
+grep -q "counted from 0" "$out/help" || failed "--help does not say how --shader counts"
+for step in click doubleclick drag type key snapshot ok cancel item; do
+  grep -q "^  $step\|$step " "$out/help" || failed "--help does not document '$step'"
+done
+
+# The worked session of docs/panel.md, as written there.
+docs=$examples/../docs
+mkdir -p "$out/worked"
+sed -n "/^cat >steps.txt <<'EOF'$/,/^EOF$/p" "$docs/panel.md" | sed '1d;$d' >"$out/worked/steps.txt"
+[ -s "$out/worked/steps.txt" ] || failed "no worked session in docs/panel.md"
+cp "$examples/composite_modes.json" "$out/worked/my_scene.json"
+(cd "$out/worked" && "$host" panel my_scene.json --surface Normal --script steps.txt --render after.png) \
+  >"$out/log" 2>&1 || failed "the worked session: $(cat "$out/log")"
+printf 'wrote my_scene.json\nwrote after.png\n' | cmp -s - "$out/log" || failed "the worked session printed: $(cat "$out/log")"
+[ -s "$out/worked/panel.png" ] && [ -s "$out/worked/after.png" ] || failed "the worked session's pictures"
+python3 - "$out/worked/my_scene.json" <<'PY' || failed "the worked session wrote something else"
+import json, sys
+scene = json.load(open(sys.argv[1]))
+settings = next(s for s in scene["surfaces"] if s["name"] == "Normal")["shader"]["settings"]
+assert settings["channels"][0] == {"target": "color", "source": "luminosity", "mode": "Screen",
+                                   "textureOpacity": 60}, settings
+assert settings["channels"][1] == {"target": "luminosity"}, settings
+assert settings["keys"][0]["color"][0] == {"position": 80, "color": [255, 40, 40]}, settings
+PY
+
+[ "$failures" -eq 0 ] && echo "PASS: tintaro-host panel around the panel"
+exit "$failures"
