@@ -45,6 +45,8 @@ constexpr const char *panelUsage =
     "                     the window's title and every message count the same way\n"
     "  --script FILE      run the steps of FILE instead of a window (below)\n"
     "  --snapshot OUT.png save a picture of the panel as it closes\n"
+    "  --scale 1|2        draw the window at 1x or 2x (default: 2x on a screen that\n"
+    "                     holds it; the window can be resized)\n"
     "  --render OUT.png   after OK, render the scene to OUT.png (scenes)\n"
     "  --module PATH      the shader module to load (default: the one built here)\n"
     "  -h, --help         this text\n"
@@ -83,6 +85,7 @@ struct PanelOptions {
     std::string surface;
     int shader = 0;
     std::string script, snapshot, render, module;
+    int scale = 0; // of the window; 0: the toolkit picks
     bool help = false;
 };
 
@@ -91,7 +94,7 @@ bool isScene(const std::string &path) { return fs::path(path).extension() == ".j
 Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
     constexpr OptionDef defs[] = {{"help", 'h', false}, {"surface", 0, true},  {"shader", 0, true},
                                   {"script", 0, true},  {"snapshot", 0, true}, {"render", 0, true},
-                                  {"module", 0, true}};
+                                  {"module", 0, true},  {"scale", 0, true}};
     const Result<std::vector<Argument>> split = splitArguments(args, defs);
     if (!split) return split.error();
     PanelOptions options;
@@ -107,6 +110,11 @@ Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
         if (arg.option == "shader") {
             if (!parseDigits(arg.value, 4, options.shader))
                 return failure("--shader takes a number 0..9999, not '" + arg.value + "'");
+        }
+        if (arg.option == "scale") {
+            if (arg.value != "1" && arg.value != "2")
+                return failure("--scale takes 1 or 2, not '" + arg.value + "'");
+            options.scale = arg.value[0] - '0';
         }
         if (!arg.option.empty()) continue;
         if (!options.file.empty()) return failure("one file only: '" + arg.value + "' is a second");
@@ -288,6 +296,7 @@ Result<void> chooseFrontEnd(const PanelOptions &options) {
                        scriptHint);
     }
     toolkit::snapshotOnClose(options.snapshot);
+    toolkit::setWindowScale(options.scale);
     toolkit::registerPanelServices();
     // The E buttons open the toolkit's envelope editor, in the same front end.
     setEnvelopeEditor(toolkit::envelopeEditor());

@@ -28,5 +28,7 @@ bool runFailed();
 bool outermost(const Panel &panel);
 // What a window showing panel is titled (setWindowTitle).
 std::string windowTitle(const Panel &panel);
+// The scale asked with setWindowScale: 1, 2, or 0 for the front end to pick.
+int windowScale();
 
 } // namespace tintaro::host::toolkit

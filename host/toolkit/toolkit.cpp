@@ -40,6 +40,7 @@ struct Session {
     std::set<Panel *> doomed; // destroyed while open: deleted when they close
     std::function<void(PanelHandle)> observer;
     std::string windowTitle;
+    int windowScale = 0;
 };
 
 Session &session() {
@@ -265,6 +266,10 @@ const RunReport &lastRun() { return session().last; }
 void snapshotOnClose(std::string path) { session().snapshotPath = std::move(path); }
 
 void setWindowTitle(std::string title) { session().windowTitle = std::move(title); }
+
+void setWindowScale(int scale) { session().windowScale = scale == 1 || scale == 2 ? scale : 0; }
+
+int windowScale() { return session().windowScale; }
 
 Image snapshot(PanelHandle handle) {
     Panel *panel = livePanel(handle);

@@ -60,9 +60,12 @@ class WindowFrontEnd final : public FrontEnd {
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         Shown shown;
         shown.panel = &panel;
+        // A dialog's window takes the scale of the panel it opens over.
+        const int scale = shown_.empty() ? scaleFor(panel) : shown_.front()->scale;
+        shown.scale = scale;
         shown.window = SDL_CreateWindow(windowTitle(panel).c_str(), SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, panel.surfaceWidth(),
-                                        panel.surfaceHeight(), 0);
+                                        SDL_WINDOWPOS_CENTERED, panel.surfaceWidth() * scale,
+                                        panel.surfaceHeight() * scale, SDL_WINDOW_RESIZABLE);
         if (shown.window == nullptr) {
             failRun(failure(std::string("cannot open a window: ") + SDL_GetError()));
             return panel.close(0);
@@ -73,18 +76,23 @@ class WindowFrontEnd final : public FrontEnd {
             SDL_DestroyWindow(shown.window);
             return panel.close(0);
         }
+        // The panel is drawn at the largest whole scale the window holds, centred;
+        // SDL gives mouse positions in the panel's pixels.
+        SDL_RenderSetIntegerScale(shown.renderer, SDL_TRUE);
         shown.id = SDL_GetWindowID(shown.window);
         shown_.push_back(&shown);
         SDL_StartTextInput();
         while (!panel.closing && !runFailed()) {
-            pump(panel, shown.id, {});
+            pump(panel, shown, {});
             if (panel.closing) break;
             if (!update(panel, shown.renderer, shown.picture)) continue;
-            int w = 0, h = 0;
-            SDL_GetWindowSize(shown.window, &w, &h);
-            if (w != shown.picture.width || h != shown.picture.height)
-                SDL_SetWindowSize(shown.window, shown.picture.width, shown.picture.height);
-            SDL_RenderClear(shown.renderer);
+            if (shown.picture.resized) {
+                shown.picture.resized = false;
+                SDL_RenderSetLogicalSize(shown.renderer, shown.picture.width, shown.picture.height);
+                SDL_SetWindowSize(shown.window, shown.picture.width * scale,
+                                  shown.picture.height * scale);
+            }
+            clear(shown.renderer);
             SDL_RenderCopy(shown.renderer, shown.picture.texture, nullptr, nullptr);
             SDL_RenderPresent(shown.renderer);
         }
@@ -101,12 +109,14 @@ class WindowFrontEnd final : public FrontEnd {
     struct Picture {
         SDL_Texture *texture = nullptr;
         int width = 0, height = 0;
+        bool resized = false; // made anew at another size since last asked
     };
     struct Shown {
         Panel *panel = nullptr;
         SDL_Window *window = nullptr;
         SDL_Renderer *renderer = nullptr;
         Uint32 id = 0;
+        int scale = 1; // as the window opened
         Picture picture;
     };
 
@@ -120,6 +130,7 @@ class WindowFrontEnd final : public FrontEnd {
                                                 SDL_TEXTUREACCESS_STREAMING, w, h);
             picture.width = w;
             picture.height = h;
+            picture.resized = true;
             panel.repaint();
         }
         if (picture.texture == nullptr) return false;
@@ -129,13 +140,31 @@ class WindowFrontEnd final : public FrontEnd {
         return true;
     }
 
-    // Waits a little for input and gives it all to panel, drawn at offset in the window.
-    static void pump(Panel &panel, Uint32 id, SDL_Point offset) {
+    // 1 or 2 as asked; by default 2 where the screen holds the panel twice as large.
+    static int scaleFor(const Panel &panel) {
+        if (const int asked = windowScale(); asked == 1 || asked == 2) return asked;
+        SDL_Rect screen{};
+        if (SDL_GetDisplayUsableBounds(0, &screen) != 0) return 1;
+        const bool fits =
+            screen.w >= 2 * panel.surfaceWidth() + 64 && screen.h >= 2 * panel.surfaceHeight() + 64;
+        return fits ? 2 : 1;
+    }
+
+    // The window's ground around the panel.
+    static void clear(SDL_Renderer *renderer) {
+        const Rgb ground = theme().background;
+        SDL_SetRenderDrawColor(renderer, ground.r, ground.g, ground.b, 255);
+        SDL_RenderClear(renderer);
+    }
+
+    // Waits a little for input and gives it all to panel, drawn at offset in
+    // the window of shown (in the pixels of its panel).
+    static void pump(Panel &panel, const Shown &shown, SDL_Point offset) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, 50) == 0) return;
-        handle(panel, event, id, offset);
+        handle(panel, event, shown, offset);
         while (!panel.closing && SDL_PollEvent(&event) != 0)
-            handle(panel, event, id, offset);
+            handle(panel, event, shown, offset);
     }
 
     // A box over the panel of outer, in its window: the panel's last
@@ -147,10 +176,10 @@ class WindowFrontEnd final : public FrontEnd {
             const SDL_Rect place{(outer.picture.width - box.surfaceWidth()) / 2,
                                  (outer.picture.height - box.surfaceHeight()) / 3,
                                  box.surfaceWidth(), box.surfaceHeight()};
-            pump(box, outer.id, {place.x, place.y});
+            pump(box, outer, {place.x, place.y});
             if (box.closing) break;
             if (!update(box, outer.renderer, picture)) continue;
-            SDL_RenderClear(outer.renderer);
+            clear(outer.renderer);
             if (outer.picture.texture != nullptr)
                 SDL_RenderCopy(outer.renderer, outer.picture.texture, nullptr, nullptr);
             SDL_SetRenderDrawBlendMode(outer.renderer, SDL_BLENDMODE_BLEND);
@@ -168,7 +197,8 @@ class WindowFrontEnd final : public FrontEnd {
         outer.panel->dirty = true;
     }
 
-    static void handle(Panel &panel, const SDL_Event &event, Uint32 id, SDL_Point offset) {
+    static void handle(Panel &panel, const SDL_Event &event, const Shown &shown, SDL_Point offset) {
+        const Uint32 id = shown.id;
         switch (event.type) {
         case SDL_QUIT:
             return panel.close(0);
@@ -189,7 +219,7 @@ class WindowFrontEnd final : public FrontEnd {
             return panel.mouseMove(event.motion.x - offset.x, event.motion.y - offset.y);
         case SDL_MOUSEWHEEL:
             if (event.wheel.windowID != id) return;
-            return wheel(panel, event.wheel.y, offset);
+            return wheel(panel, event.wheel.y, shown.renderer, offset);
         case SDL_KEYDOWN:
             if (event.key.windowID != id) return;
             if (const std::optional<Key> key = keyOf(event.key)) panel.key(*key);
@@ -208,9 +238,12 @@ class WindowFrontEnd final : public FrontEnd {
         if (panel.insideParent || !panel.touched || askToDiscard()) panel.close(0);
     }
 
-    static void wheel(Panel &panel, int steps, SDL_Point offset) {
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
+    static void wheel(Panel &panel, int steps, SDL_Renderer *renderer, SDL_Point offset) {
+        int windowX = 0, windowY = 0;
+        SDL_GetMouseState(&windowX, &windowY);
+        float px = 0, py = 0;
+        SDL_RenderWindowToLogical(renderer, windowX, windowY, &px, &py);
+        const int x = static_cast<int>(px), y = static_cast<int>(py);
         if (Control *control = panel.controlAt(x - offset.x, y - offset.y);
             control != nullptr && !control->ghosted()) {
             control->wheel(-steps * 3);

@@ -63,6 +63,12 @@ for step in click doubleclick drag type key snapshot ok cancel item; do
   grep -q "^  $step\|$step " "$out/help" || failed "--help does not document '$step'"
 done
 
+# --scale takes 1 or 2.
+"$host" panel "$out/compact.json" --surface Normal --scale 3 --script "$out/ok.txt" >/dev/null 2>"$out/err"
+[ $? -eq 2 ] && grep -q -- "--scale takes 1 or 2" "$out/err" || failed "--scale 3 not refused: $(cat "$out/err")"
+"$host" panel "$out/compact.json" --surface Normal --scale 2 --script "$out/ok.txt" >"$out/log" 2>&1 ||
+  failed "--scale 2 with a script: $(cat "$out/log")"
+
 # The worked session of docs/panel.md, as written there.
 docs=$examples/../docs
 mkdir -p "$out/worked"
