@@ -96,6 +96,9 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     // The index-th control whose label, blanks trimmed, is label.
     Control *find(std::string_view label, int index);
     const BarButton *findBarButton(std::string_view label) const;
+    // The labels there are, for a message: each once, blanks trimmed, with
+    // how many controls share it when more than one, then the bar's.
+    std::string labelsText() const;
     // A control is going away: forget every reference to it.
     void forget(Control *control);
 

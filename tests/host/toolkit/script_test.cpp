@@ -220,4 +220,12 @@ TEST_F(FileRequester, TypingAPathAndCancelLeaveTheTextAsItWas) {
     EXPECT_EQ(textOf(sample.file), (dir / "new.tnx").string()) << "a folder chooses nothing";
 }
 
+TEST_F(Scripts, ATargetNotThereListsTheLabelsThatAre) {
+    EXPECT_EQ(openWithScript(sample.panel, "click \"Nope\"\nok\n"), 0);
+    const std::string reason = toolkit::lastRun().reason();
+    EXPECT_NE(reason.find("its labels: \"\" (4), \"Mode\", \"Pick\", \"Check\""), std::string::npos)
+        << reason;
+    EXPECT_NE(reason.find("\"Name\", \"OK\", \"Cancel\""), std::string::npos) << reason;
+}
+
 } // namespace
