@@ -41,8 +41,8 @@ constexpr const char *panelUsage =
     "\n"
     "Options:\n"
     "  --surface NAME     the surface whose shader is edited (scenes)\n"
-    "  --shader N         which of the surface's shaders, counted from 0 (default 0);\n"
-    "                     the window's title and every message count the same way\n"
+    "  --shader N         which of the surface's shaders, counted from 1 (default 1),\n"
+    "                     as the window's title and every message count them\n"
     "  --script FILE      run the steps of FILE instead of a window (below)\n"
     "  --snapshot OUT.png save a picture of the panel as it closes\n"
     "  --scale 1|2        draw the window at 1x or 2x (default: 2x on a screen that\n"
@@ -83,7 +83,7 @@ constexpr const char *panelUsage =
 struct PanelOptions {
     std::string file; // a scene (.json) or a preset
     std::string surface;
-    int shader = 0;
+    int shader = 0; // from 0; --shader counts from 1
     std::string script, snapshot, render, module;
     int scale = 0; // of the window; 0: the toolkit picks
     bool help = false;
@@ -108,8 +108,11 @@ Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
         for (const auto &[name, text] : texts)
             if (arg.option == name) *text = arg.value;
         if (arg.option == "shader") {
-            if (!parseDigits(arg.value, 4, options.shader))
-                return failure("--shader takes a number 0..9999, not '" + arg.value + "'");
+            // Counted from 1, as every message counts shaders; kept from 0.
+            int number = 0;
+            if (!parseDigits(arg.value, 4, number) || number < 1)
+                return failure("--shader takes a number 1..9999, not '" + arg.value + "'");
+            options.shader = number - 1;
         }
         if (arg.option == "scale") {
             if (arg.value != "1" && arg.value != "2")
@@ -164,7 +167,7 @@ std::vector<std::string> presetSharers(const Json &scene, const fs::path &folder
                 (folder / shader["preset"].get<std::string>()).lexically_normal();
             if (other != edited && !fs::equivalent(other, edited, error)) continue;
             sharers.push_back("surface '" + name + "'" +
-                              (shaders.size() > 1 ? " shader " + std::to_string(i) : ""));
+                              (shaders.size() > 1 ? " shader " + std::to_string(i + 1) : ""));
         }
     }
     return sharers;
@@ -202,7 +205,7 @@ Result<Target> sceneTarget(const PanelOptions &options) {
     if (shader == nullptr)
         return Error{options.file, "",
                      "surface '" + options.surface + "' has no shader " +
-                         std::to_string(options.shader)};
+                         std::to_string(options.shader + 1)};
     target.shader = shader;
     if (surface->contains("shaders"))
         target.shaderCount = static_cast<int>((*surface)["shaders"].size());
@@ -304,14 +307,14 @@ Result<void> chooseFrontEnd(const PanelOptions &options) {
 }
 
 // The window's title: the file, and for a scene the surface, and the
-// shader (as --shader counts it) when the surface has several.
+// shader (from 1, as --shader counts) when the surface has several.
 std::string windowTitleOf(const PanelOptions &options, const Target &target) {
     std::string title = "Tintaro - " + fs::path(options.file).filename().string();
     if (!isScene(options.file)) return title;
     title += " - surface " + options.surface;
     if (target.shaderCount > 1)
-        title += ", shader " + std::to_string(options.shader) + " of 0.." +
-                 std::to_string(target.shaderCount - 1);
+        title += ", shader " + std::to_string(options.shader + 1) + " of " +
+                 std::to_string(target.shaderCount);
     return title;
 }
 

@@ -56,9 +56,27 @@ grep -q "Disable is on for this session only" "$out/log" || failed "no note on D
 "$host" panel "$out/compact.json" --surface Normal --script "$out/ok.txt" >"$out/log" 2>&1
 grep -q "Disable" "$out/log" && failed "a note on Disable without it: $(cat "$out/log")"
 
+# --shader counts from 1, as the messages do: 2 is the second shader of the
+# surface, 3 is named as missing, 0 is refused.
+cp "$examples/master_slave.json" "$out/layered.json"
+printf 'click "Composite Mode" item 4\nok\n' >"$out/difference.txt"
+"$host" panel "$out/layered.json" --surface layered --shader 2 --script "$out/difference.txt" >"$out/log" 2>&1 ||
+  failed "--shader 2: $(cat "$out/log")"
+python3 - "$examples/master_slave.json" "$out/layered.json" <<'PY' || failed "--shader 2 did not edit the second shader"
+import json, sys
+given, written = (next(s for s in json.load(open(p))["surfaces"] if s["name"] == "layered")["shaders"]
+                  for p in sys.argv[1:])
+assert written[0] == given[0], written[0]
+assert written[1] != given[1] and "Difference" in json.dumps(written[1]), written[1]
+PY
+"$host" panel "$out/layered.json" --surface layered --shader 3 --script "$out/ok.txt" >/dev/null 2>"$out/err"
+grep -q "has no shader 3" "$out/err" || failed "--shader 3 of 2: $(cat "$out/err")"
+"$host" panel "$out/layered.json" --surface layered --shader 0 --script "$out/ok.txt" >/dev/null 2>"$out/err"
+[ $? -eq 2 ] || failed "--shader 0 not refused"
+
 # --help: how --shader counts, and every step of the script language.
 "$host" panel --help >"$out/help"
-grep -q "counted from 0" "$out/help" || failed "--help does not say how --shader counts"
+grep -q "counted from 1" "$out/help" || failed "--help does not say how --shader counts"
 for step in click doubleclick drag type key snapshot ok cancel item; do
   grep -q "^  $step\|$step " "$out/help" || failed "--help does not document '$step'"
 done
