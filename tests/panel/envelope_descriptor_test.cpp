@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "panel/envelope_descriptors.h"
 #include "core/settings_table.h"
+#include "panel/envelope_descriptors.h"
 
 namespace {
 
