@@ -1,6 +1,7 @@
 #include "panel/sync.h"
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 #include "panel/panel_frame.h"
 #include "panel/panel_state.h"
@@ -30,7 +31,9 @@ intptr_t showInt(PanelControl *control, intptr_t value) {
     return intValue(control);
 }
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 
 // The control's number, or held when the control gives back what it gave when shown.
 template <typename T> T edited(PanelControl *control, bool unchanged, intptr_t echo, T held) {
