@@ -32,7 +32,8 @@ Row::Row(ControlHost &host, std::vector<std::string> items_, int width_, int ext
 
 void Row::press(Control &c, int px, int py, int) {
     const int item = c.itemAt(px, py);
-    if (item < 0 || item == value) return;
+    // Picking the item shown for a kept value makes that item the value.
+    if (item < 0 || given.orShown(value) == item) return;
     value = item;
     given = {};
     c.notify();
@@ -114,7 +115,7 @@ bool Popup::overlayKey(Control &c, Key key) {
         highlight = clampIndex(highlight + (key == Key::up ? -1 : 1), items.size());
         return true;
     }
-    if (key == Key::enter && highlight != value) {
+    if (key == Key::enter && given.orShown(value) != highlight) {
         value = highlight;
         given = {};
         c.notify();
@@ -169,7 +170,8 @@ void Popup::pressOverlay(Control &c, int px, int py) {
     open = false;
     c.changed();
     const int item = c.itemAt(px, py);
-    if (item < 0 || item == value) return;
+    // Picking the item shown for a kept value makes that item the value.
+    if (item < 0 || given.orShown(value) == item) return;
     value = item;
     given = {};
     c.notify();

@@ -99,6 +99,15 @@ TEST_F(Controls, AUserEditReplacesAnOddValue) {
     EXPECT_EQ(integerOf(sample.slider), 40);
     EXPECT_EQ(integerOf(sample.tabs), 0);
     EXPECT_EQ(realOf(sample.real), 2.5);
+
+    // Picking the item shown for a value it cannot show makes that item the value.
+    setInteger(sample.tabs, 9);
+    setInteger(sample.popup, 5);
+    clearEvents();
+    EXPECT_EQ(openWithScript(sample.panel, "click \"\" 0 item 2\nclick Pick item 2\nok\n"), 1);
+    EXPECT_EQ(integerOf(sample.tabs), 2);
+    EXPECT_EQ(integerOf(sample.popup), 2);
+    EXPECT_EQ(events().size(), 2u);
 }
 
 TEST_F(Controls, SetLengthBoundsTheTextRead) {
