@@ -57,6 +57,7 @@ std::string presetBrowsePattern(const char *path, std::size_t capacity) {
 
 void onLoadPreset() {
     Controls &c = state.controls;
+    const std::string previous = state.presetPath;
     if (!readPathFrom(c.loadButton)) {
         showPattern(c.loadButton);
         return;
@@ -70,17 +71,24 @@ void onLoadPreset() {
         showPattern(c.loadButton);
         return;
     }
-    // A later Save without a new name writes to the loaded file.
-    setText(c.saveButton, path.c_str());
-    setPresetPath(presetBrowsePattern(path.c_str(), presetPathBytes));
-    setText(c.loadButton, state.presetPath);
-
     char magic[sizeof format::presetMagic] = {};
     std::size_t got = 0;
     const bool isPreset = file.read(magic, sizeof magic, got, fault) && got == sizeof magic &&
                           std::memcmp(magic, format::presetMagic, sizeof magic) == 0;
     file.close();
-    if (!isPreset) return; // not a preset at all: nothing to report
+    // Any other file is left alone: a Save must not be pointed at it.
+    if (!isPreset) {
+        setPresetPath(previous);
+        setText(c.loadButton, state.presetPath);
+        reportError("Tintaro: the preset was not loaded",
+                    (path + ": not a Tintaro preset").c_str());
+        return;
+    }
+
+    // A later Save without a new name writes to the loaded file.
+    setText(c.saveButton, path.c_str());
+    setPresetPath(presetBrowsePattern(path.c_str(), presetPathBytes));
+    setText(c.loadButton, state.presetPath);
 
     SettingsData settings;
     std::string error;

@@ -1,5 +1,8 @@
 #include "panel/sync.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "panel/panel_frame.h"
 #include "panel/panel_state.h"
 #include "panel/spectrum_editor.h"
@@ -10,6 +13,33 @@ namespace tintaro::panel {
 namespace {
 
 uint8_t lowByte(intptr_t value) { return static_cast<uint8_t>(value & 0xff); }
+
+// What the channel's controls gave back when showControls set them. A
+// control that still gives the same back was not edited, and its setting
+// keeps its own value: a toolkit that cannot hold a flag of 2, an opacity
+// past the slider's end or a NaN must not change the setting by showing it.
+struct Shown {
+    const InstanceSettings *record = nullptr;
+    int channel = -1;
+    intptr_t link = 0, source = 0, composite = 0, opacity = 0, invert = 0, edgeOpacity = 0,
+             dynamicMorph = 0;
+    double threshold = 0;
+} shown;
+
+intptr_t showInt(PanelControl *control, intptr_t value) {
+    setInt(control, value);
+    return intValue(control);
+}
+
+bool sameBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// The control's number, or held when the control gives back what it gave when shown.
+template <typename T> T edited(PanelControl *control, bool unchanged, intptr_t echo, T held) {
+    const intptr_t now = intValue(control);
+    return unchanged && now == echo ? held : static_cast<T>(now);
+}
 
 // How a control of a point row is drawn for one spectrum kind and point state.
 enum Visibility : int32_t {
@@ -79,14 +109,21 @@ void readControls() {
     InstanceSettings &work = *state.workRecord;
     const Controls &c = state.controls;
     const int ch = currentChannel();
-    work.linkRole = lowByte(intValue(c.linkChoice));
-    work.sourceChannel[ch] = lowByte(intValue(c.sourcePopup));
-    work.compositeMode[ch] = lowByte(intValue(c.compositePopup));
-    work.textureOpacity[ch] = static_cast<int32_t>(intValue(c.opacitySlider));
-    work.edgeInvert[ch] = static_cast<int32_t>(intValue(c.invertToggle));
-    work.edgeOpacity[ch] = static_cast<int32_t>(intValue(c.edgeOpacitySlider));
-    work.edgeThreshold[ch] = floatValue(c.edgeThresholdField);
-    work.dynamicMorph = static_cast<int32_t>(intValue(c.dynamicMorphToggle));
+    const bool same = shown.record == &work && shown.channel == ch;
+    work.linkRole = lowByte(edited<intptr_t>(c.linkChoice, same, shown.link, work.linkRole));
+    work.sourceChannel[ch] =
+        lowByte(edited<intptr_t>(c.sourcePopup, same, shown.source, work.sourceChannel[ch]));
+    work.compositeMode[ch] =
+        lowByte(edited<intptr_t>(c.compositePopup, same, shown.composite, work.compositeMode[ch]));
+    work.textureOpacity[ch] =
+        edited<int32_t>(c.opacitySlider, same, shown.opacity, work.textureOpacity[ch]);
+    work.edgeInvert[ch] = edited<int32_t>(c.invertToggle, same, shown.invert, work.edgeInvert[ch]);
+    work.edgeOpacity[ch] =
+        edited<int32_t>(c.edgeOpacitySlider, same, shown.edgeOpacity, work.edgeOpacity[ch]);
+    const double threshold = floatValue(c.edgeThresholdField);
+    if (!same || !sameBits(threshold, shown.threshold)) work.edgeThreshold[ch] = threshold;
+    work.dynamicMorph =
+        edited<int32_t>(c.dynamicMorphToggle, same, shown.dynamicMorph, work.dynamicMorph);
 }
 
 void showControls() {
@@ -94,13 +131,16 @@ void showControls() {
     const Controls &c = state.controls;
     const int s = state.currentSpectrum;
     const int ch = currentChannel();
-    setInt(c.linkChoice, work.linkRole);
-    setInt(c.sourcePopup, work.sourceChannel[ch]);
-    setInt(c.compositePopup, work.compositeMode[ch]);
-    setInt(c.opacitySlider, work.textureOpacity[ch]);
-    setInt(c.invertToggle, work.edgeInvert[ch]);
-    setInt(c.edgeOpacitySlider, work.edgeOpacity[ch]);
+    shown.record = &work;
+    shown.channel = ch;
+    shown.link = showInt(c.linkChoice, work.linkRole);
+    shown.source = showInt(c.sourcePopup, work.sourceChannel[ch]);
+    shown.composite = showInt(c.compositePopup, work.compositeMode[ch]);
+    shown.opacity = showInt(c.opacitySlider, work.textureOpacity[ch]);
+    shown.invert = showInt(c.invertToggle, work.edgeInvert[ch]);
+    shown.edgeOpacity = showInt(c.edgeOpacitySlider, work.edgeOpacity[ch]);
     setFloat(c.edgeThresholdField, work.edgeThreshold[ch]);
+    shown.threshold = floatValue(c.edgeThresholdField);
     onEdgeOpacity();
 
     const MorphKey &key = currentMorphKey();
@@ -127,7 +167,7 @@ void showControls() {
     showEnvelopeButton(c.edgeOpacityEnvButton, envelopeOf(work, groupEdgeOpacity, ch));
     showEnvelopeButton(c.edgeThresholdEnvButton, envelopeOf(work, groupEdgeThreshold, ch));
     showEnvelopeButton(c.morphEnvButton, envelopeOf(work, groupMorph));
-    setInt(c.dynamicMorphToggle, work.dynamicMorph);
+    shown.dynamicMorph = showInt(c.dynamicMorphToggle, work.dynamicMorph);
 }
 
 void switchSpectrum() {

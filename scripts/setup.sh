@@ -14,11 +14,13 @@ packages=(
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+# Another install holding the package lock is waited for, not failed on.
+apt=(apt-get -o DPkg::Lock::Timeout=300)
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 updated=0
 update() {
   [ "$updated" -eq 1 ] && return 0
-  $sudo apt-get update -qq
+  $sudo "${apt[@]}" update -qq
   updated=1
 }
 
@@ -29,7 +31,7 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}" >&2
   update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo "${apt[@]}" install -y -qq "${missing[@]}" >/dev/null
 fi
 
 # The 32-bit DLL is tested under 32-bit wine, which is a package of the i386
@@ -47,6 +49,6 @@ if ! installed wine32:i386; then
     echo "setup: installing 32-bit wine (wine32:i386) for the win32 preset's tests" >&2
     updated=0 # the i386 package lists come with the next update
     update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq wine32:i386 >/dev/null
+    DEBIAN_FRONTEND=noninteractive $sudo "${apt[@]}" install -y -qq wine32:i386 >/dev/null
   fi
 fi

@@ -51,13 +51,41 @@ constexpr const char *panelUsage =
     "\n"
     "Options:\n"
     "  --surface NAME     the surface whose shader is edited (scenes)\n"
-    "  --shader N         which of the surface's shaders, counted from 0 (default 0)\n"
-    "  --script FILE      run the steps of FILE instead of a window (see the\n"
-    "                     toolkit's script language: click, type, key, ok, cancel)\n"
+    "  --shader N         which of the surface's shaders, counted from 1 (default 1),\n"
+    "                     as the window's title and every message count them\n"
+    "  --script FILE      run the steps of FILE instead of a window (below)\n"
     "  --snapshot OUT.png save a picture of the panel as it closes\n"
+    "  --scale 1|2        draw the window at 1x or 2x (default: 2x on a screen that\n"
+    "                     holds it; the window can be resized)\n"
     "  --render OUT.png   after OK, render the scene to OUT.png (scenes)\n"
     "  --module PATH      the shader module to load (default: the one built here)\n"
     "  -h, --help         this text\n"
+    "\n"
+    "In the window, closing it after an edit asks \"Discard changes?\", and the\n"
+    "shader's messages (a failed Save, a file that is not a preset) show in a box\n"
+    "over the panel. Disable lasts for the session only and is never saved.\n"
+    "\n"
+    "Scripts: one step a line; blank lines and lines starting with # are skipped.\n"
+    "  click TARGET          press and release the left button\n"
+    "  doubleclick TARGET    two clicks, the second a double click\n"
+    "  drag TARGET by DX DY  press at TARGET, move by DX, DY pixels, release\n"
+    "  drag X1 Y1 X2 Y2      the same from one point to another\n"
+    "  type TEXT             type into the field being edited (\"quoted\" or the\n"
+    "                        rest of the line); the first key replaces the text\n"
+    "  key NAME              enter, escape, tab, backtab, backspace, delete, left,\n"
+    "                        right, up, down, home or end\n"
+    "  snapshot OUT.png      save the panel as it is now\n"
+    "  ok, cancel            close what is on top with OK or Cancel\n"
+    "TARGET is X Y in panel pixels, or \"LABEL\" [INDEX] [item N]: the INDEX-th\n"
+    "(from 0) control labelled LABEL, blanks at its ends ignored; \"\" finds the\n"
+    "controls without a label (the channel tabs are \"\" 0, the link choice \"\" 1,\n"
+    "the canvas \"\" 2, and point row R's position, rgb, hsv, active, swatch and\n"
+    "value are \"\" 3+6R to 8+6R). item N aims at item N of a choice, tab or popup,\n"
+    "field N of a number or colour control (a slider's slider is field 1) or row\n"
+    "N of a list. \"OK\", \"Cancel\" and \"Remove\" find the bar's buttons. A dialog\n"
+    "(the file requester, the envelope editor) or a message box takes the next\n"
+    "steps until it closes: a script closes a message box with ok. See\n"
+    "docs/panel.md for a worked session.\n"
     "\n"
     "Exit codes: 0 done (OK or Cancel), 1 module, panel or file failure (also\n"
     "when only the snapshot failed: the settings are written all the same; and\n"
@@ -67,8 +95,9 @@ constexpr const char *panelUsage =
 struct PanelOptions {
     std::string file; // a scene (.json) or a preset
     std::string surface;
-    int shader = 0;
+    int shader = 0; // from 0; --shader counts from 1
     std::string script, snapshot, render, module;
+    int scale = 0; // of the window; 0: the toolkit picks
     bool help = false;
 };
 
@@ -77,7 +106,7 @@ bool isScene(const std::string &path) { return fs::path(path).extension() == ".j
 Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
     constexpr OptionDef defs[] = {{"help", 'h', false}, {"surface", 0, true},  {"shader", 0, true},
                                   {"script", 0, true},  {"snapshot", 0, true}, {"render", 0, true},
-                                  {"module", 0, true}};
+                                  {"module", 0, true},  {"scale", 0, true}};
     const Result<std::vector<Argument>> split = splitArguments(args, defs);
     if (!split) return split.error();
     PanelOptions options;
@@ -91,8 +120,16 @@ Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
         for (const auto &[name, text] : texts)
             if (arg.option == name) *text = arg.value;
         if (arg.option == "shader") {
-            if (!parseDigits(arg.value, 4, options.shader))
-                return failure("--shader takes a number 0..9999, not '" + arg.value + "'");
+            // Counted from 1, as every message counts shaders; kept from 0.
+            int number = 0;
+            if (!parseDigits(arg.value, 4, number) || number < 1)
+                return failure("--shader takes a number 1..9999, not '" + arg.value + "'");
+            options.shader = number - 1;
+        }
+        if (arg.option == "scale") {
+            if (arg.value != "1" && arg.value != "2")
+                return failure("--scale takes 1 or 2, not '" + arg.value + "'");
+            options.scale = arg.value[0] - '0';
         }
         if (!arg.option.empty()) continue;
         if (!options.file.empty()) return failure("one file only: '" + arg.value + "' is a second");
@@ -110,13 +147,45 @@ Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
 // Where the edited shader's settings come from and go back to.
 struct Target { // NOLINT(bugprone-exception-escape): only its implicit members, which may copy JSON
     enum class Form { settings, block, preset } form = Form::preset;
-    std::vector<uint8_t> block; // what the instance loads
-    std::string presetPath;     // the preset file edited, for the preset form
-    Json scene;                 // the scene's JSON, for the settings and block forms
-    Json *shader = nullptr;     // the edited shader's object inside scene
-    std::string path;           // the file written back: the scene or the preset
-    FileIdentity read;          // that file as it was read
+    std::vector<uint8_t> block;       // what the instance loads
+    std::string presetPath;           // the preset file edited, for the preset form
+    Json scene;                       // the scene's JSON, for the settings and block forms
+    Json *shader = nullptr;           // the edited shader's object inside scene
+    int shaderCount = 1;              // of the edited surface
+    std::vector<std::string> sharers; // the other shaders whose preset is the edited one
+    std::string path;                 // the file written back: the scene or the preset
+    FileIdentity read;                // that file as it was read
 };
+
+// The other shaders of scene naming the same preset file as the one of
+// surface's shader number index, described for a note ("surface 'box'").
+std::vector<std::string> presetSharers(const Json &scene, const fs::path &folder,
+                                       const std::string &surface, int index,
+                                       const std::string &preset) {
+    std::vector<std::string> sharers;
+    const fs::path edited = (folder / preset).lexically_normal();
+    for (const Json &s : scene["surfaces"]) {
+        std::vector<const Json *> shaders;
+        if (s.contains("shader")) shaders.push_back(&s["shader"]);
+        if (s.contains("shaders"))
+            for (const Json &shader : s["shaders"])
+                shaders.push_back(&shader);
+        for (std::size_t i = 0; i < shaders.size(); ++i) {
+            const Json &shader = *shaders[i];
+            if (!shader.is_object() || !shader.contains("preset") || !shader["preset"].is_string())
+                continue;
+            const std::string name = s.value("name", std::string());
+            if (name == surface && static_cast<int>(i) == index) continue;
+            std::error_code error;
+            const fs::path other =
+                (folder / shader["preset"].get<std::string>()).lexically_normal();
+            if (other != edited && !fs::equivalent(other, edited, error)) continue;
+            sharers.push_back("surface '" + name + "'" +
+                              (shaders.size() > 1 ? " shader " + std::to_string(i + 1) : ""));
+        }
+    }
+    return sharers;
+}
 
 Result<Target> presetTarget(const std::string &path) {
     Target target;
@@ -154,12 +223,17 @@ Result<Target> sceneTarget(const PanelOptions &options) {
     if (shader == nullptr)
         return Error{options.file, "",
                      "surface '" + options.surface + "' has no shader " +
-                         std::to_string(options.shader)};
+                         std::to_string(options.shader + 1)};
     target.shader = shader;
+    if (surface->contains("shaders"))
+        target.shaderCount = static_cast<int>((*surface)["shaders"].size());
     if (shader->contains("preset")) {
         Result<Target> preset =
             presetTarget((folder / (*shader)["preset"].get<std::string>()).string());
         if (!preset) return preset.error();
+        preset->shaderCount = target.shaderCount;
+        preset->sharers = presetSharers(target.scene, folder, options.surface, options.shader,
+                                        (*shader)["preset"].get<std::string>());
         return preset;
     }
     target.form = shader->contains("block") ? Target::Form::block : Target::Form::settings;
@@ -179,7 +253,12 @@ Result<void> writeEdited(Target &target, const std::vector<uint8_t> &block,
         Result<SettingsData> settings = blockSettings(block);
         if (!settings) return settings.error();
         if (target.form == Target::Form::preset) return writePreset(path, *settings);
-        (*target.shader)["settings"] = settingsToJson(*settings);
+        // Compact settings stay compact: only the fields that changed are written.
+        const Result<SettingsData> before = blockSettings(target.block);
+        (*target.shader)["settings"] =
+            before ? settingsKeepingForm(target.shader->value("settings", Json::object()), *before,
+                                         *settings)
+                   : settingsToJson(*settings);
     }
     return writeFile(path, readableJson(target.scene));
 }
@@ -253,6 +332,10 @@ Result<Edited> editBlock(const ShaderServer &server, const std::vector<uint8_t> 
         const SaveState saveState = saved.state();
         ops.save(instance, &saveState);
         outcome = Edited{saved.bytes(), run.error};
+        // A disabled shader uses no channel; Disable is not among the saved settings.
+        if (ops.flags(instance) == 0)
+            std::printf("note: Disable is on for this session only: it is not saved, and the "
+                        "shader renders as before\n");
     }
     ops.destroy(instance);
     return outcome;
@@ -270,10 +353,23 @@ Result<void> chooseFrontEnd(const PanelOptions &options) {
                        scriptHint);
     }
     toolkit::snapshotOnClose(options.snapshot);
+    toolkit::setWindowScale(options.scale);
     toolkit::registerPanelServices();
     // The E buttons open the toolkit's envelope editor, in the same front end.
     setEnvelopeEditor(toolkit::envelopeEditor());
     return {};
+}
+
+// The window's title: the file, and for a scene the surface, and the
+// shader (from 1, as --shader counts) when the surface has several.
+std::string windowTitleOf(const PanelOptions &options, const Target &target) {
+    std::string title = "Tintaro - " + fs::path(options.file).filename().string();
+    if (!isScene(options.file)) return title;
+    title += " - surface " + options.surface;
+    if (target.shaderCount > 1)
+        title += ", shader " + std::to_string(options.shader + 1) + " of " +
+                 std::to_string(target.shaderCount);
+    return title;
 }
 
 int fail(int code, const Error &error) {
@@ -324,6 +420,15 @@ int runPanel(std::span<const std::string_view> args) {
         return fail(refused->first, refused->second);
     if (const Result<void> chosen = chooseFrontEnd(*options); !chosen)
         return fail(2, chosen.error());
+    toolkit::setWindowTitle(windowTitleOf(*options, *target));
+    // A preset file shared by several shaders: OK changes them all.
+    if (!target->sharers.empty()) {
+        std::string list;
+        for (const std::string &sharer : target->sharers)
+            list += (list.empty() ? "" : ", ") + sharer;
+        std::printf("note: %s is also used by %s; OK changes %s too\n", target->presetPath.c_str(),
+                    list.c_str(), target->sharers.size() > 1 ? "them" : "it");
+    }
 
     const Result<ShaderServer> server = startShaderServer(modulePath);
     if (!server) return fail(1, server.error());

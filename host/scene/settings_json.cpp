@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <limits>
 #include <string_view>
 #include <type_traits>
@@ -335,7 +336,80 @@ std::vector<std::string_view> settingsFieldNames() {
     return known;
 }
 
+Json mergedValue(const std::string &key, const Json &given, const Json &before, const Json &after);
+
+// given with every field whose value differs between before and after set to after's.
+Json changedFields(const Json &given, const Json &before, const Json &after) {
+    Json out = given;
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        const Json *was = before.contains(it.key()) ? &before[it.key()] : nullptr;
+        if (was != nullptr && *was == *it) continue; // as given, or left out as it was
+        if (!out.contains(it.key()) && it.key() != "channels") {
+            out[it.key()] = *it;
+            continue;
+        }
+        const Json none = it.key() == "channels" ? Json::array() : Json();
+        out[it.key()] = mergedValue(it.key(), out.contains(it.key()) ? out[it.key()] : none,
+                                    was != nullptr ? *was : none, *it);
+    }
+    return out;
+}
+
+// The channel a given channel entry at position n sets: its target, or n; -1 for none.
+int channelOf(const Json &entry, std::size_t n) {
+    if (!entry.is_object() || !entry.contains("target")) return static_cast<int>(n);
+    const Json &target = entry["target"];
+    for (int i = 0; i < channelCount; ++i)
+        if (target == channelKeys[i]) return i;
+    return target.is_number_integer() ? target.get<int>() : -1;
+}
+
+Json mergedValue(const std::string &key, const Json &given, const Json &before, const Json &after) {
+    if (key == "channels" && given.is_array() && before.is_array() && after.is_array() &&
+        after.size() == static_cast<std::size_t>(channelCount)) {
+        // Entries are matched by channel; a channel given nowhere gets an entry
+        // of its target and its changed fields.
+        Json out = given;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            const Json none = Json::object();
+            const Json &was = i < before.size() ? before[i] : none;
+            if (was == after[i]) continue;
+            std::size_t n = 0;
+            while (n < given.size() && channelOf(given[n], n) != static_cast<int>(i))
+                ++n;
+            if (n < given.size() && given[n].is_object())
+                out[n] = changedFields(given[n], was, after[i]);
+            else
+                out.push_back(changedFields({{"target", after[i]["target"]}}, was, after[i]));
+        }
+        return out;
+    }
+    if (given.is_object() && before.is_object() && after.is_object())
+        return changedFields(given, before, after);
+    if (given.is_array() && before.is_array() && after.is_array() &&
+        given.size() == before.size() && before.size() == after.size()) {
+        Json out = given;
+        for (std::size_t i = 0; i < after.size(); ++i)
+            if (before[i] != after[i])
+                out[i] = mergedValue(std::string(), given[i], before[i], after[i]);
+        return out;
+    }
+    return after;
+}
+
 } // namespace
+
+Json settingsKeepingForm(const Json &given, const SettingsData &before, const SettingsData &after) {
+    Json full = settingsToJson(after);
+    if (!given.is_object()) return full;
+    Json kept = changedFields(given, settingsToJson(before), full);
+    // Kept only when it reads back as after, field for field.
+    try {
+        if (settingsToJson(settingsFromJson(JsonAt(kept, ""))) == full) return kept;
+    } catch (const std::exception &) {
+    }
+    return full;
+}
 
 Json exactDouble(double value) {
     if (std::isfinite(value)) return value;

@@ -29,6 +29,13 @@ SettingsData settingsFromJson(const JsonAt &at, std::vector<Error> *warnings = n
 Result<SettingsData> settingsFromJsonText(std::string_view text, const std::string &name,
                                           std::vector<Error> *warnings = nullptr);
 
+// Settings JSON in the form given was written in: given (which read as
+// before) with only the fields whose value differs in after replaced or
+// added, so that compact settings that left defaults out stay compact and
+// spellings of unchanged fields stay. Every field of after when that
+// would not read back as after.
+Json settingsKeepingForm(const Json &given, const SettingsData &before, const SettingsData &after);
+
 // A double as JSON that reads back to the same bits, and the reverse.
 Json exactDouble(double value);
 double readExactDouble(const JsonAt &at);

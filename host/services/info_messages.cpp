@@ -9,6 +9,7 @@ namespace {
 struct Messages {
     std::vector<RecordedMessage> recorded;
     bool printed = true;
+    MessageShower shower = nullptr;
 };
 
 Messages &messages() {
@@ -22,7 +23,8 @@ void show(bool error, const char *line1, const char *line2) {
         std::fprintf(stderr, "%s: %s\n", error ? "error" : "info", message.line1.c_str());
         if (!message.line2.empty()) std::fprintf(stderr, "  %s\n", message.line2.c_str());
     }
-    messages().recorded.push_back(std::move(message));
+    messages().recorded.push_back(message);
+    if (messages().shower != nullptr) messages().shower(error, message.line1, message.line2);
 }
 
 void info(const char *line1, const char *line2) { show(false, line1, line2); }
@@ -39,5 +41,7 @@ const std::vector<RecordedMessage> &recordedMessages() { return messages().recor
 void clearRecordedMessages() { messages().recorded.clear(); }
 
 void setMessagesPrinted(bool printed) { messages().printed = printed; }
+
+void setMessageShower(MessageShower shower) { messages().shower = shower; }
 
 } // namespace tintaro::host

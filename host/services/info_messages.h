@@ -20,5 +20,8 @@ const std::vector<RecordedMessage> &recordedMessages();
 void clearRecordedMessages();
 // Whether messages are also printed to stderr (the default); tests turn it off.
 void setMessagesPrinted(bool printed);
+// Also shows every message there (the panel toolkit's message box); null: no longer.
+using MessageShower = void (*)(bool error, const std::string &line1, const std::string &line2);
+void setMessageShower(MessageShower shower);
 
 } // namespace tintaro::host

@@ -14,6 +14,7 @@ Rect Check::hitBox(const Control &c) const { return c.bounds(); }
 
 void Check::press(Control &c, int, int, int) {
     value = !value;
+    given = {};
     c.notify();
 }
 
@@ -30,9 +31,14 @@ void Check::paint(Control &c, Painter &painter, bool ghosted) const {
     }
 }
 
-void Check::read(ControlValue &record) const { putInteger(record, value ? 1 : 0); }
+void Check::read(ControlValue &record) const { putInteger(record, given.orShown(value ? 1 : 0)); }
 
-void Check::write(const ControlValue &record) { value = flagOf(record, value); }
+void Check::write(const ControlValue &record) {
+    const std::optional<long long> number = integerOf(record);
+    if (!number) return;
+    value = *number != 0;
+    given.number = *number == (value ? 1 : 0) ? std::nullopt : number;
+}
 
 // --- Button -------------------------------------------------------------------------
 
@@ -63,6 +69,7 @@ void Button::clicked(Control &c) {
         return c.notify();
     case Does::toggle:
         on = !on;
+        given = {};
         return c.notify();
     case Does::chooseFile: {
         std::optional<std::string> chosen = c.host().requestFile(trimmed(c.label()), path);
@@ -92,14 +99,19 @@ void Button::read(ControlValue &record) const {
     case Does::push:
         return putInteger(record, 0);
     case Does::toggle:
-        return putInteger(record, on ? 1 : 0);
+        return putInteger(record, given.orShown(on ? 1 : 0));
     case Does::chooseFile:
         return putText(record, path);
     }
 }
 
 void Button::write(const ControlValue &record) {
-    if (does == Does::toggle) on = flagOf(record, on);
+    if (does == Does::toggle) {
+        const std::optional<long long> number = integerOf(record);
+        if (!number) return;
+        on = *number != 0;
+        given.number = *number == (on ? 1 : 0) ? std::nullopt : number;
+    }
     if (does == Does::chooseFile && record.kind == valueKindText) path = textOf(record);
 }
 

@@ -18,11 +18,12 @@ int clampIndex(long long value, std::size_t count) {
 
 // --- Row: tabs and radio buttons ------------------------------------------------
 
-Row::Row(ControlHost &host, std::vector<std::string> items_, int width_, int extra)
+Row::Row(ControlHost &host, std::vector<std::string> items_, int width_, int extra, int after)
     : items(std::move(items_)) {
     int left = 0;
-    for (const std::string &item : items) {
-        const int itemWidth = host.measure(item).width + extra;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const int itemWidth =
+            host.measure(items[i]).width + extra - (i + 1 == items.size() ? after : 0);
         offsets.push_back({left, itemWidth});
         left += itemWidth;
     }
@@ -31,8 +32,10 @@ Row::Row(ControlHost &host, std::vector<std::string> items_, int width_, int ext
 
 void Row::press(Control &c, int px, int py, int) {
     const int item = c.itemAt(px, py);
-    if (item < 0 || item == value) return;
+    // Picking the item shown for a kept value makes that item the value.
+    if (item < 0 || given.orShown(value) == item) return;
     value = item;
+    given = {};
     c.notify();
 }
 
@@ -43,11 +46,13 @@ Rect Row::itemBox(const Control &c, int index) const {
     return {a.x + left, a.y, itemWidth, a.height};
 }
 
-void Row::read(ControlValue &record) const { putInteger(record, value); }
+void Row::read(ControlValue &record) const { putInteger(record, given.orShown(value)); }
 
 void Row::write(const ControlValue &record) {
-    if (const std::optional<long long> number = integerOf(record))
-        value = clampIndex(*number, items.size());
+    const std::optional<long long> number = integerOf(record);
+    if (!number) return;
+    value = clampIndex(*number, items.size());
+    given.number = *number == value ? std::nullopt : number;
 }
 
 void Tabs::paint(Control &c, Painter &painter, bool ghosted) const {
@@ -93,6 +98,7 @@ Popup::Popup(ControlHost &host, std::vector<std::string> items_, int width_)
 
 void Popup::select(Control &c, int index) {
     value = clampIndex(index, items.size());
+    given = {};
     c.changed();
 }
 
@@ -109,8 +115,9 @@ bool Popup::overlayKey(Control &c, Key key) {
         highlight = clampIndex(highlight + (key == Key::up ? -1 : 1), items.size());
         return true;
     }
-    if (key == Key::enter && highlight != value) {
+    if (key == Key::enter && given.orShown(value) != highlight) {
         value = highlight;
+        given = {};
         c.notify();
     }
     return false;
@@ -163,16 +170,20 @@ void Popup::pressOverlay(Control &c, int px, int py) {
     open = false;
     c.changed();
     const int item = c.itemAt(px, py);
-    if (item < 0 || item == value) return;
+    // Picking the item shown for a kept value makes that item the value.
+    if (item < 0 || given.orShown(value) == item) return;
     value = item;
+    given = {};
     c.notify();
 }
 
-void Popup::read(ControlValue &record) const { putInteger(record, value); }
+void Popup::read(ControlValue &record) const { putInteger(record, given.orShown(value)); }
 
 void Popup::write(const ControlValue &record) {
-    if (const std::optional<long long> number = integerOf(record))
-        value = clampIndex(*number, items.size());
+    const std::optional<long long> number = integerOf(record);
+    if (!number) return;
+    value = clampIndex(*number, items.size());
+    given.number = *number == value ? std::nullopt : number;
 }
 
 } // namespace tintaro::host::toolkit

@@ -30,7 +30,7 @@ void getSlot(PanelControl *handle, int32_t tag, ControlValue *value) {
         value->kind = valueKindInteger;
         value->value.integer = tag == tagAreaX   ? area.x
                                : tag == tagAreaY ? area.y
-                                                 : control->labelWidth();
+                                                 : control->labelSpace();
         return;
     }
     default:
@@ -186,7 +186,7 @@ std::string Control::tooltip() const {
 // --- the same for every kind --------------------------------------------------
 
 Rect Control::area() const {
-    const int left = labelInside() ? x : x + labelWidth_;
+    const int left = x + labelSpace();
     return {left, y, areaWidth(), areaHeight()};
 }
 
@@ -203,6 +203,7 @@ int Control::itemAt(int px, int py) const {
 
 void Control::notify() {
     changed();
+    host_.told();
     if (eventCallback != nullptr) eventCallback(handle(), userData);
 }
 
@@ -234,11 +235,6 @@ void putText(ControlValue &value, std::string_view text) {
 void putInteger(ControlValue &value, long long number) {
     value.kind = valueKindInteger;
     value.value.integer = static_cast<intptr_t>(number);
-}
-
-bool flagOf(const ControlValue &value, bool current) {
-    const std::optional<long long> number = integerOf(value);
-    return number ? *number != 0 : current;
 }
 
 std::optional<long long> integerOf(const ControlValue &value) {

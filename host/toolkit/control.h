@@ -21,6 +21,8 @@ class ControlHost {
     virtual TextExtents measure(std::string_view text) = 0;
     // The panel must be redrawn.
     virtual void changed() = 0;
+    // The user's input reached the module (an event callback).
+    virtual void told() {}
     // The module drew control (a DrawMode).
     virtual void drawControl(Control &control, int32_t mode) = 0;
     // Keys and typing go to control from now on, editing its part.
@@ -58,6 +60,8 @@ class Control final {
     const std::string &type() const { return type_; }
     const std::string &label() const { return label_; }
     int labelWidth() const { return labelWidth_; }
+    // What the label takes left of the area: none when it is drawn inside.
+    int labelSpace() const { return labelInside() ? 0 : labelWidth_; }
 
     ControlKind kind;
     template <typename K> K &as() { return std::get<K>(kind); }
@@ -143,9 +147,6 @@ std::string textOf(const ControlValue &value);
 // Copies text into the caller's buffer of a get, truncated and terminated.
 void putText(ControlValue &value, std::string_view text);
 void putInteger(ControlValue &value, long long number);
-// A check box's state from a value record: any non-zero number is on; other
-// kinds leave current.
-bool flagOf(const ControlValue &value, bool current);
 // An integer from an integer or real value record; none for other kinds.
 std::optional<long long> integerOf(const ControlValue &value);
 

@@ -7,6 +7,7 @@
 // fields (numbers and text) take their typing from Typed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -79,6 +80,14 @@ struct KindDefaults {
     void write(const ControlValue &) {}
 };
 
+// A number a control was set to that it cannot show as it is (an index past
+// its items, a flag of 2, a slider past its end): kept and given back until
+// the user changes the value, so that viewing a setting never alters it.
+struct Given {
+    std::optional<long long> number;
+    long long orShown(long long shown) const { return number ? *number : shown; }
+};
+
 // Typing into the fields of Self, which names its fields with
 //   fieldCount(), fieldBox(c, part), typable(part), fieldText(part),
 //   storeField(part, text) (false: refused, the value stays),
@@ -120,13 +129,15 @@ template <typename Self> struct Typed : KindDefaults {
 };
 
 // Tabs and radio buttons: items side by side, each as wide as its text and
-// `extra`, the whole never narrower than its items.
+// `extra`, of which `after` is room after it that the last item leaves out;
+// the whole never narrower than its items.
 struct Row : KindDefaults {
-    Row(ControlHost &host, std::vector<std::string> items, int width, int extra);
+    Row(ControlHost &host, std::vector<std::string> items, int width, int extra, int after);
     std::vector<std::string> items;
     std::vector<std::pair<int, int>> offsets; // left and width of each item
     int width = 0;
-    int value = 0;
+    int value = 0; // the item shown
+    Given given;
 
     int areaWidth(const Control &) const { return width; }
     void press(Control &c, int px, int py, int clicks);
@@ -136,10 +147,11 @@ struct Row : KindDefaults {
     void write(const ControlValue &value);
 };
 
-// TabChoiceControl.
+// TabChoiceControl: its items are its caption, and a label takes no room.
 struct Tabs : Row {
+    static constexpr bool labelInside = true;
     Tabs(ControlHost &host, std::vector<std::string> items, int width)
-        : Row(host, std::move(items), width, 18) {}
+        : Row(host, std::move(items), width, 18, 0) {}
     void paint(Control &c, Painter &painter, bool ghosted) const;
 };
 
@@ -147,7 +159,7 @@ struct Tabs : Row {
 struct Radio : Row {
     static constexpr int mark = 11;
     Radio(ControlHost &host, std::vector<std::string> items, int width)
-        : Row(host, std::move(items), width, mark + 14) {}
+        : Row(host, std::move(items), width, mark + 14, 10) {}
     void paint(Control &c, Painter &painter, bool ghosted) const;
 };
 
@@ -156,7 +168,8 @@ struct Popup : KindDefaults {
     Popup(ControlHost &host, std::vector<std::string> items, int width);
     std::vector<std::string> items;
     int width = 0;
-    int value = 0;
+    int value = 0; // the item shown
+    Given given;
     int highlight = 0;
     bool open = false;
 
@@ -182,6 +195,7 @@ struct Popup : KindDefaults {
 struct Check : KindDefaults {
     static constexpr int size = 13;
     bool value = false;
+    Given given;
 
     int areaWidth(const Control &) const { return size + 1; }
     Rect hitBox(const Control &c) const;
@@ -202,6 +216,7 @@ struct Button : KindDefaults {
     int width, height;
     bool held = false;
     bool on = false;  // a toggle's state
+    Given given;      // a toggle's number
     std::string path; // a file button's file
 
     static constexpr bool labelInside = true;
@@ -236,7 +251,8 @@ struct Canvas : KindDefaults {
 struct Slider : Typed<Slider> {
     static constexpr int numberWidth = 34;
     Slider(int width, int low, int high);
-    int width, low, high, value;
+    int width, low, high, value; // value: the one shown, low..high
+    Given given;
     int dragStart = 0;
 
     int areaWidth(const Control &) const { return width; }
@@ -253,9 +269,12 @@ struct Slider : Typed<Slider> {
 
   private:
     int valueAtTrack(const Control &c, int px) const;
+    // A user's move: false when it leaves the value as it was.
+    bool moveTo(int to);
 };
 
-// FloatControl: a real number in a text field.
+// FloatControl: a real number in a text field; inf and NaN are shown and
+// kept as they are, though only finite numbers can be typed.
 struct Float : Typed<Float> {
     int width = 64;
     double value = 0;
@@ -274,7 +293,8 @@ struct Float : Typed<Float> {
 // changes one by the pixel.
 struct Triple : Typed<Triple> {
     static constexpr int fieldWidth = 32;
-    int values[3] = {0, 0, 0};
+    int values[3] = {0, 0, 0}; // as shown, 0..255
+    std::optional<std::array<int32_t, 3>> given;
     int dragStart = 0;
 
     int areaWidth(const Control &) const { return 3 * fieldWidth + 4; }
@@ -312,6 +332,7 @@ struct Info : KindDefaults {
     Info(ControlHost &host, int characters);
     int width;
     std::string text;
+    Given given; // a number shown as text
 
     int areaWidth(const Control &) const { return width; }
     void paint(Control &c, Painter &painter, bool ghosted) const;
@@ -327,6 +348,7 @@ struct List : KindDefaults {
     int width, rows;
     std::vector<std::string> items;
     int selected = -1;
+    Given given;
     bool activated = false; // the last press was the second of a double click
 
     int areaWidth(const Control &) const { return width; }

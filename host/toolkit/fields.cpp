@@ -243,6 +243,8 @@ void Text::write(const ControlValue &record) {
 // --- Float --------------------------------------------------------------------------
 
 std::string Float::fieldText(int) const {
+    if (std::isnan(value)) return "nan"; // whatever its sign and payload
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", value);
     return text;
@@ -261,7 +263,7 @@ void Float::read(ControlValue &record) const {
 }
 
 void Float::write(const ControlValue &record) {
-    if (record.kind == valueKindFloat && std::isfinite(record.value.real))
+    if (record.kind == valueKindFloat)
         value = record.value.real;
     else if (record.kind == valueKindInteger)
         value = static_cast<double>(record.value.integer);
@@ -269,10 +271,9 @@ void Float::write(const ControlValue &record) {
 
 // --- Slider -------------------------------------------------------------------------
 
-// A little narrower than asked, leaving room for a button placed at its
-// right end.
+// As wide as asked, but never too narrow for its number and a track.
 Slider::Slider(int width_, int low_, int high_)
-    : width(std::max(width_ - 10, 48)), low(std::min(low_, high_)), high(std::max(low_, high_)),
+    : width(std::max(width_, 48)), low(std::min(low_, high_)), high(std::max(low_, high_)),
       value(low) {}
 
 Rect Slider::fieldBox(const Control &c, int part) const {
@@ -281,22 +282,26 @@ Rect Slider::fieldBox(const Control &c, int part) const {
     return {a.x + numberWidth + 2, a.y, a.width - numberWidth - 2, a.height};
 }
 
-std::string Slider::fieldText(int) const { return integerText(value); }
+std::string Slider::fieldText(int) const { return integerText(given.orShown(value)); }
 
 bool Slider::storeField(int, const std::string &text) {
     const std::optional<long long> parsed = parseInteger(text);
     if (!parsed) return false;
     value = clampInt(*parsed, low, high);
+    given = {};
     return true;
 }
 
 void Slider::pressField(Control &c, int part, int px) {
     dragStart = value;
-    if (part == 1) {
-        const int before = value;
-        value = valueAtTrack(c, px);
-        if (value != before) c.notify();
-    }
+    if (part == 1 && moveTo(valueAtTrack(c, px))) c.notify();
+}
+
+bool Slider::moveTo(int to) {
+    if (to == given.orShown(value)) return false;
+    value = to;
+    given = {};
+    return true;
 }
 
 int Slider::valueAtTrack(const Control &c, int px) const {
@@ -307,10 +312,8 @@ int Slider::valueAtTrack(const Control &c, int px) const {
 }
 
 bool Slider::dragField(const Control &c, int part, int dx, int px) {
-    const int before = value;
-    value = part == 1 ? valueAtTrack(c, px)
-                      : clampInt(static_cast<long long>(dragStart) + dx, low, high);
-    return value != before;
+    return moveTo(part == 1 ? valueAtTrack(c, px)
+                            : clampInt(static_cast<long long>(dragStart) + dx, low, high));
 }
 
 void Slider::paint(Control &c, Painter &painter, bool ghosted) const {
@@ -325,11 +328,13 @@ void Slider::paint(Control &c, Painter &painter, bool ghosted) const {
     painter.button({thumbX, track.y + 3, 5, track.height - 6}, false, ghosted);
 }
 
-void Slider::read(ControlValue &record) const { putInteger(record, value); }
+void Slider::read(ControlValue &record) const { putInteger(record, given.orShown(value)); }
 
 void Slider::write(const ControlValue &record) {
-    if (const std::optional<long long> number = integerOf(record))
-        value = clampInt(*number, low, high);
+    const std::optional<long long> number = integerOf(record);
+    if (!number) return;
+    value = clampInt(*number, low, high);
+    given.number = *number == value ? std::nullopt : number;
 }
 
 // --- Triple -------------------------------------------------------------------------
@@ -345,6 +350,7 @@ bool Triple::storeField(int part, const std::string &text) {
     const std::optional<long long> parsed = parseInteger(text);
     if (!parsed) return false;
     values[part] = clampInt(*parsed, 0, 255);
+    given.reset();
     return true;
 }
 
@@ -353,19 +359,29 @@ void Triple::pressField(Control &, int part, int) { dragStart = values[part]; }
 bool Triple::dragField(const Control &, int part, int dx, int) {
     const int before = values[part];
     values[part] = clampInt(static_cast<long long>(dragStart) + dx, 0, 255);
-    return values[part] != before;
+    if (values[part] == before) return false;
+    given.reset();
+    return true;
 }
 
 void Triple::read(ControlValue &record) const {
     record.kind = valueKindInt3;
     for (int i = 0; i < 3; ++i)
-        record.value.triple[i] = values[i];
+        record.value.triple[i] = given ? (*given)[static_cast<std::size_t>(i)] : values[i];
 }
 
 void Triple::write(const ControlValue &record) {
     if (record.kind != valueKindInt3) return;
-    for (int i = 0; i < 3; ++i)
+    bool shownAsGiven = true;
+    for (int i = 0; i < 3; ++i) {
         values[i] = clampInt(record.value.triple[i], 0, 255);
+        shownAsGiven = shownAsGiven && values[i] == record.value.triple[i];
+    }
+    if (shownAsGiven)
+        given.reset();
+    else
+        given = std::array<int32_t, 3>{record.value.triple[0], record.value.triple[1],
+                                       record.value.triple[2]};
 }
 
 // --- Info ---------------------------------------------------------------------------
@@ -377,13 +393,22 @@ void Info::paint(Control &c, Painter &painter, bool ghosted) const {
     painter.textIn(text, ghosted ? theme().ghost : theme().text, c.area(), 0);
 }
 
-void Info::read(ControlValue &record) const { putText(record, text); }
+// A number it was given goes back to a reader asking for a number.
+void Info::read(ControlValue &record) const {
+    if (given.number && record.kind != valueKindText)
+        putInteger(record, *given.number);
+    else
+        putText(record, text);
+}
 
 void Info::write(const ControlValue &record) {
-    if (record.kind == valueKindText)
+    if (record.kind == valueKindText) {
         text = textOf(record);
-    else if (record.kind == valueKindInteger)
+        given = {};
+    } else if (record.kind == valueKindInteger) {
         text = integerText(record.value.integer);
+        given.number = record.value.integer;
+    }
 }
 
 } // namespace tintaro::host::toolkit

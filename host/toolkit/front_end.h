@@ -26,5 +26,9 @@ void failRun(const Error &reason);
 bool runFailed();
 // Whether panel is the outermost one open: the one the run reports on.
 bool outermost(const Panel &panel);
+// What a window showing panel is titled (setWindowTitle).
+std::string windowTitle(const Panel &panel);
+// The scale asked with setWindowScale: 1, 2, or 0 for the front end to pick.
+int windowScale();
 
 } // namespace tintaro::host::toolkit

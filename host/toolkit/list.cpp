@@ -74,12 +74,13 @@ void List::paint(Control &c, Painter &painter, bool ghosted) const {
     }
 }
 
-void List::read(ControlValue &record) const { putInteger(record, selected); }
+void List::read(ControlValue &record) const { putInteger(record, given.orShown(selected)); }
 
 void List::write(const ControlValue &record) {
     const std::optional<long long> number = integerOf(record);
     if (!number) return;
     selected = *number >= 0 && *number < itemCount() ? static_cast<int>(*number) : -1;
+    given.number = *number == selected ? std::nullopt : number;
 }
 
 } // namespace tintaro::host::toolkit

@@ -1,6 +1,9 @@
 #include "host/toolkit/panel.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace tintaro::host::toolkit;
 
@@ -187,6 +190,34 @@ Control *PanelRecord::find(std::string_view label, int index) {
         if (trimmed(control->label()) == wanted && index-- == 0) return control.get();
     }
     return nullptr;
+}
+
+std::string PanelRecord::labelsText() const {
+    std::vector<std::pair<std::string_view, int>> labels;
+    for (const auto &control : controls) {
+        const std::string_view label = trimmed(control->label());
+        auto seen = std::find_if(labels.begin(), labels.end(),
+                                 [&](const auto &entry) { return entry.first == label; });
+        if (seen == labels.end())
+            labels.emplace_back(label, 1);
+        else
+            ++seen->second;
+    }
+    std::string text;
+    for (const auto &[label, count] : labels) {
+        text += (text.empty() ? "\"" : ", \"") + std::string(label) + "\"";
+        if (count > 1) text += " (" + std::to_string(count) + ")";
+    }
+    for (const BarButton &button : bar)
+        text += (text.empty() ? "\"" : ", \"") + button.label + "\"";
+    // An error line stays one readable line, however many controls there are.
+    constexpr std::size_t mostShown = 360;
+    if (text.size() > mostShown) {
+        const std::size_t cut = text.rfind(", \"", mostShown);
+        text.resize(cut == std::string::npos ? mostShown : cut);
+        text += ", ...";
+    }
+    return text;
 }
 
 const PanelRecord::BarButton *PanelRecord::findBarButton(std::string_view label) const {

@@ -34,6 +34,8 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
 
     std::string title;
     PanelServices *services;
+    // Drawn inside the window of the panel it opens over (a message box).
+    bool insideParent = false;
     int32_t width = 0, height = 0; // client area as set; 0 until set
     PanelDrawCallback drawCallback = nullptr;
     std::vector<std::unique_ptr<Control>> controls;
@@ -59,6 +61,11 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     // What the controls ask of their panel.
     tintaro::host::toolkit::TextExtents measure(std::string_view text) override;
     void changed() override { dirty = true; }
+    void told() override { touched = true; }
+    // Since it opened, the module heard of the user's input: there may be
+    // edits that closing the window would lose. (A view, such as a tab
+    // switch, cannot be told from an edit: it counts.)
+    bool touched = false;
     // The module drew a control (draw mode) while the panel may be showing.
     void drawControl(Control &control, int32_t mode) override;
     void focusOn(Control &control, int part) override;
@@ -93,6 +100,9 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     const BarButton *findBarButton(std::string_view label) const;
     // Places the bar's buttons below the client area as it is now.
     void layoutBar();
+    // The labels there are, for a message: each once, blanks trimmed, with
+    // how many controls share it when more than one, then the bar's.
+    std::string labelsText() const;
     // A control is going away: forget every reference to it.
     void forget(Control *control);
 

@@ -266,7 +266,8 @@ class ScriptFrontEnd final : public FrontEnd {
             }
             return failure("no control labelled " + quotedLabel(target.label) +
                            (target.index > 0 ? " number " + std::to_string(target.index) : "") +
-                           " on the panel \"" + panel.title + "\"");
+                           " on the panel \"" + panel.title +
+                           "\"; its labels: " + panel.labelsText());
         }
         if (target.item >= found->itemCount() && target.item >= 0)
             return failure("the control " + quotedLabel(target.label) + " has no item " +

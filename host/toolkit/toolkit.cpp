@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "host/files/input_file.h"
+#include "host/services/info_messages.h"
 #include "host/services/registry.h"
 #include "host/toolkit/controls.h"
 #include "host/toolkit/file_requester.h"
 #include "host/toolkit/front_end.h"
+#include "host/toolkit/message_box.h"
 #include "host/toolkit/script.h"
 #include "host/toolkit/window.h"
 
@@ -36,6 +38,8 @@ struct Session {
     std::string snapshotPath;
     std::set<Panel *> doomed; // destroyed while open: deleted when they close
     std::function<void(PanelHandle)> observer;
+    std::string windowTitle;
+    int windowScale = 0;
 };
 
 Session &session() {
@@ -182,6 +186,7 @@ int32_t runModal(Panel &panel) {
     panel.closing = false;
     panel.result = 0;
     panel.dirty = true;
+    panel.touched = false;
     s.open.push_back(&panel);
     if (s.observer) s.observer(&panel);
     if (runFailed())
@@ -217,11 +222,19 @@ bool outermost(const Panel &panel) {
     return session().open.size() == 1 && session().open.front() == &panel;
 }
 
+std::string windowTitle(const Panel &panel) {
+    return outermost(panel) && !session().windowTitle.empty() ? session().windowTitle : panel.title;
+}
+
 // --- host API -------------------------------------------------------------------
 
 PanelServices &panelServices() { return table; }
 
-void registerPanelServices() { registerService(GLOBAL_PANEL_SERVICES, &table); }
+void registerPanelServices() {
+    registerService(GLOBAL_PANEL_SERVICES, &table);
+    // While a panel is open its user sees the messages in it.
+    setMessageShower(showMessageBox);
+}
 
 Result<void> useHeadless() { return replaceFrontEnd(std::make_unique<HeadlessFrontEnd>()); }
 
@@ -251,6 +264,12 @@ Result<void> useWindow() {
 const RunReport &lastRun() { return session().last; }
 
 void snapshotOnClose(std::string path) { session().snapshotPath = std::move(path); }
+
+void setWindowTitle(std::string title) { session().windowTitle = std::move(title); }
+
+void setWindowScale(int scale) { session().windowScale = scale == 1 || scale == 2 ? scale : 0; }
+
+int windowScale() { return session().windowScale; }
 
 Image snapshot(PanelHandle handle) {
     Panel *panel = livePanel(handle);

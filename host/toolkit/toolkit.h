@@ -65,6 +65,14 @@ struct RunReport {
 // The report of the last outermost open() that returned.
 const RunReport &lastRun();
 
+// The outermost panel's window is titled this instead of with the panel's
+// own title (empty: the panel's), so that it names what is edited.
+void setWindowTitle(std::string title);
+// Windows show their panel at 1x or 2x (scale 1 or 2); 0, the default,
+// picks 2 on a screen that holds the panel twice as large. A window can be
+// resized: the panel is drawn at the largest whole scale it holds, centred.
+void setWindowScale(int scale);
+
 // Saves a picture of the outermost panel as it closes, at path (empty: no
 // longer). A failure to save is reported in lastRun().error.
 void snapshotOnClose(std::string path);

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "host/toolkit/message_box.h"
 #include "host/toolkit/toolkit.h"
 
 namespace tintaro::host::toolkit {
@@ -64,85 +66,175 @@ std::optional<Key> keyOf(const SDL_KeyboardEvent &event) {
 class WindowFrontEnd final : public FrontEnd {
   public:
     void run(Panel &panel) override {
+        if (panel.insideParent && !shown_.empty()) return runInside(panel, *shown_.back());
         panel.repaint();
-        SDL_Window *window =
-            SDL_CreateWindow(panel.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             panel.surfaceWidth(), panel.surfaceHeight(), 0);
-        if (window == nullptr) {
+        // The window's close button asks first (closeAsked); it alone must not end the run.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        Shown shown;
+        shown.panel = &panel;
+        // A dialog's window takes the scale of the panel it opens over.
+        const int scale = shown_.empty() ? scaleFor(panel) : shown_.front()->scale;
+        shown.scale = scale;
+        shown.window = SDL_CreateWindow(windowTitle(panel).c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, panel.surfaceWidth() * scale,
+                                        panel.surfaceHeight() * scale, SDL_WINDOW_RESIZABLE);
+        if (shown.window == nullptr) {
             failRun(failure(std::string("cannot open a window: ") + SDL_GetError()));
             return panel.close(0);
         }
-        SDL_Renderer *renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer == nullptr) {
+        shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_SOFTWARE);
+        if (shown.renderer == nullptr) {
             failRun(failure(std::string("cannot draw in the window: ") + SDL_GetError()));
-            SDL_DestroyWindow(window);
+            SDL_DestroyWindow(shown.window);
             return panel.close(0);
         }
-        const Uint32 id = SDL_GetWindowID(window);
-        SDL_Texture *texture = nullptr;
-        int textureWidth = 0, textureHeight = 0;
+        // The panel is drawn at the largest whole scale the window holds, centred;
+        // SDL gives mouse positions in the panel's pixels.
+        SDL_RenderSetIntegerScale(shown.renderer, SDL_TRUE);
+        shown.id = SDL_GetWindowID(shown.window);
+        shown_.push_back(&shown);
         SDL_StartTextInput();
         while (!panel.closing && !runFailed()) {
-            SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, 50) != 0) {
-                handle(panel, event, id);
-                while (!panel.closing && SDL_PollEvent(&event) != 0)
-                    handle(panel, event, id);
-            }
+            pump(panel, shown, {});
             if (panel.closing) break;
-            panel.repaintIfNeeded();
-            const int w = panel.surfaceWidth(), h = panel.surfaceHeight();
-            if (texture == nullptr || w != textureWidth || h != textureHeight) {
-                if (texture != nullptr) SDL_DestroyTexture(texture);
-                texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                            SDL_TEXTUREACCESS_STREAMING, w, h);
-                textureWidth = w;
-                textureHeight = h;
-                SDL_SetWindowSize(window, w, h);
-                panel.repaint();
+            if (!update(panel, shown.renderer, shown.picture)) continue;
+            if (shown.picture.resized) {
+                shown.picture.resized = false;
+                SDL_RenderSetLogicalSize(shown.renderer, shown.picture.width, shown.picture.height);
+                SDL_SetWindowSize(shown.window, shown.picture.width * scale,
+                                  shown.picture.height * scale);
             }
-            if (texture == nullptr) continue;
-            CairoBackend &surface = panel.surface();
-            if (surface.width() == w && surface.height() == h) {
-                SDL_UpdateTexture(texture, nullptr, surface.pixels(), surface.stride());
-                SDL_RenderClear(renderer);
-                SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-                SDL_RenderPresent(renderer);
-            }
+            clear(shown.renderer);
+            SDL_RenderCopy(shown.renderer, shown.picture.texture, nullptr, nullptr);
+            SDL_RenderPresent(shown.renderer);
         }
+        shown_.pop_back();
         if (!panel.closing) panel.close(0);
-        if (texture != nullptr) SDL_DestroyTexture(texture);
-        SDL_DestroyRenderer(renderer);
-        SDL_DestroyWindow(window);
+        if (shown.picture.texture != nullptr) SDL_DestroyTexture(shown.picture.texture);
+        SDL_DestroyRenderer(shown.renderer);
+        SDL_DestroyWindow(shown.window);
         SDL_PumpEvents();
     }
 
   private:
-    static void handle(Panel &panel, const SDL_Event &event, Uint32 id) {
+    // A panel's last picture as a texture of its size.
+    struct Picture {
+        SDL_Texture *texture = nullptr;
+        int width = 0, height = 0;
+        bool resized = false; // made anew at another size since last asked
+    };
+    struct Shown {
+        Panel *panel = nullptr;
+        SDL_Window *window = nullptr;
+        SDL_Renderer *renderer = nullptr;
+        Uint32 id = 0;
+        int scale = 1; // as the window opened
+        Picture picture;
+    };
+
+    // Repaints what changed and copies it into picture; false when there is none.
+    static bool update(Panel &panel, SDL_Renderer *renderer, Picture &picture) {
+        panel.repaintIfNeeded();
+        const int w = panel.surfaceWidth(), h = panel.surfaceHeight();
+        if (picture.texture == nullptr || w != picture.width || h != picture.height) {
+            if (picture.texture != nullptr) SDL_DestroyTexture(picture.texture);
+            picture.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                                SDL_TEXTUREACCESS_STREAMING, w, h);
+            picture.width = w;
+            picture.height = h;
+            picture.resized = true;
+            panel.repaint();
+        }
+        if (picture.texture == nullptr) return false;
+        CairoBackend &surface = panel.surface();
+        if (surface.width() != w || surface.height() != h) return false;
+        SDL_UpdateTexture(picture.texture, nullptr, surface.pixels(), surface.stride());
+        return true;
+    }
+
+    // 1 or 2 as asked; by default 2 where the screen holds the panel twice as large.
+    static int scaleFor(const Panel &panel) {
+        if (const int asked = windowScale(); asked == 1 || asked == 2) return asked;
+        SDL_Rect screen{};
+        if (SDL_GetDisplayUsableBounds(0, &screen) != 0) return 1;
+        const bool fits =
+            screen.w >= 2 * panel.surfaceWidth() + 64 && screen.h >= 2 * panel.surfaceHeight() + 64;
+        return fits ? 2 : 1;
+    }
+
+    // The window's ground around the panel.
+    static void clear(SDL_Renderer *renderer) {
+        const Rgb ground = theme().background;
+        SDL_SetRenderDrawColor(renderer, ground.r, ground.g, ground.b, 255);
+        SDL_RenderClear(renderer);
+    }
+
+    // Waits a little for input and gives it all to panel, drawn at offset in
+    // the window of shown (in the pixels of its panel).
+    static void pump(Panel &panel, const Shown &shown, SDL_Point offset) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 50) == 0) return;
+        handle(panel, event, shown, offset);
+        while (!panel.closing && SDL_PollEvent(&event) != 0)
+            handle(panel, event, shown, offset);
+    }
+
+    // A box over the panel of outer, in its window: the panel's last
+    // picture veiled, the box centred on it, taking all input.
+    static void runInside(Panel &box, Shown &outer) {
+        box.repaint();
+        Picture picture;
+        while (!box.closing && !runFailed()) {
+            const SDL_Rect place{(outer.picture.width - box.surfaceWidth()) / 2,
+                                 (outer.picture.height - box.surfaceHeight()) / 3,
+                                 box.surfaceWidth(), box.surfaceHeight()};
+            pump(box, outer, {place.x, place.y});
+            if (box.closing) break;
+            if (!update(box, outer.renderer, picture)) continue;
+            clear(outer.renderer);
+            if (outer.picture.texture != nullptr)
+                SDL_RenderCopy(outer.renderer, outer.picture.texture, nullptr, nullptr);
+            SDL_SetRenderDrawBlendMode(outer.renderer, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(outer.renderer, 0, 0, 0, 80);
+            SDL_RenderFillRect(outer.renderer, nullptr);
+            SDL_RenderCopy(outer.renderer, picture.texture, nullptr, &place);
+            SDL_SetRenderDrawColor(outer.renderer, 40, 40, 48, 255);
+            const SDL_Rect frame{place.x - 1, place.y - 1, place.w + 2, place.h + 2};
+            SDL_RenderDrawRect(outer.renderer, &frame);
+            SDL_SetRenderDrawColor(outer.renderer, 0, 0, 0, 255);
+            SDL_RenderPresent(outer.renderer);
+        }
+        if (!box.closing) box.close(0);
+        if (picture.texture != nullptr) SDL_DestroyTexture(picture.texture);
+        outer.panel->dirty = true;
+    }
+
+    static void handle(Panel &panel, const SDL_Event &event, const Shown &shown, SDL_Point offset) {
+        const Uint32 id = shown.id;
         switch (event.type) {
         case SDL_QUIT:
             return panel.close(0);
         case SDL_WINDOWEVENT:
             if (event.window.windowID != id) return;
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) return panel.close(0);
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) return closeAsked(panel);
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) panel.dirty = true;
             return;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT) return;
-            return panel.mouseDown(event.button.x, event.button.y,
+            return panel.mouseDown(event.button.x - offset.x, event.button.y - offset.y,
                                    event.button.clicks >= 2 ? 2 : 1);
         case SDL_MOUSEBUTTONUP:
             if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT) return;
-            return panel.mouseUp(event.button.x, event.button.y);
+            return panel.mouseUp(event.button.x - offset.x, event.button.y - offset.y);
         case SDL_MOUSEMOTION:
             if (event.motion.windowID != id) return;
             // Without a button held the pointer only hovers: tooltips follow it.
             if ((event.motion.state & SDL_BUTTON_LMASK) == 0)
-                return panel.hover(event.motion.x, event.motion.y);
-            return panel.mouseMove(event.motion.x, event.motion.y);
+                return panel.hover(event.motion.x - offset.x, event.motion.y - offset.y);
+            return panel.mouseMove(event.motion.x - offset.x, event.motion.y - offset.y);
         case SDL_MOUSEWHEEL:
             if (event.wheel.windowID != id) return;
-            return wheel(panel, event.wheel.y);
+            return wheel(panel, event.wheel.y, shown.renderer, offset);
         case SDL_KEYDOWN:
             if (event.key.windowID != id) return;
             if (const std::optional<Key> key = keyOf(event.key)) panel.key(*key);
@@ -155,14 +247,26 @@ class WindowFrontEnd final : public FrontEnd {
         }
     }
 
-    static void wheel(Panel &panel, int steps) {
-        int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
-        if (Control *control = panel.controlAt(x, y); control != nullptr && !control->ghosted()) {
+    // The window's close button: Cancel, once the user agrees to lose what
+    // the panel may hold.
+    static void closeAsked(Panel &panel) {
+        if (panel.insideParent || !panel.touched || askToDiscard()) panel.close(0);
+    }
+
+    static void wheel(Panel &panel, int steps, SDL_Renderer *renderer, SDL_Point offset) {
+        int windowX = 0, windowY = 0;
+        SDL_GetMouseState(&windowX, &windowY);
+        float px = 0, py = 0;
+        SDL_RenderWindowToLogical(renderer, windowX, windowY, &px, &py);
+        const int x = static_cast<int>(px), y = static_cast<int>(py);
+        if (Control *control = panel.controlAt(x - offset.x, y - offset.y);
+            control != nullptr && !control->ghosted()) {
             control->wheel(-steps * 3);
             panel.dirty = true;
         }
     }
+
+    std::vector<Shown *> shown_; // the windows open, outermost first
 };
 
 } // namespace

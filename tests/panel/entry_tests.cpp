@@ -74,7 +74,8 @@ TEST_F(EntryTest, LaysOutTheControlTable) {
         const char *type;
         int32_t x, y;
     };
-    // x given where the label ends (A) is A minus the label's width.
+    // x given where the label ends (A) is A minus the label's width; a
+    // button's label is inside it and takes no room, so it lands at A.
     auto at = [](int32_t a, const char *label) {
         return a - static_cast<int32_t>(std::strlen(label)) * fakeCharWidth;
     };
@@ -88,7 +89,12 @@ TEST_F(EntryTest, LaysOutTheControlTable) {
         {"Color Mode", "ChoiceControl", at(420, "Color Mode"), 149},
         {"Edit ", "ChoiceControl", 190, 149},
         {"Key No.", "InfoControl", at(140, "Key No."), 390},
-        {"<", "ButtonControl", at(145, "<"), 410},
+        {"<", "ButtonControl", 145, 410},
+        {">", "ButtonControl", 175, 410},
+        {"Add Key", "ButtonControl", 225, 390},
+        {"Del Key", "ButtonControl", 285, 390},
+        {"Copy", "ButtonControl", 225, 410},
+        {"Paste", "ButtonControl", 285, 410},
         {"Morph Envelope", "BoolButtonControl", 360, 390},
         {"Dynamic Morph", "BoolControl", 500, 390},
         {"Load", "FileButtonControl", 360, 410},
@@ -103,7 +109,9 @@ TEST_F(EntryTest, LaysOutTheControlTable) {
             EXPECT_EQ(c.x, e.x);
             EXPECT_EQ(c.y, e.y);
         }
-        EXPECT_EQ(control("E", 2).x, at(494, "E"));
+        EXPECT_EQ(control("E", 0).x, 300);
+        EXPECT_EQ(control("E", 1).x, 300);
+        EXPECT_EQ(control("E", 2).x, 494);
         EXPECT_EQ(control("Key No.").text, "0 / 0");
         EXPECT_EQ(control("Load").text, "*.tnx");
         EXPECT_EQ(control("Spectrum Source Channel  ").desc.param[0].number, 330);

@@ -44,9 +44,13 @@ void controlGet(PanelControl *control, int32_t tag, ControlValue *value) {
     case tagAreaY:
         value->value.integer = c.y;
         break;
-    case tagLabelWidth:
-        value->value.integer = static_cast<intptr_t>(c.label.size()) * fakeCharWidth;
+    case tagLabelWidth: {
+        // Buttons and tabs draw their label inside: it takes no room left of them.
+        const bool inside = c.type == "ButtonControl" || c.type == "BoolButtonControl" ||
+                            c.type == "FileButtonControl" || c.type == "TabChoiceControl";
+        value->value.integer = inside ? 0 : static_cast<intptr_t>(c.label.size()) * fakeCharWidth;
         break;
+    }
     default:
         break;
     }

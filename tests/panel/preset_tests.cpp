@@ -169,12 +169,16 @@ TEST_F(PresetTest, WhatCannotBeLoadedLeavesTheWorkingCopy) {
             EXPECT_EQ(control("Load").text, "*.tnx") << name;
             EXPECT_EQ(control("Save").text, "*.tnx") << name;
         }
-        load(path("other.tnx")); // not a preset: nothing said
-        EXPECT_EQ(control("Load").text, path("*.tnx"));
         EXPECT_TRUE(host::recordedMessages().empty());
-        load(path("damaged.tnx"));
+        // Not a preset: said, and neither name points at it.
+        load(path("other.tnx"));
+        EXPECT_EQ(control("Load").text, "*.tnx");
+        EXPECT_EQ(control("Save").text, "*.tnx");
         ASSERT_EQ(host::recordedMessages().size(), 1u);
-        EXPECT_NE(host::recordedMessages()[0].line2.find("damaged.tnx"), std::string::npos);
+        EXPECT_EQ(host::recordedMessages()[0].line2, path("other.tnx") + ": not a Tintaro preset");
+        load(path("damaged.tnx"));
+        ASSERT_EQ(host::recordedMessages().size(), 2u);
+        EXPECT_NE(host::recordedMessages()[1].line2.find("damaged.tnx"), std::string::npos);
         EXPECT_EQ(format::encodePreset(captureSettings(work())), before);
         EXPECT_EQ(work().disabled, 1);
     });

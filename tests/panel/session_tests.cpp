@@ -1,14 +1,19 @@
 // The panel of the built tintaro.p in the host's real toolkit, driven by
 // scripts: what OK and Cancel leave in the instance, and what the user sees.
+#include <cstring>
 #include <fstream>
+#include <random>
 
 #include "core/host_abi.h"
 #include "host/services/envelope_service.h"
 #include "host/services/info_messages.h"
+#include "host/toolkit/panel.h"
+#include "persist/format/block_format.h"
 #include "persist/format/preset_file.h"
 #include "tests/panel/panel_cases.h"
 #include "tests/panel/scripted_edits.h"
 #include "tests/panel/session_fixture.h"
+#include "tests/persist/format/sample_settings.h"
 #include "tests/support/scripted_editor.h"
 #include "tests/support/test_server.h"
 
@@ -100,6 +105,182 @@ TEST_F(SessionTest, CancelAfterKeyPointEnvelopeAndPresetEditsRestoresEverything)
     EXPECT_EQ(held(instance.get()), before);
     EXPECT_EQ(valueOf(record.settings.envelopes[morphSlot].envelope), 2);
     EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore_ + 1);
+}
+
+// Steps that show every tab of both spectrums of every key, in both colour
+// modes, and come back to the first key.
+std::string viewEverything(int keyCount) {
+    std::string steps;
+    for (int key = 0; key < keyCount; ++key) {
+        steps += "click \"Color Mode\" item 1\nclick \"Color Mode\" item 0\n";
+        for (int edit : {0, 1}) {
+            steps += "click \"Edit\" item " + std::to_string(edit) + "\n";
+            for (int tab = 0; tab < channelCount; ++tab)
+                steps += "click " + tabs(tab) + "\n";
+            steps += "click " + tabs(0) + "\n";
+        }
+        steps += "click \"Edit\" item 0\nclick \">\"\n";
+    }
+    return steps;
+}
+
+// Settings whose every byte a seeded generator picked, bar the version and
+// the key count (which decide the layout).
+SettingsData fuzzedSettings(unsigned seed) {
+    std::mt19937_64 random(seed);
+    auto fill = [&](auto &field) {
+        auto *bytes = reinterpret_cast<unsigned char *>(&field);
+        for (std::size_t i = 0; i < sizeof field; ++i)
+            bytes[i] = static_cast<unsigned char>(random());
+    };
+    SettingsData settings = test::sampleSettings(3, {});
+    fill(settings.linkRole);
+    fill(settings.sourceChannel);
+    fill(settings.compositeMode);
+    fill(settings.textureOpacity);
+    fill(settings.edgeInvert);
+    fill(settings.edgeOpacity);
+    fill(settings.edgeThreshold);
+    fill(settings.dynamicMorph);
+    fill(settings.blendedKey);
+    for (MorphKey &key : settings.keys)
+        fill(key);
+    return settings;
+}
+
+TEST_F(SessionTest, ViewingEveryTabAndKeyThenOkKeepsEveryStoredByte) {
+    std::vector<std::pair<std::string, SettingsData>> cases;
+    for (const test::OddValues &c : test::oddValueCases())
+        cases.emplace_back(c.what, test::oddSettings(c, {}));
+    // Values at the edges of what each control shows, every channel different.
+    SettingsData edges = test::sampleSettings(2, {});
+    const int32_t opacities[] = {150, -50, 100, 0, 101, 1000};
+    const double thresholds[] = {std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN(),
+                                 1.0,
+                                 0.1 + 0.2,
+                                 1e-300};
+    for (int ch = 0; ch < channelCount; ++ch) {
+        edges.textureOpacity[ch] = opacities[ch];
+        edges.edgeOpacity[ch] = opacities[(ch + 1) % channelCount];
+        edges.edgeInvert[ch] = ch == 0 ? 0 : ch + 1;
+        edges.edgeThreshold[ch] = thresholds[ch];
+        edges.sourceChannel[ch] = static_cast<uint8_t>(ch * 50);
+        edges.compositeMode[ch] = static_cast<uint8_t>(12 + ch);
+    }
+    cases.emplace_back("edges of every control", edges);
+    cases.emplace_back("fuzzed block 1", fuzzedSettings(1));
+    cases.emplace_back("fuzzed block 2", fuzzedSettings(20260101));
+
+    for (const auto &[what, settings] : cases) {
+        SCOPED_TRACE(what);
+        const std::vector<uint8_t> block = format::encodeBlock(settings, {});
+        Instance instance;
+        ASSERT_EQ(loadInstance(instance.get(), block), 0);
+        ASSERT_EQ(saveInstance(instance.get()), block);
+        EXPECT_NE(
+            run(instance.get(), viewEverything(static_cast<int>(settings.keys.size())) + "ok\n"),
+            0);
+        EXPECT_EQ(saveInstance(instance.get()), block);
+        if (HasFailure()) break;
+    }
+}
+
+// What a control covers on the panel: its label and area, and the text an
+// information field shows, however long.
+int textEnd(const host::toolkit::Control &control) {
+    char text[64] = {};
+    ControlValue value{valueKindText, {}};
+    value.value.text.buffer = text;
+    value.value.text.length = sizeof text;
+    control.getValue(value);
+    return control.area().x + control.measure(text).width;
+}
+
+host::toolkit::Rect coverOf(const host::toolkit::Control &control) {
+    host::toolkit::Rect box = control.bounds();
+    if (control.type() == "InfoControl") box.width = std::max(box.width, textEnd(control) - box.x);
+    return box;
+}
+
+bool overlap(const host::toolkit::Rect &a, const host::toolkit::Rect &b) {
+    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
+std::string describe(const host::toolkit::Control &control, int index) {
+    const host::toolkit::Rect b = coverOf(control);
+    return control.type() + " \"" + control.label() + "\" #" + std::to_string(index) + " at " +
+           std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.width) + "x" +
+           std::to_string(b.height);
+}
+
+// The columns of the key display's row that change when it is hidden.
+std::vector<int> keyDisplayColumns(PanelHandle panel, host::toolkit::Control &info) {
+    const host::Image shown = host::toolkit::snapshot(panel);
+    info.visibility = host::toolkit::Visibility::hidden;
+    const host::Image hidden = host::toolkit::snapshot(panel);
+    info.visibility = host::toolkit::Visibility::shown;
+    std::vector<int> columns;
+    const host::toolkit::Rect row = info.bounds();
+    for (int x = 0; x < shown.width; ++x)
+        for (int y = row.y; y < row.bottom(); ++y)
+            if (at(shown, x, y) != at(hidden, x, y)) {
+                columns.push_back(x);
+                break;
+            }
+    return columns;
+}
+
+TEST_F(SessionTest, NoTwoControlsOverlapAndTheKeyDisplayShowsWholeAtAnyKeyCount) {
+    for (int keys : {1, 11, 101, 1024}) {
+        for (int edit : {0, 1}) {
+            SCOPED_TRACE(std::to_string(keys) + " keys, edit " + std::to_string(edit));
+            Instance instance;
+            ASSERT_EQ(loadInstance(instance.get(),
+                                   format::encodeBlock(test::sampleSettings(keys, {}), {})),
+                      0);
+            // The choice of spectrum outlives the opening that makes it.
+            runAsWritten(instance.get(), "click \"Edit\" item " + std::to_string(edit) + "\nok\n");
+            bool looked = false;
+            host::toolkit::observeOpen([&](PanelHandle panel) {
+                looked = true;
+                host::toolkit::Control *next = panel->find(">", 0);
+                host::toolkit::Control *info = panel->find("Key No.", 0);
+                ASSERT_NE(next, nullptr);
+                ASSERT_NE(info, nullptr);
+                // At the first key and at the last, whose number is the widest.
+                for (int pass = 0; pass < 2; ++pass) {
+                    std::vector<std::pair<int, host::toolkit::Control *>> shown;
+                    for (std::size_t i = 0; i < panel->controls.size(); ++i)
+                        if (!panel->controls[i]->hidden())
+                            shown.emplace_back(static_cast<int>(i), panel->controls[i].get());
+                    for (std::size_t a = 0; a < shown.size(); ++a)
+                        for (std::size_t b = a + 1; b < shown.size(); ++b)
+                            EXPECT_FALSE(
+                                overlap(coverOf(*shown[a].second), coverOf(*shown[b].second)))
+                                << describe(*shown[a].second, shown[a].first) << " and "
+                                << describe(*shown[b].second, shown[b].first);
+                    const std::vector<int> columns = keyDisplayColumns(panel, *info);
+                    ASSERT_FALSE(columns.empty());
+                    EXPECT_LE(columns.front(), info->x + 2) << "the label's first letter";
+                    EXPECT_GE(columns.back(), textEnd(*info) - 3) << "the last digit";
+                    for (std::size_t i = 1; i < columns.size(); ++i)
+                        EXPECT_LE(columns[i] - columns[i - 1], 8) << "a gap at " << columns[i];
+                    if (pass == 0)
+                        for (int k = 1; k < keys; ++k) {
+                            const host::toolkit::Rect box = next->area();
+                            next->press(box.x + 2, box.y + 2, 1);
+                            next->release(box.x + 2, box.y + 2);
+                        }
+                }
+            });
+            runAsWritten(instance.get(), "cancel\n");
+            host::toolkit::observeOpen({});
+            EXPECT_TRUE(looked);
+            if (HasFailure()) return;
+        }
+    }
 }
 
 TEST_F(SessionTest, ATabSwitchStoresTheChannelItLeaves) {
@@ -240,15 +421,34 @@ TEST_F(SessionTest, SaveNamesAndLoadPaths) {
     EXPECT_TRUE(std::filesystem::exists(file("blue.Tnx.tnx")));
     EXPECT_EQ(std::filesystem::file_size(file("red.tnx")), 945u);
 
-    // A damaged preset is reported and loads nothing; a missing one is not.
+    // A damaged preset is reported, in a box over the panel that the script
+    // closes with ok, and loads nothing; a missing one is not reported.
     std::vector<char> bytes(600);
     std::ifstream(file("red.tnx"), std::ios::binary).read(bytes.data(), 600);
     std::ofstream(file("short.tnx"), std::ios::binary).write(bytes.data(), 600);
-    run(instance.get(),
-        chooseFile("Load", file("short.tnx")) + chooseFile("Load", file("missing.tnx")) + "ok\n");
+    std::vector<std::string> titles;
+    host::toolkit::observeOpen([&](PanelHandle panel) { titles.push_back(panel->title); });
+    run(instance.get(), chooseFile("Load", file("short.tnx")) + "ok\n" +
+                            chooseFile("Load", file("missing.tnx")) + "ok\n");
+    host::toolkit::observeOpen({});
     ASSERT_EQ(host::recordedMessages().size(), 1u);
     EXPECT_NE(host::recordedMessages()[0].line2.find("short.tnx"), std::string::npos);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Tintaro", "Load",
+                                                "Tintaro: the preset was not loaded", "Load"}));
     EXPECT_EQ(recordOf(instance.get()).settings.morphKeyCount, 1);
+}
+
+TEST_F(SessionTest, LoadingATextFileSaysSoAndASaveThenLeavesItAlone) {
+    const std::string notes = file("notes.tnx.txt");
+    std::ofstream(notes) << "shopping: milk, eggs\n";
+    Instance instance;
+    run(instance.get(), chooseFile("Save", file("first")) + chooseFile("Load", notes) + "ok\n" +
+                            "click \"Save\"\nok\n" + "ok\n");
+    ASSERT_EQ(host::recordedMessages().size(), 1u);
+    EXPECT_EQ(host::recordedMessages()[0].line2, notes + ": not a Tintaro preset");
+    std::ifstream in(notes);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "shopping: milk, eggs\n")
+        << "the Save accepted as offered must not replace the text file";
 }
 
 TEST_F(SessionTest, APresetRoundTripThroughSaveAndLoad) {

@@ -208,14 +208,15 @@ for line in "$long" "click 1 2 $long" "click \"$long\"" "click \"Composite Mode\
   got=$?
   # One short line from the command (a sanitizer build may add its summary below).
   [ "$got" -ne 0 ] && [ "$(grep -c '^tintaro-host' stderr)" -eq 1 ] &&
-    [ "$(head -n 1 stderr | wc -c)" -lt 300 ] && [ "$(wc -L <stderr)" -lt 300 ] &&
+    [ "$(head -n 1 stderr | wc -c)" -lt 512 ] && [ "$(wc -L <stderr)" -lt 512 ] &&
     head -n 1 stderr | grep -q "long.txt:1: .*xxx\.\.\." || failed "a long token (exit $got): $(head -c 300 stderr)"
 done
 cmp -s p.tnx "$examples/presets/sunset.tnx" || failed "a refused script changed the preset"
 
 # 8. A scripted Save that failed is not a success, on Cancel or on OK.
 cp "$examples/presets/sunset.tnx" s.tnx
-save='click "Save"\nclick "Path"\ntype "nowhere/saved.tnx"\nok\n'
+# The second ok closes the message box that says the Save failed.
+save='click "Save"\nclick "Path"\ntype "nowhere/saved.tnx"\nok\nok\n'
 printf "${save}cancel\n" >save_cancel.txt
 expect 1 "the module reported an error during the scripted session" "$host" panel s.tnx --script save_cancel.txt
 grep -q "the preset was not saved" stderr || failed "the module's reason is not shown: $(cat stderr)"

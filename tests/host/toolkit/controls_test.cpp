@@ -1,7 +1,10 @@
 // Control types through the table: values, events, hit-testing, labels.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "host/services/registry.h"
 #include "host/toolkit/panel.h"
@@ -36,31 +39,40 @@ TEST(PanelServicesTable, IsRegisteredUnderItsNameAndRefusesUnknownTypes) {
 }
 
 TEST_F(Controls, ValueProtocolOfEveryKind) {
+    // A control gives back exactly the number it was given, whether or not
+    // it can show it (a tab past the last, a flag of 2, a slider past its end).
     struct IntegerCase {
         PanelControl *control;
-        long long set, expected;
+        long long set;
     };
     const IntegerCase integers[] = {
-        {sample.tabs, 2, 2},    {sample.tabs, 9, 2},     {sample.tabs, -3, 0},
-        {sample.choice, 1, 1},  {sample.popup, 2, 2},    {sample.popup, 5, 2},
-        {sample.check, 1, 1},   {sample.check, 7, 1},    {sample.check, 0, 0},
-        {sample.toggle, 1, 1},  {sample.slider, 50, 50}, {sample.slider, 150, 100},
-        {sample.slider, -5, 0},
+        {sample.tabs, 2},   {sample.tabs, 9},     {sample.tabs, -3},    {sample.choice, 1},
+        {sample.choice, 7}, {sample.popup, 2},    {sample.popup, 5},    {sample.check, 1},
+        {sample.check, 7},  {sample.check, 0},    {sample.check, -1},   {sample.toggle, 1},
+        {sample.toggle, 2}, {sample.slider, 50},  {sample.slider, 150}, {sample.slider, -5},
+        {sample.info, 12},  {sample.info, -7000},
     };
     for (const IntegerCase &c : integers) {
         setInteger(c.control, c.set);
-        EXPECT_EQ(integerOf(c.control), c.expected) << "set " << c.set;
+        EXPECT_EQ(integerOf(c.control), c.set) << "set " << c.set;
+        EXPECT_EQ(openWithScript(sample.panel, "ok\n"), 1);
+        EXPECT_EQ(integerOf(c.control), c.set) << "set " << c.set << ", after viewing";
     }
 
-    setReal(sample.real, 0.25);
-    EXPECT_DOUBLE_EQ(realOf(sample.real), 0.25);
-    setReal(sample.real, std::numeric_limits<double>::quiet_NaN());
-    EXPECT_DOUBLE_EQ(realOf(sample.real), 0.25) << "a NaN is no number to show";
+    for (double odd :
+         {0.25, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN(),
+          -std::bit_cast<double>(uint64_t{0x7ff0000000000123}), 5e-324}) {
+        setReal(sample.real, odd);
+        EXPECT_EQ(openWithScript(sample.panel, "click Real\nkey enter\nok\n"), 1);
+        EXPECT_EQ(std::bit_cast<uint64_t>(realOf(sample.real)), std::bit_cast<uint64_t>(odd))
+            << odd << ": the same bits back, even after Enter in the field";
+    }
 
     setTriple(sample.rgb, 1, 2, 3);
     EXPECT_EQ(tripleOf(sample.rgb), (std::vector<int>{1, 2, 3}));
     setTriple(sample.hsv, 300, -1, 5);
-    EXPECT_EQ(tripleOf(sample.hsv), (std::vector<int>{255, 0, 5}));
+    EXPECT_EQ(tripleOf(sample.hsv), (std::vector<int>{300, -1, 5}));
 
     for (PanelControl *control : {sample.info, sample.file, sample.text}) {
         setText(control, "presets/a.tnx");
@@ -70,6 +82,32 @@ TEST_F(Controls, ValueProtocolOfEveryKind) {
     setInteger(sample.info, 12);
     EXPECT_EQ(textOf(sample.info), "12");
     EXPECT_EQ(integerOf(sample.button), 0);
+}
+
+TEST_F(Controls, AUserEditReplacesAnOddValue) {
+    setInteger(sample.check, 2);
+    setInteger(sample.toggle, 2);
+    setInteger(sample.slider, 150);
+    setInteger(sample.tabs, 9);
+    setReal(sample.real, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(openWithScript(sample.panel, "click Check\nclick Toggle\nclick Level item 0\n"
+                                           "type 40\nkey enter\nclick \"\" 0 item 0\n"
+                                           "click Real\ntype 2.5\nkey enter\nok\n"),
+              1);
+    EXPECT_EQ(integerOf(sample.check), 0);
+    EXPECT_EQ(integerOf(sample.toggle), 0);
+    EXPECT_EQ(integerOf(sample.slider), 40);
+    EXPECT_EQ(integerOf(sample.tabs), 0);
+    EXPECT_EQ(realOf(sample.real), 2.5);
+
+    // Picking the item shown for a value it cannot show makes that item the value.
+    setInteger(sample.tabs, 9);
+    setInteger(sample.popup, 5);
+    clearEvents();
+    EXPECT_EQ(openWithScript(sample.panel, "click \"\" 0 item 2\nclick Pick item 2\nok\n"), 1);
+    EXPECT_EQ(integerOf(sample.tabs), 2);
+    EXPECT_EQ(integerOf(sample.popup), 2);
+    EXPECT_EQ(events().size(), 2u);
 }
 
 TEST_F(Controls, SetLengthBoundsTheTextRead) {
@@ -98,6 +136,12 @@ TEST_F(Controls, LabelWidthsGrowWithTheTextAndPlaceTheArea) {
     PanelControl *wide = services.addControl(sample.panel, "FloatControl", &desc, "WWWW");
     PanelControl *narrow = services.addControl(sample.panel, "FloatControl", &desc, "iiii");
     EXPECT_GT(labelWidth(wide), labelWidth(narrow) * 2);
+
+    // A label drawn inside its control takes no room left of it.
+    for (PanelControl *control : {sample.toggle, sample.button, sample.file, sample.tabs}) {
+        EXPECT_EQ(labelWidth(control), 0);
+        EXPECT_EQ(areaX(control), toolkit::Control::from(control)->x);
+    }
 }
 
 TEST_F(Controls, HitTestingSkipsHiddenControlsAndGhostedOnesTakeNoInput) {

@@ -389,4 +389,12 @@ TEST_F(RequesterSeen, ATypedNameWithWildcardsIsTakenAsItIs) {
     }
 }
 
+TEST_F(Scripts, ATargetNotThereListsTheLabelsThatAre) {
+    EXPECT_EQ(openWithScript(sample.panel, "click \"Nope\"\nok\n"), 0);
+    const std::string reason = toolkit::lastRun().reason();
+    EXPECT_NE(reason.find("its labels: \"\" (4), \"Mode\", \"Pick\", \"Check\""), std::string::npos)
+        << reason;
+    EXPECT_NE(reason.find("\"Name\", \"OK\", \"Cancel\""), std::string::npos) << reason;
+}
+
 } // namespace

@@ -39,6 +39,28 @@ class Snapshots : public ::testing::Test {
     SamplePanel sample;
 };
 
+TEST_F(Snapshots, AnOddValueIsDrawnAsTheNearestOneShown) {
+    // A flag of 2, a tab or item past the last, a slider past its end.
+    setInteger(sample.check, 2);
+    setInteger(sample.toggle, 2);
+    setInteger(sample.slider, 150);
+    setInteger(sample.tabs, 9);
+    setInteger(sample.popup, -4);
+    const Image odd = toolkit::snapshot(sample.panel);
+    setInteger(sample.check, 1);
+    setInteger(sample.toggle, 1);
+    setInteger(sample.slider, 100);
+    setInteger(sample.tabs, 2);
+    setInteger(sample.popup, 0);
+    const Image shown = toolkit::snapshot(sample.panel);
+    for (PanelControl *control : {sample.check, sample.toggle, sample.tabs, sample.popup})
+        EXPECT_EQ(crop(odd, boundsOf(control)), crop(shown, boundsOf(control)));
+    const Rect track = toolkit::Control::from(sample.slider)->itemBox(1);
+    EXPECT_EQ(crop(odd, track), crop(shown, track)) << "the thumb at the end";
+    EXPECT_NE(crop(odd, boundsOf(sample.slider)), crop(shown, boundsOf(sample.slider)))
+        << "the number field says 150";
+}
+
 TEST_F(Snapshots, CoverTheClientAreaAndTheBar) {
     const Image image = toolkit::snapshot(sample.panel);
     EXPECT_EQ(image.width, 400);

@@ -4,6 +4,7 @@
 //
 //   window_probe            a panel of a few controls
 //   window_probe envelope   the envelope editor on an envelope of two keys
+//   window_probe scale2     the panel at 2x (autoscale: at the toolkit's choice)
 //
 // Output lines:  at NAME X Y        as the window opens (panel coordinates)
 //                event NAME DATA    each event callback, with its user data
@@ -110,7 +111,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "window_probe: %s\n", describe(used.error()).c_str());
         return 2;
     }
-    if (argc > 1 && std::string(argv[1]) == "envelope") return editEnvelope();
+    // At 1x unless asked: "scale2" for 2x, "autoscale" for the toolkit's choice.
+    const std::string mode = argc > 1 ? argv[1] : "";
+    toolkit::setWindowScale(mode == "scale2" ? 2 : mode == "autoscale" ? 0 : 1);
+    if (mode == "envelope") return editEnvelope();
     panel = services.create("Window Probe", &services);
     toggle = add("BoolButtonControl", {controlKindBool, {}}, "Toggle", 20, 20, 77);
     level = add("MiniSliderControl", {controlKindRange, {{80}, {0}, {100}}}, "Level ", 20, 50, 78);

@@ -72,6 +72,8 @@ expect() { grep -qx -- "$1" "$work/out" || fail "expected '$1'"; }
 # --- a panel of a few controls ---------------------------------------------
 start_probe "Window Probe"
 [ "$(colour_at swatch)" = "0 0 255" ] || fail "the swatch is not blue at first: $(colour_at swatch)"
+size() { xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }'; }
+single=$(size)
 
 click toggle
 [ "$(colour_at swatch)" = "255 0 0" ] || fail "the swatch did not turn red: $(colour_at swatch)"
@@ -106,6 +108,28 @@ expect "value toggle 1"
 expect "value level 42"
 expect "value threshold 0.75"
 expect "result 1"
+
+# --- 2x, and resized -----------------------------------------------------------
+# At 2x the window is twice as large and takes clicks in its own pixels; made
+# smaller it draws the panel at 1x again. The toolkit's own choice on this
+# screen, which holds the small panel twice, is 2x too.
+scaled() { read -r x y <<<"$(at "$1")"; echo $((2 * x)) $((2 * y)); }
+for mode in scale2 autoscale; do
+  start_probe "Window Probe" "$mode"
+  [ "$(size)" = "$((2 * ${single%x*}))x$((2 * ${single#*x}))" ] ||
+    fail "$mode: the window is $(size), not twice $single"
+  [ "$("$pixel" "$window" $(scaled swatch))" = "0 0 255" ] || fail "$mode: no swatch at 2x"
+  xdotool mousemove --window "$window" $(scaled toggle) click 1
+  sleep 0.3
+  [ "$("$pixel" "$window" $(scaled swatch))" = "255 0 0" ] || fail "$mode: a click at 2x missed"
+  xdotool windowsize --sync "$window" "${single%x*}" "${single#*x}"
+  sleep 0.5
+  [ "$(colour_at swatch)" = "255 0 0" ] || fail "$mode: made small, not drawn at 1x: $(colour_at swatch)"
+  xdotool key Return
+  finish_probe
+  expect "value toggle 1"
+  expect "result 1"
+done
 
 # --- the envelope editor, titled with the descriptor's title -----------------
 # A double click on the graph adds a key; OK keeps it, Escape (Cancel) and
