@@ -53,7 +53,7 @@ constexpr const char *gradientUsage =
     "                     channel and key); export: the gradient file\n"
     "  --scene SCENE.json import: the scene whose shader takes the gradient\n"
     "  --surface NAME     the surface of a scene\n"
-    "  --shader N         which of the surface's shaders, from 0 (default 0)\n"
+    "  --shader N         which of the surface's shaders, counted from 1 (default 1)\n"
     "  --channel NAME     color, luminosity, diffuse, specular, reflectivity,\n"
     "                     transparency (default color)\n"
     "  --key K            the morph key, from 0 (default 0)\n"
@@ -108,8 +108,11 @@ Result<Options> parseOptions(std::span<const std::string_view> args) {
         else if (arg.option == "compare")
             o.compare = v;
         else if (arg.option == "shader") {
-            if (!parseDigits(v, 4, o.shader))
-                return failure("--shader takes a number 0..9999, not " + quotedInput(v));
+            // Counted from 1, as panel's --shader and every message count shaders; kept from 0.
+            int number = 0;
+            if (!parseDigits(v, 4, number) || number < 1)
+                return failure("--shader takes a number 1..9999, not " + quotedInput(v));
+            o.shader = number - 1;
         } else if (arg.option == "key") {
             if (!parseDigits(v, 4, o.key) || o.key >= maxMorphKeys)
                 return failure("--key takes a number 0..1023, not " + quotedInput(v));
@@ -192,7 +195,7 @@ Result<SceneShader> sceneShader(const std::string &file, const std::string &surf
     if (out.shader == nullptr)
         return Error{file, "",
                      "surface " + quotedInput(surfaceName) + " has no shader " +
-                         std::to_string(index)};
+                         std::to_string(index + 1)};
     if (out.shader->contains("preset")) {
         out.form = SceneShader::Form::preset;
         out.presetPath = (folder / (*out.shader)["preset"].get<std::string>()).string();
