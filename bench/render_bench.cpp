@@ -320,13 +320,16 @@ void evaluateBench(benchmark::State &state, int mode, Settings settings, int cha
 }
 
 void registerEvaluate() {
-    for (int settings : {defaults, edgeFalloff})
-        for (int mode = 0; mode < compositeModeCount; ++mode) {
-            const std::string name = std::string("Tintaro/six/") + modeNames[mode] +
-                                     (settings == defaults ? "/default" : "/edge");
-            benchmark::RegisterBenchmark(name.c_str(), evaluateBench, mode, Settings(settings), 6);
-        }
-    benchmark::RegisterBenchmark("Tintaro/one/Normal/default", evaluateBench, 0, defaults, 1);
+    // Six channels, and the colour channel alone (where the HSV modes convert).
+    for (int channels : {6, 1})
+        for (int settings : {defaults, edgeFalloff})
+            for (int mode = 0; mode < compositeModeCount; ++mode) {
+                const std::string name = std::string("Tintaro/") +
+                                         (channels == 6 ? "six/" : "one/") + modeNames[mode] +
+                                         (settings == defaults ? "/default" : "/edge");
+                benchmark::RegisterBenchmark(name.c_str(), evaluateBench, mode, Settings(settings),
+                                             channels);
+            }
     benchmark::RegisterBenchmark("Tintaro/none/Normal/default", evaluateBench, 0, defaults, 0);
 }
 

@@ -105,4 +105,79 @@ HueSector hueSector(int32_t hue, int32_t saturation);
 // defined result.
 void hsvToRgb(int32_t &h, int32_t &s, int32_t &v);
 
+// ---- The conversions of a sample's operands, per sample --------------------
+
+// rgbToHsv for components within +-hsvOperandLimit, as operandToInt gives
+// them, without branches: the same float operations on the same operands,
+// each choice made by a select, so the same results bit for bit.
+[[gnu::always_inline]] inline void operandToHsv(int32_t &r, int32_t &g, int32_t &b) {
+    const int32_t red = r, green = g, blue = b;
+    const int32_t least = red < green ? red : green;
+    const int32_t most = red > green ? red : green;
+    const int32_t max = most > blue ? most : blue;
+    const int32_t min = least < blue ? least : blue;
+    const int32_t range = max - min; // at most 65534: range * 255 is exact in int32 and float
+    const float quotient = static_cast<float>(range * 255) / static_cast<float>(max != 0 ? max : 1);
+    const float saturation = max != 0 ? quotient : 0.0f;
+    const bool redMost = red == max, greenMost = green == max;
+    const int32_t part = redMost ? green - blue : greenMost ? blue - red : red - green;
+    const float turn = redMost ? 0.0f : greenMost ? 2.0f : 4.0f; // + 0 leaves a quotient as it is
+    float hue =
+        (static_cast<float>(part) / static_cast<float>(range != 0 ? range : 1) + turn) * 42.5f;
+    hue = hue < 0 ? hue + 255 : hue;
+    hue = hue > 255 ? hue - 255 : hue;
+    hue = saturation != 0 ? hue : 0.0f;
+    r = static_cast<int32_t>(hue);
+    g = static_cast<int32_t>(saturation);
+    b = max;
+}
+
+// float(hue * 6) / 255 for hue 0..254, and its whole sector.
+struct HueSixths {
+    float sixths[255];
+    uint8_t sector[255];
+};
+inline constexpr HueSixths hueSixths = [] {
+    HueSixths table{};
+    for (int h = 0; h < 255; ++h) {
+        table.sixths[h] = static_cast<float>(h * 6) / 255;
+        table.sector[h] = static_cast<uint8_t>(static_cast<int>(table.sixths[h]));
+    }
+    return table;
+}();
+
+// v / 255 in single precision, as hsvToRgb divides.
+inline constexpr std::array<float, 256> floatUnit = [] {
+    std::array<float, 256> unit{};
+    for (int v = 0; v < 256; ++v)
+        unit[v] = static_cast<float>(v) / 255;
+    return unit;
+}();
+
+inline float floatUnitOf(int32_t v) {
+    return static_cast<uint32_t>(v) <= 255 ? floatUnit[static_cast<uint32_t>(v)]
+                                           : static_cast<float>(v) / 255;
+}
+
+// hsvToRgb for a hue of 0..255 and a saturation and value within the
+// operands' range (those operandToHsv gives, or a table colour's), with the
+// divisions taken from tables and the grey chosen by a select; the same
+// results bit for bit.
+[[gnu::always_inline]] inline void operandFromHsv(int32_t &h, int32_t &s, int32_t &v) {
+    const int32_t hue = h < 255 ? h : 0, saturation = s, value = v; // 255 is 0
+    const float hf = hueSixths.sixths[hue];
+    const float sf = floatUnitOf(saturation);
+    const float f = hf - static_cast<float>(hueSixths.sector[hue]);
+    const float vf = floatUnitOf(value);
+    const float picks[4] = {vf, vf * (1 - sf), vf * (1 - sf * f), vf * (1 - sf * (1 - f))};
+    const uint8_t *pick = sectorPicks[hueSixths.sector[hue]];
+    const int32_t red = static_cast<int32_t>(picks[pick[0]] * 255.0f);
+    const int32_t green = static_cast<int32_t>(picks[pick[1]] * 255.0f);
+    const int32_t blue = static_cast<int32_t>(picks[pick[2]] * 255.0f);
+    const bool grey = saturation == 0;
+    h = grey ? value : red;
+    s = grey ? value : green;
+    v = grey ? value : blue;
+}
+
 } // namespace tintaro

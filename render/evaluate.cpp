@@ -163,23 +163,15 @@ void colourHsv(const FramePlan &plan, int mode, int32_t x, const double (&base)[
                double (&top)[3]) {
     int32_t h = operandToInt(base[0]), s = operandToInt(base[1]), v = operandToInt(base[2]);
     const FramePlan::TopHsv &entry = plan.topHsv[x];
-    rgbToHsv(h, s, v);
+    operandToHsv(h, s, v);
     if (mode == modeHue) h = entry.hue;
     if (mode == modeSaturation) s = entry.saturation;
     if (mode == modeLuminosity) v = entry.value;
-    hsvToRgb(h, s, v);
+    operandFromHsv(h, s, v);
     top[0] = unitOfInt(h);
     top[1] = unitOfInt(s);
     top[2] = unitOfInt(v);
 }
-
-// v / 255 in single precision, as hsvToRgb divides.
-inline constexpr std::array<float, 256> floatUnit = [] {
-    std::array<float, 256> unit{};
-    for (int v = 0; v < 256; ++v)
-        unit[v] = static_cast<float>(v) / 255;
-    return unit;
-}();
 
 // Color mode on the colour channel: the table colour's hue and saturation
 // with the base's value, which is the largest of its components.
@@ -192,8 +184,7 @@ inline constexpr std::array<float, 256> floatUnit = [] {
         top[0] = top[1] = top[2] = unitOfInt(v);
         return;
     }
-    const float vf = static_cast<uint32_t>(v) <= 255 ? floatUnit[static_cast<uint32_t>(v)]
-                                                     : static_cast<float>(v) / 255;
+    const float vf = floatUnitOf(v);
     for (int k = 0; k < 3; ++k)
         top[k] = unitOfInt(static_cast<int32_t>(vf * entry.factor[k] * 255.0f));
 }
