@@ -8,6 +8,10 @@
 #include "core/settings_model.h"
 #include "render/sample_math.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tintaro {
 
 // Real operands of the HSV modes are brought into this many 1/255 steps
@@ -21,12 +25,22 @@ inline constexpr double hsvOperandLimit = 32767.0;
 // negative part are clamped apart (a NaN fails both comparisons and leaves
 // 0 in each), and one of them is always 0.
 inline int32_t operandToInt(double component) {
+#if defined(__SSE2__)
+    // max_sd(a, b) is a > b ? a : b and min_sd(a, b) a < b ? a : b: the
+    // same selects, and no branch the compiler could make of them.
+    const __m128d scaled = _mm_mul_sd(_mm_set_sd(component), _mm_set_sd(255.0));
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d above = _mm_min_sd(_mm_max_sd(scaled, zero), _mm_set_sd(hsvOperandLimit));
+    const __m128d below = _mm_max_sd(_mm_min_sd(scaled, zero), _mm_set_sd(-hsvOperandLimit));
+    return _mm_cvttsd_si32(_mm_add_sd(above, below));
+#else
     const double scaled = component * 255.0;
     double above = scaled > 0.0 ? scaled : 0.0;
     double below = scaled < 0.0 ? scaled : 0.0;
     above = above < hsvOperandLimit ? above : hsvOperandLimit;
     below = below > -hsvOperandLimit ? below : -hsvOperandLimit;
     return static_cast<int32_t>(above + below);
+#endif
 }
 
 // h / 255.0 for a converted component.
@@ -117,16 +131,34 @@ void hsvToRgb(int32_t &h, int32_t &s, int32_t &v);
     const int32_t max = most > blue ? most : blue;
     const int32_t min = least < blue ? least : blue;
     const int32_t range = max - min; // at most 65534: range * 255 is exact in int32 and float
-    const float quotient = static_cast<float>(range * 255) / static_cast<float>(max != 0 ? max : 1);
+    const int32_t redMost = -static_cast<int32_t>(red == max);
+    const int32_t greenMost = -static_cast<int32_t>(green == max) & ~redMost;
+    const int32_t blueMost = ~(redMost | greenMost);
+    const int32_t part =
+        (redMost & (green - blue)) | (greenMost & (blue - red)) | (blueMost & (red - green));
+    const float turn = static_cast<float>((greenMost & 2) | (blueMost & 4)); // q + 0 is q
+    const float quotient =
+        static_cast<float>(range * 255) / static_cast<float>(max + (max == 0 ? 1 : 0));
+    const float sixths =
+        static_cast<float>(part) / static_cast<float>(range + (range == 0 ? 1 : 0)) + turn;
+#if defined(__SSE2__)
+    // The float choices as masks: the compiler turns a select on a float
+    // into a branch, which the colours would mispredict.
+    const __m128 zero = _mm_setzero_ps(), turnOf255 = _mm_set_ss(255.0f);
+    const __m128 maxGiven = _mm_castsi128_ps(_mm_cvtsi32_si128(-static_cast<int32_t>(max != 0)));
+    const __m128 saturationOf = _mm_and_ps(_mm_set_ss(quotient), maxGiven);
+    __m128 hueOf = _mm_mul_ss(_mm_set_ss(sixths), _mm_set_ss(42.5f));
+    hueOf = _mm_add_ss(hueOf, _mm_and_ps(_mm_cmplt_ss(hueOf, zero), turnOf255));
+    hueOf = _mm_sub_ss(hueOf, _mm_and_ps(_mm_cmpgt_ss(hueOf, turnOf255), turnOf255));
+    hueOf = _mm_and_ps(hueOf, _mm_cmpneq_ss(saturationOf, zero));
+    const float saturation = _mm_cvtss_f32(saturationOf), hue = _mm_cvtss_f32(hueOf);
+#else
     const float saturation = max != 0 ? quotient : 0.0f;
-    const bool redMost = red == max, greenMost = green == max;
-    const int32_t part = redMost ? green - blue : greenMost ? blue - red : red - green;
-    const float turn = redMost ? 0.0f : greenMost ? 2.0f : 4.0f; // + 0 leaves a quotient as it is
-    float hue =
-        (static_cast<float>(part) / static_cast<float>(range != 0 ? range : 1) + turn) * 42.5f;
+    float hue = sixths * 42.5f;
     hue = hue < 0 ? hue + 255 : hue;
     hue = hue > 255 ? hue - 255 : hue;
     hue = saturation != 0 ? hue : 0.0f;
+#endif
     r = static_cast<int32_t>(hue);
     g = static_cast<int32_t>(saturation);
     b = max;
@@ -174,10 +206,10 @@ inline float floatUnitOf(int32_t v) {
     const int32_t red = static_cast<int32_t>(picks[pick[0]] * 255.0f);
     const int32_t green = static_cast<int32_t>(picks[pick[1]] * 255.0f);
     const int32_t blue = static_cast<int32_t>(picks[pick[2]] * 255.0f);
-    const bool grey = saturation == 0;
-    h = grey ? value : red;
-    s = grey ? value : green;
-    v = grey ? value : blue;
+    const int32_t grey = -static_cast<int32_t>(saturation == 0);
+    h = (grey & value) | (~grey & red);
+    s = (grey & value) | (~grey & green);
+    v = (grey & value) | (~grey & blue);
 }
 
 } // namespace tintaro

@@ -159,18 +159,52 @@ bool planHolds(const SavedFields &settings, const RenderState &self) {
 
 // The colour channel's composite under the HSV modes, with the table
 // colour's HSV from the plan.
-void colourHsv(const FramePlan &plan, int mode, int32_t x, const double (&base)[3],
-               double (&top)[3]) {
-    int32_t h = operandToInt(base[0]), s = operandToInt(base[1]), v = operandToInt(base[2]);
-    const FramePlan::TopHsv &entry = plan.topHsv[x];
+void convertColourHsv(int mode, const FramePlan::TopHsv &entry, int32_t &h, int32_t &s,
+                      int32_t &v) {
     operandToHsv(h, s, v);
     if (mode == modeHue) h = entry.hue;
     if (mode == modeSaturation) s = entry.saturation;
     if (mode == modeLuminosity) v = entry.value;
     operandFromHsv(h, s, v);
+}
+
+// Outside the sample's way: a colour met for the first time (or again after
+// another took its place), or one of components beyond 0..1.
+[[gnu::noinline]] void colourHsvConverted(RenderState &self, int mode, int32_t x, uint32_t key,
+                                          bool cached, const double (&base)[3], double (&top)[3]) {
+    int32_t h = operandToInt(base[0]), s = operandToInt(base[1]), v = operandToInt(base[2]);
+    convertColourHsv(mode, self.plan.topHsv[x], h, s, v);
     top[0] = unitOfInt(h);
     top[1] = unitOfInt(s);
     top[2] = unitOfInt(v);
+    if (!cached) return;
+    HsvModeCache::Entry &slot = self.hsvCache.entries[(key * 0x9E3779B1u) >> (32 - hsvCacheBits)];
+    slot.key = key;
+    slot.rgb[0] = static_cast<uint8_t>(h); // byte components give byte results
+    slot.rgb[1] = static_cast<uint8_t>(s);
+    slot.rgb[2] = static_cast<uint8_t>(v);
+    slot.filled = 1;
+}
+
+[[gnu::always_inline]] inline void colourHsv(RenderState &self, int mode, int32_t x,
+                                             const double (&base)[3], double (&top)[3]) {
+    const int32_t r = operandToInt(base[0]), g = operandToInt(base[1]), b = operandToInt(base[2]);
+    const FramePlan::TopHsv &entry = self.plan.topHsv[x];
+    const uint8_t taken = mode == modeHue          ? entry.hue
+                          : mode == modeSaturation ? entry.saturation
+                                                   : entry.value;
+    const bool bytes = static_cast<uint32_t>(r | g | b) <= 255;
+    const uint32_t key = static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 |
+                         static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(taken) << 24;
+    const HsvModeCache::Entry &slot =
+        self.hsvCache.entries[(key * 0x9E3779B1u) >> (32 - hsvCacheBits)];
+    if (bytes && slot.filled && slot.key == key) {
+        top[0] = byteUnit[slot.rgb[0]];
+        top[1] = byteUnit[slot.rgb[1]];
+        top[2] = byteUnit[slot.rgb[2]];
+        return;
+    }
+    colourHsvConverted(self, mode, x, key, bytes, base, top);
 }
 
 // Color mode on the colour channel: the table colour's hue and saturation
@@ -190,9 +224,9 @@ void colourHsv(const FramePlan &plan, int mode, int32_t x, const double (&base)[
 }
 
 template <int path>
-[[gnu::always_inline]] inline void
-shadePlanned(const SavedFields &settings, const RenderState &self,
-             const int32_t (&source)[channelCount], ShadingRecord &record) {
+[[gnu::always_inline]] inline void shadePlanned(const SavedFields &settings, RenderState &self,
+                                                const int32_t (&source)[channelCount],
+                                                ShadingRecord &record) {
     constexpr bool edge = (path & pathEdge) != 0;
     // The straight path: Normal, own source values, texture opacity 100 and
     // at most one threshold, not inverted, on every channel in use.
@@ -250,7 +284,7 @@ shadePlanned(const SavedFields &settings, const RenderState &self,
             else if (kind == kindColourColor)
                 colourColor(plan, x, base, top);
             else if (kind != kindNormal)
-                colourHsv(plan, settings.compositeMode[0], x, base, top);
+                colourHsv(self, settings.compositeMode[0], x, base, top);
         }
         for (int k = 0; k < 3; ++k)
             record.color[k] = fadeIn(base[k], top[k], o);
@@ -289,14 +323,14 @@ shadePlanned(const SavedFields &settings, const RenderState &self,
 // The planned paths that are not straight, out of line: they carry the
 // mode dispatch, and keep evaluate's own frame small.
 template <int path>
-[[gnu::noinline]] void shadeAnyPlan(const SavedFields &settings, const RenderState &self,
+[[gnu::noinline]] void shadeAnyPlan(const SavedFields &settings, RenderState &self,
                                     const int32_t (&source)[channelCount], ShadingRecord &record) {
     shadePlanned<path>(settings, self, source, record);
 }
 
 } // namespace
 
-void shade(const InstanceSettings &settings, const RenderState &self, ShadingRecord &record) {
+void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &record) {
     if (settings.disabled == 1) return;
     int32_t source[channelCount];
     sourceValues(settings, self, record, source);
