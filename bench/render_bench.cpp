@@ -333,6 +333,27 @@ void registerEvaluate() {
     benchmark::RegisterBenchmark("Tintaro/none/Normal/default", evaluateBench, 0, defaults, 0);
 }
 
+// The Windows test host's workload (tintaro-windows-host --time), for the
+// same figure from the Linux module: channel i in mode (9 + 5 i) mod 13 with
+// source channel (i + 9) mod 6, texture opacity 55 + 7 i, edge opacity
+// 30 + 11 i, threshold 0.35 + 0.1 i, every other one inverted, three keys;
+// without its envelopes, which change the tables but not the path.
+void BM_WindowsHostWorkload(benchmark::State &state) {
+    BenchInstance instance(3);
+    ShaderInstance &self = *instance.self;
+    for (int i = 0; i < channelCount; ++i) {
+        self.settings.sourceChannel[i] = uint8_t((i + 9) % channelCount);
+        self.settings.compositeMode[i] = uint8_t((9 + 5 * i) % compositeModeCount);
+        self.settings.textureOpacity[i] = 55 + 7 * i;
+        self.settings.edgeInvert[i] = (i + 9) % 2;
+        self.settings.edgeOpacity[i] = 30 + 11 * i;
+        self.settings.edgeThreshold[i] = 0.35 + 0.1 * i;
+    }
+    frameUpdate(&self, 0, 0.55);
+    runThroughCall(state, evaluate, &self);
+}
+BENCHMARK(BM_WindowsHostWorkload)->Name("Tintaro/six/mixed/windows-host-workload");
+
 // ---- Tintaro: frameUpdate ---------------------------------------------------
 
 // Animated: the morph envelope moves 1/30 of a key per frame; unchanged:
