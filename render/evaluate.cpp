@@ -28,8 +28,10 @@ constexpr double ShadingRecord::*scalarField[channelCount] = {
 // The source values fixed before any channel changes the record. A master
 // publishes them; a slave takes the last master's, or computes its own when
 // there is no shared block.
-void sourceValues(const SavedFields &settings, const RenderState &self, const ShadingRecord &record,
-                  int32_t (&source)[channelCount]) {
+[[gnu::always_inline]] inline void sourceValues(const SavedFields &settings,
+                                                const RenderState &self,
+                                                const ShadingRecord &record,
+                                                int32_t (&source)[channelCount]) {
     SharedSourceBlock *block = self.sharedBlock;
     if (settings.linkRole != roleMaster && block != nullptr) {
         for (int i = 0; i < channelCount; ++i)
@@ -114,8 +116,9 @@ void applyScalar(const SavedFields &settings, const RenderState &self,
 
 // Every setting read as it is, for a state without a plan that holds.
 [[gnu::noinline]] void shadeBySettings(const SavedFields &settings, const RenderState &self,
-                                       const int32_t (&source)[channelCount],
                                        ShadingRecord &record) {
+    int32_t source[channelCount];
+    sourceValues(settings, self, record, source);
     if (self.channelInUse[channelColor]) applyColor(settings, self, source, record);
     applyScalar<channelLuminosity>(settings, self, source, record);
     applyScalar<channelDiffuse>(settings, self, source, record);
@@ -225,8 +228,10 @@ void convertColourHsv(int mode, const FramePlan::TopHsv &entry, int32_t &h, int3
 
 template <int path>
 [[gnu::always_inline]] inline void shadePlanned(const SavedFields &settings, RenderState &self,
-                                                const int32_t (&source)[channelCount],
                                                 ShadingRecord &record) {
+    // The source values here, where they can stay in registers.
+    int32_t source[channelCount];
+    sourceValues(settings, self, record, source);
     constexpr bool edge = (path & pathEdge) != 0;
     // The straight path: Normal, own source values, texture opacity 100 and
     // at most one threshold, not inverted, on every channel in use.
@@ -324,35 +329,33 @@ template <int path>
 // mode dispatch, and keep evaluate's own frame small.
 template <int path>
 [[gnu::noinline]] void shadeAnyPlan(const SavedFields &settings, RenderState &self,
-                                    const int32_t (&source)[channelCount], ShadingRecord &record) {
-    shadePlanned<path>(settings, self, source, record);
+                                    ShadingRecord &record) {
+    shadePlanned<path>(settings, self, record);
 }
 
 } // namespace
 
 void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &record) {
     if (settings.disabled == 1) return;
-    int32_t source[channelCount];
-    sourceValues(settings, self, record, source);
     if (!planHolds(settings, self)) {
-        shadeBySettings(settings, self, source, record);
+        shadeBySettings(settings, self, record);
         return;
     }
-    // The straight paths inlined here, so that the source values stay where they are.
+    // The straight paths inlined here.
     const uint8_t path = self.plan.path;
     switch (path & (pathStraight | pathAllSix | pathEdge | pathOneKeep)) {
     case pathStraight:
-        return shadePlanned<pathStraight>(settings, self, source, record);
+        return shadePlanned<pathStraight>(settings, self, record);
     case pathStraight | pathEdge:
     case pathStraight | pathEdge | pathOneKeep:
-        return shadePlanned<pathStraight | pathEdge>(settings, self, source, record);
+        return shadePlanned<pathStraight | pathEdge>(settings, self, record);
     case pathStraight | pathAllSix:
-        return shadePlanned<pathStraight | pathAllSix>(settings, self, source, record);
+        return shadePlanned<pathStraight | pathAllSix>(settings, self, record);
     case pathStraight | pathAllSix | pathEdge:
-        return shadePlanned<pathStraight | pathAllSix | pathEdge>(settings, self, source, record);
+        return shadePlanned<pathStraight | pathAllSix | pathEdge>(settings, self, record);
     case pathStraight | pathAllSix | pathEdge | pathOneKeep:
         return shadePlanned<pathStraight | pathAllSix | pathEdge | pathOneKeep>(settings, self,
-                                                                                source, record);
+                                                                                record);
     default:
         break;
     }
@@ -362,14 +365,14 @@ void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &r
     if ((path & (pathEdge | pathOneEdge | pathOneKeep)) == (pathEdge | pathOneEdge | pathOneKeep)) {
         if (sixFull)
             return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep | pathSixFull>(settings, self,
-                                                                                    source, record);
-        return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep>(settings, self, source, record);
+                                                                                    record);
+        return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep>(settings, self, record);
     }
     if ((path & (pathEdge | pathOneEdge)) == (pathEdge | pathOneEdge))
-        return shadeAnyPlan<pathEdge | pathOneEdge>(settings, self, source, record);
-    if (path & pathEdge) return shadeAnyPlan<pathEdge>(settings, self, source, record);
-    if (sixFull) return shadeAnyPlan<pathSixFull>(settings, self, source, record);
-    return shadeAnyPlan<0>(settings, self, source, record);
+        return shadeAnyPlan<pathEdge | pathOneEdge>(settings, self, record);
+    if (path & pathEdge) return shadeAnyPlan<pathEdge>(settings, self, record);
+    if (sixFull) return shadeAnyPlan<pathSixFull>(settings, self, record);
+    return shadeAnyPlan<0>(settings, self, record);
 }
 
 } // namespace tintaro
