@@ -57,8 +57,18 @@ inline double componentMode(int mode, double b, double t) {
         return 1 - (1 - b) * (1 - t);
     case modeOverlay:
         return b * (1 - (1 - b) * (1 - t)) + (1 - b) * (b * t);
-    case modeDifference:
+    case modeDifference: {
+#if defined(__SSE2__)
+        // Both differences and a mask: the sign of b - t is the sample's,
+        // and a branch on it would be mispredicted.
+        const __m128d base = _mm_set_sd(b), top = _mm_set_sd(t);
+        const __m128d down = _mm_sub_sd(base, top), up = _mm_sub_sd(top, base);
+        const __m128d keep = _mm_cmpge_sd(down, _mm_setzero_pd());
+        return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(keep, down), _mm_andnot_pd(keep, up)));
+#else
         return b - t >= 0 ? b - t : t - b;
+#endif
+    }
     case modeAddition:
         return b + t > 1.0 ? 1.0 : b + t;
     case modeSubtract:
