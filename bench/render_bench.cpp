@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/services.h"
 #include "module/instance.h"
@@ -337,7 +338,8 @@ void registerEvaluate() {
 // same figure from the Linux module: channel i in mode (9 + 5 i) mod 13 with
 // source channel (i + 9) mod 6, texture opacity 55 + 7 i, edge opacity
 // 30 + 11 i, threshold 0.35 + 0.1 i, every other one inverted, three keys;
-// without its envelopes, which change the tables but not the path.
+// without its envelopes, which change the tables but not the path; its
+// samples.
 void BM_WindowsHostWorkload(benchmark::State &state) {
     BenchInstance instance(3);
     ShaderInstance &self = *instance.self;
@@ -350,7 +352,35 @@ void BM_WindowsHostWorkload(benchmark::State &state) {
         self.settings.edgeThreshold[i] = 0.35 + 0.1 * i;
     }
     frameUpdate(&self, 0, 0.55);
-    runThroughCall(state, evaluate, &self);
+    // Its samples: 4096 from its generator, colours a little beyond 0..1.
+    std::vector<ShadingRecord> samples(4096);
+    uint32_t seed = 7;
+    const auto unitRandom = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return ((seed >> 8) % 100001) / 100000.0;
+    };
+    for (ShadingRecord &sample : samples) {
+        sample = {};
+        for (double &c : sample.color)
+            c = unitRandom() * 1.1 - 0.05;
+        sample.luminosity = unitRandom();
+        sample.diffuse = unitRandom();
+        sample.specular = unitRandom();
+        sample.reflectivity = unitRandom();
+        sample.transparency = unitRandom();
+        sample.facingCosine = unitRandom() * 1.2 - 0.1;
+    }
+    SampleFunction function = evaluate;
+    benchmark::DoNotOptimize(function);
+    ShadingRecord record;
+    std::size_t k = 0;
+    for (auto _ : state) {
+        record = samples[k];
+        function(&self, &record);
+        benchmark::DoNotOptimize(&record);
+        benchmark::ClobberMemory();
+        k = (k + 1) % samples.size();
+    }
 }
 BENCHMARK(BM_WindowsHostWorkload)->Name("Tintaro/six/mixed/windows-host-workload");
 
