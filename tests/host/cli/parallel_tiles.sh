@@ -11,23 +11,24 @@ out=$3
 rm -rf "$out"
 mkdir -p "$out"
 
-check() { # name, scene or "", size, samples
-  name=$1 scene=$2 size=$3 samples=$4
-  "$host" render $scene --frames 3 --size "$size" --samples "$samples" -o "$out/${name}_serial.png" >/dev/null
+check() { # name, size, samples[, scene]
+  name=$1 size=$2 samples=$3
+  shift 3
+  "$host" render "$@" --frames 3 --size "$size" --samples "$samples" -o "$out/${name}_serial.png" >/dev/null
   for jobs in 2 3 7; do
-    "$host" render $scene --frames 3 --size "$size" --samples "$samples" -j $jobs \
+    "$host" render "$@" --frames 3 --size "$size" --samples "$samples" -j $jobs \
       -o "$out/${name}_j$jobs.png" >"$out/said"
     cmp "$out/${name}_serial.png" "$out/${name}_j$jobs.png"
     grep -q "^wrote $out/${name}_j$jobs.png\$" "$out/said"
   done
 }
 
-check demo "" 48x37 2
+check demo 48x37 2
 for scene in "$examples"/*.json; do
   grep -q '"slave"' "$scene" && continue
   name=$(basename "$scene" .json)
-  check "$name" "$scene" 40x29 1
-  check "${name}_aa" "$scene" 24x18 3
+  check "$name" 40x29 1 "$scene"
+  check "${name}_aa" 24x18 3 "$scene"
 done
 
 # More workers than rows: one row a tile, each worker at most one.
