@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/services.h"
 #include "module/instance.h"
@@ -320,15 +321,68 @@ void evaluateBench(benchmark::State &state, int mode, Settings settings, int cha
 }
 
 void registerEvaluate() {
-    for (int settings : {defaults, edgeFalloff})
-        for (int mode = 0; mode < compositeModeCount; ++mode) {
-            const std::string name = std::string("Tintaro/six/") + modeNames[mode] +
-                                     (settings == defaults ? "/default" : "/edge");
-            benchmark::RegisterBenchmark(name.c_str(), evaluateBench, mode, Settings(settings), 6);
-        }
-    benchmark::RegisterBenchmark("Tintaro/one/Normal/default", evaluateBench, 0, defaults, 1);
+    // Six channels, and the colour channel alone (where the HSV modes convert).
+    for (int channels : {6, 1})
+        for (int settings : {defaults, edgeFalloff})
+            for (int mode = 0; mode < compositeModeCount; ++mode) {
+                const std::string name = std::string("Tintaro/") +
+                                         (channels == 6 ? "six/" : "one/") + modeNames[mode] +
+                                         (settings == defaults ? "/default" : "/edge");
+                benchmark::RegisterBenchmark(name.c_str(), evaluateBench, mode, Settings(settings),
+                                             channels);
+            }
     benchmark::RegisterBenchmark("Tintaro/none/Normal/default", evaluateBench, 0, defaults, 0);
 }
+
+// The Windows test host's workload (tintaro-windows-host --time), for the
+// same figure from the Linux module: channel i in mode (9 + 5 i) mod 13 with
+// source channel (i + 9) mod 6, texture opacity 55 + 7 i, edge opacity
+// 30 + 11 i, threshold 0.35 + 0.1 i, every other one inverted, three keys;
+// without its envelopes, which change the tables but not the path; its
+// samples.
+void BM_WindowsHostWorkload(benchmark::State &state) {
+    BenchInstance instance(3);
+    ShaderInstance &self = *instance.self;
+    for (int i = 0; i < channelCount; ++i) {
+        self.settings.sourceChannel[i] = uint8_t((i + 9) % channelCount);
+        self.settings.compositeMode[i] = uint8_t((9 + 5 * i) % compositeModeCount);
+        self.settings.textureOpacity[i] = 55 + 7 * i;
+        self.settings.edgeInvert[i] = (i + 9) % 2;
+        self.settings.edgeOpacity[i] = 30 + 11 * i;
+        self.settings.edgeThreshold[i] = 0.35 + 0.1 * i;
+    }
+    frameUpdate(&self, 0, 0.55);
+    // Its samples: 4096 from its generator, colours a little beyond 0..1.
+    std::vector<ShadingRecord> samples(4096);
+    uint32_t seed = 7;
+    const auto unitRandom = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return ((seed >> 8) % 100001) / 100000.0;
+    };
+    for (ShadingRecord &sample : samples) {
+        sample = {};
+        for (double &c : sample.color)
+            c = unitRandom() * 1.1 - 0.05;
+        sample.luminosity = unitRandom();
+        sample.diffuse = unitRandom();
+        sample.specular = unitRandom();
+        sample.reflectivity = unitRandom();
+        sample.transparency = unitRandom();
+        sample.facingCosine = unitRandom() * 1.2 - 0.1;
+    }
+    SampleFunction function = evaluate;
+    benchmark::DoNotOptimize(function);
+    ShadingRecord record;
+    std::size_t k = 0;
+    for (auto _ : state) {
+        record = samples[k];
+        function(&self, &record);
+        benchmark::DoNotOptimize(&record);
+        benchmark::ClobberMemory();
+        k = (k + 1) % samples.size();
+    }
+}
+BENCHMARK(BM_WindowsHostWorkload)->Name("Tintaro/six/mixed/windows-host-workload");
 
 // ---- Tintaro: frameUpdate ---------------------------------------------------
 

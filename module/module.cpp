@@ -35,7 +35,7 @@ int32_t frameUpdate(void *instance, int32_t /*frame*/, double time) noexcept {
 }
 
 void evaluate(void *instance, ShadingRecord *record) noexcept {
-    const ShaderInstance &self = recordOf(instance);
+    ShaderInstance &self = recordOf(instance);
     shade(self.settings, self.render, *record);
 }
 

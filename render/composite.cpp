@@ -18,12 +18,12 @@ int32_t truncateToInt(double x) {
 void hsvMode(int mode, const double base[3], double top[3]) {
     int32_t h = operandToInt(base[0]), s = operandToInt(base[1]), v = operandToInt(base[2]);
     int32_t th = operandToInt(top[0]), ts = operandToInt(top[1]), tv = operandToInt(top[2]);
-    rgbToHsv(h, s, v);
-    rgbToHsv(th, ts, tv);
+    operandToHsv(h, s, v);
+    operandToHsv(th, ts, tv);
     if (mode == modeHue || mode == modeColor) h = th;
     if (mode == modeSaturation || mode == modeColor) s = ts;
     if (mode == modeLuminosity) v = tv;
-    hsvToRgb(h, s, v);
+    operandFromHsv(h, s, v);
     top[0] = unitOfInt(h);
     top[1] = unitOfInt(s);
     top[2] = unitOfInt(v);

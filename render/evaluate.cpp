@@ -28,8 +28,10 @@ constexpr double ShadingRecord::*scalarField[channelCount] = {
 // The source values fixed before any channel changes the record. A master
 // publishes them; a slave takes the last master's, or computes its own when
 // there is no shared block.
-void sourceValues(const SavedFields &settings, const RenderState &self, const ShadingRecord &record,
-                  int32_t (&source)[channelCount]) {
+[[gnu::always_inline]] inline void sourceValues(const SavedFields &settings,
+                                                const RenderState &self,
+                                                const ShadingRecord &record,
+                                                int32_t (&source)[channelCount]) {
     SharedSourceBlock *block = self.sharedBlock;
     if (settings.linkRole != roleMaster && block != nullptr) {
         for (int i = 0; i < channelCount; ++i)
@@ -114,8 +116,9 @@ void applyScalar(const SavedFields &settings, const RenderState &self,
 
 // Every setting read as it is, for a state without a plan that holds.
 [[gnu::noinline]] void shadeBySettings(const SavedFields &settings, const RenderState &self,
-                                       const int32_t (&source)[channelCount],
                                        ShadingRecord &record) {
+    int32_t source[channelCount];
+    sourceValues(settings, self, record, source);
     if (self.channelInUse[channelColor]) applyColor(settings, self, source, record);
     applyScalar<channelLuminosity>(settings, self, source, record);
     applyScalar<channelDiffuse>(settings, self, source, record);
@@ -159,27 +162,53 @@ bool planHolds(const SavedFields &settings, const RenderState &self) {
 
 // The colour channel's composite under the HSV modes, with the table
 // colour's HSV from the plan.
-void colourHsv(const FramePlan &plan, int mode, int32_t x, const double (&base)[3],
-               double (&top)[3]) {
-    int32_t h = operandToInt(base[0]), s = operandToInt(base[1]), v = operandToInt(base[2]);
-    const FramePlan::TopHsv &entry = plan.topHsv[x];
-    rgbToHsv(h, s, v);
+void convertColourHsv(int mode, const FramePlan::TopHsv &entry, int32_t &h, int32_t &s,
+                      int32_t &v) {
+    operandToHsv(h, s, v);
     if (mode == modeHue) h = entry.hue;
     if (mode == modeSaturation) s = entry.saturation;
     if (mode == modeLuminosity) v = entry.value;
-    hsvToRgb(h, s, v);
+    operandFromHsv(h, s, v);
+}
+
+// Outside the sample's way: a colour met for the first time (or again after
+// another took its place), or one of components beyond 0..1.
+[[gnu::noinline]] void colourHsvConverted(RenderState &self, int mode, int32_t x, uint32_t key,
+                                          bool cached, const double (&base)[3], double (&top)[3]) {
+    int32_t h = operandToInt(base[0]), s = operandToInt(base[1]), v = operandToInt(base[2]);
+    convertColourHsv(mode, self.plan.topHsv[x], h, s, v);
     top[0] = unitOfInt(h);
     top[1] = unitOfInt(s);
     top[2] = unitOfInt(v);
+    if (!cached) return;
+    HsvModeCache::Entry &slot = self.hsvCache.entries[(key * 0x9E3779B1u) >> (32 - hsvCacheBits)];
+    slot.key = key;
+    slot.rgb[0] = static_cast<uint8_t>(h); // byte components give byte results
+    slot.rgb[1] = static_cast<uint8_t>(s);
+    slot.rgb[2] = static_cast<uint8_t>(v);
+    slot.filled = 1;
 }
 
-// v / 255 in single precision, as hsvToRgb divides.
-inline constexpr std::array<float, 256> floatUnit = [] {
-    std::array<float, 256> unit{};
-    for (int v = 0; v < 256; ++v)
-        unit[v] = static_cast<float>(v) / 255;
-    return unit;
-}();
+[[gnu::always_inline]] inline void colourHsv(RenderState &self, int mode, int32_t x,
+                                             const double (&base)[3], double (&top)[3]) {
+    const int32_t r = operandToInt(base[0]), g = operandToInt(base[1]), b = operandToInt(base[2]);
+    const FramePlan::TopHsv &entry = self.plan.topHsv[x];
+    const uint8_t taken = mode == modeHue          ? entry.hue
+                          : mode == modeSaturation ? entry.saturation
+                                                   : entry.value;
+    const bool bytes = static_cast<uint32_t>(r | g | b) <= 255;
+    const uint32_t key = static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 |
+                         static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(taken) << 24;
+    const HsvModeCache::Entry &slot =
+        self.hsvCache.entries[(key * 0x9E3779B1u) >> (32 - hsvCacheBits)];
+    if (bytes && slot.filled && slot.key == key) {
+        top[0] = byteUnit[slot.rgb[0]];
+        top[1] = byteUnit[slot.rgb[1]];
+        top[2] = byteUnit[slot.rgb[2]];
+        return;
+    }
+    colourHsvConverted(self, mode, x, key, bytes, base, top);
+}
 
 // Color mode on the colour channel: the table colour's hue and saturation
 // with the base's value, which is the largest of its components.
@@ -192,16 +221,17 @@ inline constexpr std::array<float, 256> floatUnit = [] {
         top[0] = top[1] = top[2] = unitOfInt(v);
         return;
     }
-    const float vf = static_cast<uint32_t>(v) <= 255 ? floatUnit[static_cast<uint32_t>(v)]
-                                                     : static_cast<float>(v) / 255;
+    const float vf = floatUnitOf(v);
     for (int k = 0; k < 3; ++k)
         top[k] = unitOfInt(static_cast<int32_t>(vf * entry.factor[k] * 255.0f));
 }
 
 template <int path>
-[[gnu::always_inline]] inline void
-shadePlanned(const SavedFields &settings, const RenderState &self,
-             const int32_t (&source)[channelCount], ShadingRecord &record) {
+[[gnu::always_inline]] inline void shadePlanned(const SavedFields &settings, RenderState &self,
+                                                ShadingRecord &record) {
+    // The source values here, where they can stay in registers.
+    int32_t source[channelCount];
+    sourceValues(settings, self, record, source);
     constexpr bool edge = (path & pathEdge) != 0;
     // The straight path: Normal, own source values, texture opacity 100 and
     // at most one threshold, not inverted, on every channel in use.
@@ -260,7 +290,7 @@ shadePlanned(const SavedFields &settings, const RenderState &self,
             else if (kind == kindColourColor)
                 colourColor(plan, x, base, top);
             else if (kind != kindNormal)
-                colourHsv(plan, settings.compositeMode[0], x, base, top);
+                colourHsv(self, settings.compositeMode[0], x, base, top);
         }
         for (int k = 0; k < 3; ++k)
             record.color[k] = fadeIn(base[k], top[k], o);
@@ -299,36 +329,34 @@ shadePlanned(const SavedFields &settings, const RenderState &self,
 // The planned paths that are not straight, out of line: they carry the
 // mode dispatch, and keep evaluate's own frame small.
 template <int path>
-[[gnu::noinline]] void shadeAnyPlan(const SavedFields &settings, const RenderState &self,
-                                    const int32_t (&source)[channelCount], ShadingRecord &record) {
-    shadePlanned<path>(settings, self, source, record);
+[[gnu::noinline]] void shadeAnyPlan(const SavedFields &settings, RenderState &self,
+                                    ShadingRecord &record) {
+    shadePlanned<path>(settings, self, record);
 }
 
 } // namespace
 
-void shade(const InstanceSettings &settings, const RenderState &self, ShadingRecord &record) {
+void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &record) {
     if (settings.disabled == 1) return;
-    int32_t source[channelCount];
-    sourceValues(settings, self, record, source);
     if (!planHolds(settings, self)) {
-        shadeBySettings(settings, self, source, record);
+        shadeBySettings(settings, self, record);
         return;
     }
-    // The straight paths inlined here, so that the source values stay where they are.
+    // The straight paths inlined here.
     const uint8_t path = self.plan.path;
     switch (path & (pathStraight | pathAllSix | pathEdge | pathOneKeep)) {
     case pathStraight:
-        return shadePlanned<pathStraight>(settings, self, source, record);
+        return shadePlanned<pathStraight>(settings, self, record);
     case pathStraight | pathEdge:
     case pathStraight | pathEdge | pathOneKeep:
-        return shadePlanned<pathStraight | pathEdge>(settings, self, source, record);
+        return shadePlanned<pathStraight | pathEdge>(settings, self, record);
     case pathStraight | pathAllSix:
-        return shadePlanned<pathStraight | pathAllSix>(settings, self, source, record);
+        return shadePlanned<pathStraight | pathAllSix>(settings, self, record);
     case pathStraight | pathAllSix | pathEdge:
-        return shadePlanned<pathStraight | pathAllSix | pathEdge>(settings, self, source, record);
+        return shadePlanned<pathStraight | pathAllSix | pathEdge>(settings, self, record);
     case pathStraight | pathAllSix | pathEdge | pathOneKeep:
         return shadePlanned<pathStraight | pathAllSix | pathEdge | pathOneKeep>(settings, self,
-                                                                                source, record);
+                                                                                record);
     default:
         break;
     }
@@ -338,14 +366,14 @@ void shade(const InstanceSettings &settings, const RenderState &self, ShadingRec
     if ((path & (pathEdge | pathOneEdge | pathOneKeep)) == (pathEdge | pathOneEdge | pathOneKeep)) {
         if (sixFull)
             return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep | pathSixFull>(settings, self,
-                                                                                    source, record);
-        return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep>(settings, self, source, record);
+                                                                                    record);
+        return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep>(settings, self, record);
     }
     if ((path & (pathEdge | pathOneEdge)) == (pathEdge | pathOneEdge))
-        return shadeAnyPlan<pathEdge | pathOneEdge>(settings, self, source, record);
-    if (path & pathEdge) return shadeAnyPlan<pathEdge>(settings, self, source, record);
-    if (sixFull) return shadeAnyPlan<pathSixFull>(settings, self, source, record);
-    return shadeAnyPlan<0>(settings, self, source, record);
+        return shadeAnyPlan<pathEdge | pathOneEdge>(settings, self, record);
+    if (path & pathEdge) return shadeAnyPlan<pathEdge>(settings, self, record);
+    if (sixFull) return shadeAnyPlan<pathSixFull>(settings, self, record);
+    return shadeAnyPlan<0>(settings, self, record);
 }
 
 } // namespace tintaro

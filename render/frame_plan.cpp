@@ -121,6 +121,10 @@ void prepareFramePlan(const InstanceSettings &settings, RenderState &self,
                              (groups > 0 && oneEdge && oneKeep ? pathOneKeep : 0) |
                              (allSix && fullOpacity ? pathSixFull : 0));
     const uint8_t colourKind = plan.kind[channelColor];
+    if (colourKind == kindColourHsv && self.hsvCache.mode != settings.compositeMode[channelColor]) {
+        std::memset(self.hsvCache.entries, 0, sizeof self.hsvCache.entries);
+        self.hsvCache.mode = settings.compositeMode[channelColor];
+    }
     if ((used & 1) && (colourKind == kindColourColor || colourKind == kindColourHsv) &&
         !plan.topHsvValid)
         convertColourTable(self);

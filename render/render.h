@@ -23,7 +23,8 @@ uint32_t channelFlags(const InstanceSettings &settings, RenderState &state);
 // blended key is written into settings.blendedKey.
 void updateFrame(InstanceSettings &settings, RenderState &state, double time);
 
-// evaluate: recolours the channels in use of one shading record.
-void shade(const InstanceSettings &settings, const RenderState &state, ShadingRecord &record);
+// evaluate: recolours the channels in use of one shading record. The state
+// changes only in its cache of colour conversions.
+void shade(const InstanceSettings &settings, RenderState &state, ShadingRecord &record);
 
 } // namespace tintaro

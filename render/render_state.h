@@ -71,6 +71,22 @@ struct TableCache {
     double fadeFraction;
 };
 
+// The colour channel's composite under Hue, Saturation or Luminosity for a
+// sample colour of byte components, keyed by that colour and the one table
+// byte the mode takes (hue, saturation or value): a pure function of the
+// key under one mode, kept so that a surface's recurring colours are
+// converted once. Filled by evaluate; emptied by the frame plan when the
+// colour channel's mode changes. Zeroed, it is empty.
+inline constexpr int hsvCacheBits = 11; // 16 KiB: few collisions among a few hundred colours
+struct HsvModeCache {
+    uint8_t mode; // the mode of every filled entry
+    struct Entry {
+        uint32_t key; // red | green << 8 | blue << 16 | table byte << 24
+        uint8_t rgb[3];
+        uint8_t filled;
+    } entries[1 << hsvCacheBits];
+};
+
 struct RenderState {
     SpectrumTable workTables[2][spectrumCount]; // static morph: lower [0], upper [1] key
     SpectrumTable spectrumTables[spectrumCount];
@@ -83,6 +99,7 @@ struct RenderState {
     // Prepared by frameUpdate; reset by create and load (forgetFrame).
     FramePlan plan;
     TableCache tableCache;
+    HsvModeCache hsvCache;
 };
 
 // Drops the plan and the table caches: evaluate reads the settings itself

@@ -1,5 +1,6 @@
 // tintaro-host render: loads the module, reads a scene (or the built-in demo)
 // and renders frames to PNG files, in this process or in worker processes.
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,7 +40,8 @@ constexpr const char *renderUsage =
     "                     is n / fps (scene field, default 30)\n"
     "  --size WxH         image size (default 640x480)\n"
     "  --samples N        N x N rays per pixel, 1 to 16 (default 1): anti-aliasing\n"
-    "  -j, --jobs N       render the frames in N worker processes, 1 to 64\n"
+    "  -j, --jobs N       render the frames in N worker processes, 1 to 64; a single\n"
+    "                     frame is split into tiles rendered by N processes\n"
     "  --stats            print samples and times, and per surface the channels\n"
     "                     in use and how many samples each one changed (one\n"
     "                     process: not with -j)\n"
@@ -296,6 +298,175 @@ Result<void> outputsApart(const RenderOptions &options, const OutputPattern &pat
     return {};
 }
 
+// ---- One frame in tiles ------------------------------------------------------
+
+// Rows per tile: about four tiles per worker, so that a slow band (a
+// reflective object) does not hold up the rest, and at most 32 rows.
+int tileRows(int height, int workers) {
+    const int rows = height / (4 * workers);
+    return rows < 1 ? 1 : rows > 32 ? 32 : rows;
+}
+
+// A bar over the tiles of one frame on a terminal; the picture is named
+// once it is written.
+class TileProgress {
+  public:
+    explicit TileProgress(int total) : total_(total), terminal_(isatty(STDERR_FILENO) == 1) {}
+
+    void tileDone() {
+        ++done_;
+        if (!terminal_) return;
+        constexpr int barWidth = 30;
+        const int filled = done_ * barWidth / total_;
+        std::fprintf(stderr, "\r[%.*s%.*s] %d/%d tiles", filled, "##############################",
+                     barWidth - filled, "..............................", done_, total_);
+        if (done_ == total_) std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+    void interrupt() const {
+        if (terminal_ && done_ < total_) std::fputc('\n', stderr);
+    }
+
+  private:
+    int total_;
+    int done_ = 0;
+    bool terminal_;
+};
+
+// What the workers share with the parent: each worker's count of pixels over
+// the ray budget (first, where the mapping's alignment holds for them), then
+// the frame's pixels.
+struct SharedFrame {
+    void *memory = MAP_FAILED;
+    std::size_t size = 0;
+    std::size_t countBytes = 0;
+
+    SharedFrame(std::size_t pixels, int workers)
+        : size(sizeof(uint64_t) * static_cast<std::size_t>(workers) + pixels),
+          countBytes(sizeof(uint64_t) * static_cast<std::size_t>(workers)) {
+        memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    }
+    ~SharedFrame() {
+        if (memory != MAP_FAILED) munmap(memory, size);
+    }
+    SharedFrame(const SharedFrame &) = delete;
+    SharedFrame &operator=(const SharedFrame &) = delete;
+
+    uint64_t *overBudget() const { return static_cast<uint64_t *>(memory); }
+    uint8_t *pixels() const { return static_cast<uint8_t *>(memory) + countBytes; }
+};
+
+// Worker w of workers: loads the module once, updates the frame once and
+// traces tiles w, w + workers, ... straight into the shared frame, telling
+// the parent of each through the pipe. Returns the exit code.
+int renderTiles(const RenderOptions &options, const Scene &scene, const SharedFrame &shared, int w,
+                int workers, int rowsPerTile, int tiles, int report) {
+    const std::string modulePath = options.module.empty() ? defaultModulePath() : options.module;
+    const Result<ShaderServer> server = startShaderServer(modulePath);
+    if (!server) return fail(1, server.error());
+    Renderer renderer(scene, server->ops);
+    renderer.setSamples(options.samples);
+    if (const Result<void> started = renderer.start(); !started) return fail(1, started.error());
+    if (w == 0) warn(renderer.warnings()); // once, not by every worker
+    renderer.beginFrame(options.firstFrame);
+    const int width = options.width, height = options.height;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    Image band;
+    band.width = width;
+    for (int t = w; t < tiles; t += workers) {
+        const int first = t * rowsPerTile;
+        const int end = t == tiles - 1 ? height : first + rowsPerTile;
+        band.height = end - first;
+        band.rgb.assign(rowBytes * static_cast<std::size_t>(band.height), 0);
+        renderer.traceRows(width, height, first, end, band);
+        std::memcpy(shared.pixels() + rowBytes * static_cast<std::size_t>(first), band.rgb.data(),
+                    band.rgb.size());
+        const ssize_t n = write(report, &t, sizeof t);
+        (void)n; // a lost report only stalls the bar
+    }
+    shared.overBudget()[w] = renderer.stats().pixelsOverBudget;
+    return 0;
+}
+
+// One frame split into tiles of whole rows, rendered by worker processes
+// and joined here. Every pixel is as in a serial render except, by the
+// linking rule, a slave sample whose last master sample lies in another
+// worker's tile (README, "Frames in parallel").
+int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
+                         const OutputPattern &pattern) {
+    const int height = options.height;
+    const int rowsPerTile = tileRows(height, options.jobs);
+    const int tiles = height / rowsPerTile; // the last tile takes the rest
+    const int workers = options.jobs < tiles ? options.jobs : tiles;
+    const std::size_t pixelBytes = static_cast<std::size_t>(options.width) * height * 3;
+    const SharedFrame shared(pixelBytes, workers);
+    if (shared.memory == MAP_FAILED)
+        return fail(1, failure(std::string("cannot map the frame: ") + std::strerror(errno)));
+    int channel[2];
+    if (pipe(channel) != 0)
+        return fail(1, failure(std::string("cannot make a pipe: ") + std::strerror(errno)));
+    std::fflush(nullptr);
+    std::vector<pid_t> children;
+    for (int w = 0; w < workers; ++w) {
+        const pid_t child = fork();
+        if (child < 0) {
+            std::fprintf(stderr, "tintaro-host render: cannot start a worker: %s\n",
+                         std::strerror(errno));
+            break;
+        }
+        if (child == 0) {
+            close(channel[0]);
+            const int code =
+                renderTiles(options, scene, shared, w, workers, rowsPerTile, tiles, channel[1]);
+            std::fflush(nullptr);
+            _exit(code);
+        }
+        children.push_back(child);
+    }
+    close(channel[1]);
+    TileProgress progress(tiles);
+    int tile = 0;
+    while (read(channel[0], &tile, sizeof tile) == static_cast<ssize_t>(sizeof tile))
+        progress.tileDone();
+    close(channel[0]);
+    int code = children.size() == static_cast<std::size_t>(workers) ? 0 : 1;
+    for (const pid_t child : children) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFSIGNALED(status) && code == 0) {
+            progress.interrupt();
+            std::fprintf(stderr,
+                         "tintaro-host render: a worker rendering tiles of frame %d was killed by "
+                         "%s\n",
+                         options.firstFrame, validator::signalName(WTERMSIG(status)).c_str());
+        }
+        const int result = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+        if (result != 0 && code == 0) code = result;
+    }
+    if (code != 0) {
+        progress.interrupt();
+        return code;
+    }
+    uint64_t cut = 0;
+    for (int w = 0; w < workers; ++w)
+        cut += shared.overBudget()[w];
+    if (cut > 0)
+        std::fprintf(stderr,
+                     "tintaro-host render: warning: %llu pixels reached the budget of %d "
+                     "reflection and transparency rays; their deeper bounces were left out\n",
+                     static_cast<unsigned long long>(cut), secondaryRayBudget);
+    Image image;
+    image.width = options.width;
+    image.height = height;
+    image.rgb.assign(shared.pixels(), shared.pixels() + pixelBytes);
+    const std::string path = pattern.path(options.firstFrame);
+    if (const Result<void> written = writePng(image, path); !written)
+        return fail(1, written.error());
+    std::printf("wrote %s\n", escapeControls(path).c_str());
+    return 0;
+}
+
 } // namespace
 
 int runRender(std::span<const std::string_view> args) {
@@ -332,6 +503,7 @@ int runRender(std::span<const std::string_view> args) {
     warn(scene->warnings);
     if (options->jobs > 1 && options->lastFrame > options->firstFrame)
         return renderInWorkers(*options, *scene, *pattern);
+    if (options->jobs > 1) return renderTilesInWorkers(*options, *scene, *pattern);
     return renderSerial(*options, *scene, *pattern);
 }
 

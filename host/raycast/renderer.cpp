@@ -92,12 +92,23 @@ Result<void> Renderer::start() {
 }
 
 void Renderer::renderFrame(int32_t frame, int width, int height, Image &image) {
-    const auto start = std::chrono::steady_clock::now();
-    instances_.frameUpdate(frame, frame / scene_.fps);
+    beginFrame(frame);
     image.width = width;
     image.height = height;
     image.rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
+    traceRows(width, height, 0, height, image);
+    ++frames_;
+}
 
+void Renderer::beginFrame(int32_t frame) {
+    const auto start = std::chrono::steady_clock::now();
+    instances_.frameUpdate(frame, frame / scene_.fps);
+    renderSeconds_ +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Renderer::traceRows(int width, int height, int firstRow, int endRow, Image &image) {
+    const auto start = std::chrono::steady_clock::now();
     const Camera &camera = scene_.camera;
     const Vec3 forward = normalize(camera.target - camera.position);
     const Vec3 right = normalize(cross(forward, camera.up));
@@ -105,7 +116,7 @@ void Renderer::renderFrame(int32_t frame, int width, int height, Image &image) {
     const double halfHeight = std::tan(camera.fieldOfView * pi / 360);
     const double halfWidth = halfHeight * width / height;
     const int n = samples_;
-    for (int y = 0; y < height; ++y) {
+    for (int y = firstRow; y < endRow; ++y) {
         for (int x = 0; x < width; ++x) {
             raysLeft_ = secondaryRayBudget; // for all the pixel's samples together
             overBudget_ = false;
@@ -119,7 +130,7 @@ void Renderer::renderFrame(int32_t frame, int width, int height, Image &image) {
             }
             const Vec3 color = n == 1 ? sum : sum * (1.0 / (n * n));
             pixelsOverBudget_ += overBudget_ ? 1 : 0;
-            uint8_t *p = image.pixel(x, y);
+            uint8_t *p = image.pixel(x, y - firstRow);
             p[0] = toByte(color.x);
             p[1] = toByte(color.y);
             p[2] = toByte(color.z);
@@ -127,7 +138,6 @@ void Renderer::renderFrame(int32_t frame, int width, int height, Image &image) {
     }
     renderSeconds_ +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++frames_;
 }
 
 RenderStats Renderer::stats() const {

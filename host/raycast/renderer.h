@@ -48,6 +48,12 @@ class Renderer {
     const std::vector<Error> &warnings() const { return warnings_; }
     // Runs frameUpdate for the frame (time frame / fps) and traces it into image.
     void renderFrame(int32_t frame, int width, int height, Image &image);
+    // A frame in parts (tiles of whole rows): beginFrame runs frameUpdate,
+    // then each traceRows call traces rows firstRow..endRow - 1 of the
+    // width x height frame into image, whose row 0 is firstRow and which
+    // must hold that many rows. The pixels are those renderFrame gives.
+    void beginFrame(int32_t frame);
+    void traceRows(int width, int height, int firstRow, int endRow, Image &image);
     // Rays per pixel: n x n on a regular grid, traced one after another row
     // by row, so that a render repeats exactly; the pixel is their mean.
     void setSamples(int n) { samples_ = n; }

@@ -87,8 +87,8 @@ inline constexpr int secondaryRayBudget = 64;
 // What one shader instance costs in the module and the host, besides its
 // data block, and the most all instances may take. The contract does not
 // tell an instance's size: a test holds the figure to the module's record
-// (56,608 bytes on a 64-bit build) and to examples/README.md.
-inline constexpr std::size_t shaderInstanceBytes = std::size_t{60} << 10;
+// (73,008 bytes on a 64-bit build) and to examples/README.md.
+inline constexpr std::size_t shaderInstanceBytes = std::size_t{72} << 10;
 inline constexpr std::size_t maxShaderMemoryBytes = std::size_t{1} << 30;
 
 struct Scene {

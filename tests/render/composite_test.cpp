@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "module/instance.h"
 #include "render/composite.h"
@@ -222,6 +224,65 @@ TEST(CompositeColors, GreyShortcutMatchesTheFullComposite) {
                 else
                     ASSERT_EQ(grey, top[0]) << mode << " " << b << " " << t;
             }
+}
+
+// The per-sample conversions are the general ones without branches: every
+// 24-bit colour, every hue, saturation and value of the 0..255 scale, and a
+// seeded sample of the whole operand range with its edges.
+TEST(OperandConversion, EveryByteColourAsTheGeneralConversion) {
+    for (int32_t r = 0; r < 256; ++r)
+        for (int32_t g = 0; g < 256; ++g)
+            for (int32_t b = 0; b < 256; ++b) {
+                int32_t h = r, s = g, v = b;
+                operandToHsv(h, s, v);
+                const Triple expected = toHsv({r, g, b});
+                if (Triple{h, s, v} != expected)
+                    FAIL() << "(" << r << ", " << g << ", " << b << ")";
+            }
+}
+
+TEST(OperandConversion, EveryByteHsvAsTheGeneralConversion) {
+    for (int32_t h = 0; h < 256; ++h)
+        for (int32_t s = 0; s < 256; ++s)
+            for (int32_t v = 0; v < 256; ++v) {
+                int32_t r = h, g = s, b = v;
+                operandFromHsv(r, g, b);
+                const Triple expected = toRgb({h, s, v});
+                if (Triple{r, g, b} != expected)
+                    FAIL() << "(" << h << ", " << s << ", " << v << ")";
+            }
+}
+
+TEST(OperandConversion, TheWholeOperandRangeAsTheGeneralConversion) {
+    const int32_t limit = static_cast<int32_t>(hsvOperandLimit);
+    const int32_t edges[] = {-limit, -limit + 1, -256, -255, -1,        0,
+                             1,      254,        255,  256,  limit - 1, limit};
+    std::vector<Triple> cases;
+    for (int32_t a : edges)
+        for (int32_t b : edges)
+            for (int32_t c : edges)
+                cases.push_back({a, b, c});
+    std::mt19937 random(20261226);
+    std::uniform_int_distribution<int32_t> any(-limit, limit), near(-300, 300);
+    for (int k = 0; k < 4000000; ++k) {
+        auto &pick = k % 2 == 0 ? any : near;
+        cases.push_back({pick(random), pick(random), pick(random)});
+    }
+    for (const Triple &rgb : cases) {
+        Triple hsv = rgb;
+        operandToHsv(hsv.a, hsv.b, hsv.c);
+        ASSERT_EQ(hsv, toHsv(rgb)) << "(" << rgb.a << ", " << rgb.b << ", " << rgb.c << ")";
+        // Back with each mode's mix of the two sides: a hue of 0..255 with
+        // a saturation and a value of the operands' range.
+        for (const Triple mixed :
+             {hsv, Triple{rgb.a & 255, hsv.b, hsv.c}, Triple{hsv.a, rgb.b & 255, hsv.c},
+              Triple{hsv.a, hsv.b, rgb.c & 255}}) {
+            Triple back = mixed;
+            operandFromHsv(back.a, back.b, back.c);
+            ASSERT_EQ(back, toRgb(mixed))
+                << "(" << mixed.a << ", " << mixed.b << ", " << mixed.c << ")";
+        }
+    }
 }
 
 } // namespace

@@ -395,6 +395,38 @@ TEST(Evaluate, PlannedPathsGiveTheSettingsResult) {
         }
 }
 
+// The colour channel's converted colours are kept per mode: colours met
+// again, and again after the mode changed between frames, give what the
+// settings give.
+TEST(Evaluate, KeptHsvColoursFollowTheMode) {
+    Shader shader;
+    shader.setRamp(0);
+    setPoint(shader.key0(), 0, 0, {100, {255, 40, 0}, 1});
+    setPoint(shader.key0(), 0, 1, {0, {0, 90, 255}, 1});
+    shader.prepare();
+    const ShadingRecord samples[] = {
+        {{0.9, 0.2, 0.4}, 0.5, 0.5, 0.5, 0.5, 0.5, 1.0},
+        {{0.1, 0.7, 0.3}, 0.5, 0.5, 0.5, 0.5, 0.5, 1.0},
+        {{0.5, 0.5, 0.5}, 0.5, 0.5, 0.5, 0.5, 0.5, 1.0},
+        {{1.2, -0.3, 0.4}, 0.5, 0.5, 0.5, 0.5, 0.5, 1.0}, // beyond the bytes: not kept
+    };
+    for (int mode : {int(modeHue), int(modeLuminosity), int(modeSaturation), int(modeHue), 13,
+                     int(modeLuminosity)}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode);
+        shader.self().settings.compositeMode[channelColor] = uint8_t(mode);
+        ops().frameUpdate(&shader.self(), 0, 0.0);
+        for (int round = 0; round < 3; ++round)
+            for (const ShadingRecord &in : samples) {
+                ShadingRecord planned = in, bySettings = in;
+                shader.evaluate(planned);
+                shader.self().render.plan.ready = 0;
+                shader.evaluate(bySettings);
+                shader.self().render.plan.ready = 1;
+                ASSERT_TRUE(sameRecord(planned, bySettings)) << "round " << round;
+            }
+    }
+}
+
 TEST(Evaluate, MasterPublishesAndSlaveReadsTheSharedBlock) {
     Shader master, slave;
     slave.self().settings.linkRole = roleSlave;

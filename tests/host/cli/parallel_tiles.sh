@@ -1,0 +1,55 @@
+#!/bin/sh
+# render -j N on one frame splits it into tiles and gives the serial picture
+# byte for byte on every example without linked surfaces, and on the demo
+# (whose slave shares its master's surface). Worker counts that deal the
+# tiles differently, anti-aliased and not, a height that leaves a longer last
+# tile. Arguments: tintaro-host, examples folder, scratch folder.
+set -eu
+host=$1
+examples=$2
+out=$3
+rm -rf "$out"
+mkdir -p "$out"
+
+check() { # name, size, samples[, scene]
+  name=$1 size=$2 samples=$3
+  shift 3
+  "$host" render "$@" --frames 3 --size "$size" --samples "$samples" -o "$out/${name}_serial.png" >/dev/null
+  for jobs in 2 3 7; do
+    "$host" render "$@" --frames 3 --size "$size" --samples "$samples" -j $jobs \
+      -o "$out/${name}_j$jobs.png" >"$out/said"
+    cmp "$out/${name}_serial.png" "$out/${name}_j$jobs.png"
+    grep -q "^wrote $out/${name}_j$jobs.png\$" "$out/said"
+  done
+}
+
+check demo 48x37 2
+for scene in "$examples"/*.json; do
+  grep -q '"slave"' "$scene" && continue
+  name=$(basename "$scene" .json)
+  check "$name" 40x29 1 "$scene"
+  check "${name}_aa" 24x18 3 "$scene"
+done
+
+# More workers than rows: one row a tile, each worker at most one.
+"$host" render --size 9x3 -o "$out/tiny_serial.png" >/dev/null
+"$host" render --size 9x3 -j 8 -o "$out/tiny_jobs.png" >/dev/null
+cmp "$out/tiny_serial.png" "$out/tiny_jobs.png"
+
+# On a terminal (a pseudo-terminal from script(1), where installed) one bar
+# counts the tiles, and the picture is named once at the end.
+if command -v script >/dev/null 2>&1; then
+  script -qec "'$host' render --size 16x64 -j 4 -o '$out/bar.png'" /dev/null |
+    tr '\r' '\n' >"$out/bar"
+  grep -q '^\[##############################\] 16/16 tiles' "$out/bar"
+  grep -q "^wrote $out/bar.png" "$out/bar"
+fi
+
+# A failing module fails the command, and no picture is written.
+if "$host" render --size 8x8 -j 3 --module "$out/no_such_module.so" -o "$out/none.png" 2>"$out/err"; then
+  echo "a failing worker did not fail the render"
+  exit 1
+fi
+test ! -e "$out/none.png"
+grep -q "tintaro-host render:" "$out/err"
+echo "parallel tiles: as the serial run"
