@@ -2,6 +2,7 @@
 // scene, or on a preset file, and writes the settings back on OK in the
 // form they were given.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -73,16 +74,22 @@ constexpr const char *panelUsage =
     "  type TEXT             type into the field being edited (\"quoted\" or the\n"
     "                        rest of the line); the first key replaces the text\n"
     "  key NAME              enter, escape, tab, backtab, backspace, delete, left,\n"
-    "                        right, up, down, home or end\n"
+    "                        right, up, down, home, end or selectall (the next key\n"
+    "                        replaces the whole text again; Ctrl+A in the window)\n"
     "  snapshot OUT.png      save the panel as it is now\n"
     "  ok, cancel            close what is on top with OK or Cancel\n"
-    "TARGET is X Y in panel pixels, or \"LABEL\" [INDEX] [item N]: the INDEX-th\n"
-    "(from 0) control labelled LABEL, blanks at its ends ignored; \"\" finds the\n"
-    "controls without a label (the channel tabs are \"\" 0, the link choice \"\" 1,\n"
-    "the canvas \"\" 2, and point row R's position, rgb, hsv, active, swatch and\n"
-    "value are \"\" 3+6R to 8+6R). item N aims at item N of a choice, tab or popup,\n"
-    "field N of a number or colour control (a slider's slider is field 1) or row\n"
-    "N of a list. \"OK\", \"Cancel\" and \"Remove\" find the bar's buttons. A dialog\n"
+    "TARGET is X Y in panel pixels, or \"LABEL\" [INDEX] [item N|\"TEXT\"]: the\n"
+    "INDEX-th (from 0) control labelled LABEL, blanks at its ends ignored; \"\"\n"
+    "finds the controls without a label (the channel tabs are \"\" 0, the link\n"
+    "choice \"\" 1, the canvas \"\" 2, and point row R's position, rgb, hsv, active,\n"
+    "swatch and value are \"\" 3+6R to 8+6R). item N aims at item N of a choice,\n"
+    "tab or popup, field N of a number or colour control (a slider's slider is\n"
+    "field 1) or row N of a list; item \"TEXT\" aims at the item of a choice, tab,\n"
+    "popup or list showing TEXT (click \"Composite Mode\" item \"Multiply\").\n"
+    "\"OK\", \"Cancel\" and \"Remove\" find the bar's buttons. The point rows go by\n"
+    "name too: row R position, row R colour (or color), row R hsv, row R active,\n"
+    "row R swatch and row R value, R from 0 (top row first), each optionally\n"
+    "followed by item N (click row 2 colour item 0). A dialog\n"
     "(the file requester, the envelope editor) or a message box takes the next\n"
     "steps until it closes: a script closes a message box with ok. See\n"
     "docs/panel.md for a worked session.\n"
@@ -341,11 +348,77 @@ Result<Edited> editBlock(const ShaderServer &server, const std::vector<uint8_t> 
     return outcome;
 }
 
+// The unlabelled controls of point row R come six to a row after the
+// tabs, the link choice and the canvas, in this order.
+constexpr int firstRowControl = 3;
+constexpr const char *rowParts[] = {"position", "colour", "hsv", "active", "swatch", "value"};
+
+// A word of a script line and where it ends.
+std::string_view wordAt(std::string_view line, std::size_t &at) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+        ++at;
+    const std::size_t start = at;
+    while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r')
+        ++at;
+    return line.substr(start, at - start);
+}
+
+std::string loweredWord(std::string_view word) {
+    std::string text(word);
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// One line with a target "row R NAME" written as the toolkit's "" 3+6R...;
+// other lines as they are.
+Result<std::string> rowTargetLine(std::string_view line) {
+    std::size_t at = 0;
+    const std::string step = loweredWord(wordAt(line, at));
+    if (step != "click" && step != "doubleclick" && step != "drag" && step != "hover")
+        return std::string(line);
+    const std::size_t targetStart = at;
+    if (loweredWord(wordAt(line, at)) != "row") return std::string(line);
+    constexpr const char *expects =
+        "'row' expects R (from 0) and position, colour, hsv, active, swatch or value";
+    int row = 0;
+    if (!parseDigits(std::string(wordAt(line, at)), 3, row)) return failure(expects);
+    std::string part = loweredWord(wordAt(line, at));
+    if (part == "color") part = "colour";
+    const auto found = std::find(std::begin(rowParts), std::end(rowParts), part);
+    if (found == std::end(rowParts)) return failure(expects);
+    const int index = firstRowControl + 6 * row + static_cast<int>(found - std::begin(rowParts));
+    return std::string(line.substr(0, targetStart)) + " \"\" " + std::to_string(index) +
+           std::string(line.substr(at));
+}
+
+// The script file with its point rows' names made numbers, line for line,
+// so that the toolkit's errors name the lines of the file as written.
+Result<void> useScriptNamingRows(const std::string &path) {
+    const Result<std::vector<uint8_t>> bytes = readInputFile(path, toolkit::maxScriptFileBytes);
+    if (!bytes) return bytes.error();
+    const std::string_view text(reinterpret_cast<const char *>(bytes->data()), bytes->size());
+    std::string script;
+    int number = 0;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        ++number;
+        Result<std::string> line = rowTargetLine(text.substr(start, end - start));
+        if (!line) return Error{path + ":" + std::to_string(number), {}, line.error().message};
+        script += *line;
+        if (end == text.size()) break;
+        script += '\n';
+        start = end + 1;
+    }
+    return toolkit::useScript(script, path);
+}
+
 // The front end: the script, or a window when a display is there.
 Result<void> chooseFrontEnd(const PanelOptions &options) {
     constexpr const char *scriptHint = "give --script FILE to run a scripted session";
     if (!options.script.empty()) {
-        if (Result<void> used = toolkit::useScriptFile(options.script); !used) return used;
+        if (Result<void> used = useScriptNamingRows(options.script); !used) return used;
     } else if (!toolkit::windowAvailable()) {
         return failure("no display to show the panel on; " + std::string(scriptHint));
     } else if (Result<void> used = toolkit::useWindow(); !used) {

@@ -179,6 +179,10 @@ int Control::itemCount() const {
 Rect Control::itemBox(int index) const {
     return std::visit([&](const auto &k) { return k.itemBox(*this, index); }, kind);
 }
+std::string Control::itemText(int index) const {
+    if (index < 0 || index >= itemCount()) return {};
+    return std::visit([&](const auto &k) { return k.itemText(index); }, kind);
+}
 std::string Control::tooltip() const {
     return std::visit([&](const auto &k) { return k.tooltip(*this); }, kind);
 }

@@ -113,6 +113,8 @@ class Control final {
     // Parts a script can aim at: items, fields or rows.
     int itemCount() const;
     Rect itemBox(int index) const;
+    // The text item index shows; empty for items that are not texts.
+    std::string itemText(int index) const;
     // The item whose box holds (px, py), or -1.
     int itemAt(int px, int py) const;
 

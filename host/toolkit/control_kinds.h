@@ -40,7 +40,8 @@ enum class Key {
     up,
     down,
     home,
-    end
+    end,
+    selectAll // the whole text: the next key typed replaces it
 };
 
 // What a kind answers when it does not say otherwise (c is its control).
@@ -66,6 +67,8 @@ struct KindDefaults {
     // The parts a script can aim at: items, fields or rows.
     int itemCount() const { return 0; }
     Rect itemBox(const Control &c, int index) const;
+    // The text an item shows, for the kinds whose items are texts.
+    std::string itemText(int) const { return {}; }
     // A list drawn above every control while it is open.
     bool opensList() const { return false; }
     Rect overlayBox(const Control &) const { return {}; }
@@ -143,6 +146,7 @@ struct Row : KindDefaults {
     void press(Control &c, int px, int py, int clicks);
     int itemCount() const { return static_cast<int>(items.size()); }
     Rect itemBox(const Control &c, int index) const;
+    std::string itemText(int index) const { return items.at(static_cast<std::size_t>(index)); }
     void read(ControlValue &value) const;
     void write(const ControlValue &value);
 };
@@ -178,6 +182,7 @@ struct Popup : KindDefaults {
     void paint(Control &c, Painter &painter, bool ghosted) const;
     void press(Control &c, int px, int py, int clicks);
     int itemCount() const { return static_cast<int>(items.size()); }
+    std::string itemText(int index) const { return items.at(static_cast<std::size_t>(index)); }
     // Index -1: the whole list.
     Rect itemBox(const Control &c, int index) const;
     bool opensList() const { return true; }
@@ -358,6 +363,7 @@ struct List : KindDefaults {
     void press(Control &c, int px, int py, int clicks);
     void wheel(Control &c, int by) { scroll(c, by); }
     int itemCount() const { return static_cast<int>(items.size()); }
+    std::string itemText(int index) const { return items.at(static_cast<std::size_t>(index)); }
     // Scrolls the row into view first.
     Rect itemBox(const Control &c, int index) const;
     void paint(Control &c, Painter &painter, bool ghosted) const;

@@ -155,6 +155,12 @@ template <typename Self> bool Typed<Self>::key(Control &c, Key key) {
     case Key::end:
         caret = edit.size();
         break;
+    case Key::selectAll:
+        // The state an edit begins in: the next key replaces the whole text.
+        caret = edit.size();
+        fresh = true;
+        c.changed();
+        return true;
     default:
         return true;
     }

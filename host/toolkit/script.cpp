@@ -86,6 +86,7 @@ std::optional<Key> keyNamed(const std::string &name) {
         {"down", Key::down},
         {"home", Key::home},
         {"end", Key::end},
+        {"selectall", Key::selectAll},
     };
     const std::string wanted = lowered(name);
     for (const auto &[text, key] : names)
@@ -95,7 +96,8 @@ std::optional<Key> keyNamed(const std::string &name) {
 
 // TARGET at tokens[at..]: X Y, or LABEL [INDEX] [item N]. Advances at.
 Result<ScriptTarget> parseTarget(const std::vector<Token> &tokens, std::size_t &at) {
-    if (at >= tokens.size()) return failure("expects a target: X Y or \"LABEL\" [INDEX] [item N]");
+    if (at >= tokens.size())
+        return failure("expects a target: X Y or \"LABEL\" [INDEX] [item N|\"TEXT\"]");
     ScriptTarget target;
     const std::optional<int> first = numberOf(tokens[at]);
     if (first) {
@@ -118,10 +120,13 @@ Result<ScriptTarget> parseTarget(const std::vector<Token> &tokens, std::size_t &
         }
     }
     if (at < tokens.size() && !tokens[at].quoted && lowered(tokens[at].text) == "item") {
-        const std::optional<int> item =
-            at + 1 < tokens.size() ? numberOf(tokens[at + 1]) : std::nullopt;
-        if (!item || *item < 0) return failure("'item' expects a number from 0");
-        target.item = *item;
+        if (at + 1 >= tokens.size()) return failure("'item' expects a number from 0 or \"TEXT\"");
+        const std::optional<int> item = numberOf(tokens[at + 1]);
+        if (item && *item < 0) return failure("'item' expects a number from 0 or \"TEXT\"");
+        if (item)
+            target.item = *item;
+        else
+            target.itemText = tokens[at + 1].text;
         at += 2;
     }
     return target;
@@ -192,7 +197,7 @@ Result<ScriptStep> parseStep(std::string_view line) {
         const std::optional<Key> key = tokens.size() == 2 ? keyNamed(tokens[1].text) : std::nullopt;
         if (!key)
             return failure("expects one key: enter, escape, tab, backtab, backspace, delete, left, "
-                           "right, up, down, home or end");
+                           "right, up, down, home, end or selectall");
         step.key = *key;
         return step;
     }
@@ -215,11 +220,42 @@ Error atLine(const std::string &name, int line, std::string message) {
     return Error{name + ":" + std::to_string(line), {}, std::move(message)};
 }
 
-// Where a step aims on a panel, and the control there when it named one.
+// Where a step aims on a panel, the control there when it named one, and
+// the item of it aimed at (-1: none).
 struct Aim {
     int x = 0, y = 0;
     Control *control = nullptr;
+    int item = -1;
 };
+
+// The items of a control for an error, bounded as the list of labels is.
+std::string itemsText(const Control &control) {
+    std::string text;
+    for (int i = 0; i < control.itemCount(); ++i)
+        text += (text.empty() ? "\"" : ", \"") + control.itemText(i) + "\"";
+    constexpr std::size_t mostShown = 360;
+    if (text.size() > mostShown) {
+        const std::size_t cut = text.rfind(", \"", mostShown);
+        text.resize(cut == std::string::npos ? mostShown : cut);
+        text += ", ...";
+    }
+    return text;
+}
+
+// Whether the items of control are texts (choices, tabs, popups, lists).
+bool namesItems(const Control &control) {
+    for (int i = 0; i < control.itemCount(); ++i)
+        if (!control.itemText(i).empty()) return true;
+    return false;
+}
+
+// The item of control showing text (blanks at both ends trimmed), or -1.
+int itemShowing(const Control &control, std::string_view text) {
+    const std::string_view wanted = trimmed(text);
+    for (int i = 0; i < control.itemCount(); ++i)
+        if (trimmed(control.itemText(i)) == wanted) return i;
+    return -1;
+}
 
 class ScriptFrontEnd final : public FrontEnd {
   public:
@@ -258,7 +294,7 @@ class ScriptFrontEnd final : public FrontEnd {
         if (target.atPoint) return Aim{target.x, target.y, nullptr};
         Control *found = panel.find(target.label, target.index);
         if (found == nullptr) {
-            if (target.index == 0 && target.item < 0) {
+            if (target.index == 0 && target.item < 0 && target.itemText.empty()) {
                 panel.layoutBar();
                 if (const Panel::BarButton *button = panel.findBarButton(target.label))
                     return Aim{button->box.x + button->box.width / 2,
@@ -272,9 +308,19 @@ class ScriptFrontEnd final : public FrontEnd {
         if (target.item >= found->itemCount() && target.item >= 0)
             return failure("the control " + quotedLabel(target.label) + " has no item " +
                            std::to_string(target.item));
-        const Rect box =
-            target.item >= 0 && !found->opensList() ? found->itemBox(target.item) : found->area();
-        return Aim{box.x + box.width / 2, box.y + box.height / 2, found};
+        int item = target.item;
+        if (item < 0 && !target.itemText.empty()) {
+            item = itemShowing(*found, target.itemText);
+            if (item < 0 && !namesItems(*found))
+                return failure("the control " + quotedLabel(target.label) +
+                               " has no items named by text: give item 0 to " +
+                               std::to_string(found->itemCount() - 1));
+            if (item < 0)
+                return failure("the control " + quotedLabel(target.label) + " has no item " +
+                               quotedLabel(target.itemText) + "; its items: " + itemsText(*found));
+        }
+        const Rect box = item >= 0 && !found->opensList() ? found->itemBox(item) : found->area();
+        return Aim{box.x + box.width / 2, box.y + box.height / 2, found, item};
     }
 
     static void click(Panel &panel, int x, int y, int clicks) {
@@ -289,12 +335,11 @@ class ScriptFrontEnd final : public FrontEnd {
         case Kind::doubleClick: {
             Result<Aim> aim = locate(panel, step.target);
             if (!aim) return aim.error();
-            const auto [x, y, control] = *aim;
+            const auto [x, y, control, item] = *aim;
             click(panel, x, y, 1);
             if (step.kind == Kind::doubleClick && !panel.closing) click(panel, x, y, 2);
-            if (control != nullptr && control->opensList() && step.target.item >= 0 &&
-                !panel.closing) {
-                const Rect row = control->itemBox(step.target.item);
+            if (control != nullptr && control->opensList() && item >= 0 && !panel.closing) {
+                const Rect row = control->itemBox(item);
                 click(panel, row.x + row.width / 2, row.y + row.height / 2, 1);
             }
             return {};

@@ -8,19 +8,23 @@
 //   type TEXT                  types into the field being edited; TEXT is a
 //                              "quoted string" or the rest of the line
 //   key NAME                   enter, escape, tab, backtab, backspace, delete,
-//                              left, right, up, down, home, end
+//                              left, right, up, down, home, end, selectall
+//                              (selectall: the next key typed replaces the
+//                              whole text, as on the first key of an edit)
 //   snapshot PATH              saves the panel as it is now as a PNG
 //   ok                         closes the panel with OK (a field being typed in keeps its text)
 //   cancel                     closes the panel with Cancel
 //
 // TARGET is either X Y (panel coordinates, origin at the top left of the
 // client area; the OK/Cancel bar lies below it) or a control found by its
-// label: "LABEL" [INDEX] [item N]. Labels are compared with the blanks at
+// label: "LABEL" [INDEX] [item N|"TEXT"]. Labels are compared with the blanks at
 // both ends trimmed, so "" finds controls without a label; INDEX (default
 // 0) counts controls with that label in the order they were added. The
 // centre of the control's drawing area is aimed at; `item N` aims at item N
 // of a choice or popup (a popup is opened first), field N of a number or
-// colour control (a slider's slider is field 1) or row N of a list.
+// colour control (a slider's slider is field 1) or row N of a list;
+// `item "TEXT"` aims at the item of a choice, tab row, popup or list that
+// shows TEXT (blanks at its ends trimmed).
 // "OK", "Cancel" and "Remove" also find the buttons of the bar.
 //
 // Blank lines and lines starting with # are skipped. Each open panel (a
@@ -49,6 +53,7 @@ struct ScriptTarget {
     std::string label;
     int index = 0;
     int item = -1;
+    std::string itemText; // item "TEXT": the item showing TEXT, when item is -1
 };
 
 struct ScriptStep {

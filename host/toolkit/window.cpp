@@ -58,6 +58,9 @@ std::optional<Key> keyOf(const SDL_KeyboardEvent &event) {
         return Key::home;
     case SDLK_END:
         return Key::end;
+    case SDLK_a:
+        if ((event.keysym.mod & KMOD_CTRL) != 0) return Key::selectAll;
+        return std::nullopt;
     default:
         return std::nullopt;
     }

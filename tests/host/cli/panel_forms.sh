@@ -80,6 +80,9 @@ grep -q "counted from 1" "$out/help" || failed "--help does not say how --shader
 for step in click doubleclick drag type key snapshot ok cancel item; do
   grep -q "^  $step\|$step " "$out/help" || failed "--help does not document '$step'"
 done
+for term in selectall 'item \"TEXT\"' 'row R colour' 'row R position'; do
+  grep -q "$term" "$out/help" || failed "--help does not document '$term'"
+done
 
 # --scale takes 1 or 2.
 "$host" panel "$out/compact.json" --surface Normal --scale 3 --script "$out/ok.txt" >/dev/null 2>"$out/err"
@@ -106,6 +109,38 @@ assert settings["channels"][0] == {"target": "color", "source": "luminosity", "m
 assert settings["channels"][1] == {"target": "luminosity"}, settings
 assert settings["keys"][0]["color"][0] == {"position": 80, "color": [255, 40, 40]}, settings
 PY
+
+# Point rows by name: the steps aim at the row's controls, any case, and a
+# name that is not there is named by the line of the file as written.
+cp "$examples/presets/sunset.tnx" "$out/rows.tnx"
+cat >"$out/rows.txt" <<'EOF'
+# Row 1's red and blue, row 2's position, row 4's Active.
+click row 1 colour item 0
+type 10
+key enter
+click row 1 color item 2
+type 99
+key enter
+click ROW 2 Position item 0
+type 35
+key enter
+click row 4 active
+ok
+EOF
+"$host" panel "$out/rows.tnx" --script "$out/rows.txt" >"$out/log" 2>&1 ||
+  failed "panel with rows by name: $(cat "$out/log")"
+"$host" preset to-json "$out/rows.tnx" -o "$out/rows.json" >/dev/null 2>&1 || failed "rows.tnx does not read"
+python3 - "$out/rows.json" <<'PY' || failed "the rows by name edited something else"
+import json, sys
+rows = json.load(open(sys.argv[1]))["keys"][0]["color"]
+assert rows[1] == {"position": 70, "color": [10, 150, 99], "active": True}, rows
+assert rows[2] == {"position": 35, "color": [200, 40, 60], "active": True}, rows
+assert rows[4]["active"] is True and rows[5]["active"] is False, rows
+PY
+printf 'ok\n\nclick row 1 tint\n' >"$out/badrow.txt"
+"$host" panel "$out/rows.tnx" --script "$out/badrow.txt" >"$out/log" 2>&1
+[ $? -eq 2 ] || failed "an unknown row part is not an argument error"
+grep -q "badrow.txt:3: 'row' expects R" "$out/log" || failed "an unknown row part: $(cat "$out/log")"
 
 [ "$failures" -eq 0 ] && echo "PASS: tintaro-host panel around the panel"
 exit "$failures"

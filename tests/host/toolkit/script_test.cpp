@@ -53,6 +53,7 @@ TEST_F(Scripts, LinesThatDoNotParseAreNamedByNumber) {
         {"drag 1 2 3", "s.txt:1: expects X2 Y2"},
         {"click 5", "s.txt:1: expects X and Y"},
         {"click \"Pick\" item", "s.txt:1: 'item' expects a number"},
+        {"click \"Pick\" item -1", "s.txt:1: 'item' expects a number from 0 or \"TEXT\""},
         {"ok now", "s.txt:1: unexpected 'now'"},
         {"key", "s.txt:1: expects one key"},
         {"snapshot", "s.txt:1: expects text"},
@@ -70,6 +71,10 @@ TEST_F(Scripts, AFailingStepNamesItsLineAndClosesWithCancel) {
     const std::pair<const char *, const char *> cases[] = {
         {"click \"Check\"\nclick \"Nope\"\nok", "test:2: no control labelled \"Nope\""},
         {"click \"Pick\" item 7\nok", "test:1: the control \"Pick\" has no item 7"},
+        {"click \"Pick\" item \"Pink\"\nok", "test:1: the control \"Pick\" has no item \"Pink\"; "
+                                             "its items: \"Red\", \"Green\", \"Blue\""},
+        {"click \"Level\" item \"Max\"\nok",
+         "test:1: the control \"Level\" has no items named by text: give item 0 to 1"},
         {"click \"Check\" 1\nok", "test:1: no control labelled \"Check\" number 1"},
         {"snapshot /nonexistent/dir/a.png\nok", "test:1: "},
         {"click 1 1", "test: the script ended while the panel \"Sample\" was open"},
@@ -386,6 +391,47 @@ TEST_F(RequesterSeen, ATypedNameWithWildcardsIsTakenAsItIs) {
         EXPECT_EQ(request("", "click Path\ntype \"" + typed + "\"\nok"),
                   c.chosen ? typed : std::string())
             << c.typed;
+    }
+}
+
+TEST_F(Scripts, ItemsArePickedByTheirTextAsByTheirIndex) {
+    struct Case {
+        const char *steps;
+        PanelControl *SamplePanel::*control;
+        long long value;
+    };
+    const Case cases[] = {
+        {"click \"\" 0 item \"Three\"", &SamplePanel::tabs, 2},
+        {"click \"\" 0 item Two", &SamplePanel::tabs, 1},
+        {"click Mode item \"Right\"", &SamplePanel::choice, 1},
+        {"click \"Pick\" item \"Blue\"", &SamplePanel::popup, 2},
+        {"click \"Pick\" item \"  Green \"", &SamplePanel::popup, 1},
+    };
+    for (const Case &c : cases) {
+        SamplePanel fresh;
+        EXPECT_EQ(openWithScript(fresh.panel, std::string(c.steps) + "\nok\n"), 1) << c.steps;
+        EXPECT_EQ(toolkit::lastRun().reason(), "") << c.steps;
+        EXPECT_EQ(integerOf(fresh.*c.control), c.value) << c.steps;
+    }
+}
+
+TEST_F(Scripts, SelectAllMakesTheNextKeyReplaceTheText) {
+    const std::pair<const char *, const char *> cases[] = {
+        // Without it, an edit moved off its first key inserts at the caret.
+        {"type ab\nkey left\ntype X", "aXb"},
+        {"type ab\nkey left\nkey selectall\ntype X", "X"},
+        {"type ab\nkey selectall\nkey backspace\ntype Y", "Y"},
+        {"type ab\nkey selectall\nkey left\ntype Z", "aZb"},
+        {"key selectall\ntype New", "New"},
+    };
+    for (const auto &[steps, text] : cases) {
+        SamplePanel fresh;
+        setText(fresh.text, "old");
+        EXPECT_EQ(
+            openWithScript(fresh.panel, "click Name\n" + std::string(steps) + "\nkey enter\nok\n"),
+            1)
+            << steps;
+        EXPECT_EQ(textOf(fresh.text), text) << steps;
     }
 }
 
