@@ -70,8 +70,9 @@ for target in "${targets[@]}"; do
     "$build/fuzz/${target}_fuzz" "$scratch" "fuzz/corpus/$target" \
     -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$findings/$target-" 2>"$log" || status=$?
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  coverage=$(grep -oE ' cov: [0-9]+' "$log" | tail -n 1 | tr -dc '0-9')
+  # A run that stopped before its first report has neither figure.
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1) || true
+  coverage=$(grep -oE ' cov: [0-9]+' "$log" | tail -n 1 | tr -dc '0-9') || true
   found=$(find "$findings" -maxdepth 1 -name "$target-*" -newer "$log.start" 2>/dev/null | wc -l)
   if [ "$status" -ne 0 ]; then
     failed=1
