@@ -59,7 +59,7 @@ constexpr const char *panelUsage =
     "  --scale 1|2        draw the window at 1x or 2x (default: 2x on a screen that\n"
     "                     holds it; the window can be resized)\n"
     "  --render OUT.png   after OK, render the scene to OUT.png (scenes)\n"
-    "  --module PATH      the shader module to load (default: the one built here)\n"
+    "  --module PATH      the shader module to load (default: as info --help says)\n"
     "  -h, --help         this text\n"
     "\n"
     "In the window, closing it after an edit asks \"Discard changes?\", and the\n"
