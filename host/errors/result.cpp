@@ -4,12 +4,8 @@
 
 namespace tintaro::host {
 
-namespace {
-
-// The length of the UTF-8 sequence at the start of text (RFC 3629: no
-// overlong forms, no surrogates, nothing past U+10FFFF), or 0 when its first
-// byte starts none.
-std::size_t sequenceLength(std::string_view text) {
+std::size_t utf8SequenceLength(std::string_view text) {
+    if (text.empty()) return 0;
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(0);
     if (lead < 0x80) return 1;
@@ -34,6 +30,8 @@ std::size_t sequenceLength(std::string_view text) {
     return length;
 }
 
+namespace {
+
 void appendCode(std::string &out, unsigned char byte) {
     char code[8];
     std::snprintf(code, sizeof code, "\\x%02x", byte);
@@ -46,7 +44,7 @@ std::string escaped(std::string_view text, bool controls) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = sequenceLength(text.substr(at));
+        const std::size_t length = utf8SequenceLength(text.substr(at));
         const auto byte = static_cast<unsigned char>(text[at]);
         if (length == 0) {
             appendCode(out, byte);

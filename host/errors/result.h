@@ -20,6 +20,11 @@ struct Error {
 // or reach the terminal, and so is every byte that is not UTF-8 (\xff).
 std::string describe(const Error &error);
 
+// The length of the UTF-8 sequence at the start of text (RFC 3629: no
+// overlong forms, no surrogates, nothing past U+10FFFF), or 0 when its first
+// byte starts none (or text is empty).
+std::size_t utf8SequenceLength(std::string_view text);
+
 // text escaped as in describe: what every line the host prints goes through.
 std::string escapeControls(std::string_view text);
 

@@ -1,5 +1,7 @@
 #include "host/toolkit/utf8.h"
 
+#include "host/errors/result.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -9,29 +11,7 @@ namespace {
 
 // The length of the well-formed sequence at text[at], or 0.
 std::size_t sequenceAt(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<uint8_t>(text[at + i]); };
-    const uint8_t lead = byte(0);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    uint8_t low = 0x80, high = 0xbf; // the second byte's range
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        if (lead == 0xe0) low = 0xa0;
-        if (lead == 0xed) high = 0x9f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        if (lead == 0xf0) low = 0x90;
-        if (lead == 0xf4) high = 0x8f;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) return 0;
-    if (byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xbf) return 0;
-    return length;
+    return utf8SequenceLength(text.substr(at));
 }
 
 } // namespace
