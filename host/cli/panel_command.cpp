@@ -22,6 +22,7 @@
 #include "host/scene/scene_parse.h"
 #include "host/scene/settings_json.h"
 #include "host/scene/shader_block.h"
+#include "host/scene/shader_write_back.h"
 #include "host/scene/text_file.h"
 #include "host/services/envelope_service.h"
 #include "host/services/info_messages.h"
@@ -254,19 +255,11 @@ Result<Target> sceneTarget(const PanelOptions &options) {
 // target's own file, or a recovery file in its place.
 Result<void> writeEdited(Target &target, const std::vector<uint8_t> &block,
                          const std::string &path) {
-    if (target.form == Target::Form::block) {
-        (*target.shader)["block"] = encodeBase64(block);
-    } else {
-        Result<SettingsData> settings = blockSettings(block);
-        if (!settings) return settings.error();
-        if (target.form == Target::Form::preset) return writePreset(path, *settings);
-        // Compact settings stay compact: only the fields that changed are written.
-        const Result<SettingsData> before = blockSettings(target.block);
-        (*target.shader)["settings"] =
-            before ? settingsKeepingForm(target.shader->value("settings", Json::object()), *before,
-                                         *settings)
-                   : settingsToJson(*settings);
-    }
+    if (target.form == Target::Form::preset) return writeBlockAsPreset(path, block);
+    const ShaderForm form =
+        target.form == Target::Form::block ? ShaderForm::block : ShaderForm::settings;
+    if (Result<void> stored = storeShaderBlock(*target.shader, form, target.block, block); !stored)
+        return stored;
     return writeFile(path, readableJson(target.scene));
 }
 

@@ -58,7 +58,35 @@ void countChanges(const ShadingRecord &before, const ShadingRecord &after, Surfa
         stats.changed[i] += changed[i] ? 1 : 0;
 }
 
+// The camera's frame for primary rays through a width x height picture.
+struct PrimaryRays {
+    Vec3 origin, forward, right, up;
+    double halfHeight = 0, halfWidth = 0;
+    int width = 0, height = 0;
+
+    PrimaryRays(const Camera &camera, int w, int h)
+        : origin(camera.position), forward(normalize(camera.target - camera.position)),
+          right(normalize(cross(forward, camera.up))), up(cross(right, forward)),
+          halfHeight(std::tan(camera.fieldOfView * pi / 360)), halfWidth(halfHeight * w / h),
+          width(w), height(h) {}
+
+    // The ray through the picture point (px, py), in pixels from the top left corner.
+    Ray through(double px, double py) const {
+        const double u = (2 * px / width - 1) * halfWidth;
+        const double v = (1 - 2 * py / height) * halfHeight;
+        return {origin, normalize(forward + right * u + up * v)};
+    }
+};
+
 } // namespace
+
+int pickSurface(const Scene &scene, int width, int height, int x, int y) {
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x >= width || y >= height) return -1;
+    const PrimaryRays rays(scene.camera, width, height);
+    const auto hit = intersect(scene, rays.through(x + 0.5, y + 0.5), surfaceOffset,
+                               std::numeric_limits<double>::infinity());
+    return hit ? hit->surface : -1;
+}
 
 Renderer::Renderer(const Scene &scene, const ShaderOps &ops) : scene_(scene), instances_(ops) {}
 
@@ -109,12 +137,7 @@ void Renderer::beginFrame(int32_t frame) {
 
 void Renderer::traceRows(int width, int height, int firstRow, int endRow, Image &image) {
     const auto start = std::chrono::steady_clock::now();
-    const Camera &camera = scene_.camera;
-    const Vec3 forward = normalize(camera.target - camera.position);
-    const Vec3 right = normalize(cross(forward, camera.up));
-    const Vec3 up = cross(right, forward);
-    const double halfHeight = std::tan(camera.fieldOfView * pi / 360);
-    const double halfWidth = halfHeight * width / height;
+    const PrimaryRays rays(scene_.camera, width, height);
     const int n = samples_;
     for (int y = firstRow; y < endRow; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -123,9 +146,7 @@ void Renderer::traceRows(int width, int height, int firstRow, int endRow, Image 
             Vec3 sum{0, 0, 0};
             for (int sy = 0; sy < n; ++sy) {
                 for (int sx = 0; sx < n; ++sx) {
-                    const double u = (2 * (x + (sx + 0.5) / n) / width - 1) * halfWidth;
-                    const double v = (1 - 2 * (y + (sy + 0.5) / n) / height) * halfHeight;
-                    sum += trace({camera.position, normalize(forward + right * u + up * v)}, 0);
+                    sum += trace(rays.through(x + (sx + 0.5) / n, y + (sy + 0.5) / n), 0);
                 }
             }
             const Vec3 color = n == 1 ? sum : sum * (1.0 / (n * n));

@@ -36,6 +36,11 @@ struct RenderStats {
     uint64_t pixelsOverBudget = 0;      // pixels whose bounces the secondary ray budget cut short
 };
 
+// The surface that the primary ray through the centre of pixel (x, y) of a
+// width x height picture hits first, as the render's first sample of that
+// pixel sees it; -1 for the background or a point outside the picture.
+int pickSurface(const Scene &scene, int width, int height, int x, int y);
+
 class Renderer {
   public:
     // scene and ops must outlive the renderer.

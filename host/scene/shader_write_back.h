@@ -1,0 +1,31 @@
+// An edited shader's data block put back in the form its settings came in:
+// readable settings in the scene, a data block in the scene, or the preset
+// file the scene names. The panel and the studio both write back this way.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "host/errors/result.h"
+#include "host/scene/json_input.h"
+
+namespace tintaro::host {
+
+enum class ShaderForm { settings, block, preset };
+
+// The form of a scene's shader object: preset when it names a preset file,
+// block when it holds a data block, else settings.
+ShaderForm shaderFormOf(const Json &shader);
+
+// Puts block into the shader object in form (settings or block). Settings
+// keep their form: only the fields that differ from before (the block the
+// object gave) are written, so compact settings stay compact. An error when
+// block cannot be read as settings.
+Result<void> storeShaderBlock(Json &shader, ShaderForm form, std::span<const uint8_t> before,
+                              std::span<const uint8_t> block);
+
+// Writes block as the preset file at path, through the host's file writer.
+Result<void> writeBlockAsPreset(const std::string &path, std::span<const uint8_t> block);
+
+} // namespace tintaro::host

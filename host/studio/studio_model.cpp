@@ -1,0 +1,197 @@
+#include "host/studio/studio_model.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "host/files/atomic_file.h"
+#include "host/scene/base64.h"
+#include "host/scene/json_text.h"
+#include "host/scene/scene_parse.h"
+#include "host/scene/text_file.h"
+
+namespace tintaro::host::studio {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shader objects of a surface's JSON, in order ("shader" or "shaders").
+std::vector<Json *> shadersOf(Json &surface) {
+    std::vector<Json *> shaders;
+    if (!surface.is_object()) return shaders;
+    if (surface.contains("shader")) shaders.push_back(&surface["shader"]);
+    if (surface.contains("shaders"))
+        for (Json &shader : surface["shaders"])
+            shaders.push_back(&shader);
+    return shaders;
+}
+
+bool samePreset(const ShaderEntry &a, const ShaderEntry &b) {
+    if (a.form != ShaderForm::preset || b.form != ShaderForm::preset) return false;
+    const fs::path pa = fs::path(a.presetPath).lexically_normal();
+    const fs::path pb = fs::path(b.presetPath).lexically_normal();
+    std::error_code error;
+    return pa == pb || fs::equivalent(pa, pb, error);
+}
+
+} // namespace
+
+Result<StudioModel> StudioModel::open(const std::string &path) {
+    StudioModel model;
+    model.path_ = path;
+    const Result<std::vector<uint8_t>> bytes = readInputFile(path, maxTextFileBytes, &model.read_);
+    if (!bytes) return bytes.error();
+    const std::string text(bytes->begin(), bytes->end());
+    const fs::path folder = fs::path(path).parent_path();
+    Result<Scene> scene = parseSceneText(text, path, folder);
+    if (!scene) return scene.error();
+    model.scene_ = std::move(scene).value();
+    model.json_ = parseJsonText(text); // parsed once already: it reads
+    for (std::size_t s = 0; s < model.scene_.surfaces.size(); ++s) {
+        const Surface &surface = model.scene_.surfaces[s];
+        SurfaceEntry entry;
+        entry.name = surface.name;
+        const std::vector<Json *> objects = model.shaderObjects(s);
+        for (std::size_t n = 0; n < surface.shaderBlocks.size() && n < objects.size(); ++n) {
+            ShaderEntry shader;
+            shader.form = shaderFormOf(*objects[n]);
+            if (shader.form == ShaderForm::preset) {
+                shader.preset = (*objects[n])["preset"].get<std::string>();
+                shader.presetPath = (folder / shader.preset).string();
+            }
+            shader.saved = surface.shaderBlocks[n];
+            entry.shaders.push_back(std::move(shader));
+        }
+        if (entry.shaders.size() != surface.shaderBlocks.size())
+            return Error{path, "",
+                         "the shaders of surface '" + surface.name + "' could not be told apart"};
+        model.surfaces_.push_back(std::move(entry));
+    }
+    return model;
+}
+
+std::vector<Json *> StudioModel::shaderObjects(std::size_t surface) {
+    if (!json_.contains("surfaces") || surface >= json_["surfaces"].size()) return {};
+    return shadersOf(json_["surfaces"][surface]);
+}
+
+bool StudioModel::modified() const {
+    for (std::size_t s = 0; s < surfaces_.size(); ++s)
+        for (std::size_t n = 0; n < surfaces_[s].shaders.size(); ++n)
+            if (scene_.surfaces[s].shaderBlocks[n] != surfaces_[s].shaders[n].saved) return true;
+    return false;
+}
+
+const std::vector<uint8_t> &StudioModel::block(int surface, int shader) const {
+    return scene_.surfaces[static_cast<std::size_t>(surface)]
+        .shaderBlocks[static_cast<std::size_t>(shader)];
+}
+
+std::string StudioModel::editableText(int surface, std::string &surfaceName) const {
+    Json copy = json_;
+    Json &list = copy["surfaces"];
+    for (std::size_t s = 0; s < scene_.surfaces.size(); ++s) {
+        const std::vector<Json *> objects = shadersOf(list[s]);
+        for (std::size_t n = 0; n < objects.size(); ++n)
+            *objects[n] =
+                Json::object({{"block", encodeBase64(scene_.surfaces[s].shaderBlocks[n])}});
+    }
+    // The panel finds a surface by name: a name another surface shares, or
+    // none, is made unique in the copy.
+    const auto taken = [&](const std::string &name, std::size_t except) {
+        for (std::size_t s = 0; s < surfaces_.size(); ++s)
+            if (s != except && surfaces_[s].name == name) return true;
+        return false;
+    };
+    const auto index = static_cast<std::size_t>(surface);
+    std::string name = surfaces_[index].name;
+    if (name.empty() || taken(name, index)) {
+        const std::string base = name.empty() ? "surface" : name;
+        name = base + " (" + std::to_string(surface + 1) + ")";
+        for (int n = 2; taken(name, index); ++n)
+            name = base + " (" + std::to_string(surface + 1) + "-" + std::to_string(n) + ")";
+        list[index]["name"] = name;
+    }
+    surfaceName = name;
+    return readableJson(copy);
+}
+
+Result<bool> StudioModel::takeEdit(int surface, int shader, std::string_view text) {
+    const Result<Scene> edited = parseSceneText(text, "the panel's copy of the scene", {});
+    if (!edited) return edited.error();
+    const auto s = static_cast<std::size_t>(surface);
+    const auto n = static_cast<std::size_t>(shader);
+    if (edited->surfaces.size() != scene_.surfaces.size() ||
+        n >= edited->surfaces[s].shaderBlocks.size() ||
+        edited->surfaces[s].shaderBlocks.size() != scene_.surfaces[s].shaderBlocks.size())
+        return failure("the panel's copy of the scene no longer holds the shader edited");
+    const std::vector<uint8_t> &block = edited->surfaces[s].shaderBlocks[n];
+    if (block == scene_.surfaces[s].shaderBlocks[n]) return false;
+    setBlock(surface, shader, block);
+    return true;
+}
+
+void StudioModel::setBlock(int surface, int shader, const std::vector<uint8_t> &block) {
+    const auto s = static_cast<std::size_t>(surface);
+    const auto n = static_cast<std::size_t>(shader);
+    scene_.surfaces[s].shaderBlocks[n] = block;
+    const ShaderEntry &edited = surfaces_[s].shaders[n];
+    for (std::size_t t = 0; t < surfaces_.size(); ++t)
+        for (std::size_t m = 0; m < surfaces_[t].shaders.size(); ++m)
+            if (samePreset(surfaces_[t].shaders[m], edited))
+                scene_.surfaces[t].shaderBlocks[m] = block;
+}
+
+Result<void> StudioModel::save() {
+    const auto changed = [&](std::size_t s, std::size_t n) {
+        return scene_.surfaces[s].shaderBlocks[n] != surfaces_[s].shaders[n].saved;
+    };
+    bool sceneChanged = false;
+    for (std::size_t s = 0; s < surfaces_.size(); ++s)
+        for (std::size_t n = 0; n < surfaces_[s].shaders.size(); ++n)
+            if (changed(s, n) && surfaces_[s].shaders[n].form != ShaderForm::preset)
+                sceneChanged = true;
+    if (sceneChanged)
+        if (const Result<void> same = unchangedSince(path_, read_, maxTextFileBytes); !same)
+            return Error{same.error().file, "",
+                         same.error().message + "; not written over (the edits are kept here)"};
+
+    for (std::size_t s = 0; s < surfaces_.size(); ++s)
+        for (std::size_t n = 0; n < surfaces_[s].shaders.size(); ++n) {
+            ShaderEntry &shader = surfaces_[s].shaders[n];
+            if (!changed(s, n) || shader.form != ShaderForm::preset) continue;
+            const std::vector<uint8_t> &block = scene_.surfaces[s].shaderBlocks[n];
+            if (Result<void> written = writeBlockAsPreset(shader.presetPath, block); !written)
+                return written;
+            // Every shader naming the file now has what it holds.
+            for (std::size_t t = 0; t < surfaces_.size(); ++t)
+                for (std::size_t m = 0; m < surfaces_[t].shaders.size(); ++m)
+                    if (samePreset(surfaces_[t].shaders[m], shader))
+                        surfaces_[t].shaders[m].saved = scene_.surfaces[t].shaderBlocks[m];
+        }
+    if (!sceneChanged) return {};
+
+    Json copy = json_;
+    for (std::size_t s = 0; s < surfaces_.size(); ++s) {
+        const std::vector<Json *> objects = shadersOf(copy["surfaces"][s]);
+        for (std::size_t n = 0; n < surfaces_[s].shaders.size(); ++n) {
+            const ShaderEntry &shader = surfaces_[s].shaders[n];
+            if (!changed(s, n) || shader.form == ShaderForm::preset) continue;
+            if (Result<void> stored = storeShaderBlock(*objects[n], shader.form, shader.saved,
+                                                       scene_.surfaces[s].shaderBlocks[n]);
+                !stored)
+                return stored;
+        }
+    }
+    if (Result<void> written = writeFile(path_, readableJson(copy)); !written) return written;
+    json_ = std::move(copy);
+    for (std::size_t s = 0; s < surfaces_.size(); ++s)
+        for (std::size_t n = 0; n < surfaces_[s].shaders.size(); ++n)
+            surfaces_[s].shaders[n].saved = scene_.surfaces[s].shaderBlocks[n];
+    // What was written is what a later save must find there.
+    if (const Result<std::vector<uint8_t>> reread = readInputFile(path_, maxTextFileBytes, &read_);
+        !reread)
+        return reread.error();
+    return {};
+}
+
+} // namespace tintaro::host::studio

@@ -1,0 +1,76 @@
+// The scene a studio edits: the file's JSON as read, the parsed scene the
+// renderer draws (with each shader's current block), and per shader the
+// form its settings came in and the block the file holds, so that saving
+// writes back only what changed, in that form.
+//
+// The parsing and saving calls reach the host's envelope service, which the
+// module also calls while rendering: callers keep them apart (studio_window
+// does so through the render worker's services lock).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/errors/result.h"
+#include "host/files/input_file.h"
+#include "host/scene/json_input.h"
+#include "host/scene/scene.h"
+#include "host/scene/shader_write_back.h"
+
+namespace tintaro::host::studio {
+
+struct ShaderEntry {
+    ShaderForm form = ShaderForm::settings;
+    std::string preset;         // the preset file as the scene names it (preset form)
+    std::string presetPath;     // that file, found from the scene's folder
+    std::vector<uint8_t> saved; // the block the file holds: as read, or as last saved
+};
+
+struct SurfaceEntry {
+    std::string name;
+    std::vector<ShaderEntry> shaders;
+};
+
+class StudioModel {
+  public:
+    // Reads and parses the scene file at path (the scene reader's refusals).
+    static Result<StudioModel> open(const std::string &path);
+
+    const std::string &path() const { return path_; }
+    // The scene with every shader's current block.
+    const Scene &scene() const { return scene_; }
+    const std::vector<SurfaceEntry> &surfaces() const { return surfaces_; }
+    // Whether a shader's current block differs from the one its file holds.
+    bool modified() const;
+    const std::vector<uint8_t> &block(int surface, int shader) const;
+
+    // The scene as it is in memory, for a panel to edit: every shader as its
+    // current data block (so no preset file is touched), and surface given a
+    // name no other surface has, which surfaceName receives.
+    std::string editableText(int surface, std::string &surfaceName) const;
+    // Takes the block of surface's shader from text, a scene editableText
+    // gave and a panel then changed, read as any scene is; whether the block
+    // changed. The model is left as it was on a refusal.
+    Result<bool> takeEdit(int surface, int shader, std::string_view text);
+    // Sets the current block of surface's shader, and of every shader naming
+    // the same preset file, since they share it.
+    void setBlock(int surface, int shader, const std::vector<uint8_t> &block);
+
+    // Writes the changed shaders back in their forms: preset files through
+    // the preset writer, the scene file through the host's file writer. The
+    // scene file is not written over when it changed since it was read.
+    Result<void> save();
+
+  private:
+    std::vector<Json *> shaderObjects(std::size_t surface);
+
+    std::string path_;
+    Json json_;
+    Scene scene_;
+    std::vector<SurfaceEntry> surfaces_;
+    FileIdentity read_;
+};
+
+} // namespace tintaro::host::studio

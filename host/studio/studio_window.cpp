@@ -1,0 +1,576 @@
+#include "host/studio/studio_window.h"
+
+#include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "host/files/atomic_file.h"
+#include "host/files/input_file.h"
+#include "host/raycast/renderer.h"
+#include "host/scene/text_file.h"
+#include "host/studio/frame_cache.h"
+#include "host/studio/panel_launch.h"
+#include "host/studio/render_worker.h"
+#include "host/toolkit/cairo_backend.h"
+#include "host/toolkit/painter.h"
+#include "host/toolkit/window.h"
+
+namespace tintaro::host::studio {
+namespace {
+
+namespace fs = std::filesystem;
+using toolkit::Painter;
+using toolkit::Rect;
+using toolkit::Rgb;
+using toolkit::theme;
+
+constexpr int pad = 8;
+constexpr int listWidth = 240;
+constexpr int rowHeight = 18;
+constexpr int barHeight = 22;
+constexpr int knobWidth = 12;
+
+// Where everything sits; the picture is shown at its own size, pixel for pixel.
+struct Layout {
+    Rect picture, list, play, slider, frameLabel, progress, status;
+    Rect question, discard, keep;
+    int width = 0, height = 0;
+
+    Layout(int w, int h) {
+        const int content = std::max(h, 240);
+        picture = {pad, pad, w, h};
+        list = {pad + w + pad, pad, listWidth, content};
+        width = list.right() + pad;
+        const int y = pad + content + pad;
+        play = {pad, y, 56, barHeight};
+        frameLabel = {width - pad - 90, y, 90, barHeight};
+        slider = {play.right() + pad, y, frameLabel.x - 2 * pad - play.right(), barHeight};
+        progress = {pad, y + barHeight + pad, width - 2 * pad, 12};
+        status = {pad, progress.bottom() + 4, width - 2 * pad, 16};
+        height = status.bottom() + pad;
+        question = {(width - 300) / 2, (height - 90) / 2, 300, 90};
+        keep = {question.x + 40, question.bottom() - 34, 100, barHeight};
+        discard = {question.right() - 140, question.bottom() - 34, 100, barHeight};
+    }
+};
+
+struct Row {
+    int surface = 0;
+    int shader = -1; // -1: the surface itself
+};
+
+// A panel open in a child process on a private copy of the scene.
+struct PanelSession {
+    pid_t pid = 0;
+    std::string folder, path, written;
+    int surface = 0, shader = 0;
+};
+
+std::string shaderLabel(const ShaderEntry &shader, std::size_t n) {
+    std::string label = "shader " + std::to_string(n + 1) + ": ";
+    switch (shader.form) {
+    case ShaderForm::settings:
+        return label + "settings";
+    case ShaderForm::block:
+        return label + "data block";
+    case ShaderForm::preset:
+        return label + "preset " + fs::path(shader.preset).filename().string();
+    }
+    return label;
+}
+
+class Studio {
+  public:
+    Studio(StudioModel &model, const ShaderOps &ops, const StudioOptions &options)
+        : model_(model), options_(options), layout_(options.width, options.height),
+          backend_(layout_.width, layout_.height), cache_(options.firstFrame, options.lastFrame),
+          frame_(options.firstFrame) {
+        for (std::size_t s = 0; s < model.surfaces().size(); ++s) {
+            rows_.push_back({static_cast<int>(s), -1});
+            for (std::size_t n = 0; n < model.surfaces()[s].shaders.size(); ++n)
+                rows_.push_back({static_cast<int>(s), static_cast<int>(n)});
+        }
+        wakeType_ = SDL_RegisterEvents(1);
+        worker_ = std::make_unique<RenderWorker>(ops, cache_, options.width, options.height,
+                                                 [this] { wake(); });
+        worker_->want(frame_);
+        worker_->setScene(model_.scene());
+    }
+    ~Studio() {
+        worker_.reset(); // before the textures and the window it wakes
+        if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+        if (ui_ != nullptr) SDL_DestroyTexture(ui_);
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        SDL_PumpEvents();
+    }
+    Studio(const Studio &) = delete;
+    Studio &operator=(const Studio &) = delete;
+
+    Result<void> run() {
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        window_ = SDL_CreateWindow(title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   layout_.width, layout_.height, 0);
+        if (window_ == nullptr)
+            return failure(std::string("cannot open a window: ") + SDL_GetError());
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_ == nullptr)
+            return failure(std::string("cannot draw in the window: ") + SDL_GetError());
+        ui_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                layout_.width, layout_.height);
+        picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                     options_.width, options_.height);
+        if (ui_ == nullptr || picture_ == nullptr)
+            return failure(std::string("cannot draw in the window: ") + SDL_GetError());
+        auto lastStep = std::chrono::steady_clock::now();
+        while (!quit_) {
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, playing_ ? 10 : 50) != 0) {
+                handle(event);
+                while (!quit_ && SDL_PollEvent(&event) != 0)
+                    handle(event);
+            }
+            if (panel_) checkPanel();
+            if (playing_) {
+                const auto now = std::chrono::steady_clock::now();
+                const double fps = model_.scene().fps > 0 ? model_.scene().fps : 30;
+                if (std::chrono::duration<double>(now - lastStep).count() >= 1 / fps) {
+                    lastStep = now;
+                    step();
+                }
+            }
+            present();
+        }
+        return {};
+    }
+
+  private:
+    // Called from the render thread: one wake event queued at a time.
+    void wake() {
+        if (wakePending_.exchange(true)) return;
+        SDL_Event event{};
+        event.type = wakeType_;
+        SDL_PushEvent(&event);
+    }
+
+    std::string title() const {
+        return "Tintaro Studio - " + fs::path(model_.path()).filename().string() +
+               (model_.modified() ? " *" : "");
+    }
+    void retitle() {
+        const std::string now = title();
+        if (now != shownTitle_) SDL_SetWindowTitle(window_, now.c_str());
+        shownTitle_ = now;
+    }
+
+    void handle(const SDL_Event &event) {
+        if (event.type == wakeType_) {
+            wakePending_ = false;
+            return;
+        }
+        switch (event.type) {
+        case SDL_QUIT:
+            return closeAsked();
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) closeAsked();
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT)
+                mouseDown(event.button.x, event.button.y, event.button.clicks);
+            return;
+        case SDL_MOUSEBUTTONUP:
+            dragging_ = false;
+            return;
+        case SDL_MOUSEMOTION:
+            if (dragging_ && !busy()) setFrame(frameAt(event.motion.x));
+            return;
+        case SDL_MOUSEWHEEL:
+            if (!busy()) scroll(-event.wheel.y * 3);
+            return;
+        case SDL_KEYDOWN:
+            return keyDown(event.key.keysym);
+        default:
+            return;
+        }
+    }
+
+    // While a panel is open the studio waits for it and takes no input.
+    bool busy() const { return panel_.has_value(); }
+
+    void closeAsked() {
+        if (busy()) return;
+        if (model_.modified())
+            asking_ = true;
+        else
+            quit_ = true;
+    }
+
+    void keyDown(const SDL_Keysym &key) {
+        if (busy()) return;
+        const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+        if (asking_) {
+            if (enter) quit_ = true;
+            if (key.sym == SDLK_ESCAPE) asking_ = false;
+            return;
+        }
+        if (key.sym == SDLK_s && (key.mod & KMOD_CTRL) != 0) return save();
+        if (enter) return openSelected();
+        switch (key.sym) {
+        case SDLK_SPACE:
+            playing_ = !playing_;
+            return;
+        case SDLK_LEFT:
+            return setFrame(frame_ - 1);
+        case SDLK_RIGHT:
+            return setFrame(frame_ + 1);
+        case SDLK_HOME:
+            return setFrame(cache_.first());
+        case SDLK_END:
+            return setFrame(cache_.last());
+        case SDLK_UP:
+            return selectRow(selected_ > 0 ? selected_ - 1 : 0);
+        case SDLK_DOWN:
+            return selectRow(selected_ + 1 < static_cast<int>(rows_.size()) ? selected_ + 1
+                                                                            : selected_);
+        default:
+            return;
+        }
+    }
+
+    void mouseDown(int x, int y, int clicks) {
+        if (busy()) return;
+        if (asking_) {
+            if (layout_.discard.contains(x, y)) quit_ = true;
+            if (layout_.keep.contains(x, y)) asking_ = false;
+            return;
+        }
+        if (layout_.picture.contains(x, y)) {
+            const int surface = pickSurface(model_.scene(), options_.width, options_.height,
+                                            x - layout_.picture.x, y - layout_.picture.y);
+            if (surface < 0) return selectRow(-1);
+            for (std::size_t r = 0; r < rows_.size(); ++r)
+                if (rows_[r].surface == surface && rows_[r].shader < 0)
+                    return selectRow(static_cast<int>(r));
+            return;
+        }
+        if (layout_.list.contains(x, y)) {
+            const int row = (y - layout_.list.y - 2) / rowHeight + scroll_;
+            if (row < 0 || row >= static_cast<int>(rows_.size())) return selectRow(-1);
+            selectRow(row);
+            if (clicks >= 2 && rows_[static_cast<std::size_t>(row)].shader >= 0) openSelected();
+            return;
+        }
+        if (layout_.play.contains(x, y)) {
+            playing_ = !playing_;
+            return;
+        }
+        if (layout_.slider.contains(x, y)) {
+            dragging_ = true;
+            setFrame(frameAt(x));
+        }
+    }
+
+    int visibleRows() const { return (layout_.list.height - 4) / rowHeight; }
+
+    void scroll(int by) {
+        const int most = std::max(0, static_cast<int>(rows_.size()) - visibleRows());
+        scroll_ = std::clamp(scroll_ + by, 0, most);
+    }
+
+    void selectRow(int row) {
+        selected_ = row;
+        if (row < 0) return;
+        if (row < scroll_) scroll_ = row;
+        if (row >= scroll_ + visibleRows()) scroll_ = row - visibleRows() + 1;
+    }
+
+    int frameAt(int x) const {
+        const int span = cache_.last() - cache_.first();
+        const int track = layout_.slider.width - knobWidth;
+        if (span == 0 || track <= 0) return cache_.first();
+        const int along = std::clamp(x - layout_.slider.x - knobWidth / 2, 0, track);
+        return cache_.first() + (along * span + track / 2) / track;
+    }
+
+    void setFrame(int frame) {
+        frame = std::clamp(frame, cache_.first(), cache_.last());
+        if (frame == frame_) return;
+        frame_ = frame;
+        worker_->want(frame_);
+    }
+
+    // Playing shows the next frame once it is rendered, so the animation
+    // plays as fast as the frames come, at most at the scene's rate.
+    void step() {
+        const int next = frame_ < cache_.last() ? frame_ + 1 : cache_.first();
+        if (cache_.find(next) != nullptr) setFrame(next);
+    }
+
+    // Enter on a surface opens its first shader.
+    void openSelected() {
+        if (selected_ < 0) return;
+        const Row row = rows_[static_cast<std::size_t>(selected_)];
+        const int shader = row.shader >= 0 ? row.shader : 0;
+        if (shader >=
+            static_cast<int>(
+                model_.surfaces()[static_cast<std::size_t>(row.surface)].shaders.size())) {
+            status_ = "surface '" + model_.surfaces()[static_cast<std::size_t>(row.surface)].name +
+                      "' has no shader";
+            return;
+        }
+        openPanel(row.surface, shader);
+    }
+
+    void openPanel(int surface, int shader) {
+        Result<std::string> folder = makePrivateFolder();
+        if (!folder) {
+            status_ = describe(folder.error());
+            return;
+        }
+        PanelSession session;
+        session.folder = *folder;
+        session.surface = surface;
+        session.shader = shader;
+        session.path = (fs::path(*folder) / fs::path(model_.path()).filename()).string();
+        std::string name;
+        session.written = model_.editableText(surface, name);
+        if (Result<void> written = writeFile(session.path, session.written); !written) {
+            status_ = describe(written.error());
+            removeFolder(session.folder);
+            return;
+        }
+        if (!frameChecked_) {
+            panelTakesFrame_ = panelTakesFrame(options_.executable);
+            frameChecked_ = true;
+        }
+        PanelRequest request;
+        request.executable = options_.executable;
+        request.scene = session.path;
+        request.surface = name;
+        request.shader = shader;
+        if (panelTakesFrame_) request.frame = frame_;
+        request.module = options_.module;
+        const Result<pid_t> child = startPanel(request);
+        if (!child) {
+            status_ = describe(child.error());
+            removeFolder(session.folder);
+            return;
+        }
+        session.pid = *child;
+        playing_ = false;
+        dragging_ = false;
+        status_ = "The panel is open: editing " + shaderName(surface, shader) + "...";
+        panel_ = std::move(session);
+    }
+
+    std::string shaderName(int surface, int shader) const {
+        const SurfaceEntry &entry = model_.surfaces()[static_cast<std::size_t>(surface)];
+        return "surface '" + entry.name + "'" +
+               (entry.shaders.size() > 1 ? ", shader " + std::to_string(shader + 1) : "");
+    }
+
+    static void removeFolder(const std::string &folder) {
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+
+    // On the panel's OK (exit 0, the copy changed) its shader's settings come
+    // into the scene, which renders anew; on Cancel nothing changes.
+    void checkPanel() {
+        int code = 0;
+        const pid_t ended = waitpid(panel_->pid, &code, WNOHANG);
+        if (ended == 0 || (ended < 0 && errno == EINTR)) return;
+        const PanelSession session = std::move(*panel_);
+        panel_.reset();
+        const std::string name = shaderName(session.surface, session.shader);
+        if (ended < 0 || !WIFEXITED(code) || WEXITSTATUS(code) != 0) {
+            status_ = "the panel of " + name + " failed; nothing changed";
+            std::fprintf(stderr, "tintaro-host studio: %s\n", status_.c_str());
+        } else if (const Result<std::vector<uint8_t>> bytes =
+                       readInputFile(session.path, maxTextFileBytes);
+                   !bytes) {
+            status_ = describe(bytes.error());
+        } else if (std::string(bytes->begin(), bytes->end()) == session.written) {
+            status_ = "nothing changed in " + name;
+        } else {
+            Result<bool> taken = false;
+            {
+                const std::lock_guard lock(worker_->services());
+                taken = model_.takeEdit(session.surface, session.shader,
+                                        std::string(bytes->begin(), bytes->end()));
+            }
+            if (!taken) {
+                status_ = describe(taken.error());
+                std::fprintf(stderr, "tintaro-host studio: %s\n", status_.c_str());
+            } else if (*taken) {
+                worker_->setScene(model_.scene());
+                status_ = name + " edited";
+            } else {
+                status_ = "nothing changed in " + name;
+            }
+        }
+        removeFolder(session.folder);
+    }
+
+    void save() {
+        Result<void> saved;
+        {
+            const std::lock_guard lock(worker_->services());
+            saved = model_.save();
+        }
+        if (!saved) {
+            status_ = describe(saved.error());
+            std::fprintf(stderr, "tintaro-host studio: %s\n", status_.c_str());
+            return;
+        }
+        status_ = "saved " + model_.path();
+        std::printf("wrote %s\n", escapeControls(model_.path()).c_str());
+        std::fflush(stdout);
+    }
+
+    void draw() {
+        Painter p(backend_);
+        const toolkit::Theme &look = theme();
+        p.box(look.background, {0, 0, layout_.width, layout_.height});
+        p.box({0, 0, 0}, layout_.picture);
+        drawList(p);
+        p.button(layout_.play, playing_, busy());
+        p.textCentred(playing_ ? "Stop" : "Play", look.text, layout_.play);
+        drawSlider(p);
+        p.textIn("frame " + std::to_string(frame_), look.text, layout_.frameLabel, 6);
+        const RenderProgress progress = worker_->progress();
+        const std::string failed = worker_->failure();
+        if (!failed.empty()) {
+            p.textIn(failed, look.text, layout_.progress, 0);
+        } else if (progress.framesDone < progress.frames) {
+            p.well(layout_.progress, false, false);
+            const double rows =
+                progress.rows > 0 ? static_cast<double>(progress.rowsDone) / progress.rows : 0;
+            const double share = (progress.framesDone + rows) / progress.frames;
+            const Rect inner = {layout_.progress.x + 2, layout_.progress.y + 2,
+                                layout_.progress.width - 4, layout_.progress.height - 4};
+            p.box(look.accent,
+                  {inner.x, inner.y, static_cast<int>(inner.width * share), inner.height});
+        }
+        p.textIn(status_, look.text, layout_.status, 0);
+        if (asking_) drawQuestion(p);
+    }
+
+    void drawList(Painter &p) {
+        const toolkit::Theme &look = theme();
+        p.well(layout_.list, false, false);
+        const int shown = std::min(static_cast<int>(rows_.size()) - scroll_, visibleRows());
+        for (int i = 0; i < shown; ++i) {
+            const int r = scroll_ + i;
+            const Row row = rows_[static_cast<std::size_t>(r)];
+            const Rect place{layout_.list.x + 2, layout_.list.y + 2 + i * rowHeight,
+                             layout_.list.width - 4, rowHeight};
+            const bool selected = r == selected_;
+            if (selected) p.box(look.accent, place);
+            const Rgb ink = selected ? look.accentText : look.text;
+            const SurfaceEntry &surface = model_.surfaces()[static_cast<std::size_t>(row.surface)];
+            if (row.shader < 0)
+                p.textIn(surface.name, ink, place, 4);
+            else
+                p.textIn(shaderLabel(surface.shaders[static_cast<std::size_t>(row.shader)],
+                                     static_cast<std::size_t>(row.shader)),
+                         ink, place, 20);
+        }
+    }
+
+    void drawSlider(Painter &p) {
+        const Rect &s = layout_.slider;
+        p.well({s.x, s.y + s.height / 2 - 3, s.width, 6}, false, false);
+        const int span = cache_.last() - cache_.first();
+        const int track = s.width - knobWidth;
+        const int along = span > 0 ? (frame_ - cache_.first()) * track / span : 0;
+        p.button({s.x + along, s.y + 2, knobWidth, s.height - 4}, dragging_, false);
+    }
+
+    void drawQuestion(Painter &p) {
+        const toolkit::Theme &look = theme();
+        const Rect &q = layout_.question;
+        p.box(look.background, q);
+        p.outline(look.shadow, q);
+        p.textCentred("Discard changes?", look.text, {q.x, q.y + 8, q.width, 18});
+        p.textCentred("The edits since the last save are not kept.", look.text,
+                      {q.x, q.y + 26, q.width, 18});
+        p.button(layout_.keep, false, false);
+        p.textCentred("Keep Editing", look.text, layout_.keep);
+        p.button(layout_.discard, false, false);
+        p.textCentred("Discard", look.text, layout_.discard);
+    }
+
+    void present() {
+        retitle();
+        if (const std::shared_ptr<const Image> picture = cache_.find(frame_);
+            picture != nullptr && picture != shown_) {
+            shown_ = picture; // until then the last picture stays, so nothing flickers
+            SDL_UpdateTexture(picture_, nullptr, shown_->rgb.data(), shown_->width * 3);
+        }
+        draw();
+        SDL_UpdateTexture(ui_, nullptr, backend_.pixels(), backend_.stride());
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, ui_, nullptr, nullptr);
+        if (shown_ != nullptr) {
+            const SDL_Rect place{layout_.picture.x, layout_.picture.y, options_.width,
+                                 options_.height};
+            SDL_RenderCopy(renderer_, picture_, nullptr, &place);
+        }
+        if (asking_) { // the question over everything veiled, the picture too
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 80);
+            SDL_RenderFillRect(renderer_, nullptr);
+            const SDL_Rect q{layout_.question.x, layout_.question.y, layout_.question.width,
+                             layout_.question.height};
+            SDL_RenderCopy(renderer_, ui_, &q, &q);
+        }
+        SDL_RenderPresent(renderer_);
+    }
+
+    StudioModel &model_;
+    StudioOptions options_;
+    Layout layout_;
+    toolkit::CairoBackend backend_;
+    FrameCache cache_;
+    std::unique_ptr<RenderWorker> worker_;
+    std::vector<Row> rows_;
+    int frame_;
+    int selected_ = -1;
+    int scroll_ = 0;
+    bool playing_ = false, dragging_ = false, asking_ = false, quit_ = false;
+    std::string status_, shownTitle_;
+    std::optional<PanelSession> panel_;
+    bool frameChecked_ = false, panelTakesFrame_ = false;
+    Uint32 wakeType_ = 0;
+    std::atomic<bool> wakePending_{false};
+    SDL_Window *window_ = nullptr;
+    SDL_Renderer *renderer_ = nullptr;
+    SDL_Texture *ui_ = nullptr, *picture_ = nullptr;
+    std::shared_ptr<const Image> shown_;
+};
+
+} // namespace
+
+Result<void> startStudioVideo() {
+    // The toolkit's window start-up: the same rules and messages as the panel's window.
+    if (Result<std::unique_ptr<toolkit::FrontEnd>> video = toolkit::makeWindowFrontEnd(); !video)
+        return video.error();
+    return {};
+}
+
+Result<void> runStudio(StudioModel &model, const ShaderOps &ops, const StudioOptions &options) {
+    Studio studio(model, ops, options);
+    return studio.run();
+}
+
+} // namespace tintaro::host::studio

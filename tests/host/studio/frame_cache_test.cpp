@@ -1,0 +1,2 @@
+#include "host/studio/frame_cache.h"
+#include <gtest/gtest.h>

@@ -1,0 +1,2 @@
+#include "host/studio/studio_model.h"
+#include <gtest/gtest.h>
