@@ -95,22 +95,8 @@ std::string StudioModel::editableText(int surface, std::string &surfaceName) con
             *objects[n] =
                 Json::object({{"block", encodeBase64(scene_.surfaces[s].shaderBlocks[n])}});
     }
-    // The panel finds a surface by name: a name another surface shares, or
-    // none, is made unique in the copy.
-    const auto taken = [&](const std::string &name, std::size_t except) {
-        for (std::size_t s = 0; s < surfaces_.size(); ++s)
-            if (s != except && surfaces_[s].name == name) return true;
-        return false;
-    };
-    const auto index = static_cast<std::size_t>(surface);
-    std::string name = surfaces_[index].name;
-    if (name.empty() || taken(name, index)) {
-        const std::string base = name.empty() ? "surface" : name;
-        name = base + " (" + std::to_string(surface + 1) + ")";
-        for (int n = 2; taken(name, index); ++n)
-            name = base + " (" + std::to_string(surface + 1) + "-" + std::to_string(n) + ")";
-        list[index]["name"] = name;
-    }
+    // Names are unique and never empty (the scene reader's rule): the panel finds it by name.
+    const std::string name = surfaces_[static_cast<std::size_t>(surface)].name;
     surfaceName = name;
     return readableJson(copy);
 }

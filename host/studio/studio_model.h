@@ -47,8 +47,8 @@ class StudioModel {
     const std::vector<uint8_t> &block(int surface, int shader) const;
 
     // The scene as it is in memory, for a panel to edit: every shader as its
-    // current data block (so no preset file is touched), and surface given a
-    // name no other surface has, which surfaceName receives.
+    // current data block, so that no preset file is touched; surfaceName
+    // receives the name the panel finds surface by.
     std::string editableText(int surface, std::string &surfaceName) const;
     // Takes the block of surface's shader from text, a scene editableText
     // gave and a panel then changed, read as any scene is; whether the block
