@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# tintaro-host studio in a real SDL2 window under a private Xvfb, driven by
+# xdotool and checked by its pixels: the morph scene renders; a click on the
+# left sphere selects its surface in the list; Enter opens that shader's
+# panel, where a colour is typed and OK given; the picture changes on that
+# sphere only and the title says the scene is modified; closing then asks
+# first (Escape keeps the studio); Ctrl+S writes the new colour in the
+# scene's own settings form, and `tintaro-host render` of the written scene
+# gives the studio's picture; a Cancel in the panel changes nothing; closing
+# without edits closes at once.
+# usage: studio_window.sh TINTARO_HOST SCREEN_PIXEL SCREEN_CAPTURE WINDOW_CLOSE EXAMPLES SCRATCH
+set -euo pipefail
+host=$1
+pixel=$2
+capture=$3
+close=$4
+examples=$5
+work=$6
+here=$(cd "$(dirname "$0")" && pwd)
+
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIP: Xvfb is not installed (scripts/setup.sh installs it)"
+  exit 77
+fi
+command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed"; exit 1; }
+
+rm -rf "$work"
+mkdir -p "$work"
+xvfb_pid=""
+studio_pid=""
+cleanup() {
+  [ -n "$studio_pid" ] && kill "$studio_pid" 2>/dev/null && wait "$studio_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  true
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  echo "--- output:"; cat "$work/out" 2>/dev/null || true
+  echo "--- errors:"; cat "$work/err" 2>/dev/null || true
+  exit 1
+}
+# wait_for SECONDS COMMAND...: until the command succeeds.
+wait_for() {
+  local seconds=$1
+  shift
+  for _ in $(seq $((seconds * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+. "$here/../../support/xvfb.sh"
+start_xvfb 241 290 "$work/xvfb.log" || true
+[ -n "$xvfb_pid" ] || fail "could not start Xvfb on a free display"
+
+# The picture is 320x240 at (8, 8); the list starts at x 336, rows 18 high from y 10.
+cp "$examples/morph.json" "$work/scene.json"
+"$host" studio "$work/scene.json" --size 320x240 --frames 0-2 >"$work/out" 2>"$work/err" &
+studio_pid=$!
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro Studio - scene\.json$' | head -1) ||
+  fail "no studio window titled with the scene"
+xdotool windowfocus --sync "$window"
+
+background="200 200 204"
+accent="70 110 190"
+left_sphere="98 128"   # the centre of "dynamic morph"
+right_sphere="238 128" # "static morph"
+progress="20 292"      # inside the progress bar, shown while frames render
+rendered() { [ "$("$pixel" "$window" $left_sphere)" != "0 0 0" ] &&
+  [ "$("$pixel" "$window" $progress)" = "$background" ]; }
+wait_for 30 rendered || fail "the frames did not render: $("$pixel" "$window" $left_sphere)"
+"$capture" "$window" "$work/before.png" 8 8 320 240
+
+# A click on the left sphere selects "dynamic morph" (row 0), not "static morph" (row 2).
+xdotool mousemove --window "$window" $left_sphere click 1
+wait_for 5 bash -c "[ \"\$('$pixel' '$window' 560 19)\" = '$accent' ]" ||
+  fail "the picked surface is not highlighted in the list: $("$pixel" "$window" 560 19)"
+[ "$("$pixel" "$window" 560 55)" != "$accent" ] || fail "another surface is highlighted too"
+
+# Enter opens the shader's panel; point row 1's red becomes 250; OK.
+title='^Tintaro - scene\.json - surface dynamic morph$'
+xdotool key Return
+panel=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -1) ||
+  fail "Enter opened no panel"
+xdotool windowfocus --sync "$panel"
+sleep 0.3
+xdotool mousemove --window "$panel" 185 219 click 1
+sleep 0.2
+xdotool type --delay 20 "250"
+xdotool key Tab
+sleep 0.2
+xdotool mousemove --window "$panel" 515 487 click 1
+wait_for 10 bash -c "! xdotool search --onlyvisible --name '$title' >/dev/null" ||
+  fail "the panel did not close on OK"
+modified=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro Studio - scene\.json \*$' | head -1) ||
+  fail "the title does not say the scene is modified"
+[ "$modified" = "$window" ] || fail "the modified title is on another window"
+xdotool windowfocus --sync "$window"
+changed() { [ "$("$capture" "$window" "$work/after.png" 8 8 320 240 && cmp -s "$work/before.png" "$work/after.png"; echo $?)" = 1 ] && rendered; }
+wait_for 30 changed || fail "the picture did not change after OK"
+sleep 0.5
+"$capture" "$window" "$work/after.png" 8 8 320 240
+python3 - "$here" "$work/before.png" "$work/after.png" <<'PY' || fail "the picture changed in the wrong place"
+import sys
+sys.path.insert(0, sys.argv[1])
+import png_pixels
+before, after = png_pixels.read(sys.argv[2]), png_pixels.read(sys.argv[3])
+def changes(x0, x1, y0, y1):
+    return sum(before[y][x] != after[y][x] for y in range(y0, y1) for x in range(x0, x1))
+# The left sphere (centre 90, 120 of the picture) changes, the right one does not.
+assert changes(70, 110, 100, 140) > 1000, changes(70, 110, 100, 140)
+assert changes(210, 250, 100, 140) == 0, changes(210, 250, 100, 140)
+PY
+
+# Closing with an unsaved edit asks; Escape keeps the studio open.
+"$close" "$window"
+wait_for 5 bash -c "[ \"\$('$pixel' '$window' 560 300)\" != '$background' ]" ||
+  fail "closing after an edit did not ask"
+xdotool key Escape
+wait_for 5 bash -c "[ \"\$('$pixel' '$window' 560 300)\" = '$background' ]" ||
+  fail "Escape did not take the question away"
+kill -0 "$studio_pid" 2>/dev/null || fail "Keep Editing closed the studio"
+
+# Ctrl+S writes the scene; the title says so.
+xdotool key ctrl+s
+timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro Studio - scene\.json$' >/dev/null ||
+  fail "the title still says modified after Ctrl+S"
+grep -qx "wrote $work/scene.json" "$work/out" || fail "Ctrl+S did not say it wrote the scene"
+python3 - "$work/scene.json" <<'PY' || fail "the written scene does not hold the new colour"
+import json, sys
+scene = json.load(open(sys.argv[1]))
+surface = next(s for s in scene["surfaces"] if s["name"] == "dynamic morph")
+points = surface["shader"]["settings"]["keys"][0]["color"]
+assert points[1]["color"] == [250, 30, 120], points[1]
+other = next(s for s in scene["surfaces"] if s["name"] == "static morph")
+assert "block" not in other["shader"] and "settings" in other["shader"], "the form changed"
+PY
+"$host" render "$work/scene.json" --size 320x240 -o "$work/render.png" >/dev/null 2>&1 ||
+  fail "tintaro-host render of the written scene failed"
+python3 - "$here" "$work/render.png" "$work/after.png" <<'PY' || fail "render of the written scene is not the studio's picture"
+import sys
+sys.path.insert(0, sys.argv[1])
+import png_pixels
+rendered, shown = png_pixels.read(sys.argv[2]), png_pixels.read(sys.argv[3])
+wrong = [(x, y) for y in range(240) for x in range(320) if rendered[y][x] != shown[y][x]]
+assert not wrong, "%d pixels differ, first %s" % (len(wrong), wrong[:3])
+PY
+
+# Cancel in the panel changes nothing.
+cp "$work/scene.json" "$work/saved.json"
+xdotool key Return
+panel=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -1) ||
+  fail "Enter opened no panel the second time"
+xdotool windowfocus --sync "$panel"
+sleep 0.3
+xdotool key Escape
+wait_for 10 bash -c "! xdotool search --onlyvisible --name '$title' >/dev/null" ||
+  fail "the panel did not close on Escape"
+sleep 0.5
+[ "$(xdotool getwindowname "$window")" = "Tintaro Studio - scene.json" ] ||
+  fail "Cancel marked the scene modified: $(xdotool getwindowname "$window")"
+
+# Without unsaved edits the close button closes at once.
+"$close" "$window"
+timeout 10 tail --pid="$studio_pid" -f /dev/null || fail "the studio did not close"
+wait "$studio_pid" || fail "tintaro-host studio failed"
+studio_pid=""
+cmp -s "$work/scene.json" "$work/saved.json" || fail "Cancel or closing wrote the scene"
+echo "PASS: the studio in a window, driven by xdotool"
