@@ -33,7 +33,7 @@ struct SurfaceEntry {
     std::vector<ShaderEntry> shaders;
 };
 
-class StudioModel {
+class StudioModel { // NOLINT(bugprone-exception-escape): its implicit members copy JSON
   public:
     // Reads and parses the scene file at path (the scene reader's refusals).
     static Result<StudioModel> open(const std::string &path);
