@@ -6,8 +6,8 @@
 # sphere only and the title says the scene is modified; closing then asks
 # first (Escape keeps the studio); Ctrl+S writes the new colour in the
 # scene's own settings form, and `tintaro-host render` of the written scene
-# gives the studio's picture; a Cancel in the panel changes nothing; closing
-# without edits closes at once.
+# gives the studio's picture; a Cancel in the panel changes nothing; Space
+# plays the frames; closing without edits closes at once.
 # usage: studio_window.sh TINTARO_HOST SCREEN_PIXEL SCREEN_CAPTURE WINDOW_CLOSE EXAMPLES SCRATCH
 set -euo pipefail
 host=$1
@@ -161,6 +161,13 @@ wait_for 10 bash -c "! xdotool search --onlyvisible --name '$title' >/dev/null" 
 sleep 0.5
 [ "$(xdotool getwindowname "$window")" = "Tintaro Studio - scene.json" ] ||
   fail "Cancel marked the scene modified: $(xdotool getwindowname "$window")"
+
+# Space plays: the next frames of the morph show; Space again stops.
+xdotool windowfocus --sync "$window"
+xdotool key space
+played() { "$capture" "$window" "$work/playing.png" 8 8 320 240 && ! cmp -s "$work/after.png" "$work/playing.png"; }
+wait_for 10 played || fail "Play showed no other frame"
+xdotool key space
 
 # Without unsaved edits the close button closes at once.
 "$close" "$window"
