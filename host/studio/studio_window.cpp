@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -317,7 +318,10 @@ class Studio {
 
     // Enter on a surface opens its first shader.
     void openSelected() {
-        if (selected_ < 0) return;
+        if (selected_ < 0) {
+            status_ = "select a surface or a shader first (click the picture or the list)";
+            return;
+        }
         const Row row = rows_[static_cast<std::size_t>(selected_)];
         const int shader = row.shader >= 0 ? row.shader : 0;
         if (shader >=

@@ -86,12 +86,27 @@ panel=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -1
   fail "Enter opened no panel"
 xdotool windowfocus --sync "$panel"
 sleep 0.3
-xdotool mousemove --window "$panel" 185 219 click 1
+# The panel's controls are found from its canvas, whose top row is the
+# first key's point at 100, (255, 220, 60): the point rows lie beside it.
+"$capture" "$panel" "$work/panel.png"
+read -r cx cy < <(python3 - "$here" "$work/panel.png" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import png_pixels
+for y, row in enumerate(png_pixels.read(sys.argv[2])):
+    for x in range(len(row) - 20):
+        if all(row[x + i] == (255, 220, 60) for i in range(20)):
+            print(x, y)
+            sys.exit()
+PY
+) || fail "no canvas in the panel"
+[ -n "${cx:-}" ] || fail "no canvas in the panel"
+xdotool mousemove --window "$panel" $((cx + 155)) $((cy + 79)) click 1
 sleep 0.2
 xdotool type --delay 20 "250"
 xdotool key Tab
 sleep 0.2
-xdotool mousemove --window "$panel" 515 487 click 1
+xdotool mousemove --window "$panel" $((cx + 485)) $((cy + 347)) click 1
 wait_for 10 bash -c "! xdotool search --onlyvisible --name '$title' >/dev/null" ||
   fail "the panel did not close on OK"
 modified=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro Studio - scene\.json \*$' | head -1) ||
