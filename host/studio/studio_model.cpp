@@ -8,6 +8,7 @@
 #include "host/scene/json_text.h"
 #include "host/scene/scene_parse.h"
 #include "host/scene/text_file.h"
+#include "persist/format/preset_file.h"
 
 namespace tintaro::host::studio {
 namespace {
@@ -57,6 +58,11 @@ Result<StudioModel> StudioModel::open(const std::string &path) {
             if (shader.form == ShaderForm::preset) {
                 shader.preset = (*objects[n])["preset"].get<std::string>();
                 shader.presetPath = (folder / shader.preset).string();
+                // Read once more for its identity: the scene reader does not keep one.
+                if (const Result<std::vector<uint8_t>> preset = readInputFile(
+                        shader.presetPath, format::maxPresetFileBytes, &shader.presetRead);
+                    !preset)
+                    return preset.error();
             }
             shader.saved = surface.shaderBlocks[n];
             entry.shaders.push_back(std::move(shader));
@@ -146,13 +152,25 @@ Result<void> StudioModel::save() {
             ShaderEntry &shader = surfaces_[s].shaders[n];
             if (!changed(s, n) || shader.form != ShaderForm::preset) continue;
             const std::vector<uint8_t> &block = scene_.surfaces[s].shaderBlocks[n];
+            if (const Result<void> same = unchangedSince(shader.presetPath, shader.presetRead,
+                                                         format::maxPresetFileBytes);
+                !same)
+                return Error{same.error().file, "",
+                             same.error().message + "; not written over (the edits are kept here)"};
             if (Result<void> written = writeBlockAsPreset(shader.presetPath, block); !written)
                 return written;
+            FileIdentity now;
+            if (const Result<std::vector<uint8_t>> reread =
+                    readInputFile(shader.presetPath, format::maxPresetFileBytes, &now);
+                !reread)
+                return reread.error();
             // Every shader naming the file now has what it holds.
             for (std::size_t t = 0; t < surfaces_.size(); ++t)
                 for (std::size_t m = 0; m < surfaces_[t].shaders.size(); ++m)
-                    if (samePreset(surfaces_[t].shaders[m], shader))
+                    if (samePreset(surfaces_[t].shaders[m], shader)) {
                         surfaces_[t].shaders[m].saved = scene_.surfaces[t].shaderBlocks[m];
+                        surfaces_[t].shaders[m].presetRead = now;
+                    }
         }
     if (!sceneChanged) return {};
 

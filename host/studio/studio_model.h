@@ -26,6 +26,7 @@ struct ShaderEntry {
     std::string preset;         // the preset file as the scene names it (preset form)
     std::string presetPath;     // that file, found from the scene's folder
     std::vector<uint8_t> saved; // the block the file holds: as read, or as last saved
+    FileIdentity presetRead;    // the preset file as read or last written
 };
 
 struct SurfaceEntry {
@@ -59,8 +60,9 @@ class StudioModel { // NOLINT(bugprone-exception-escape): its implicit members c
     void setBlock(int surface, int shader, const std::vector<uint8_t> &block);
 
     // Writes the changed shaders back in their forms: preset files through
-    // the preset writer, the scene file through the host's file writer. The
-    // scene file is not written over when it changed since it was read.
+    // the preset writer, the scene file through the host's file writer. A
+    // file that changed since it was read (by a panel, say) is not written
+    // over: the save stops there, and the edits stay in the model.
     Result<void> save();
 
   private:

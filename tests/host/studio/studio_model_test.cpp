@@ -180,17 +180,37 @@ TEST_F(StudioFiles, ModifiedFollowsTheBlocksAgainstTheFile) {
     EXPECT_FALSE(model.modified());
 }
 
-TEST_F(StudioFiles, ASceneChangedOnDiskIsNotWrittenOver) {
+TEST_F(StudioFiles, AFileChangedOnDiskIsNotWrittenOver) {
+    // The scene file under a settings shader, the preset file under a preset shader.
+    const struct {
+        int surface;
+        std::string file;
+    } cases[] = {{0, "scene.json"}, {2, "look.tnx"}};
+    for (const auto &[surface, file] : cases) {
+        SetUp();
+        StudioModel model = open();
+        model.setBlock(surface, 0, edited);
+        const std::string theirs = "changed by someone else";
+        writeText(folder / file, theirs);
+        const Result<void> saved = model.save();
+        ASSERT_FALSE(saved.ok()) << file;
+        EXPECT_NE(saved.error().message.find("not written over"), std::string::npos)
+            << saved.error().message;
+        EXPECT_EQ(readText(folder / file), theirs);
+        EXPECT_TRUE(model.modified()) << "the edit is still there to be saved elsewhere";
+    }
+}
+
+TEST_F(StudioFiles, SavingTwiceFindsTheFilesAsTheFirstSaveLeftThem) {
     StudioModel model = open();
-    model.setBlock(0, 0, edited);
-    const std::string theirs = R"({"surfaces": []})";
-    writeText(scenePath, theirs);
-    const Result<void> saved = model.save();
-    ASSERT_FALSE(saved.ok());
-    EXPECT_NE(saved.error().message.find("not written over"), std::string::npos)
-        << saved.error().message;
-    EXPECT_EQ(readText(scenePath), theirs);
-    EXPECT_TRUE(model.modified()) << "the edit is still there to be saved elsewhere";
+    const std::vector<uint8_t> original = model.block(0, 0);
+    for (const std::vector<uint8_t> &block : {edited, original}) {
+        model.setBlock(0, 0, block);
+        model.setBlock(2, 0, block);
+        ASSERT_TRUE(model.save().ok());
+        EXPECT_FALSE(model.modified());
+    }
+    EXPECT_EQ(open().block(3, 0), original);
 }
 
 TEST_F(StudioFiles, ThePanelsCopyHoldsBlocksAndOnlyTheEditedShaderComesBack) {
