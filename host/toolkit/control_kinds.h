@@ -158,8 +158,11 @@ struct DragHold {
     static constexpr int fineStep = 4;
     int x = 0, value = 0;
     bool fine = false;
-    void take(int px, int now, bool shift) { *this = {px, now, shift}; }
-    // Takes hold again at px when Shift changed since.
+    int last = 0; // the pointer at the drag's last step
+
+    void take(int px, int now, bool shift) { *this = {px, now, shift, px}; }
+    // Takes hold again from the last step when Shift changed since, so
+    // that this step moves at the new rate.
     void follow(const Control &c, int px, int now);
     // The value at px; without Shift, num / den units a pixel.
     long long at(int px, long long num = 1, long long den = 1) const;

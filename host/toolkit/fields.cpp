@@ -265,7 +265,8 @@ template struct Typed<Text>;
 
 void DragHold::follow(const Control &c, int px, int now) {
     const bool shift = c.host().modifiers().shift;
-    if (shift != fine) take(px, now, shift);
+    if (shift != fine) take(last, now, shift);
+    last = px;
 }
 
 long long DragHold::at(int px, long long num, long long den) const {

@@ -173,15 +173,23 @@ Result<ScriptStep> parseStep(std::string_view line) {
         return finish();
     }
     if (name == "wheel") {
+        // N is the last number (before shift), so that "Label" N is no index.
         step.kind = ScriptStep::Kind::wheel;
-        Result<ScriptTarget> target = parseTarget(tokens, at);
+        std::vector<Token> front(tokens.begin(), tokens.end());
+        const bool shift =
+            front.size() > 2 && !front.back().quoted && lowered(front.back().text) == "shift";
+        if (shift) front.pop_back();
+        const std::optional<int> notches = front.size() > 2 ? numberOf(front.back()) : std::nullopt;
+        if (!notches) return failure("expects the notches N after the target (positive: up)");
+        front.pop_back();
+        Result<ScriptTarget> target = parseTarget(front, at);
         if (!target) return target.error();
         step.target = std::move(*target);
-        const std::optional<int> notches = at < tokens.size() ? numberOf(tokens[at]) : std::nullopt;
-        if (!notches) return failure("expects the notches N after the target (positive: up)");
         step.dx = *notches;
-        ++at;
-        return finish();
+        step.shift = shift;
+        if (at != front.size())
+            return failure("unexpected " + quotedInput(front[at].text) + " after the step");
+        return step;
     }
     if (name == "drag") {
         step.kind = ScriptStep::Kind::drag;
