@@ -104,8 +104,8 @@ struct Given {
 //   storeField(part, text) (false: refused, the value stays),
 //   pressField(c, part, px) and dragField(c, part, dx, px) (true: changed),
 //   stepField(part, by) (true: changed; with steps set, the wheel and Up and
-//   Down step a number) and doubleClickField(c, part) (true: it took the
-//   double click);
+//   Down step a number) and clickField(c, part, clicks) (true: it took the
+//   click, which then starts no typing);
 // the ones it leaves out have the defaults below.
 template <typename Self> struct Typed : KindDefaults {
     bool focusable(const Control &c) const;
@@ -132,7 +132,7 @@ template <typename Self> struct Typed : KindDefaults {
     void pressField(Control &, int, int) {}
     bool dragField(const Control &, int, int, int) { return false; }
     bool stepField(int, int) { return false; }
-    bool doubleClickField(Control &, int) { return false; }
+    bool clickField(Control &, int, int) { return false; }
 
   private:
     Self &self() { return static_cast<Self &>(*this); }
@@ -148,7 +148,8 @@ template <typename Self> struct Typed : KindDefaults {
     bool fresh = false; // the first keystroke replaces the whole text
     int pressPart = -1, pressX = 0;
     bool dragged = false;
-    bool doublePress = false;
+    bool wandered = false; // moved dragThreshold pixels or more since the press
+    int pressClicks = 1;
 };
 
 // Where a drag of a number took hold: the value follows the pointer from
@@ -339,13 +340,14 @@ struct Float : Typed<Float> {
     void write(const ControlValue &value);
 };
 
-// MiniRGBControl and MiniHSVControl: three integer fields 0..255; a drag
-// changes one by the pixel (Shift: by a unit per four), the wheel and Up
-// and Down step it. "#rrggbb" typed into any field sets all three (an HSV
-// triple takes that colour's HSV), and a double click opens the colour
+// MiniRGBControl and MiniHSVControl: three integer fields 0..255 and a
+// swatch of the colour; a drag changes a field by the pixel (Shift: by a
+// unit per four), the wheel and Up and Down step it. "#rrggbb" typed into
+// any field sets all three (an HSV triple takes that colour's HSV); a
+// double click on a field, or a click on the swatch, opens the colour
 // dialog over the panel.
 struct Triple : Typed<Triple> {
-    static constexpr int fieldWidth = 32;
+    static constexpr int fieldWidth = 32, swatchWidth = 14;
     static constexpr bool steps = true;
     explicit Triple(bool hsv_ = false) : hsv(hsv_) {}
     bool hsv;                  // MiniHSVControl
@@ -353,18 +355,17 @@ struct Triple : Typed<Triple> {
     std::optional<std::array<int32_t, 3>> given;
     DragHold hold;
 
-    int areaWidth(const Control &) const { return 3 * fieldWidth + 4; }
-    int fieldCount() const { return 3; }
+    int areaWidth(const Control &) const { return 3 * (fieldWidth + 2) + 2 + swatchWidth; }
+    int fieldCount() const { return 4; } // the fields, the swatch
     Rect fieldBox(const Control &c, int part) const;
+    bool typable(int part) const { return part < 3; }
     std::string fieldText(int part) const;
     bool storeField(int part, const std::string &text);
     void pressField(Control &c, int part, int px);
     bool dragField(const Control &c, int part, int dx, int px);
     bool stepField(int part, int by);
-    bool doubleClickField(Control &c, int part);
-    void paint(Control &c, Painter &painter, bool ghosted) const {
-        paintFields(c, painter, ghosted);
-    }
+    bool clickField(Control &c, int part, int clicks);
+    void paint(Control &c, Painter &painter, bool ghosted) const;
     void read(ControlValue &value) const;
     void write(const ControlValue &value);
 

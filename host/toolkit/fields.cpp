@@ -216,14 +216,15 @@ template <typename Self> void Typed<Self>::typeText(Control &c, std::string_view
 template <typename Self> void Typed<Self>::press(Control &c, int px, int py, int clicks) {
     pressPart = partAt(c, px, py);
     pressX = px;
-    dragged = false;
-    doublePress = clicks >= 2;
+    dragged = wandered = false;
+    pressClicks = clicks;
     if (pressPart >= 0) self().pressField(c, pressPart, px);
 }
 
 template <typename Self> void Typed<Self>::drag(Control &c, int px, int) {
     if (pressPart < 0) return;
-    if (!dragged && std::abs(px - pressX) < dragThreshold && self().typable(pressPart)) return;
+    wandered = wandered || std::abs(px - pressX) >= dragThreshold;
+    if (!dragged && !wandered && self().typable(pressPart)) return;
     dragged = true;
     if (editPart == pressPart) endEdit(c, true);
     if (self().dragField(c, pressPart, px - pressX, px)) c.notify();
@@ -231,8 +232,9 @@ template <typename Self> void Typed<Self>::drag(Control &c, int px, int) {
 
 template <typename Self> void Typed<Self>::release(Control &c, int, int) {
     const int part = std::exchange(pressPart, -1);
-    if (part < 0 || dragged) return;
-    if (doublePress && self().doubleClickField(c, part)) return;
+    // A hand's jitter on a part that drags at once is still a click.
+    if (part < 0 || wandered) return;
+    if (self().clickField(c, part, pressClicks)) return;
     // A click without a drag starts typing into the field.
     if (self().typable(part)) c.host().focusOn(c, part);
 }
@@ -412,10 +414,13 @@ void Slider::write(const ControlValue &record) {
 
 Rect Triple::fieldBox(const Control &c, int part) const {
     const Rect a = c.area();
+    if (part == 3) return {a.x + 3 * (fieldWidth + 2) + 2, a.y, swatchWidth, a.height};
     return {a.x + part * (fieldWidth + 2), a.y, fieldWidth, a.height};
 }
 
-std::string Triple::fieldText(int part) const { return integerText(values[part]); }
+std::string Triple::fieldText(int part) const {
+    return part < 3 ? integerText(values[part]) : std::string();
+}
 
 bool Triple::show(const Triplet &shown) {
     bool same = true;
@@ -429,6 +434,7 @@ bool Triple::show(const Triplet &shown) {
 }
 
 bool Triple::storeField(int part, const std::string &text) {
+    if (part >= 3) return false;
     // Only with its '#': six bare digits are a number, as in any field.
     if (const std::optional<Triplet> rgb = parseHex(text)) {
         show(hsv ? rgbToHsv(*rgb) : *rgb);
@@ -442,10 +448,11 @@ bool Triple::storeField(int part, const std::string &text) {
 }
 
 void Triple::pressField(Control &c, int part, int px) {
-    hold.take(px, values[part], c.host().modifiers().shift);
+    if (part < 3) hold.take(px, values[part], c.host().modifiers().shift);
 }
 
 bool Triple::dragField(const Control &c, int part, int, int px) {
+    if (part >= 3) return false;
     hold.follow(c, px, values[part]);
     const int before = values[part];
     values[part] = clampInt(hold.at(px), 0, 255);
@@ -455,6 +462,7 @@ bool Triple::dragField(const Control &c, int part, int, int px) {
 }
 
 bool Triple::stepField(int part, int by) {
+    if (part >= 3) return false;
     const int to = clampInt(static_cast<long long>(values[part]) + by, 0, 255);
     if (to == values[part]) return false;
     values[part] = to;
@@ -462,7 +470,8 @@ bool Triple::stepField(int part, int by) {
     return true;
 }
 
-bool Triple::doubleClickField(Control &c, int) {
+bool Triple::clickField(Control &c, int part, int clicks) {
+    if (part < 3 && clicks < 2) return false;
     endEdit(c, true);
     const Triplet shown{values[0], values[1], values[2]};
     const Colour start = hsv ? Colour::fromHsv(shown) : Colour::fromRgb(shown);
@@ -470,6 +479,20 @@ bool Triple::doubleClickField(Control &c, int) {
     // As a typed edit: the module hears of a change, once.
     if (picked && *picked != start && show(hsv ? picked->hsv : picked->rgb)) c.notify();
     return true;
+}
+
+void Triple::paint(Control &c, Painter &painter, bool ghosted) const {
+    paintFields(c, painter, ghosted);
+    const Rect box = fieldBox(c, 3);
+    const Triplet shown{values[0], values[1], values[2]};
+    const Triplet rgb = hsv ? hsvToRgb(shown) : shown;
+    painter.well(box, ghosted, false);
+    const Rect inside{box.x + 2, box.y + 2, box.width - 4, box.height - 4};
+    painter.box({static_cast<uint8_t>(std::clamp(rgb[0], 0, 255)),
+                 static_cast<uint8_t>(std::clamp(rgb[1], 0, 255)),
+                 static_cast<uint8_t>(std::clamp(rgb[2], 0, 255))},
+                inside);
+    if (ghosted) painter.backend().shade(theme().background, inside, 160);
 }
 
 void Triple::read(ControlValue &record) const {

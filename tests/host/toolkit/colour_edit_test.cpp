@@ -220,6 +220,34 @@ TEST_F(Eyedropper, APictureThatDoesNotMatchItsSizeIsRefusedAndTheOldStays) {
     EXPECT_EQ(tripleOf(sample.rgb), (std::vector<int>{12, 21, 33})) << "the picture given before";
 }
 
+// A triple shows its colour in a swatch beside its fields (an HSV one the
+// colour of its HSV); a click there opens the dialog as well.
+TEST(ColourSwatch, ShowsTheColourAndOpensTheDialog) {
+    SamplePanel sample;
+    setTriple(sample.rgb, 10, 200, 30);
+    setTriple(sample.hsv, 0, 255, 255);
+    auto swatchColour = [&](PanelControl *triple) {
+        const Image image = toolkit::snapshot(sample.panel);
+        const Rect box = Control::from(triple)->itemBox(3);
+        const uint8_t *p = image.pixel(box.x + box.width / 2, box.y + box.height / 2);
+        return Rgb{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(swatchColour(sample.rgb), (Rgb{10, 200, 30}));
+    EXPECT_EQ(swatchColour(sample.hsv), (Rgb{255, 0, 0}));
+    sample.rgb->draw(sample.rgb, drawGhosted);
+    EXPECT_NE(swatchColour(sample.rgb), (Rgb{10, 200, 30})) << "veiled when ghosted";
+    sample.rgb->draw(sample.rgb, drawHide);
+    EXPECT_EQ(swatchColour(sample.rgb), toolkit::theme().background);
+    sample.rgb->draw(sample.rgb, drawEnabled);
+    expectRun(sample, "click \"\" 1 item 3\nclick Hex\ntype #010203\nkey enter\nok\nok");
+    EXPECT_EQ(toolkit::lastRun().panelsOpened, 2);
+    EXPECT_EQ(tripleOf(sample.rgb), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(eventsOf(sample.rgb), 1);
+    expectRun(sample, "drag \"\" 1 item 3 by 30 0\nok");
+    EXPECT_EQ(toolkit::lastRun().panelsOpened, 1) << "a drag off the swatch opens nothing";
+    EXPECT_EQ(tripleOf(sample.rgb), (std::vector<int>{1, 2, 3}));
+}
+
 TEST(ColourDialog, WithoutAPictureTheEyedropperPicksNothing) {
     SamplePanel sample;
     setTriple(sample.rgb, 1, 2, 3);
