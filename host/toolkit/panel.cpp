@@ -319,7 +319,7 @@ void PanelRecord::mouseUp(int px, int py) {
 
 void PanelRecord::wheel(int px, int py, int notches, Modifiers mods) {
     held_ = mods;
-    if (overlay_ != nullptr || captured_ != nullptr) return;
+    if (notches == 0 || overlay_ != nullptr || captured_ != nullptr) return;
     Control *control = controlAt(px, py);
     if (control == nullptr || control->ghosted()) return;
     control->wheel(px, py, notches);
