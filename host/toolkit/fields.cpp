@@ -104,6 +104,7 @@ template <typename Self> void Typed<Self>::endEdit(Control &c, bool keep) {
     if (!keep || edit == self().fieldText(part)) return;
     // Every field, since a text may set more than its own (a colour's hex).
     std::vector<std::string> before;
+    before.reserve(static_cast<std::size_t>(self().fieldCount()));
     for (int i = 0; i < self().fieldCount(); ++i)
         before.push_back(self().fieldText(i));
     if (!self().storeField(part, edit)) return;
