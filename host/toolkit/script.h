@@ -60,18 +60,8 @@ struct ScriptTarget {
 };
 
 struct ScriptStep {
-    enum class Kind {
-        click,
-        doubleClick,
-        drag,
-        hover,
-        wheel,
-        type,
-        key,
-        snapshot,
-        ok,
-        cancel
-    } kind;
+    enum class Kind { click, doubleClick, drag, hover, wheel, type, key, snapshot, ok, cancel };
+    Kind kind;
     int line = 0;
     ScriptTarget target;
     int dx = 0, dy = 0; // drag; a wheel's notches in dx
