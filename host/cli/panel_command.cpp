@@ -77,8 +77,10 @@ constexpr const char *panelUsage =
     "  key NAME              enter, escape, tab, backtab, backspace, delete, left,\n"
     "                        right, up, down, home, end or selectall (the next key\n"
     "                        replaces the whole text again; Ctrl+A in the window)\n"
+    "  wheel TARGET N        turn the wheel N notches there (up: positive)\n"
     "  snapshot OUT.png      save the panel as it is now\n"
     "  ok, cancel            close what is on top with OK or Cancel\n"
+    "A last word shift holds Shift (click, drag, wheel); so does key shift+NAME.\n"
     "TARGET is X Y in panel pixels, or \"LABEL\" [INDEX] [item N|\"TEXT\"]: the\n"
     "INDEX-th (from 0) control labelled LABEL, blanks at its ends ignored; \"\"\n"
     "finds the controls without a label (the channel tabs are \"\" 0, the link\n"
@@ -368,7 +370,8 @@ std::string loweredWord(std::string_view word) {
 Result<std::string> rowTargetLine(std::string_view line) {
     std::size_t at = 0;
     const std::string step = loweredWord(wordAt(line, at));
-    if (step != "click" && step != "doubleclick" && step != "drag" && step != "hover")
+    if (step != "click" && step != "doubleclick" && step != "drag" && step != "hover" &&
+        step != "wheel")
         return std::string(line);
     const std::size_t targetStart = at;
     if (loweredWord(wordAt(line, at)) != "row") return std::string(line);

@@ -150,8 +150,8 @@ void Control::drag(int px, int py) {
 void Control::release(int px, int py) {
     std::visit([&](auto &k) { k.release(*this, px, py); }, kind);
 }
-void Control::wheel(int rows) {
-    std::visit([&](auto &k) { k.wheel(*this, rows); }, kind);
+void Control::wheel(int px, int py, int notches) {
+    std::visit([&](auto &k) { k.wheel(*this, px, py, notches); }, kind);
 }
 
 bool Control::focusable() const {

@@ -33,6 +33,11 @@ class ControlHost {
     // none when nothing was.
     virtual std::optional<std::string> requestFile(std::string_view title,
                                                    const std::string &path) = 0;
+    // A colour picked in the colour dialog over the panel, starting from
+    // start; none when the dialog was cancelled.
+    virtual std::optional<Colour> requestColour(const Colour &start) = 0;
+    // The modifier keys held with the input being handled.
+    virtual Modifiers modifiers() const = 0;
 
   protected:
     ~ControlHost() = default;
@@ -98,8 +103,8 @@ class Control final {
     void press(int px, int py, int clicks);
     void drag(int px, int py);
     void release(int px, int py);
-    // The wheel turned by rows (positive: down).
-    void wheel(int rows);
+    // The wheel turned over (px, py) by notches (positive: away from the user, up).
+    void wheel(int px, int py, int notches);
     // Text entry: a focusable control edits one of its parts at a time.
     bool focusable() const;
     void beginEdit(int part);

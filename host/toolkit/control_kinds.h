@@ -7,6 +7,7 @@
 // fields (numbers and text) take their typing from Typed.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "core/panel_abi.h"
+#include "host/toolkit/colour.h"
 #include "host/toolkit/draw_backend.h"
 #include "host/toolkit/painter.h"
 
@@ -25,6 +27,7 @@ namespace tintaro::host::toolkit {
 class Control;
 class ControlHost;
 struct EnvelopeDraft;
+struct ColourDraft;
 
 inline constexpr int controlHeight = 18;
 
@@ -44,6 +47,11 @@ enum class Key {
     selectAll // the whole text: the next key typed replaces it
 };
 
+// The modifier keys held with an input.
+struct Modifiers {
+    bool shift = false;
+};
+
 // What a kind answers when it does not say otherwise (c is its control).
 struct KindDefaults {
     // The label is drawn inside the area (buttons), not left of it.
@@ -55,8 +63,8 @@ struct KindDefaults {
     void press(Control &, int, int, int) {}
     void drag(Control &, int, int) {}
     void release(Control &, int, int) {}
-    // The wheel turned by rows (positive: down).
-    void wheel(Control &, int) {}
+    // The wheel turned over (px, py) by notches (positive: away from the user, up).
+    void wheel(Control &, int, int, int) {}
     // Typing: a focusable kind edits one of its parts at a time.
     bool focusable(const Control &) const { return false; }
     void beginEdit(Control &, int) {}
@@ -94,7 +102,10 @@ struct Given {
 // Typing into the fields of Self, which names its fields with
 //   fieldCount(), fieldBox(c, part), typable(part), fieldText(part),
 //   storeField(part, text) (false: refused, the value stays),
-//   pressField(c, part, px) and dragField(c, part, dx, px) (true: changed);
+//   pressField(c, part, px) and dragField(c, part, dx, px) (true: changed),
+//   stepField(part, by) (true: changed; with steps set, the wheel and Up and
+//   Down step a number) and clickField(c, part, clicks) (true: it took the
+//   click, which then starts no typing);
 // the ones it leaves out have the defaults below.
 template <typename Self> struct Typed : KindDefaults {
     bool focusable(const Control &c) const;
@@ -110,18 +121,26 @@ template <typename Self> struct Typed : KindDefaults {
     void press(Control &c, int px, int py, int clicks);
     void drag(Control &c, int px, int py);
     void release(Control &c, int px, int py);
+    // Steps the number under the pointer: by 1, with Shift by 10.
+    void wheel(Control &c, int px, int py, int notches);
     void paintFields(const Control &c, Painter &painter, bool ghosted) const;
 
+    static constexpr bool steps = false;
     int fieldCount() const { return 1; }
     Rect fieldBox(const Control &c, int part) const;
     bool typable(int) const { return true; }
     void pressField(Control &, int, int) {}
     bool dragField(const Control &, int, int, int) { return false; }
+    bool stepField(int, int) { return false; }
+    bool clickField(Control &, int, int) { return false; }
 
   private:
     Self &self() { return static_cast<Self &>(*this); }
     const Self &self() const { return static_cast<const Self &>(*this); }
     int partAt(const Control &c, int px, int py) const;
+    // A step of part's number, telling the module; an edit under way is
+    // stored first and goes on showing the new number.
+    void step(Control &c, int part, int by);
 
     int editPart = -1;
     std::string edit;
@@ -129,6 +148,25 @@ template <typename Self> struct Typed : KindDefaults {
     bool fresh = false; // the first keystroke replaces the whole text
     int pressPart = -1, pressX = 0;
     bool dragged = false;
+    bool wandered = false; // moved dragThreshold pixels or more since the press
+    int pressClicks = 1;
+};
+
+// Where a drag of a number took hold: the value follows the pointer from
+// there, one unit per pixel or, with Shift, one per fineStep pixels. When
+// Shift changes mid-drag it takes hold again, so the value never jumps.
+struct DragHold {
+    static constexpr int fineStep = 4;
+    int x = 0, value = 0;
+    bool fine = false;
+    int last = 0; // the pointer at the drag's last step
+
+    void take(int px, int now, bool shift) { *this = {px, now, shift, px}; }
+    // Takes hold again from the last step when Shift changed since, so
+    // that this step moves at the new rate.
+    void follow(const Control &c, int px, int now);
+    // The value at px; without Shift, num / den units a pixel.
+    long long at(int px, long long num = 1, long long den = 1) const;
 };
 
 // Tabs and radio buttons: items side by side, each as wide as its text and
@@ -252,13 +290,17 @@ struct Canvas : KindDefaults {
     void paint(Control &c, Painter &painter, bool ghosted) const;
 };
 
-// MiniSliderControl: a number field with a small slider beside it.
+// MiniSliderControl: a number field with a small slider beside it. A drag
+// of either moves the value (Shift: one unit per four pixels), the wheel
+// and Up and Down step it, and a press on the track off the thumb steps a
+// page toward the press.
 struct Slider : Typed<Slider> {
     static constexpr int numberWidth = 34;
+    static constexpr bool steps = true;
     Slider(int width, int low, int high);
     int width, low, high, value; // value: the one shown, low..high
     Given given;
-    int dragStart = 0;
+    DragHold hold;
 
     int areaWidth(const Control &) const { return width; }
     int fieldCount() const { return 2; } // the number, the slider
@@ -268,9 +310,13 @@ struct Slider : Typed<Slider> {
     bool storeField(int part, const std::string &text);
     void pressField(Control &c, int part, int px);
     bool dragField(const Control &c, int part, int dx, int px);
+    bool stepField(int part, int by);
     void paint(Control &c, Painter &painter, bool ghosted) const;
     void read(ControlValue &value) const;
     void write(const ControlValue &value);
+    // A tenth of the range, at least 1: a few presses cross the track.
+    int page() const { return std::max((high - low) / 10, 1); }
+    Rect thumbBox(const Control &c) const;
 
   private:
     int valueAtTrack(const Control &c, int px) const;
@@ -294,26 +340,38 @@ struct Float : Typed<Float> {
     void write(const ControlValue &value);
 };
 
-// MiniRGBControl and MiniHSVControl: three integer fields 0..255; a drag
-// changes one by the pixel.
+// MiniRGBControl and MiniHSVControl: three integer fields 0..255 and a
+// swatch of the colour; a drag changes a field by the pixel (Shift: by a
+// unit per four), the wheel and Up and Down step it. "#rrggbb" typed into
+// any field sets all three (an HSV triple takes that colour's HSV); a
+// double click on a field, or a click on the swatch, opens the colour
+// dialog over the panel.
 struct Triple : Typed<Triple> {
-    static constexpr int fieldWidth = 32;
+    static constexpr int fieldWidth = 32, swatchWidth = 14;
+    static constexpr bool steps = true;
+    explicit Triple(bool hsv_ = false) : hsv(hsv_) {}
+    bool hsv;                  // MiniHSVControl
     int values[3] = {0, 0, 0}; // as shown, 0..255
     std::optional<std::array<int32_t, 3>> given;
-    int dragStart = 0;
+    DragHold hold;
 
-    int areaWidth(const Control &) const { return 3 * fieldWidth + 4; }
-    int fieldCount() const { return 3; }
+    int areaWidth(const Control &) const { return 3 * (fieldWidth + 2) + 2 + swatchWidth; }
+    int fieldCount() const { return 4; } // the fields, the swatch
     Rect fieldBox(const Control &c, int part) const;
+    bool typable(int part) const { return part < 3; }
     std::string fieldText(int part) const;
     bool storeField(int part, const std::string &text);
     void pressField(Control &c, int part, int px);
     bool dragField(const Control &c, int part, int dx, int px);
-    void paint(Control &c, Painter &painter, bool ghosted) const {
-        paintFields(c, painter, ghosted);
-    }
+    bool stepField(int part, int by);
+    bool clickField(Control &c, int part, int clicks);
+    void paint(Control &c, Painter &painter, bool ghosted) const;
     void read(ControlValue &value) const;
     void write(const ControlValue &value);
+
+  private:
+    // Shows shown, as the user set it: false when it was shown already.
+    bool show(const Triplet &shown);
 };
 
 // StringControl: an editable line of text, `characters` zeros wide.
@@ -361,7 +419,7 @@ struct List : KindDefaults {
     void setItems(Control &c, std::vector<std::string> items);
     void scroll(Control &c, int by);
     void press(Control &c, int px, int py, int clicks);
-    void wheel(Control &c, int by) { scroll(c, by); }
+    void wheel(Control &c, int, int, int notches) { scroll(c, -3 * notches); }
     int itemCount() const { return static_cast<int>(items.size()); }
     std::string itemText(int index) const { return items.at(static_cast<std::size_t>(index)); }
     // Scrolls the row into view first.
@@ -407,7 +465,52 @@ struct Graph : KindDefaults {
     bool dragging = false;
 };
 
+// The colour dialog's field: hue across, saturation up, drawn at full value
+// so that every hue shows; a press or a drag picks the hue and saturation
+// there, keeping the value.
+struct HueSaturation : KindDefaults {
+    static constexpr int width = 192, height = 96;
+    explicit HueSaturation(ColourDraft &draft_) : draft(&draft_) {}
+    ColourDraft *draft;
+
+    static constexpr bool labelInside = true;
+    int areaWidth(const Control &) const { return width; }
+    int areaHeight() const { return height; }
+    void press(Control &c, int px, int py, int clicks);
+    void drag(Control &c, int px, int py) { press(c, px, py, 1); }
+    void paint(Control &c, Painter &painter, bool ghosted) const;
+};
+
+// A patch of one colour, read where it is kept; a press tells the owner.
+struct Swatch : KindDefaults {
+    Swatch(const Triplet &rgb_, int width_, int height_)
+        : rgb(&rgb_), width(width_), height(height_) {}
+    const Triplet *rgb;
+    int width, height;
+
+    int areaWidth(const Control &) const { return width; }
+    int areaHeight() const { return height; }
+    void press(Control &c, int px, int py, int clicks);
+    void paint(Control &c, Painter &painter, bool ghosted) const;
+};
+
+// The preview picture the host gave (setPreviewPicture), scaled to fit;
+// while the eyedropper is on, a press picks the pixel under it.
+struct Picture : KindDefaults {
+    static constexpr int width = 128, height = 96;
+    explicit Picture(ColourDraft &draft_) : draft(&draft_) {}
+    ColourDraft *draft;
+
+    static constexpr bool labelInside = true;
+    int areaWidth(const Control &) const { return width; }
+    int areaHeight() const { return height; }
+    void press(Control &c, int px, int py, int clicks);
+    void paint(Control &c, Painter &painter, bool ghosted) const;
+    // Where the picture lies in the area, scaled to fit; empty without one.
+    Rect shownBox(const Control &c) const;
+};
+
 using ControlKind = std::variant<Tabs, Radio, Popup, Check, Button, Canvas, Slider, Float, Triple,
-                                 Text, Info, List, Graph>;
+                                 Text, Info, List, Graph, HueSaturation, Swatch, Picture>;
 
 } // namespace tintaro::host::toolkit

@@ -48,7 +48,7 @@ const KindRow kinds[] = {
      [](const Request &r) -> ControlKind { return Slider(r.param(0), r.param(1), r.param(2)); }},
     {"FloatControl", [](const Request &) -> ControlKind { return Float{}; }},
     {"MiniRGBControl", [](const Request &) -> ControlKind { return Triple{}; }},
-    {"MiniHSVControl", [](const Request &) -> ControlKind { return Triple{}; }},
+    {"MiniHSVControl", [](const Request &) -> ControlKind { return Triple(true); }},
     {"InfoControl", [](const Request &r) -> ControlKind { return Info(r.host, r.param(0)); }},
     {"StringControl", [](const Request &r) -> ControlKind { return Text(r.host, r.param(0)); }},
     {"CanvasControl",

@@ -9,8 +9,8 @@
 //   ButtonControl      Button  a push button             no value (reads as 0)
 //   MiniSliderControl  Slider  number field and slider   integer, clamped to its range
 //   FloatControl       Float   a real-number field       real; text that is no number is refused
-//   MiniRGBControl,    Triple  three fields 0..255       three integers, each clamped
-//   MiniHSVControl
+//   MiniRGBControl,    Triple  three fields 0..255 and   three integers, each clamped
+//   MiniHSVControl             a swatch of the colour
 //   InfoControl        Info    read-only text            text (an integer is shown as a number)
 //   StringControl      Text    an editable text field    text
 //   CanvasControl      Canvas  a drawing area            no value; its draw callback draws it
@@ -29,7 +29,9 @@
 //
 // Choices, check boxes and toggles tell the module on the press that
 // changes them; buttons on a release inside them; fields when typed text is
-// accepted (Enter, Tab or a click elsewhere) and at every step of a drag.
+// accepted (Enter, Tab or a click elsewhere), at every step of a drag, of
+// the wheel or of Up and Down, and when the colour dialog's OK changed a
+// colour.
 #pragma once
 
 #include <memory>

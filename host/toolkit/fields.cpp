@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "host/toolkit/control.h"
 
@@ -100,13 +102,40 @@ template <typename Self> void Typed<Self>::endEdit(Control &c, bool keep) {
     editPart = -1;
     c.changed();
     if (!keep || edit == self().fieldText(part)) return;
-    const std::string before = self().fieldText(part);
-    if (self().storeField(part, edit) && self().fieldText(part) != before) c.notify();
+    // Every field, since a text may set more than its own (a colour's hex).
+    std::vector<std::string> before;
+    before.reserve(static_cast<std::size_t>(self().fieldCount()));
+    for (int i = 0; i < self().fieldCount(); ++i)
+        before.push_back(self().fieldText(i));
+    if (!self().storeField(part, edit)) return;
+    for (int i = 0; i < self().fieldCount(); ++i)
+        if (self().fieldText(i) != before[static_cast<std::size_t>(i)]) return c.notify();
+}
+
+template <typename Self> void Typed<Self>::step(Control &c, int part, int by) {
+    const int editing = editPart;
+    if (editing >= 0) endEdit(c, true);
+    if (self().stepField(part, by)) c.notify();
+    if (editing >= 0) beginEdit(c, editing);
+}
+
+template <typename Self> void Typed<Self>::wheel(Control &c, int px, int py, int notches) {
+    if constexpr (Self::steps) {
+        const int part = partAt(c, px, py);
+        if (part < 0 || pressPart >= 0) return;
+        step(c, part, notches * (c.host().modifiers().shift ? 10 : 1));
+    }
 }
 
 template <typename Self> bool Typed<Self>::key(Control &c, Key key) {
     if (editPart < 0) return false;
     switch (key) {
+    case Key::up:
+    case Key::down:
+        // Left and Right move the caret; Up and Down step the number.
+        if constexpr (Self::steps)
+            step(c, editPart, (key == Key::up ? 1 : -1) * (c.host().modifiers().shift ? 10 : 1));
+        return true;
     case Key::enter:
         endEdit(c, true);
         return true;
@@ -185,25 +214,30 @@ template <typename Self> void Typed<Self>::typeText(Control &c, std::string_view
     c.changed();
 }
 
-template <typename Self> void Typed<Self>::press(Control &c, int px, int py, int) {
+template <typename Self> void Typed<Self>::press(Control &c, int px, int py, int clicks) {
     pressPart = partAt(c, px, py);
     pressX = px;
-    dragged = false;
+    dragged = wandered = false;
+    pressClicks = clicks;
     if (pressPart >= 0) self().pressField(c, pressPart, px);
 }
 
 template <typename Self> void Typed<Self>::drag(Control &c, int px, int) {
     if (pressPart < 0) return;
-    if (!dragged && std::abs(px - pressX) < dragThreshold && self().typable(pressPart)) return;
+    wandered = wandered || std::abs(px - pressX) >= dragThreshold;
+    if (!dragged && !wandered && self().typable(pressPart)) return;
     dragged = true;
     if (editPart == pressPart) endEdit(c, true);
     if (self().dragField(c, pressPart, px - pressX, px)) c.notify();
 }
 
 template <typename Self> void Typed<Self>::release(Control &c, int, int) {
+    const int part = std::exchange(pressPart, -1);
+    // A hand's jitter on a part that drags at once is still a click.
+    if (part < 0 || wandered) return;
+    if (self().clickField(c, part, pressClicks)) return;
     // A click without a drag starts typing into the field.
-    if (pressPart >= 0 && !dragged && self().typable(pressPart)) c.host().focusOn(c, pressPart);
-    pressPart = -1;
+    if (self().typable(part)) c.host().focusOn(c, part);
 }
 
 template <typename Self>
@@ -229,6 +263,19 @@ template struct Typed<Slider>;
 template struct Typed<Float>;
 template struct Typed<Triple>;
 template struct Typed<Text>;
+
+// --- DragHold: how far a drag of a number moves it -----------------------------
+
+void DragHold::follow(const Control &c, int px, int now) {
+    const bool shift = c.host().modifiers().shift;
+    if (shift != fine) take(last, now, shift);
+    last = px;
+}
+
+long long DragHold::at(int px, long long num, long long den) const {
+    const long long moved = static_cast<long long>(px) - x;
+    return value + (fine ? moved / fineStep : moved * num / std::max(den, 1LL));
+}
 
 // --- Text ---------------------------------------------------------------------------
 
@@ -298,9 +345,24 @@ bool Slider::storeField(int, const std::string &text) {
     return true;
 }
 
+Rect Slider::thumbBox(const Control &c) const {
+    const Rect track = fieldBox(c, 1);
+    const int span = std::max(high - low, 1);
+    const int thumbX =
+        track.x + static_cast<int>(static_cast<long long>(value - low) * (track.width - 5) / span);
+    return {thumbX, track.y + 3, 5, track.height - 6};
+}
+
 void Slider::pressField(Control &c, int part, int px) {
-    dragStart = value;
-    if (part == 1 && moveTo(valueAtTrack(c, px))) c.notify();
+    // Off the thumb, a press on the track steps a page toward it, never past it.
+    const Rect thumb = thumbBox(c);
+    if (part == 1 && (px < thumb.x - 1 || px > thumb.right())) {
+        const int aimed = valueAtTrack(c, px);
+        const int to =
+            aimed > value ? std::min(value + page(), aimed) : std::max(value - page(), aimed);
+        if (moveTo(to)) c.notify();
+    }
+    hold.take(px, value, c.host().modifiers().shift);
 }
 
 bool Slider::moveTo(int to) {
@@ -317,9 +379,18 @@ int Slider::valueAtTrack(const Control &c, int px) const {
     return clampInt(low + offset * (static_cast<long long>(high) - low) / span, low, high);
 }
 
-bool Slider::dragField(const Control &c, int part, int dx, int px) {
-    return moveTo(part == 1 ? valueAtTrack(c, px)
-                            : clampInt(static_cast<long long>(dragStart) + dx, low, high));
+// The number moves a unit a pixel; the thumb follows the pointer along the
+// track (without jumping to it).
+bool Slider::dragField(const Control &c, int part, int, int px) {
+    hold.follow(c, px, value);
+    const long long across = std::max(fieldBox(c, 1).width - 1, 1);
+    const long long to =
+        part == 1 ? hold.at(px, static_cast<long long>(high) - low, across) : hold.at(px);
+    return moveTo(clampInt(to, low, high));
+}
+
+bool Slider::stepField(int, int by) {
+    return moveTo(clampInt(static_cast<long long>(value) + by, low, high));
 }
 
 void Slider::paint(Control &c, Painter &painter, bool ghosted) const {
@@ -328,10 +399,7 @@ void Slider::paint(Control &c, Painter &painter, bool ghosted) const {
     if (track.width < 6) return;
     const int mid = track.y + track.height / 2;
     painter.border(0, {track.x, mid - 2, track.width, 4});
-    const int span = std::max(high - low, 1);
-    const int thumbX =
-        track.x + static_cast<int>(static_cast<long long>(value - low) * (track.width - 5) / span);
-    painter.button({thumbX, track.y + 3, 5, track.height - 6}, false, ghosted);
+    painter.button(thumbBox(c), false, ghosted);
 }
 
 void Slider::read(ControlValue &record) const { putInteger(record, given.orShown(value)); }
@@ -347,12 +415,32 @@ void Slider::write(const ControlValue &record) {
 
 Rect Triple::fieldBox(const Control &c, int part) const {
     const Rect a = c.area();
+    if (part == 3) return {a.x + 3 * (fieldWidth + 2) + 2, a.y, swatchWidth, a.height};
     return {a.x + part * (fieldWidth + 2), a.y, fieldWidth, a.height};
 }
 
-std::string Triple::fieldText(int part) const { return integerText(values[part]); }
+std::string Triple::fieldText(int part) const {
+    return part < 3 ? integerText(values[part]) : std::string();
+}
+
+bool Triple::show(const Triplet &shown) {
+    bool same = true;
+    for (int i = 0; i < 3; ++i)
+        same = same && values[i] == shown[static_cast<std::size_t>(i)];
+    if (same) return false;
+    for (int i = 0; i < 3; ++i)
+        values[i] = clampInt(shown[static_cast<std::size_t>(i)], 0, 255);
+    given.reset();
+    return true;
+}
 
 bool Triple::storeField(int part, const std::string &text) {
+    if (part >= 3) return false;
+    // Only with its '#': six bare digits are a number, as in any field.
+    if (const std::optional<Triplet> rgb = parseHex(text)) {
+        show(hsv ? rgbToHsv(*rgb) : *rgb);
+        return true;
+    }
     const std::optional<long long> parsed = parseInteger(text);
     if (!parsed) return false;
     values[part] = clampInt(*parsed, 0, 255);
@@ -360,14 +448,52 @@ bool Triple::storeField(int part, const std::string &text) {
     return true;
 }
 
-void Triple::pressField(Control &, int part, int) { dragStart = values[part]; }
+void Triple::pressField(Control &c, int part, int px) {
+    if (part < 3) hold.take(px, values[part], c.host().modifiers().shift);
+}
 
-bool Triple::dragField(const Control &, int part, int dx, int) {
+bool Triple::dragField(const Control &c, int part, int, int px) {
+    if (part >= 3) return false;
+    hold.follow(c, px, values[part]);
     const int before = values[part];
-    values[part] = clampInt(static_cast<long long>(dragStart) + dx, 0, 255);
+    values[part] = clampInt(hold.at(px), 0, 255);
     if (values[part] == before) return false;
     given.reset();
     return true;
+}
+
+bool Triple::stepField(int part, int by) {
+    if (part >= 3) return false;
+    const int to = clampInt(static_cast<long long>(values[part]) + by, 0, 255);
+    if (to == values[part]) return false;
+    values[part] = to;
+    given.reset();
+    return true;
+}
+
+bool Triple::clickField(Control &c, int part, int clicks) {
+    if (part < 3 && clicks < 2) return false;
+    endEdit(c, true);
+    const Triplet shown{values[0], values[1], values[2]};
+    const Colour start = hsv ? Colour::fromHsv(shown) : Colour::fromRgb(shown);
+    const std::optional<Colour> picked = c.host().requestColour(start);
+    // As a typed edit: the module hears of a change, once.
+    if (picked && *picked != start && show(hsv ? picked->hsv : picked->rgb)) c.notify();
+    return true;
+}
+
+void Triple::paint(Control &c, Painter &painter, bool ghosted) const {
+    paintFields(c, painter, ghosted);
+    const Rect box = fieldBox(c, 3);
+    const Triplet shown{values[0], values[1], values[2]};
+    const Triplet rgb = hsv ? hsvToRgb(shown) : shown;
+    painter.well(box, ghosted, false);
+    const Rect inside{box.x + 2, box.y + 2, box.width - 4, box.height - 4};
+    painter.box({static_cast<uint8_t>(std::clamp(rgb[0], 0, 255)),
+                 static_cast<uint8_t>(std::clamp(rgb[1], 0, 255)),
+                 static_cast<uint8_t>(std::clamp(rgb[2], 0, 255))},
+                inside);
+    if (ghosted) painter.backend().shade(theme().background, inside, 160);
 }
 
 void Triple::read(ControlValue &record) const {

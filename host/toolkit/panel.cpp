@@ -50,6 +50,11 @@ std::optional<std::string> PanelRecord::requestFile(std::string_view title,
     return fileRequester(*this, title, path);
 }
 
+std::optional<Colour> PanelRecord::requestColour(const Colour &start) {
+    if (colourRequester == nullptr) return std::nullopt;
+    return colourRequester(*this, start);
+}
+
 DrawBackend &PanelRecord::target() {
     return redirected_ != nullptr ? *redirected_ : static_cast<DrawBackend &>(surface_);
 }
@@ -261,7 +266,8 @@ void PanelRecord::focusNext(bool backwards) {
     setFocus(target, backwards ? target->itemCount() - 1 : 0);
 }
 
-void PanelRecord::mouseDown(int px, int py, int clicks) {
+void PanelRecord::mouseDown(int px, int py, int clicks, Modifiers mods) {
+    held_ = mods;
     dirty = true;
     hovered_ = nullptr;
     layoutBar(); // the client area may have changed since the last redraw
@@ -292,7 +298,8 @@ void PanelRecord::mouseDown(int px, int py, int clicks) {
     if (list.width > 0 && list.height > 0) overlay_ = control;
 }
 
-void PanelRecord::mouseMove(int px, int py) {
+void PanelRecord::mouseMove(int px, int py, Modifiers mods) {
+    held_ = mods;
     if (captured_ != nullptr) captured_->drag(px, py);
 }
 
@@ -310,6 +317,15 @@ void PanelRecord::mouseUp(int px, int py) {
     }
 }
 
+void PanelRecord::wheel(int px, int py, int notches, Modifiers mods) {
+    held_ = mods;
+    if (notches == 0 || overlay_ != nullptr || captured_ != nullptr) return;
+    Control *control = controlAt(px, py);
+    if (control == nullptr || control->ghosted()) return;
+    control->wheel(px, py, notches);
+    dirty = true;
+}
+
 void PanelRecord::hover(int px, int py) {
     Control *control = controlAt(px, py);
     if (control != nullptr && control->tooltip().empty()) control = nullptr;
@@ -318,7 +334,8 @@ void PanelRecord::hover(int px, int py) {
     dirty = true;
 }
 
-void PanelRecord::key(Key key) {
+void PanelRecord::key(Key key, Modifiers mods) {
+    held_ = mods;
     dirty = true;
     if (overlay_ != nullptr) {
         if (!overlay_->overlayKey(key)) {

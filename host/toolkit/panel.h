@@ -22,6 +22,8 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     using Control = tintaro::host::toolkit::Control;
     using Rect = tintaro::host::toolkit::Rect;
     using Key = tintaro::host::toolkit::Key;
+    using Modifiers = tintaro::host::toolkit::Modifiers;
+    using Colour = tintaro::host::toolkit::Colour;
 
     struct BarButton {
         std::string label;
@@ -77,6 +79,11 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
                                                          std::string_view title,
                                                          const std::string &path);
     FileRequester fileRequester = nullptr;
+    // What requestColour asks; the toolkit gives each panel its colour dialog.
+    using ColourRequester = std::optional<Colour> (*)(PanelRecord &parent, const Colour &start);
+    ColourRequester colourRequester = nullptr;
+    std::optional<Colour> requestColour(const Colour &start) override;
+    Modifiers modifiers() const override { return held_; }
 
     // Modal state, owned by the toolkit's open().
     bool isOpen = false;
@@ -84,13 +91,18 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     int32_t result = 0;
     void close(int32_t outcome);
 
-    // Input from a front end, in panel coordinates.
-    void mouseDown(int x, int y, int clicks);
-    void mouseMove(int x, int y);
+    // Input from a front end, in panel coordinates, with the modifier keys held.
+    void mouseDown(int x, int y, int clicks, Modifiers mods = {});
+    void mouseMove(int x, int y, Modifiers mods = {});
     void mouseUp(int x, int y);
+    // The wheel turned by notches (positive: away from the user) with the
+    // pointer at (x, y): it goes to the control under the pointer, as in
+    // every toolkit, whichever has the keys.
+    void wheel(int x, int y, int notches, Modifiers mods = {});
     // The pointer rests at (x, y) with no button held: a control's tooltip shows.
     void hover(int x, int y);
-    void key(Key key);
+    // Keys go to the control being typed in (Up and Down step its number).
+    void key(Key key, Modifiers mods = {});
     void typeText(std::string_view text);
 
     // The topmost control that is not hidden at (x, y), or null.
@@ -120,6 +132,7 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     Control *overlay_ = nullptr;  // its list is open
     Control *hovered_ = nullptr;  // under the resting pointer
     int pressedBar_ = -1;
+    Modifiers held_;
 };
 
 namespace tintaro::host::toolkit {

@@ -147,8 +147,14 @@ Result<ScriptStep> parseStep(std::string_view line) {
     const std::string name = lowered(tokens[0].text);
     ScriptStep step;
     std::size_t at = 1;
-    // The step, when nothing is left over after it.
+    // The step, when nothing is left over after it but Shift.
     auto finish = [&]() -> Result<ScriptStep> {
+        if (at + 1 == tokens.size() && !tokens[at].quoted && lowered(tokens[at].text) == "shift" &&
+            step.kind != ScriptStep::Kind::hover && step.kind != ScriptStep::Kind::ok &&
+            step.kind != ScriptStep::Kind::cancel) {
+            step.shift = true;
+            ++at;
+        }
         if (at == tokens.size()) return step;
         return failure("unexpected " + quotedInput(tokens[at].text) + " after the step");
     };
@@ -165,6 +171,25 @@ Result<ScriptStep> parseStep(std::string_view line) {
         if (!target) return target.error();
         step.target = std::move(*target);
         return finish();
+    }
+    if (name == "wheel") {
+        // N is the last number (before shift), so that "Label" N is no index.
+        step.kind = ScriptStep::Kind::wheel;
+        std::vector<Token> front(tokens.begin(), tokens.end());
+        const bool shift =
+            front.size() > 2 && !front.back().quoted && lowered(front.back().text) == "shift";
+        if (shift) front.pop_back();
+        const std::optional<int> notches = front.size() > 2 ? numberOf(front.back()) : std::nullopt;
+        if (!notches) return failure("expects the notches N after the target (positive: up)");
+        front.pop_back();
+        Result<ScriptTarget> target = parseTarget(front, at);
+        if (!target) return target.error();
+        step.target = std::move(*target);
+        step.dx = *notches;
+        step.shift = shift;
+        if (at != front.size())
+            return failure("unexpected " + quotedInput(front[at].text) + " after the step");
+        return step;
     }
     if (name == "drag") {
         step.kind = ScriptStep::Kind::drag;
@@ -194,10 +219,15 @@ Result<ScriptStep> parseStep(std::string_view line) {
     }
     if (name == "key") {
         step.kind = ScriptStep::Kind::key;
-        const std::optional<Key> key = tokens.size() == 2 ? keyNamed(tokens[1].text) : std::nullopt;
+        std::string named = tokens.size() == 2 ? tokens[1].text : std::string();
+        if (lowered(named).rfind("shift+", 0) == 0) {
+            step.shift = true;
+            named.erase(0, 6);
+        }
+        const std::optional<Key> key = named.empty() ? std::nullopt : keyNamed(named);
         if (!key)
             return failure("expects one key: enter, escape, tab, backtab, backspace, delete, left, "
-                           "right, up, down, home, end or selectall");
+                           "right, up, down, home, end or selectall, each also as shift+NAME");
         step.key = *key;
         return step;
     }
@@ -323,24 +353,25 @@ class ScriptFrontEnd final : public FrontEnd {
         return Aim{box.x + box.width / 2, box.y + box.height / 2, found, item};
     }
 
-    static void click(Panel &panel, int x, int y, int clicks) {
-        panel.mouseDown(x, y, clicks);
+    static void click(Panel &panel, int x, int y, int clicks, Modifiers mods) {
+        panel.mouseDown(x, y, clicks, mods);
         if (!panel.closing) panel.mouseUp(x, y);
     }
 
     Result<void> perform(Panel &panel, const ScriptStep &step) {
         using Kind = ScriptStep::Kind;
+        const Modifiers mods{step.shift};
         switch (step.kind) {
         case Kind::click:
         case Kind::doubleClick: {
             Result<Aim> aim = locate(panel, step.target);
             if (!aim) return aim.error();
             const auto [x, y, control, item] = *aim;
-            click(panel, x, y, 1);
-            if (step.kind == Kind::doubleClick && !panel.closing) click(panel, x, y, 2);
+            click(panel, x, y, 1, mods);
+            if (step.kind == Kind::doubleClick && !panel.closing) click(panel, x, y, 2, mods);
             if (control != nullptr && control->opensList() && item >= 0 && !panel.closing) {
                 const Rect row = control->itemBox(item);
-                click(panel, row.x + row.width / 2, row.y + row.height / 2, 1);
+                click(panel, row.x + row.width / 2, row.y + row.height / 2, 1, mods);
             }
             return {};
         }
@@ -348,10 +379,10 @@ class ScriptFrontEnd final : public FrontEnd {
             Result<Aim> aim = locate(panel, step.target);
             if (!aim) return aim.error();
             const int x = aim->x, y = aim->y;
-            panel.mouseDown(x, y, 1);
+            panel.mouseDown(x, y, 1, mods);
             constexpr int moves = 8;
             for (int i = 1; i <= moves && !panel.closing; ++i)
-                panel.mouseMove(x + step.dx * i / moves, y + step.dy * i / moves);
+                panel.mouseMove(x + step.dx * i / moves, y + step.dy * i / moves, mods);
             if (!panel.closing) panel.mouseUp(x + step.dx, y + step.dy);
             return {};
         }
@@ -361,11 +392,17 @@ class ScriptFrontEnd final : public FrontEnd {
             panel.hover(aim->x, aim->y);
             return {};
         }
+        case Kind::wheel: {
+            Result<Aim> aim = locate(panel, step.target);
+            if (!aim) return aim.error();
+            panel.wheel(aim->x, aim->y, step.dx, mods);
+            return {};
+        }
         case Kind::type:
             panel.typeText(step.text);
             return {};
         case Kind::key:
-            panel.key(step.key);
+            panel.key(step.key, mods);
             return {};
         case Kind::snapshot:
             panel.repaint();

@@ -5,12 +5,15 @@
 //   drag TARGET by DX DY       press at TARGET, move by (DX, DY) in steps, release
 //   drag X1 Y1 X2 Y2           the same from (X1, Y1) to (X2, Y2)
 //   hover TARGET               rests the pointer there (a tooltip shows)
+//   wheel TARGET N             turns the wheel N notches there (positive: up)
 //   type TEXT                  types into the field being edited; TEXT is a
 //                              "quoted string" or the rest of the line
 //   key NAME                   enter, escape, tab, backtab, backspace, delete,
 //                              left, right, up, down, home, end, selectall
 //                              (selectall: the next key typed replaces the
-//                              whole text, as on the first key of an edit)
+//                              whole text, as on the first key of an edit);
+//                              shift+NAME holds Shift with it
+//   ... shift                  click, doubleclick, drag and wheel with Shift held
 //   snapshot PATH              saves the panel as it is now as a PNG
 //   ok                         closes the panel with OK (a field being typed in keeps its text)
 //   cancel                     closes the panel with Cancel
@@ -57,11 +60,13 @@ struct ScriptTarget {
 };
 
 struct ScriptStep {
-    enum class Kind { click, doubleClick, drag, hover, type, key, snapshot, ok, cancel } kind;
+    enum class Kind { click, doubleClick, drag, hover, wheel, type, key, snapshot, ok, cancel };
+    Kind kind;
     int line = 0;
     ScriptTarget target;
-    int dx = 0, dy = 0; // drag
-    std::string text;   // type, snapshot
+    int dx = 0, dy = 0; // drag; a wheel's notches in dx
+    bool shift = false;
+    std::string text; // type, snapshot
     Key key = Key::enter;
 };
 

@@ -10,6 +10,7 @@
 #include "host/files/input_file.h"
 #include "host/services/info_messages.h"
 #include "host/services/registry.h"
+#include "host/toolkit/colour_dialog.h"
 #include "host/toolkit/controls.h"
 #include "host/toolkit/file_requester.h"
 #include "host/toolkit/front_end.h"
@@ -67,6 +68,7 @@ Result<void> replaceFrontEnd(std::unique_ptr<FrontEnd> frontEnd) {
 PanelHandle create(const char *title, PanelServices *services) {
     auto *panel = new Panel(title == nullptr ? std::string() : std::string(title), services);
     panel->fileRequester = requestFile;
+    panel->colourRequester = requestColour;
     session().live.insert(panel);
     return panel;
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -89,6 +90,13 @@ PanelHandle currentPanel();
 // Called with every panel as it opens (dialogs included), before it is
 // shown; an empty function stops it. For tools that report a layout.
 void observeOpen(std::function<void(PanelHandle)> observer);
+
+// The picture the colour dialog shows and its eyedropper picks from (the
+// host's preview of what is edited): width * height pixels of 3 bytes, row
+// by row. Sizes that do not match the bytes, or beyond 8192 a side, are
+// refused and the picture in place stays. width or height 0 (with no bytes)
+// takes the picture away.
+Result<void> setPreviewPicture(int width, int height, std::span<const uint8_t> rgb);
 
 // The envelope editor built on this toolkit, for setEnvelopeEditor: a modal
 // panel titled with the descriptor's title, shown by the front end in place.

@@ -66,6 +66,9 @@ std::optional<Key> keyOf(const SDL_KeyboardEvent &event) {
     }
 }
 
+// Shift as SDL holds it when the input arrived.
+Modifiers held() { return {(SDL_GetModState() & KMOD_SHIFT) != 0}; }
+
 class WindowFrontEnd final : public FrontEnd {
   public:
     void run(Panel &panel) override {
@@ -225,7 +228,7 @@ class WindowFrontEnd final : public FrontEnd {
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT) return;
             return panel.mouseDown(event.button.x - offset.x, event.button.y - offset.y,
-                                   event.button.clicks >= 2 ? 2 : 1);
+                                   event.button.clicks >= 2 ? 2 : 1, held());
         case SDL_MOUSEBUTTONUP:
             if (event.button.windowID != id || event.button.button != SDL_BUTTON_LEFT) return;
             return panel.mouseUp(event.button.x - offset.x, event.button.y - offset.y);
@@ -234,13 +237,16 @@ class WindowFrontEnd final : public FrontEnd {
             // Without a button held the pointer only hovers: tooltips follow it.
             if ((event.motion.state & SDL_BUTTON_LMASK) == 0)
                 return panel.hover(event.motion.x - offset.x, event.motion.y - offset.y);
-            return panel.mouseMove(event.motion.x - offset.x, event.motion.y - offset.y);
+            return panel.mouseMove(event.motion.x - offset.x, event.motion.y - offset.y, held());
         case SDL_MOUSEWHEEL:
             if (event.wheel.windowID != id) return;
-            return wheel(panel, event.wheel.y, shown.renderer, offset);
+            return wheel(panel,
+                         event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
+                                                                         : event.wheel.y,
+                         shown.renderer, offset);
         case SDL_KEYDOWN:
             if (event.key.windowID != id) return;
-            if (const std::optional<Key> key = keyOf(event.key)) panel.key(*key);
+            if (const std::optional<Key> key = keyOf(event.key)) panel.key(*key, held());
             return;
         case SDL_TEXTINPUT:
             if (event.text.windowID != id) return;
@@ -256,17 +262,13 @@ class WindowFrontEnd final : public FrontEnd {
         if (panel.insideParent || !panel.touched || askToDiscard()) panel.close(0);
     }
 
-    static void wheel(Panel &panel, int steps, SDL_Renderer *renderer, SDL_Point offset) {
+    static void wheel(Panel &panel, int notches, SDL_Renderer *renderer, SDL_Point offset) {
         int windowX = 0, windowY = 0;
         SDL_GetMouseState(&windowX, &windowY);
         float px = 0, py = 0;
         SDL_RenderWindowToLogical(renderer, windowX, windowY, &px, &py);
-        const int x = static_cast<int>(px), y = static_cast<int>(py);
-        if (Control *control = panel.controlAt(x - offset.x, y - offset.y);
-            control != nullptr && !control->ghosted()) {
-            control->wheel(-steps * 3);
-            panel.dirty = true;
-        }
+        panel.wheel(static_cast<int>(px) - offset.x, static_cast<int>(py) - offset.y, notches,
+                    held());
     }
 
     std::vector<Shown *> shown_; // the windows open, outermost first

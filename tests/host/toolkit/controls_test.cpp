@@ -294,7 +294,8 @@ TEST_F(Controls, DraggingTheSliderFollowsTheMouseWithinTheRange) {
     EXPECT_GE(events().size(), 2u) << "the module hears every step of a drag";
     clearEvents();
     EXPECT_EQ(openWithScript(sample.panel, "click \"Level\" item 1\nok\n"), 1);
-    EXPECT_NEAR(static_cast<double>(integerOf(sample.slider)), 50, 3) << "the slider's middle";
+    EXPECT_EQ(integerOf(sample.slider), 10)
+        << "a page toward the slider's middle, not a jump there";
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 //   window_probe            a panel of a few controls
 //   window_probe envelope   the envelope editor on an envelope of two keys
 //   window_probe scale2     the panel at 2x (autoscale: at the toolkit's choice)
+//   window_probe colour     a colour triple and a slider with a meter showing it
 //
 // Output lines:  at NAME X Y        as the window opens (panel coordinates)
 //                event NAME DATA    each event callback, with its user data
 //                value NAME VALUE   after the window closed
 //                keys N             the envelope's keys after the editor closed
+//                at NAME X Y        also as the colour dialog opens (its own coordinates)
 //                result R
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +27,14 @@ using namespace tintaro::host;
 
 PanelServices &services = toolkit::panelServices();
 PanelHandle panel = nullptr;
-PanelControl *toggle = nullptr, *level = nullptr, *threshold = nullptr, *swatch = nullptr;
+PanelControl *toggle = nullptr, *level = nullptr, *threshold = nullptr, *swatch = nullptr,
+             *colour = nullptr, *meter = nullptr;
 
 const char *nameOf(PanelControl *control) {
     return control == toggle      ? "toggle"
            : control == level     ? "level"
            : control == threshold ? "threshold"
+           : control == colour    ? "colour"
                                   : "?";
 }
 
@@ -88,6 +92,62 @@ void printEditorLayout(PanelHandle editor) {
     std::fflush(stdout);
 }
 
+// A grey of twice the level, so that the screen shows the slider's value.
+void drawMeter(PanelControl *control) {
+    control->get(control, tagAreaX, &value);
+    const int32_t x = static_cast<int32_t>(value.value.integer);
+    control->get(control, tagAreaY, &value);
+    const int32_t y = static_cast<int32_t>(value.value.integer);
+    const auto grey = static_cast<int32_t>(2 * integerOf(level));
+    services.drawRgbBox(panel, grey, grey, grey, x, y, 30, 30);
+}
+
+// The dialog's swatches, the field's top left corner (hue 0, full
+// saturation) and its OK.
+void printDialogLayout(PanelHandle dialog) {
+    if (dialog == panel) return;
+    toolkit::redraw(dialog);
+    printAt("old", dialog->find("Old", 0)->area());
+    printAt("new", dialog->find("New", 0)->area());
+    const toolkit::Rect field = dialog->find("Hue/Saturation", 0)->area();
+    printAt("hue", {field.x, field.y, 1, 1});
+    printAt("dialog-ok", dialog->findBarButton("OK")->box);
+    std::fflush(stdout);
+}
+
+int editColour() {
+    panel = services.create("Window Probe", &services);
+    colour = add("MiniRGBControl", {controlKindInt3, {}}, "Colour ", 20, 20, 81);
+    level = add("MiniSliderControl", {controlKindRange, {{80}, {0}, {100}}}, "Level ", 20, 50, 78);
+    meter = add("CanvasControl", {controlKindArea, {{30}, {30}, {}}}, "", 200, 20, 82);
+    set(meter, tagDrawCallback, reinterpret_cast<intptr_t>(&drawMeter));
+    set(level, tagValue, 10);
+    ControlValue rgb{valueKindInt3, {}};
+    rgb.value.triple[0] = 255;
+    rgb.value.triple[1] = 128;
+    rgb.value.triple[2] = 0;
+    colour->set(colour, tagValue, &rgb);
+    int32_t width = 300, height = 90;
+    services.setAttribute(panel, panelWidth, &width);
+    services.setAttribute(panel, panelHeight, &height);
+    toolkit::redraw(panel);
+    using toolkit::Control;
+    printAt("colour", Control::from(colour)->itemBox(0));
+    printAt("level", Control::from(level)->itemBox(0));
+    printAt("meter", Control::from(meter)->area());
+    std::fflush(stdout);
+    toolkit::observeOpen(printDialogLayout);
+    const int32_t result = services.open(panel, 7);
+    colour->get(colour, tagValue, &rgb);
+    std::printf("value colour %d %d %d\n", rgb.value.triple[0], rgb.value.triple[1],
+                rgb.value.triple[2]);
+    std::printf("value level %lld\n", integerOf(level));
+    std::printf("result %d\n", result);
+    if (toolkit::lastRun().error) std::printf("error %s\n", toolkit::lastRun().reason().c_str());
+    services.destroy(panel);
+    return 0;
+}
+
 int editEnvelope() {
     int32_t word = 0;
     void *envelope = envelopeService().create(&word);
@@ -115,6 +175,7 @@ int main(int argc, char **argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     toolkit::setWindowScale(mode == "scale2" ? 2 : mode == "autoscale" ? 0 : 1);
     if (mode == "envelope") return editEnvelope();
+    if (mode == "colour") return editColour();
     panel = services.create("Window Probe", &services);
     toggle = add("BoolButtonControl", {controlKindBool, {}}, "Toggle", 20, 20, 77);
     level = add("MiniSliderControl", {controlKindRange, {{80}, {0}, {100}}}, "Level ", 20, 50, 78);

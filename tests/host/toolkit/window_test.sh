@@ -131,6 +131,42 @@ for mode in scale2 autoscale; do
   expect "result 1"
 done
 
+# --- editing by eye: the wheel on a slider, the colour dialog ------------------
+# The meter shows twice the level: a notch up is one unit, with Shift ten.
+start_probe "Window Probe" colour
+[ "$(colour_at meter)" = "20 20 20" ] || fail "the meter does not show level 10: $(colour_at meter)"
+xdotool mousemove --window "$window" $(at level) click 4
+sleep 0.3
+[ "$(colour_at meter)" = "22 22 22" ] || fail "a notch up did not step the level to 11: $(colour_at meter)"
+xdotool keydown shift click 4 keyup shift
+sleep 0.3
+[ "$(colour_at meter)" = "42 42 42" ] || fail "Shift and a notch did not step by 10: $(colour_at meter)"
+# A double click on the colour opens the dialog, both swatches its colour.
+panel_window=$window
+xdotool mousemove --window "$window" $(at colour) click --repeat 2 --delay 80 1
+window=$(timeout 10 xdotool search --sync --onlyvisible --name "^Color\$" | head -1) ||
+  fail "the colour dialog did not open"
+xdotool windowfocus --sync "$window"
+for _ in $(seq 50); do grep -q '^at hue ' "$work/out" && break; sleep 0.1; done
+sleep 0.3
+[ "$(colour_at old)" = "255 128 0" ] || fail "the old colour is not shown: $(colour_at old)"
+[ "$(colour_at new)" = "255 128 0" ] || fail "the new colour is not shown: $(colour_at new)"
+# The field's top left is full red at the colour's value (255).
+click hue
+[ "$(colour_at new)" = "255 0 0" ] || fail "picking in the field did not show red: $(colour_at new)"
+[ "$(colour_at old)" = "255 128 0" ] || fail "the old colour changed: $(colour_at old)"
+click dialog-ok
+timeout 10 sh -c "while xdotool search --onlyvisible --name '^Color\$' >/dev/null; do sleep 0.1; done" ||
+  fail "the colour dialog did not close"
+window=$panel_window
+xdotool windowfocus --sync "$window"
+xdotool key Return
+finish_probe
+expect "value colour 255 0 0"
+expect "value level 21"
+expect "result 1"
+[ "$(grep -c '^event colour 81$' "$work/out")" -eq 1 ] || fail "OK in the dialog did not tell the module once"
+
 # --- the envelope editor, titled with the descriptor's title -----------------
 # A double click on the graph adds a key; OK keeps it, Escape (Cancel) and
 # Remove leave the envelope as it was.
