@@ -13,5 +13,6 @@ int runPreset(std::span<const std::string_view> args);
 int runPanel(std::span<const std::string_view> args);
 int runValidate(std::span<const std::string_view> args);
 int runGradient(std::span<const std::string_view> args);
+int runJob(std::span<const std::string_view> args);
 
 } // namespace tintaro::host

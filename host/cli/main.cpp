@@ -19,6 +19,7 @@ constexpr const char *usage =
     "  panel FILE      edit a scene's shader or a preset in the settings panel\n"
     "  validate MODULE check a shader module against the host contract\n"
     "  gradient ...    import gradient files into the spectrum, export them\n"
+    "  job ENGINE ...  write a render as a Slurm job array or an OpenJD template\n"
     "\n"
     "Run 'tintaro-host COMMAND --help' for a command's options,\n"
     "'tintaro-host --version' for the version.\n";
@@ -32,6 +33,7 @@ constexpr Command commands[] = {
     {"info", tintaro::host::runInfo},         {"render", tintaro::host::runRender},
     {"preset", tintaro::host::runPreset},     {"panel", tintaro::host::runPanel},
     {"validate", tintaro::host::runValidate}, {"gradient", tintaro::host::runGradient},
+    {"job", tintaro::host::runJob},
 };
 
 } // namespace

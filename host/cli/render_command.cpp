@@ -289,7 +289,8 @@ int renderInWorkers(const RenderOptions &options, const Scene &scene, const Outp
     std::vector<pid_t> pids;
     std::size_t next = 0;
     for (int w = 0; w < workers; ++w) {
-        const auto count = static_cast<std::size_t>(total / workers + (w < total % workers ? 1 : 0));
+        const auto count =
+            static_cast<std::size_t>(total / workers + (w < total % workers ? 1 : 0));
         const std::span<const int> run(frames.data() + next, count);
         next += count;
         const pid_t child = fork();
@@ -393,7 +394,8 @@ int tileRows(int height, int workers) {
 class TileProgress {
   public:
     explicit TileProgress(int total)
-        : total_(total), terminal_(isatty(STDERR_FILENO) == 1), engine_(isatty(STDOUT_FILENO) != 1) {}
+        : total_(total), terminal_(isatty(STDERR_FILENO) == 1),
+          engine_(isatty(STDOUT_FILENO) != 1) {}
 
     void tileDone() {
         ++done_;

@@ -37,10 +37,12 @@ Result<std::vector<int>> parseFrames(std::string_view text) {
         } else if (!parseCount(span.substr(0, dash), a) || !parseCount(span.substr(dash + 1), b)) {
             return refused;
         }
-        if (colon != std::string_view::npos && (!parseCount(item.substr(colon + 1), step) || step < 1))
+        if (colon != std::string_view::npos &&
+            (!parseCount(item.substr(colon + 1), step) || step < 1))
             return refused;
         if (a > b || b > maxFrame) return refused;
-        if (seen.size() <= static_cast<std::size_t>(b)) seen.resize(static_cast<std::size_t>(b) + 1);
+        if (seen.size() <= static_cast<std::size_t>(b))
+            seen.resize(static_cast<std::size_t>(b) + 1);
         for (int f = a; f <= b; f += step) {
             if (seen[static_cast<std::size_t>(f)]) return refused;
             seen[static_cast<std::size_t>(f)] = true;
@@ -98,10 +100,9 @@ Result<ImageSize> parseImageSize(std::string_view text) {
 namespace {
 
 constexpr OptionDef renderOptionDefs[] = {
-    {"help", 'h', false},  {"stats", 0, false},  {"dump-scene", 0, false},
-    {"output", 'o', true}, {"module", 0, true},  {"frames", 0, true},
-    {"size", 0, true},     {"samples", 0, true}, {"jobs", 'j', true},
-    {"resume", 0, false},
+    {"help", 'h', false}, {"stats", 0, false},  {"dump-scene", 0, false}, {"output", 'o', true},
+    {"module", 0, true},  {"frames", 0, true},  {"size", 0, true},        {"samples", 0, true},
+    {"jobs", 'j', true},  {"resume", 0, false},
 };
 
 // A whole number in 1..max for the option called name.
@@ -175,8 +176,8 @@ Result<RenderOptions> parseRenderOptions(std::span<const std::string_view> args)
         }
     }
     if (options.output.empty())
-        options.output = framesGiven && options.frames.size() > 1 ? "render_%04d.png"
-                                                                               : "render.png";
+        options.output =
+            framesGiven && options.frames.size() > 1 ? "render_%04d.png" : "render.png";
     return options;
 }
 

@@ -11,16 +11,16 @@
 namespace tintaro::host {
 
 struct RenderOptions {
-    std::string scene;  // empty: the built-in demo scene
-    std::string output; // a path, or a pattern with one %d field
-    std::string module; // empty: the module built beside the command
+    std::string scene;          // empty: the built-in demo scene
+    std::string output;         // a path, or a pattern with one %d field
+    std::string module;         // empty: the module built beside the command
     std::vector<int> frames{0}; // ascending, each once
     int firstFrame = 0;         // frames.front()
     int lastFrame = 0;          // frames.back()
     int width = 640;
     int height = 480;
-    int samples = 1; // per side of a pixel: samples x samples rays
-    int jobs = 1;    // worker processes for the frames
+    int samples = 1;     // per side of a pixel: samples x samples rays
+    int jobs = 1;        // worker processes for the frames
     bool resume = false; // skip frames whose picture is already whole
     bool stats = false;
     bool dumpScene = false;

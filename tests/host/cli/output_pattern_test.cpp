@@ -63,9 +63,9 @@ TEST(RenderOptions, FrameRangesAndSizes) {
         ASSERT_TRUE(frames.ok()) << c.text;
         EXPECT_EQ(*frames, c.frames) << c.text;
     }
-    for (const char *bad : {"", "-", "3-", "-3", "5-4", "1-2-3", "a-b", "+1-2", "99999999",
-                            "0-1000001", "1-5:0", "1-5:", "3:2", "1,,2", "1,", ",1", "1-5,5",
-                            "0-10:2,4", "1 -2", "1-5:-1"})
+    for (const char *bad : {"",     "-",        "3-",        "-3",       "5-4",  "1-2-3", "a-b",
+                            "+1-2", "99999999", "0-1000001", "1-5:0",    "1-5:", "3:2",   "1,,2",
+                            "1,",   ",1",       "1-5,5",     "0-10:2,4", "1 -2", "1-5:-1"})
         EXPECT_FALSE(parseFrames(bad).ok()) << bad;
     // Repeats are caught as they come, not after expanding every item.
     std::string repeated = "0-1000000";
