@@ -80,7 +80,11 @@ void catchCancel() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0; // no SA_RESTART: a parent waiting on its workers wakes to pass it on
     sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    // A shell starts background commands with SIGINT ignored, so that Ctrl+C
+    // spares them; that choice is kept.
+    struct sigaction before {};
+    if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+        sigaction(SIGINT, &action, nullptr);
 }
 
 // The shell's code for a death by the signal, which engines read as cancelled.
@@ -92,10 +96,7 @@ int reportCancel(std::span<const int> frames, std::size_t done) {
     if (done == 0)
         std::fprintf(stderr, "tintaro-host render: cancelled at frame %s; no frames written\n",
                      at.c_str());
-    else if (done == 1)
-        std::fprintf(stderr, "tintaro-host render: cancelled at frame %s; frame %d written\n",
-                     at.c_str(), frames[0]);
-    else
+    else // "frames 4..4" too, so that one form is read
         std::fprintf(stderr, "tintaro-host render: cancelled at frame %s; frames %d..%d written\n",
                      at.c_str(), frames[0], frames[done - 1]);
     return cancelledCode();
