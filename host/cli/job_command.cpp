@@ -234,6 +234,8 @@ Result<std::string> submit(std::vector<std::string> command) {
 int runSlurm(const JobArguments &args) {
     const Result<FarmJob> job = describeJob(args);
     if (!job) return fail("slurm", 2, job.error());
+    if (const Result<void> checked = checkSlurmJob(*job); !checked)
+        return fail("slurm", 2, checked.error());
     const std::string script = slurmBatchScript(*job);
     std::string scriptPath = args.script;
     if (args.submit) {
@@ -292,6 +294,12 @@ int runManifest(const JobArguments &args) {
         return fail("manifest", 2, failure("--frames, -o and --manifest are needed"));
     const Result<OutputPattern> pattern = parseOutputPattern(render.output);
     if (!pattern) return fail("manifest", 2, pattern.error());
+    // One line a frame, fields split by tabs: a name holding either would not read back.
+    for (const char c : render.output)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return fail("manifest", 2,
+                        failure("output pattern " + quotedInput(render.output) +
+                                " has a control character, which a manifest line cannot hold"));
     std::string text = "# frame\tbytes\tpath (" + std::to_string(render.width) + "x" +
                        std::to_string(render.height) + " PNG, each checked whole)\n";
     std::vector<int> missing;
@@ -302,7 +310,8 @@ int runManifest(const JobArguments &args) {
             missing.push_back(frame);
             continue;
         }
-        text += std::to_string(frame) + "\t" + std::to_string(status.st_size) + "\t" + path + "\n";
+        text += std::to_string(frame) + "\t" + std::to_string(status.st_size) + "\t" +
+                absolute(path) + "\n";
     }
     if (!missing.empty())
         return fail("manifest", 1,

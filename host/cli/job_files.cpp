@@ -64,9 +64,6 @@ Result<void> checkJob(const FarmJob &job) {
         if (hasControl(*path) || path->find("{{") != std::string::npos)
             return failure(std::string(what) + " " + quotedInput(*path) +
                            " has a control character or '{{', which a job file cannot hold");
-    if (const Result<std::string> folder = sbatchValue("the frames' folder", job.logFolder);
-        !folder)
-        return folder.error();
     if (job.name.empty()) return failure("the job needs a name");
     for (const char c : job.name)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -74,6 +71,13 @@ Result<void> checkJob(const FarmJob &job) {
             return failure("job name " + quotedInput(job.name) +
                            " may hold only letters, digits, '.', '_' and '-'");
     if (job.frames.empty()) return failure("the job has no frames");
+    return {};
+}
+
+Result<void> checkSlurmJob(const FarmJob &job) {
+    if (const Result<std::string> folder = sbatchValue("the frames' folder", job.logFolder);
+        !folder)
+        return folder.error();
     const std::size_t tasks = chunksOf(job).size();
     if (tasks > static_cast<std::size_t>(maxArrayTasks))
         return failure(std::to_string(tasks) + " tasks are more than a job array takes (" +

@@ -32,11 +32,13 @@ inline constexpr int maxArrayTasks = 1000;
 // The frames of each task: contiguous runs of job.chunk frames of the list.
 std::vector<std::vector<int>> chunksOf(const FarmJob &job);
 
-// Whether job can be written as a job file: the paths carry no control
-// characters (a line break would end a script line) nor '{{' (a template's
-// field), the log folder nothing
-// that an #SBATCH line cannot hold, and there are at most maxArrayTasks tasks.
+// Whether job can be written as a job file: a name, frames, and paths with
+// no control character (a line break would end a script line) nor '{{' (a
+// template's field).
 Result<void> checkJob(const FarmJob &job);
+// And as a Slurm job array: a log folder that an #SBATCH line can hold, and
+// at most maxArrayTasks tasks.
+Result<void> checkSlurmJob(const FarmJob &job);
 
 // text as one word for a POSIX shell: as it is when it holds nothing a
 // shell reads specially, else in single quotes.
