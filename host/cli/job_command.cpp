@@ -195,6 +195,7 @@ Result<int> runCapturing(const std::vector<std::string> &command, std::string &o
         close(channel[0]);
         close(channel[1]);
         std::vector<char *> argv;
+        argv.reserve(command.size() + 1);
         for (const std::string &arg : command)
             argv.push_back(const_cast<char *>(arg.c_str()));
         argv.push_back(nullptr);
@@ -220,7 +221,7 @@ Result<int> runCapturing(const std::vector<std::string> &command, std::string &o
 }
 
 // sbatch --parsable prints "id" or "id;cluster".
-Result<std::string> submit(std::vector<std::string> command) {
+Result<std::string> submit(const std::vector<std::string> &command) {
     std::string out;
     const Result<int> status = runCapturing(command, out);
     if (!status) return status.error();

@@ -151,8 +151,10 @@ std::string slurmBatchScript(const FarmJob &job) {
 }
 
 std::vector<std::string> slurmManifestArguments(const FarmJob &job, const std::string &arrayId) {
+    // A failed or cancelled array drops the step instead of leaving it pending for ever.
     return {"--parsable",
             "--dependency=afterok:" + arrayId,
+            "--kill-on-invalid-dep=yes",
             "--job-name=" + job.name + "-manifest",
             "--ntasks=1",
             "--output=" + logPattern(job, "%j", "manifest.out"),

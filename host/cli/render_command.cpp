@@ -143,7 +143,7 @@ void warn(const std::vector<Error> &warnings) {
 class Progress {
   public:
     Progress(int total, const OutputPattern &pattern)
-        : total_(total), pattern_(pattern), terminal_(isatty(STDERR_FILENO) == 1),
+        : total_(total < 1 ? 1 : total), pattern_(pattern), terminal_(isatty(STDERR_FILENO) == 1),
           engine_(isatty(STDOUT_FILENO) != 1 && total > 1) {}
 
     void frameDone(int frame) {
@@ -290,10 +290,9 @@ int renderInWorkers(const RenderOptions &options, const Scene &scene, const Outp
     std::vector<pid_t> pids;
     std::size_t next = 0;
     for (int w = 0; w < workers; ++w) {
-        const auto count =
-            static_cast<std::size_t>(total / workers + (w < total % workers ? 1 : 0));
-        const std::span<const int> run(frames.data() + next, count);
-        next += count;
+        const int count = total / workers + (w < total % workers ? 1 : 0);
+        const std::span<const int> run(frames.data() + next, static_cast<std::size_t>(count));
+        next += static_cast<std::size_t>(count);
         const pid_t child = fork();
         if (child < 0) {
             std::fprintf(stderr, "tintaro-host render: cannot start a worker: %s\n",
