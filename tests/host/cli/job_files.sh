@@ -15,18 +15,18 @@ fault() {
   echo "FAIL: $*"
   failed=1
 }
-cp "$examples/morph.json" "$out/shot 1.json" # a blank and a quote-free name, as users have
+cp "$examples/morph.json" "$out/it's shot 1.json" # a blank and a quote, for the shell
 
 # 1. The template: version, the Frames parameter, one chunked step whose
 #    command renders the task's frames with absolute paths and the options.
-"$host" job openjd "shot 1.json" --frames 1-100:2,150 --chunk 5 -o "frames/f_%04d.png" \
+"$host" job openjd "it's shot 1.json" --frames 1-100:2,150 --chunk 5 -o "frames/f_%04d.png" \
   --size 64x48 --samples 2 -j 3 --resume --template job.json || fault "job openjd failed"
 python3 - "$host" "$out" <<'PY' || fault "the template's structure"
 import json, sys
 host, out = sys.argv[1], sys.argv[2]
 t = json.load(open(out + "/job.json"))
 assert t["specificationVersion"] == "jobtemplate-2023-09", t["specificationVersion"]
-assert t["name"] == "shot_1", t["name"]
+assert t["name"] == "it_s_shot_1", t["name"]
 (frames,) = t["parameterDefinitions"]
 assert frames["name"] == "Frames" and frames["type"] == "STRING", frames
 assert frames["default"] == "1-99:2,150", frames
@@ -38,7 +38,7 @@ assert "TASK_CHUNKING" in t.get("extensions", []), "chunks need the TASK_CHUNKIN
 run = step["script"]["actions"]["onRun"]
 assert run["command"] == host and host.startswith("/"), run["command"]
 args = run["args"]
-assert args[0] == "render" and args[1] == out + "/shot 1.json", args
+assert args[0] == "render" and args[1] == out + "/it's shot 1.json", args
 def value(name):
     return args[args.index(name) + 1]
 assert value("--frames") == "{{Task.Param.Frame}}", args
@@ -52,15 +52,15 @@ PY
 
 # 2. The batch script: one array task per chunk; each task, run as Slurm
 #    runs it, renders its own frames as a serial render does.
-"$host" job slurm "shot 1.json" --frames 0-9 --chunk 4 -o "frames/f_%02d.png" --size 40x30 \
+"$host" job slurm "it's shot 1.json" --frames 0-9 --chunk 4 -o "frames/f_%02d.png" --size 40x30 \
   --script job.sbatch || fault "job slurm failed"
 grep -q '^#SBATCH --array=0-2$' job.sbatch || fault "array line: $(grep array job.sbatch)"
-grep -q "^#SBATCH --output=$out/frames/shot_1_%A_%a.out\$" job.sbatch || fault "output line"
-grep -q "^#SBATCH --error=$out/frames/shot_1_%A_%a.err\$" job.sbatch || fault "error line"
+grep -q "^#SBATCH --output=$out/frames/it_s_shot_1_%A_%a.out\$" job.sbatch || fault "output line"
+grep -q "^#SBATCH --error=$out/frames/it_s_shot_1_%A_%a.err\$" job.sbatch || fault "error line"
 grep -q "afterok" job.sbatch || fault "no dependent step named"
 sh -n job.sbatch || fault "the script does not parse"
 mkdir -p frames serial
-"$host" render "shot 1.json" --frames 0-9 --size 40x30 -o "serial/f_%02d.png" >/dev/null
+"$host" render "it's shot 1.json" --frames 0-9 --size 40x30 -o "serial/f_%02d.png" >/dev/null
 for task in 2 0 1; do
   (cd / && SLURM_ARRAY_TASK_ID=$task sh "$out/job.sbatch" >"$out/task$task.out") ||
     fault "task $task failed"
