@@ -284,7 +284,7 @@ int renderInWorkers(const RenderOptions &options, const Scene &scene, const Outp
     std::fflush(nullptr);
     struct Worker {
         pid_t pid;
-        int first, last;
+        std::vector<int> frames;
     };
     std::vector<Worker> children;
     std::vector<pid_t> pids;
@@ -311,7 +311,7 @@ int renderInWorkers(const RenderOptions &options, const Scene &scene, const Outp
             std::fflush(nullptr);
             _exit(code);
         }
-        children.push_back({child, run.front(), run.back()});
+        children.push_back({child, {run.begin(), run.end()}});
         pids.push_back(child);
     }
     close(channel[1]);
@@ -329,9 +329,7 @@ int renderInWorkers(const RenderOptions &options, const Scene &scene, const Outp
         // A worker that dies by a signal says nothing itself.
         if (WIFSIGNALED(status)) {
             const std::string frames =
-                child.first == child.last
-                    ? "frame " + std::to_string(child.first)
-                    : "frames " + std::to_string(child.first) + "-" + std::to_string(child.last);
+                (child.frames.size() == 1 ? "frame " : "frames ") + framesText(child.frames);
             killed += "tintaro-host render: the worker rendering " + frames + " was killed by " +
                       validator::signalName(WTERMSIG(status)) + "\n";
         }
