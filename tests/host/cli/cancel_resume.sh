@@ -87,8 +87,10 @@ for signal in TERM INT; do
       set -- $n
       [ $# -eq 2 ] && [ $2 -eq $(($1 - 1)) ] && [ "$written" -eq "$1" ] ||
         fault "$mode SIG$signal: said '$(cat "$dir.err")' with $written frames written"
-      for f in $(ls "$dir"); do
-        cmp -s "$dir/$f" "$out/serial_${f#f_}" || fault "$mode SIG$signal: $f differs from the serial frame"
+      for picture in "$dir"/f_*.png; do
+        [ -e "$picture" ] || continue
+        f=${picture##*/}
+        cmp -s "$picture" "$out/serial_${f#f_}" || fault "$mode SIG$signal: $f differs from the serial frame"
       done
       ;;
     frames)
