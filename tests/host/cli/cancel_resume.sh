@@ -103,6 +103,8 @@ for signal in TERM INT; do
       grep -q '^tintaro-host render: cancelled at frame 5; no frames written$' "$dir.err" ||
         fault "$mode SIG$signal: said '$(cat "$dir.err")'"
       [ "$written" -eq 0 ] || fault "$mode SIG$signal: a picture was written"
+      # Workers the signal did not reach would trace every tile.
+      ! grep -q '^openjd_progress: 100$' "$dir.out" || fault "$mode SIG$signal: the workers went on"
       ;;
     esac
   done
