@@ -34,6 +34,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo "${apt[@]}" install -y -qq "${missing[@]}" >/dev/null
 fi
 
+# A one-node Slurm cluster for the job engine test; without recommends (a mail server and more).
+slurm=(); for p in slurmctld slurmd slurm-client munge; do installed "$p" || slurm+=("$p"); done
+if [ ${#slurm[@]} -gt 0 ]; then
+  echo "setup: installing ${slurm[*]}" >&2
+  update
+  DEBIAN_FRONTEND=noninteractive $sudo "${apt[@]}" install -y -qq --no-install-recommends "${slurm[@]}" >/dev/null
+fi
+
 # The 32-bit DLL is tested under 32-bit wine, which is a package of the i386
 # architecture. Where dpkg cannot take that architecture (not an x86 machine,
 # or no rights to change dpkg's set-up) only this step is skipped, and the

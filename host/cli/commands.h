@@ -14,5 +14,6 @@ int runPanel(std::span<const std::string_view> args);
 int runValidate(std::span<const std::string_view> args);
 int runGradient(std::span<const std::string_view> args);
 int runStudio(std::span<const std::string_view> args);
+int runJob(std::span<const std::string_view> args);
 
 } // namespace tintaro::host

@@ -20,6 +20,7 @@ constexpr const char *usage =
     "  validate MODULE check a shader module against the host contract\n"
     "  gradient ...    import gradient files into the spectrum, export them\n"
     "  studio SCENE    look development: the scene's render, its surfaces and panels\n"
+    "  job ENGINE ...  write a render as a Slurm job array or an OpenJD template\n"
     "\n"
     "Run 'tintaro-host COMMAND --help' for a command's options,\n"
     "'tintaro-host --version' for the version.\n";
@@ -33,7 +34,7 @@ constexpr Command commands[] = {
     {"info", tintaro::host::runInfo},         {"render", tintaro::host::runRender},
     {"preset", tintaro::host::runPreset},     {"panel", tintaro::host::runPanel},
     {"validate", tintaro::host::runValidate}, {"gradient", tintaro::host::runGradient},
-    {"studio", tintaro::host::runStudio},
+    {"studio", tintaro::host::runStudio},     {"job", tintaro::host::runJob},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // tintaro-host render: loads the module, reads a scene (or the built-in demo)
 // and renders frames to PNG files, in this process or in worker processes.
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,8 +8,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "host/cli/default_module.h"
 #include "host/cli/output_pattern.h"
 #include "host/cli/render_options.h"
+#include "host/image/png_check.h"
 #include "host/loader/shader_server.h"
 #include "host/raycast/renderer.h"
 #include "host/scene/demo_scene.h"
@@ -36,8 +40,10 @@ constexpr const char *renderUsage =
     "  -o, --output PATH  output PNG, ending in .png (default render.png); for\n"
     "                     several frames a pattern with one %d field, e.g.\n"
     "                     out_%04d.png\n"
-    "  --frames A-B       render frames A to B (or one frame N); time of frame n\n"
-    "                     is n / fps (scene field, default 30)\n"
+    "  --frames LIST      the frames to render: N, A-B, or every S-th frame A-B:S,\n"
+    "                     joined by commas (1-100:2,150); time of frame n is\n"
+    "                     n / fps (scene field, default 30)\n"
+    "  --resume           skip frames whose picture is already there and whole\n"
     "  --size WxH         image size (default 640x480)\n"
     "  --samples N        N x N rays per pixel, 1 to 16 (default 1): anti-aliasing\n"
     "  -j, --jobs N       render the frames in N worker processes, 1 to 64; a single\n"
@@ -53,7 +59,71 @@ constexpr const char *renderUsage =
     "bounces are left out, with a warning); JSON nested 64 levels at most; shader\n"
     "instances 1 GiB together; see examples/README.md.\n"
     "\n"
-    "Exit codes: 0 done, 1 module or output failure, 2 bad arguments or scene.\n";
+    "When standard output is not a terminal, each finished frame is followed by\n"
+    "a line 'openjd_progress: P' (P percent of the frames done), as job engines\n"
+    "read it. SIGTERM or SIGINT stops the render at the next pixel row, in every\n"
+    "worker, and leaves no unfinished picture.\n"
+    "\n"
+    "Exit codes: 0 done, 1 module or output failure, 2 bad arguments or scene,\n"
+    "143 cancelled by SIGTERM, 130 by SIGINT.\n";
+
+// The signal that cancels the render, 0 while none came. The handler only
+// sets it: renderers look at it before every pixel row, and a parent passes
+// it on to its workers.
+volatile std::sig_atomic_t cancelSignal = 0;
+
+void onCancel(int signal) { cancelSignal = signal; }
+
+void catchCancel() {
+    struct sigaction action {};
+    action.sa_handler = onCancel;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: a parent waiting on its workers wakes to pass it on
+    sigaction(SIGTERM, &action, nullptr);
+    // A shell starts background commands with SIGINT ignored, so that Ctrl+C
+    // spares them; that choice is kept.
+    struct sigaction before {};
+    if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+        sigaction(SIGINT, &action, nullptr);
+}
+
+// The shell's code for a death by the signal, which engines read as cancelled.
+int cancelledCode() { return 128 + static_cast<int>(cancelSignal); }
+
+// Says where a run of frames stopped: frames[0..done) are written.
+int reportCancel(std::span<const int> frames, std::size_t done) {
+    const std::string at = std::to_string(frames[done]);
+    if (done == 0)
+        std::fprintf(stderr, "tintaro-host render: cancelled at frame %s; no frames written\n",
+                     at.c_str());
+    else // "frames 4..4" too, so that one form is read
+        std::fprintf(stderr, "tintaro-host render: cancelled at frame %s; frames %d..%d written\n",
+                     at.c_str(), frames[0], frames[done - 1]);
+    return cancelledCode();
+}
+
+// Waits for the workers' reports on fd, calling report(value) for each,
+// and passes a cancelling signal on to the workers once it comes.
+template <class Report>
+void readReports(int fd, const std::vector<pid_t> &workers, Report &&report) {
+    bool passedOn = false;
+    while (true) {
+        if (cancelSignal != 0 && !passedOn) {
+            for (const pid_t worker : workers)
+                kill(worker, static_cast<int>(cancelSignal));
+            passedOn = true;
+        }
+        // Woken by the signal or, should it come just before poll, by the timeout.
+        pollfd waiting{fd, POLLIN, 0};
+        const int ready = poll(&waiting, 1, passedOn ? -1 : 100);
+        if (ready <= 0) continue;
+        int value = 0;
+        const ssize_t n = read(fd, &value, sizeof value);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != static_cast<ssize_t>(sizeof value)) return;
+        report(value);
+    }
+}
 
 Result<Scene> readScene(const RenderOptions &options) {
     return options.scene.empty() ? demoScene() : loadSceneFile(options.scene);
@@ -73,15 +143,15 @@ void warn(const std::vector<Error> &warnings) {
 class Progress {
   public:
     Progress(int total, const OutputPattern &pattern)
-        : total_(total), pattern_(pattern), terminal_(isatty(STDERR_FILENO) == 1) {}
+        : total_(total < 1 ? 1 : total), pattern_(pattern), terminal_(isatty(STDERR_FILENO) == 1),
+          engine_(isatty(STDOUT_FILENO) != 1 && total > 1) {}
 
     void frameDone(int frame) {
         ++done_;
-        if (!terminal_) {
-            std::printf("wrote %s\n", escapeControls(pattern_.path(frame)).c_str());
-            std::fflush(stdout);
-            return;
-        }
+        if (!terminal_) std::printf("wrote %s\n", escapeControls(pattern_.path(frame)).c_str());
+        if (engine_) std::printf("openjd_progress: %d\n", done_ * 100 / total_);
+        std::fflush(stdout);
+        if (!terminal_) return;
         constexpr int barWidth = 30;
         const int filled = done_ * barWidth / total_;
         std::fprintf(stderr, "\r[%.*s%.*s] %d/%d frames", filled, "##############################",
@@ -94,14 +164,14 @@ class Progress {
         if (terminal_ && done_ < total_) std::fputc('\n', stderr);
     }
     // After a bar, the pictures are named once.
-    void summary(int first, int last) const {
+    void summary(const std::vector<int> &frames) const {
         if (!terminal_) return;
-        if (first == last)
-            std::printf("wrote %s\n", escapeControls(pattern_.path(first)).c_str());
+        if (frames.size() == 1)
+            std::printf("wrote %s\n", escapeControls(pattern_.path(frames.front())).c_str());
         else
-            std::printf("wrote %d frames, %s to %s\n", last - first + 1,
-                        escapeControls(pattern_.path(first)).c_str(),
-                        escapeControls(pattern_.path(last)).c_str());
+            std::printf("wrote %zu frames, %s to %s\n", frames.size(),
+                        escapeControls(pattern_.path(frames.front())).c_str(),
+                        escapeControls(pattern_.path(frames.back())).c_str());
     }
 
   private:
@@ -109,6 +179,9 @@ class Progress {
     int done_ = 0;
     const OutputPattern &pattern_;
     bool terminal_;
+    // stdout read by a program: progress lines for it. One frame alone has
+    // no step between 0 and 100 to tell, so it prints none.
+    bool engine_;
 };
 
 std::string channelList(uint32_t bits) {
@@ -145,22 +218,26 @@ void printStats(const RenderStats &stats, double totalSeconds) {
     }
 }
 
-// Renders frames first..last with the module loaded once; after each
-// written picture calls done(frame). Returns the exit code.
+// Renders frames with the module loaded once; after each written picture
+// calls done(frame). lead: the first run, which tells the warnings. Returns
+// the exit code.
 template <class Done>
 int renderRange(const RenderOptions &options, const Scene &scene, const OutputPattern &pattern,
-                int first, int last, Done &&done, RenderStats *stats) {
+                std::span<const int> frames, bool lead, Done &&done, RenderStats *stats) {
     const std::string modulePath = options.module.empty() ? defaultModulePath() : options.module;
     const Result<ShaderServer> server = startShaderServer(modulePath);
     if (!server) return fail(1, server.error());
     Renderer renderer(scene, server->ops);
     renderer.setTimed(options.stats);
     renderer.setSamples(options.samples);
+    renderer.setCancelFlag(&cancelSignal);
     if (const Result<void> started = renderer.start(); !started) return fail(1, started.error());
-    if (first == options.firstFrame) warn(renderer.warnings()); // once, not by every worker
+    if (lead) warn(renderer.warnings()); // once, not by every worker
     Image image;
-    for (int frame = first; frame <= last; ++frame) {
-        renderer.renderFrame(frame, options.width, options.height, image);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const int frame = frames[i];
+        if (!renderer.renderFrame(frame, options.width, options.height, image))
+            return reportCancel(frames, i);
         if (const Result<void> written = writePng(image, pattern.path(frame)); !written)
             return fail(1, written.error());
         done(frame);
@@ -174,31 +251,32 @@ int renderRange(const RenderOptions &options, const Scene &scene, const OutputPa
     return 0;
 }
 
-int renderSerial(const RenderOptions &options, const Scene &scene, const OutputPattern &pattern) {
+int renderSerial(const RenderOptions &options, const Scene &scene, const OutputPattern &pattern,
+                 const std::vector<int> &frames) {
     const auto start = std::chrono::steady_clock::now();
-    Progress progress(options.lastFrame - options.firstFrame + 1, pattern);
+    Progress progress(static_cast<int>(frames.size()), pattern);
     RenderStats stats;
     const int code = renderRange(
-        options, scene, pattern, options.firstFrame, options.lastFrame,
-        [&](int frame) { progress.frameDone(frame); }, &stats);
+        options, scene, pattern, frames, true, [&](int frame) { progress.frameDone(frame); },
+        &stats);
     if (code != 0) {
         progress.interrupt();
         return code;
     }
-    progress.summary(options.firstFrame, options.lastFrame);
+    progress.summary(frames);
     if (options.stats)
         printStats(stats,
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return 0;
 }
 
-// Frames A-B in contiguous runs, one per worker process. Each worker loads
+// The frames in contiguous runs, one per worker process. Each worker loads
 // the module once and tells the parent of every finished frame through a
 // pipe, so that one progress bar covers all frames. The module allows one
 // sample at a time per process, hence processes, not threads.
-int renderInWorkers(const RenderOptions &options, const Scene &scene,
-                    const OutputPattern &pattern) {
-    const int total = options.lastFrame - options.firstFrame + 1;
+int renderInWorkers(const RenderOptions &options, const Scene &scene, const OutputPattern &pattern,
+                    const std::vector<int> &frames) {
+    const int total = static_cast<int>(frames.size());
     const int workers = options.jobs < total ? options.jobs : total;
     int channel[2];
     if (pipe(channel) != 0)
@@ -206,14 +284,15 @@ int renderInWorkers(const RenderOptions &options, const Scene &scene,
     std::fflush(nullptr);
     struct Worker {
         pid_t pid;
-        int first, last;
+        std::vector<int> frames;
     };
     std::vector<Worker> children;
-    int next = options.firstFrame;
+    std::vector<pid_t> pids;
+    std::size_t next = 0;
     for (int w = 0; w < workers; ++w) {
         const int count = total / workers + (w < total % workers ? 1 : 0);
-        const int first = next, last = next + count - 1;
-        next += count;
+        const std::span<const int> run(frames.data() + next, static_cast<std::size_t>(count));
+        next += static_cast<std::size_t>(count);
         const pid_t child = fork();
         if (child < 0) {
             std::fprintf(stderr, "tintaro-host render: cannot start a worker: %s\n",
@@ -223,7 +302,7 @@ int renderInWorkers(const RenderOptions &options, const Scene &scene,
         if (child == 0) {
             close(channel[0]);
             const int code = renderRange(
-                options, scene, pattern, first, last,
+                options, scene, pattern, run, w == 0,
                 [&](int frame) {
                     const ssize_t n = write(channel[1], &frame, sizeof frame);
                     (void)n; // a lost report only stalls the bar
@@ -232,13 +311,12 @@ int renderInWorkers(const RenderOptions &options, const Scene &scene,
             std::fflush(nullptr);
             _exit(code);
         }
-        children.push_back({child, first, last});
+        children.push_back({child, {run.begin(), run.end()}});
+        pids.push_back(child);
     }
     close(channel[1]);
     Progress progress(total, pattern);
-    int frame = 0;
-    while (read(channel[0], &frame, sizeof frame) == static_cast<ssize_t>(sizeof frame))
-        progress.frameDone(frame);
+    readReports(channel[0], pids, [&](int frame) { progress.frameDone(frame); });
     close(channel[0]);
     int code = children.size() == static_cast<std::size_t>(workers) ? 0 : 1;
     std::string killed;
@@ -251,19 +329,21 @@ int renderInWorkers(const RenderOptions &options, const Scene &scene,
         // A worker that dies by a signal says nothing itself.
         if (WIFSIGNALED(status)) {
             const std::string frames =
-                child.first == child.last
-                    ? "frame " + std::to_string(child.first)
-                    : "frames " + std::to_string(child.first) + "-" + std::to_string(child.last);
+                (child.frames.size() == 1 ? "frame " : "frames ") + framesText(child.frames);
             killed += "tintaro-host render: the worker rendering " + frames + " was killed by " +
                       validator::signalName(WTERMSIG(status)) + "\n";
         }
+    }
+    if (cancelSignal != 0) { // each worker has said where it stopped
+        progress.interrupt();
+        return cancelledCode();
     }
     if (code != 0) {
         progress.interrupt();
         std::fputs(killed.c_str(), stderr);
         return code;
     }
-    progress.summary(options.firstFrame, options.lastFrame);
+    progress.summary(frames);
     return 0;
 }
 
@@ -285,7 +365,7 @@ Result<void> outputsApart(const RenderOptions &options, const OutputPattern &pat
     add("the module", options.module.empty() ? defaultModulePath() : options.module);
     for (const std::string &preset : scene.presets)
         add("the preset", preset);
-    for (int frame = options.firstFrame; frame <= options.lastFrame; ++frame) {
+    for (const int frame : options.frames) {
         const std::string path = pattern.path(frame);
         struct stat identity {};
         if (::stat(path.c_str(), &identity) != 0) continue;
@@ -311,10 +391,16 @@ int tileRows(int height, int workers) {
 // once it is written.
 class TileProgress {
   public:
-    explicit TileProgress(int total) : total_(total), terminal_(isatty(STDERR_FILENO) == 1) {}
+    explicit TileProgress(int total)
+        : total_(total), terminal_(isatty(STDERR_FILENO) == 1),
+          engine_(isatty(STDOUT_FILENO) != 1) {}
 
     void tileDone() {
         ++done_;
+        if (engine_) {
+            std::printf("openjd_progress: %d\n", done_ * 100 / total_);
+            std::fflush(stdout);
+        }
         if (!terminal_) return;
         constexpr int barWidth = 30;
         const int filled = done_ * barWidth / total_;
@@ -331,6 +417,7 @@ class TileProgress {
     int total_;
     int done_ = 0;
     bool terminal_;
+    bool engine_;
 };
 
 // What the workers share with the parent: each worker's count of pixels over
@@ -359,16 +446,17 @@ struct SharedFrame {
 // Worker w of workers: loads the module once, updates the frame once and
 // traces tiles w, w + workers, ... straight into the shared frame, telling
 // the parent of each through the pipe. Returns the exit code.
-int renderTiles(const RenderOptions &options, const Scene &scene, const SharedFrame &shared, int w,
-                int workers, int rowsPerTile, int tiles, int report) {
+int renderTiles(const RenderOptions &options, const Scene &scene, const SharedFrame &shared,
+                int frame, int w, int workers, int rowsPerTile, int tiles, int report) {
     const std::string modulePath = options.module.empty() ? defaultModulePath() : options.module;
     const Result<ShaderServer> server = startShaderServer(modulePath);
     if (!server) return fail(1, server.error());
     Renderer renderer(scene, server->ops);
     renderer.setSamples(options.samples);
+    renderer.setCancelFlag(&cancelSignal);
     if (const Result<void> started = renderer.start(); !started) return fail(1, started.error());
     if (w == 0) warn(renderer.warnings()); // once, not by every worker
-    renderer.beginFrame(options.firstFrame);
+    renderer.beginFrame(frame);
     const int width = options.width, height = options.height;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     Image band;
@@ -378,7 +466,8 @@ int renderTiles(const RenderOptions &options, const Scene &scene, const SharedFr
         const int end = t == tiles - 1 ? height : first + rowsPerTile;
         band.height = end - first;
         band.rgb.assign(rowBytes * static_cast<std::size_t>(band.height), 0);
-        renderer.traceRows(width, height, first, end, band);
+        if (!renderer.traceRows(width, height, first, end, band))
+            return cancelledCode(); // the parent says it, once
         std::memcpy(shared.pixels() + rowBytes * static_cast<std::size_t>(first), band.rgb.data(),
                     band.rgb.size());
         const ssize_t n = write(report, &t, sizeof t);
@@ -393,7 +482,7 @@ int renderTiles(const RenderOptions &options, const Scene &scene, const SharedFr
 // linking rule, a slave sample whose last master sample lies in another
 // worker's tile (README, "Frames in parallel").
 int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
-                         const OutputPattern &pattern) {
+                         const OutputPattern &pattern, int frame) {
     const int height = options.height;
     const int rowsPerTile = tileRows(height, options.jobs);
     const int tiles = height / rowsPerTile; // the last tile takes the rest
@@ -416,8 +505,8 @@ int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
         }
         if (child == 0) {
             close(channel[0]);
-            const int code =
-                renderTiles(options, scene, shared, w, workers, rowsPerTile, tiles, channel[1]);
+            const int code = renderTiles(options, scene, shared, frame, w, workers, rowsPerTile,
+                                         tiles, channel[1]);
             std::fflush(nullptr);
             _exit(code);
         }
@@ -425,16 +514,14 @@ int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
     }
     close(channel[1]);
     TileProgress progress(tiles);
-    int tile = 0;
-    while (read(channel[0], &tile, sizeof tile) == static_cast<ssize_t>(sizeof tile))
-        progress.tileDone();
+    readReports(channel[0], children, [&](int) { progress.tileDone(); });
     close(channel[0]);
     int code = children.size() == static_cast<std::size_t>(workers) ? 0 : 1;
     for (const pid_t child : children) {
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        if (WIFSIGNALED(status) && code == 0) {
+        if (WIFSIGNALED(status) && code == 0 && cancelSignal == 0) {
             progress.interrupt();
             std::fprintf(stderr,
                          "tintaro-host render: a worker rendering tiles of frame %d was killed by "
@@ -443,6 +530,11 @@ int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
         }
         const int result = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
         if (result != 0 && code == 0) code = result;
+    }
+    if (cancelSignal != 0) {
+        progress.interrupt();
+        const int frames[] = {frame};
+        return reportCancel(frames, 0);
     }
     if (code != 0) {
         progress.interrupt();
@@ -460,7 +552,7 @@ int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
     image.width = options.width;
     image.height = height;
     image.rgb.assign(shared.pixels(), shared.pixels() + pixelBytes);
-    const std::string path = pattern.path(options.firstFrame);
+    const std::string path = pattern.path(frame);
     if (const Result<void> written = writePng(image, path); !written)
         return fail(1, written.error());
     std::printf("wrote %s\n", escapeControls(path).c_str());
@@ -493,7 +585,7 @@ int runRender(std::span<const std::string_view> args) {
         return fail(2, failure("--stats measures one process; leave out -j"));
     const Result<OutputPattern> pattern = parseOutputPattern(options->output);
     if (!pattern) return fail(2, pattern.error());
-    if (!pattern->hasField && options->lastFrame > options->firstFrame)
+    if (!pattern->hasField && options->frames.size() > 1)
         return fail(2, failure("output name '" + options->output +
                                "' needs one %d field (e.g. out_%04d.png) for several frames"));
     const Result<Scene> scene = readScene(*options);
@@ -501,10 +593,23 @@ int runRender(std::span<const std::string_view> args) {
     if (const Result<void> apart = outputsApart(*options, *pattern, *scene); !apart)
         return fail(2, apart.error());
     warn(scene->warnings);
-    if (options->jobs > 1 && options->lastFrame > options->firstFrame)
-        return renderInWorkers(*options, *scene, *pattern);
-    if (options->jobs > 1) return renderTilesInWorkers(*options, *scene, *pattern);
-    return renderSerial(*options, *scene, *pattern);
+    std::vector<int> frames;
+    for (const int frame : options->frames)
+        if (!options->resume || !isWholePng(pattern->path(frame), options->width, options->height))
+            frames.push_back(frame);
+    if (frames.empty()) {
+        std::printf("all %zu frames are already written; nothing to render\n",
+                    options->frames.size());
+        return 0;
+    }
+    if (frames.size() < options->frames.size())
+        std::printf("resuming: %zu of %zu frames already written\n",
+                    options->frames.size() - frames.size(), options->frames.size());
+    catchCancel();
+    if (options->jobs > 1 && frames.size() > 1)
+        return renderInWorkers(*options, *scene, *pattern, frames);
+    if (options->jobs > 1) return renderTilesInWorkers(*options, *scene, *pattern, frames.front());
+    return renderSerial(*options, *scene, *pattern, frames);
 }
 
 } // namespace tintaro::host

@@ -119,13 +119,14 @@ Result<void> Renderer::start() {
     return {};
 }
 
-void Renderer::renderFrame(int32_t frame, int width, int height, Image &image) {
+bool Renderer::renderFrame(int32_t frame, int width, int height, Image &image) {
     beginFrame(frame);
     image.width = width;
     image.height = height;
     image.rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
-    traceRows(width, height, 0, height, image);
+    if (!traceRows(width, height, 0, height, image)) return false;
     ++frames_;
+    return true;
 }
 
 void Renderer::beginFrame(int32_t frame) {
@@ -135,11 +136,16 @@ void Renderer::beginFrame(int32_t frame) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void Renderer::traceRows(int width, int height, int firstRow, int endRow, Image &image) {
+bool Renderer::traceRows(int width, int height, int firstRow, int endRow, Image &image) {
     const auto start = std::chrono::steady_clock::now();
     const PrimaryRays rays(scene_.camera, width, height);
     const int n = samples_;
+    bool finished = true;
     for (int y = firstRow; y < endRow; ++y) {
+        if (cancel_ != nullptr && *cancel_ != 0) {
+            finished = false;
+            break;
+        }
         for (int x = 0; x < width; ++x) {
             raysLeft_ = secondaryRayBudget; // for all the pixel's samples together
             overBudget_ = false;
@@ -159,6 +165,7 @@ void Renderer::traceRows(int width, int height, int firstRow, int endRow, Image 
     }
     renderSeconds_ +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return finished;
 }
 
 RenderStats Renderer::stats() const {

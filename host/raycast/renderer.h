@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,14 +52,19 @@ class Renderer {
     Result<void> start();
     // What start noticed without failing: blocks the module did not read to the end.
     const std::vector<Error> &warnings() const { return warnings_; }
-    // Runs frameUpdate for the frame (time frame / fps) and traces it into image.
-    void renderFrame(int32_t frame, int width, int height, Image &image);
+    // Runs frameUpdate for the frame (time frame / fps) and traces it into
+    // image; false when cancelled on the way (image is then unfinished).
+    bool renderFrame(int32_t frame, int width, int height, Image &image);
     // A frame in parts (tiles of whole rows): beginFrame runs frameUpdate,
     // then each traceRows call traces rows firstRow..endRow - 1 of the
     // width x height frame into image, whose row 0 is firstRow and which
     // must hold that many rows. The pixels are those renderFrame gives.
     void beginFrame(int32_t frame);
-    void traceRows(int width, int height, int firstRow, int endRow, Image &image);
+    // False when cancelled before the last row.
+    bool traceRows(int width, int height, int firstRow, int endRow, Image &image);
+    // Tracing stops at the next row once *flag is not 0 (a signal handler
+    // sets it); flag must outlive the renderer.
+    void setCancelFlag(const volatile std::sig_atomic_t *flag) { cancel_ = flag; }
     // Rays per pixel: n x n on a regular grid, traced one after another row
     // by row, so that a render repeats exactly; the pixel is their mean.
     void setSamples(int n) { samples_ = n; }
@@ -88,6 +94,7 @@ class Renderer {
     int raysLeft_ = 0;        // of the current pixel's secondary ray budget
     bool overBudget_ = false; // the current pixel wanted more
     uint64_t pixelsOverBudget_ = 0;
+    const volatile std::sig_atomic_t *cancel_ = nullptr;
 };
 
 } // namespace tintaro::host

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "host/cli/output_pattern.h"
 #include "host/cli/render_options.h"
 
@@ -43,17 +46,50 @@ TEST(OutputPattern, FormatsOneFieldAndRefusesEverythingElse) {
 }
 
 TEST(RenderOptions, FrameRangesAndSizes) {
-    const auto range = parseFrameRange("10-19");
-    ASSERT_TRUE(range.ok());
-    EXPECT_EQ(range->first, 10);
-    EXPECT_EQ(range->last, 19);
-    const auto single = parseFrameRange("4");
-    ASSERT_TRUE(single.ok());
-    EXPECT_EQ(single->first, 4);
-    EXPECT_EQ(single->last, 4);
-    for (const char *bad :
-         {"", "-", "3-", "-3", "5-4", "1-2-3", "a-b", "+1-2", "99999999", "0-1000001"})
-        EXPECT_FALSE(parseFrameRange(bad).ok()) << bad;
+    const struct {
+        const char *text;
+        std::vector<int> frames;
+    } lists[] = {
+        {"10-19", {10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
+        {"4", {4}},
+        {"1-9:3", {1, 4, 7}},
+        {"10-15:2,1-3", {1, 2, 3, 10, 12, 14}}, // out of order, rendered in order
+        {"1-100:50,150", {1, 51, 150}},
+        {"7-7:5", {7}},
+        {"0-1000000:1000000", {0, 1000000}},
+    };
+    for (const auto &c : lists) {
+        const auto frames = parseFrames(c.text);
+        ASSERT_TRUE(frames.ok()) << c.text;
+        EXPECT_EQ(*frames, c.frames) << c.text;
+    }
+    for (const char *bad : {"",     "-",        "3-",        "-3",       "5-4",  "1-2-3", "a-b",
+                            "+1-2", "99999999", "0-1000001", "1-5:0",    "1-5:", "3:2",   "1,,2",
+                            "1,",   ",1",       "1-5,5",     "0-10:2,4", "1 -2", "1-5:-1"})
+        EXPECT_FALSE(parseFrames(bad).ok()) << bad;
+    // Repeats are caught as they come, not after expanding every item.
+    std::string repeated = "0-1000000";
+    for (int i = 0; i < 2000; ++i)
+        repeated += ",0-1000000";
+    EXPECT_FALSE(parseFrames(repeated).ok());
+
+    // Written back short, and read back the same.
+    const struct {
+        std::vector<int> frames;
+        const char *text;
+    } texts[] = {
+        {{4}, "4"},
+        {{1, 2}, "1-2"},
+        {{1, 3}, "1,3"},
+        {{1, 3, 5, 9}, "1-5:2,9"},
+        {{0, 1, 2, 3, 10, 20, 30}, "0-3,10-30:10"},
+    };
+    for (const auto &c : texts) {
+        EXPECT_EQ(framesText(c.frames), c.text);
+        const auto back = parseFrames(framesText(c.frames));
+        ASSERT_TRUE(back.ok()) << c.text;
+        EXPECT_EQ(*back, c.frames) << c.text;
+    }
 
     const auto size = parseImageSize("64x48");
     ASSERT_TRUE(size.ok());
