@@ -29,7 +29,7 @@ version=$("$host" --version | sed -n 's/^tintaro-host \([^ ]*\).*/\1/p')
   printf 'the folder that holds it.\n'
   "$host" --help | verbatim
   printf '.SH COMMANDS\n'
-  for command in info render preset panel validate studio job; do
+  for command in info render preset panel validate gradient studio job; do
     printf '.SS %s\n' "$command"
     "$host" "$command" --help | verbatim
   done

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/cli/arguments.h"
 #include "host/cli/commands.h"
@@ -100,10 +101,14 @@ int runStudio(std::span<const std::string_view> args) {
     Result<studio::StudioModel> model = studio::StudioModel::open(parsed->scene);
     if (!model) return fail(2, model.error());
     if (!parsed->frames.empty()) {
-        const Result<FrameRange> range = parseFrameRange(parsed->frames);
-        if (!range) return fail(2, failure("--frames: " + range.error().message));
-        options.firstFrame = range->first;
-        options.lastFrame = range->last;
+        const Result<std::vector<int>> frames = parseFrames(parsed->frames);
+        if (!frames) return fail(2, failure("--frames: " + frames.error().message));
+        // The frame slider runs over one range: a list with gaps or steps has no slider.
+        if (frames->back() - frames->front() + 1 != static_cast<int>(frames->size()))
+            return fail(2, failure("--frames: the studio takes one range A-B or a frame N, not \"" +
+                                   parsed->frames + "\""));
+        options.firstFrame = frames->front();
+        options.lastFrame = frames->back();
     } else {
         // Scenes give no frame range; two seconds is what the animated examples last.
         options.lastFrame = static_cast<int>(std::lround(2 * model->scene().fps));
