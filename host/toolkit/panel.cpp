@@ -1,5 +1,7 @@
 #include "host/toolkit/panel.h"
 
+#include "host/toolkit/front_end.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -262,6 +264,7 @@ void PanelRecord::focusNext(bool backwards) {
 }
 
 void PanelRecord::mouseDown(int px, int py, int clicks) {
+    noteInput(*this, InputEvent::mouse(InputEvent::Kind::mouseDown, px, py, clicks));
     dirty = true;
     hovered_ = nullptr;
     layoutBar(); // the client area may have changed since the last redraw
@@ -293,10 +296,12 @@ void PanelRecord::mouseDown(int px, int py, int clicks) {
 }
 
 void PanelRecord::mouseMove(int px, int py) {
+    noteInput(*this, InputEvent::mouse(InputEvent::Kind::mouseMove, px, py));
     if (captured_ != nullptr) captured_->drag(px, py);
 }
 
 void PanelRecord::mouseUp(int px, int py) {
+    noteInput(*this, InputEvent::mouse(InputEvent::Kind::mouseUp, px, py));
     if (pressedBar_ >= 0) {
         const BarButton button = bar[static_cast<std::size_t>(pressedBar_)];
         pressedBar_ = -1;
@@ -319,6 +324,7 @@ void PanelRecord::hover(int px, int py) {
 }
 
 void PanelRecord::key(Key key) {
+    noteInput(*this, InputEvent::pressed(key));
     dirty = true;
     if (overlay_ != nullptr) {
         if (!overlay_->overlayKey(key)) {
@@ -342,8 +348,14 @@ void PanelRecord::key(Key key) {
 }
 
 void PanelRecord::typeText(std::string_view text) {
+    noteInput(*this, InputEvent::typed(std::string(text)));
     if (focus_ != nullptr && focus_->editing()) {
         focus_->typeText(text);
         dirty = true;
     }
+}
+
+void PanelRecord::answer(int32_t outcome) {
+    noteInput(*this, InputEvent::answered(outcome));
+    close(outcome);
 }

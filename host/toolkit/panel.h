@@ -92,6 +92,10 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     void hover(int x, int y);
     void key(Key key);
     void typeText(std::string_view text);
+    // The user closes the panel with OK (1) or Cancel (0): a script's ok or
+    // cancel, the window's close button. (The bar's buttons and Enter close
+    // it through the input above.)
+    void answer(int32_t outcome);
 
     // The topmost control that is not hidden at (x, y), or null.
     Control *controlAt(int x, int y);
