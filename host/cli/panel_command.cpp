@@ -383,8 +383,8 @@ struct LiveSession {
         }
     }
 
-    void input(const toolkit::InputEvent &event) {
-        log.record(event);
+    void input(const toolkit::InputEvent &event, int depth) {
+        log.record(event, depth);
         if (!worker) return;
         if (const Result<void> sent = worker->send(event); !sent) return lost(sent.error());
         takePictures();
@@ -392,7 +392,7 @@ struct LiveSession {
 
     // Undo gives the panel the log without its last edit, on a fresh copy;
     // redo the same with the edit put back.
-    void history(bool redo) {
+    void history(bool redo, int depth) {
         if (redo) {
             const std::optional<std::vector<toolkit::InputEvent>> edit = log.redo();
             if (!edit) return;
@@ -400,7 +400,7 @@ struct LiveSession {
                 if (worker)
                     if (const Result<void> sent = worker->send(event); !sent) lost(sent.error());
         } else {
-            if (!log.undo()) return;
+            if (!log.undo(depth)) return;
             if (worker)
                 if (const Result<void> sent = worker->truncate(log.events().size()); !sent)
                     lost(sent.error());
@@ -414,8 +414,9 @@ struct LiveSession {
 Result<Edited> editBlock(const ShaderServer &server, const std::vector<uint8_t> &block,
                          LiveSession &live) {
     const ShaderOps &ops = server.ops;
-    toolkit::observeInput([&](const toolkit::InputEvent &event) { live.input(event); });
-    toolkit::onHistory([&](bool redo) { live.history(redo); });
+    toolkit::observeInput(
+        [&](const toolkit::InputEvent &event, int depth) { live.input(event, depth); });
+    toolkit::onHistory([&](bool redo, int depth) { live.history(redo, depth); });
     for (;;) {
         const Result<preview::OpenedPanel> opened = preview::openPanelOnce(server, block);
         if (!opened) return opened.error();

@@ -52,19 +52,24 @@ bool endsEdit(const InputEvent &event) {
     return event.kind == Kind::mouseUp || event.kind == Kind::key || event.kind == Kind::answer;
 }
 
-void EventLog::record(const InputEvent &event) {
+void EventLog::record(const InputEvent &event, int depth) {
     undone_.clear();
-    if (!open_) starts_.push_back(events_.size());
+    undoneDepths_.clear();
+    if (!open_) starts_.push_back({events_.size(), depth});
     events_.push_back(event);
     open_ = !endsEdit(event);
 }
 
-bool EventLog::undo() {
+bool EventLog::undo(int depth) {
+    // The edits of dialogs closed since are part of the edit that opened them.
+    while (!starts_.empty() && starts_.back().depth > depth)
+        starts_.pop_back();
     if (starts_.empty()) return false;
-    const std::size_t start = starts_.back();
+    const Start start = starts_.back();
     starts_.pop_back();
-    undone_.emplace_back(events_.begin() + static_cast<std::ptrdiff_t>(start), events_.end());
-    events_.resize(start);
+    undone_.emplace_back(events_.begin() + static_cast<std::ptrdiff_t>(start.at), events_.end());
+    undoneDepths_.push_back(start.depth);
+    events_.resize(start.at);
     open_ = false;
     return true;
 }
@@ -73,7 +78,8 @@ std::optional<std::vector<InputEvent>> EventLog::redo() {
     if (undone_.empty()) return std::nullopt;
     std::vector<InputEvent> edit = std::move(undone_.back());
     undone_.pop_back();
-    starts_.push_back(events_.size());
+    starts_.push_back({events_.size(), undoneDepths_.back()});
+    undoneDepths_.pop_back();
     events_.insert(events_.end(), edit.begin(), edit.end());
     open_ = !edit.empty() && !endsEdit(edit.back());
     return edit;

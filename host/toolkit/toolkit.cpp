@@ -40,8 +40,8 @@ struct Session {
     std::function<void(PanelHandle)> observer;
     std::string windowTitle;
     int windowScale = 0;
-    std::function<void(const InputEvent &)> inputObserver;
-    std::function<void(bool)> historyHandler;
+    std::function<void(const InputEvent &, int)> inputObserver;
+    std::function<void(bool, int)> historyHandler;
     std::vector<InputEvent> pending; // for the next outermost open(), from restartWith
     std::vector<InputEvent> replay;  // being given to the panels opened now
     std::size_t replayed = 0;
@@ -281,7 +281,7 @@ void noteInput(const Panel &panel, const InputEvent &event) {
     const Session &s = session();
     if (s.inputObserver && !s.replaying && s.unobserved == 0 && panel.isOpen &&
         !s.running.restarted)
-        s.inputObserver(event);
+        s.inputObserver(event, static_cast<int>(s.open.size()));
 }
 
 UnobservedInput::UnobservedInput() { ++session().unobserved; }
@@ -289,7 +289,8 @@ UnobservedInput::~UnobservedInput() { --session().unobserved; }
 
 void requestHistory(bool redo) {
     // A copy: the handler may set another.
-    if (const std::function<void(bool)> handler = session().historyHandler) handler(redo);
+    if (const std::function<void(bool, int)> handler = session().historyHandler)
+        handler(redo, static_cast<int>(session().open.size()));
 }
 
 bool restarting() { return session().running.restarted; }
@@ -375,11 +376,11 @@ void observeOpen(std::function<void(PanelHandle)> observer) {
     session().observer = std::move(observer);
 }
 
-void observeInput(std::function<void(const InputEvent &)> observer) {
+void observeInput(std::function<void(const InputEvent &, int)> observer) {
     session().inputObserver = std::move(observer);
 }
 
-void onHistory(std::function<void(bool redo)> handler) {
+void onHistory(std::function<void(bool, int)> handler) {
     session().historyHandler = std::move(handler);
 }
 

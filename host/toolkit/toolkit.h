@@ -100,11 +100,12 @@ PanelHandle currentPanel();
 void observeOpen(std::function<void(PanelHandle)> observer);
 
 // Every input event an open panel's entry points take (mouse, keys, text,
-// OK and Cancel), in order, dialogs included; an empty function stops it.
-void observeInput(std::function<void(const InputEvent &)> observer);
+// OK and Cancel), in order, dialogs included, with the number of panels
+// open (1: the outermost alone); an empty function stops it.
+void observeInput(std::function<void(const InputEvent &, int depth)> observer);
 // Ctrl+Z and Ctrl+Shift+Z in a window, undo and redo in a script: handler
-// is called with redo false or true while the panel is open.
-void onHistory(std::function<void(bool redo)> handler);
+// is called with redo false or true, and the panels open, while one is.
+void onHistory(std::function<void(bool redo, int depth)> handler);
 // Cancels every open panel; the caller is to open its panel again, and the
 // next outermost open() first gives events to its panels (and to the
 // dialogs they open) as their input, unobserved, before the front end

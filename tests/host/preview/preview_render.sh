@@ -1,0 +1,79 @@
+#!/bin/sh
+# The panel's live preview in scripted sessions (--preview-out): the last
+# picture is the render of the scene OK wrote, at the preview's size and
+# frame, byte for byte; many quick edits end in the newest state's picture;
+# an undone edit leaves the picture of the state before it; the stand-in
+# sphere shows the edit; and bad preview options are refused.
+# Arguments: tintaro-host, the examples folder, a scratch folder.
+set -u
+host=$1
+examples=$2
+out=$3
+rm -rf "$out"
+mkdir -p "$out"
+failures=0
+failed() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# NAME SCENE STEPS [OPTIONS]: the session with OK on surface $surface, its
+# pictures in $out/NAME/.
+surface=Normal
+session() {
+  name=$1 scene=$2 steps=$3
+  shift 3
+  mkdir -p "$out/$name"
+  cp "$examples/$scene" "$out/$name.json"
+  printf '%b\nok\n' "$steps" >"$out/$name.txt"
+  "$host" panel "$out/$name.json" --surface "$surface" --script "$out/$name.txt" \
+    --preview-out "$out/$name" "$@" >"$out/$name.log" 2>&1 || failed "$name: $(cat "$out/$name.log")"
+  last=$(ls "$out/$name" | sort | tail -1)
+  [ -n "$last" ] || failed "$name: no preview picture"
+  cp "$out/$name/$last" "$out/$name.last.png" 2>/dev/null
+}
+rendered() { # NAME [FRAME]: the written scene rendered at the preview's size
+  "$host" render "$out/$1.json" --size 320x240 --frames "${2:-0}" -o "$out/$1.render.png" >/dev/null ||
+    failed "render of $1"
+}
+
+session edit composite_modes.json 'click "Composite Mode" item "Screen"\nclick "Add Key"'
+rendered edit
+cmp -s "$out/edit.last.png" "$out/edit.render.png" || failed "the last preview is not the render of the written scene"
+
+# A morphing scene at a later frame: the preview renders that frame.
+surface="dynamic morph"
+session frame morph.json 'click "Add Key"' --frame 12
+surface=Normal
+rendered frame 12
+cmp -s "$out/frame.last.png" "$out/frame.render.png" || failed "the preview at --frame 12 is not the render of frame 12"
+
+# Forty drags given as fast as the script runs: the newest state is drawn last.
+steps='click "Add Key"'
+i=0
+while [ $i -lt 40 ]; do steps="$steps\ndrag \"Spectrum Opacity (%)\" item 1 by -$((i % 7 + 1)) 0"; i=$((i + 1)); done
+session merged composite_modes.json "$steps"
+rendered merged
+cmp -s "$out/merged.last.png" "$out/merged.render.png" || failed "after many quick edits the last preview is not the newest state"
+
+# Undo: the picture of the state before the edit.
+session undone composite_modes.json 'click "Composite Mode" item "Screen"\nundo'
+cp "$examples/composite_modes.json" "$out/original.json"
+rendered original
+cmp -s "$out/undone.last.png" "$out/original.render.png" || failed "after undo the preview is not the state before the edit"
+
+# The stand-in sphere: its own picture, which the edit changes.
+session sphere composite_modes.json 'click "Composite Mode" item "Multiply"' --preview sphere
+session sphereplain composite_modes.json '' --preview sphere
+cmp -s "$out/sphere.last.png" "$out/sphereplain.last.png" && failed "the sphere preview does not show the edit"
+cmp -s "$out/sphere.last.png" "$out/edit.render.png" && failed "the sphere preview is the scene's render"
+
+for bad in "--preview cube" "--preview none --preview-out $out" "--frame -3"; do
+  cp "$examples/composite_modes.json" "$out/bad.json"
+  # shellcheck disable=SC2086
+  "$host" panel "$out/bad.json" --surface Normal --script "$out/edit.txt" $bad >"$out/bad.log" 2>&1
+  [ $? -eq 2 ] || failed "'$bad' was not refused as a bad argument: $(cat "$out/bad.log")"
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "preview: the render of what OK commits"
