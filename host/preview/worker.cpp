@@ -78,6 +78,7 @@ bool writeAll(int fd, const std::vector<uint8_t> &bytes) {
 std::vector<uint8_t> pictureBytes(const PreviewPicture &picture) {
     std::vector<uint8_t> payload;
     put32(static_cast<uint32_t>(picture.events), payload);
+    put32(picture.generation, payload);
     payload.push_back(static_cast<uint8_t>((picture.whole ? 1 : 0) | (picture.final ? 2 : 0)));
     put32(static_cast<uint32_t>(picture.image.width), payload);
     put32(static_cast<uint32_t>(picture.image.height), payload);
@@ -100,14 +101,15 @@ Result<PreviewPicture> pictureOf(std::span<const uint8_t> bytes) {
         return true;
     };
     PreviewPicture picture;
-    uint32_t events = 0, width = 0, height = 0, blockSize = 0, errorSize = 0;
-    if (!take32(events) || bytes.size() - at < 1) return refuse();
+    uint32_t events = 0, generation = 0, width = 0, height = 0, blockSize = 0, errorSize = 0;
+    if (!take32(events) || !take32(generation) || bytes.size() - at < 1) return refuse();
     const uint8_t flags = bytes[at++];
     if (!take32(width) || !take32(height) || width > largestSide || height > largestSide)
         return refuse();
     const std::size_t pixels = std::size_t{width} * height * 3;
     if (bytes.size() - at < pixels) return refuse();
     picture.events = events;
+    picture.generation = generation;
     picture.whole = (flags & 1) != 0;
     picture.final = (flags & 2) != 0;
     picture.image.width = static_cast<int>(width);
@@ -141,6 +143,7 @@ struct Worker {
     PreviewSetup setup;
     std::vector<uint8_t> inbox;
     std::vector<InputEvent> log;
+    uint32_t generation = 0; // truncations taken
     bool due = true;         // the state now has no whole picture yet
     bool quarterOut = false; // its quarter-size picture went out
     bool ended = false;      // the window's side closed: nothing more comes
@@ -225,6 +228,7 @@ void makePicture(Worker &w, toolkit::Panel &panel) {
     } else {
         PreviewPicture failed;
         failed.events = w.log.size();
+        failed.generation = w.generation;
         failed.whole = true;
         failed.error = "the preview's render stopped (" + exitText(status) + ")";
         message = pictureBytes(failed);
@@ -282,6 +286,7 @@ class FeedFrontEnd final : public toolkit::FrontEnd {
         if (message.type == truncateMessage && message.payload.size() == 4) {
             const std::size_t count = get32(message.payload, 0);
             if (count < w.log.size()) w.log.resize(count);
+            ++w.generation;
             w.due = true;
             w.quarterOut = false;
             toolkit::restartWith(w.log);
@@ -313,6 +318,7 @@ class FeedFrontEnd final : public toolkit::FrontEnd {
         if (w.committing) {
             PreviewPicture picture;
             picture.events = w.log.size();
+            picture.generation = w.generation;
             picture.whole = !w.quarter;
             picture.image =
                 render(w, savedBlock(server, opened->instance), w.quarter, picture.error);
@@ -333,6 +339,7 @@ class FeedFrontEnd final : public toolkit::FrontEnd {
         if (run.result != 0 && !w.ended) {
             PreviewPicture picture;
             picture.events = w.log.size();
+            picture.generation = w.generation;
             picture.whole = picture.final = true;
             picture.block = savedBlock(server, opened->instance);
             picture.image = render(w, picture.block, false, picture.error);
@@ -434,6 +441,7 @@ Result<void> PreviewWorker::truncate(std::size_t events) {
     put32(static_cast<uint32_t>(events), payload);
     if (Result<void> sent = write(framed(truncateMessage, payload)); !sent) return sent;
     events_ = std::min(events_, events);
+    ++generation_;
     return {};
 }
 
@@ -466,6 +474,8 @@ Result<std::optional<PreviewPicture>> PreviewWorker::take(int timeoutMs) {
                 return failure("the preview worker sent a message of an unknown kind");
             Result<PreviewPicture> picture = pictureOf((*message)->payload);
             if (!picture) return picture.error();
+            // Drawn before the last undo reached the worker: a state no longer there.
+            if (picture->generation != generation_) continue;
             return std::optional<PreviewPicture>(std::move(*picture));
         }
         // Pictures that came before it stopped are given first.

@@ -35,9 +35,10 @@ struct PreviewSetup {
 };
 
 struct PreviewPicture {
-    std::size_t events = 0; // the state after this many events of the session
-    bool whole = false;     // the full size; else the quarter-size first picture
-    bool final = false;     // the panel was closed with OK: the state it committed
+    std::size_t events = 0;  // the state after this many events of the session
+    uint32_t generation = 0; // of truncations: one made before the last is dropped unseen
+    bool whole = false;      // the full size; else the quarter-size first picture
+    bool final = false;      // the panel was closed with OK: the state it committed
     Image image;
     std::vector<uint8_t> block; // final: what the worker's instance saved
     std::string error;          // the picture could not be made: why (no image then)
@@ -75,6 +76,7 @@ class PreviewWorker {
     pid_t pid_ = -1;
     int fd_ = -1;
     std::size_t events_ = 0;
+    uint32_t generation_ = 0; // truncations sent
     std::vector<uint8_t> inbox_;
     std::optional<Error> dead_;
     bool reaped_ = false;

@@ -142,6 +142,56 @@ TEST(PreviewWorker, OkGivesThePictureOfWhatItsInstanceCommitted) {
     EXPECT_EQ(last->image.rgb, expected.rgb);
 }
 
+// Clicks on the Luminosity and Color tabs and the key bar's Add Key.
+void clicks(PreviewWorker &worker, std::initializer_list<std::pair<int, int>> places) {
+    for (const auto &[x, y] : places) {
+        ASSERT_TRUE(worker.send(InputEvent::mouse(Kind::mouseDown, x, y, 1)));
+        ASSERT_TRUE(worker.send(InputEvent::mouse(Kind::mouseUp, x, y)));
+    }
+}
+constexpr std::pair<int, int> luminosityTab{95, 16}, colorTab{30, 16}, addKey{254, 398};
+
+TEST(PreviewWorker, AfterTruncatingOnlyTheStateLeftIsDrawnAndCommitted) {
+    std::unique_ptr<Fixture> fixture = demo();
+    ASSERT_NE(fixture, nullptr);
+    auto worker = PreviewWorker::start(fixture->setup);
+    ASSERT_TRUE(worker) << worker.error().message;
+    clicks(**worker, {luminosityTab, colorTab});
+    for (;;) {
+        Result<std::optional<PreviewPicture>> got = (*worker)->take(30000);
+        ASSERT_TRUE(got && *got);
+        if ((*got)->whole && (*got)->events == 4) break;
+    }
+    // Two Add Keys, taken back before any picture of them is looked at.
+    clicks(**worker, {addKey, addKey});
+    ASSERT_TRUE((*worker)->truncate(4));
+    ASSERT_TRUE((*worker)->send(InputEvent::pressed(toolkit::Key::enter)));
+    Result<std::optional<PreviewPicture>> got = (*worker)->take(30000);
+    for (; got && *got && !(*got)->final; got = (*worker)->take(30000))
+        EXPECT_EQ((*got)->events, 4u) << "a picture of a state taken back";
+    ASSERT_TRUE(got && *got);
+    EXPECT_EQ((*got)->events, 5u);
+
+    // The same as a session that never had the Add Keys.
+    auto plain = PreviewWorker::start(fixture->setup);
+    ASSERT_TRUE(plain);
+    clicks(**plain, {luminosityTab, colorTab});
+    ASSERT_TRUE((*plain)->send(InputEvent::pressed(toolkit::Key::enter)));
+    Result<PreviewPicture> expected = (*plain)->finish(30000);
+    ASSERT_TRUE(expected) << expected.error().message;
+    EXPECT_EQ((*got)->block, expected->block);
+    EXPECT_EQ((*got)->image.rgb, expected->image.rgb);
+
+    // And the Add Keys do change it.
+    auto added = PreviewWorker::start(fixture->setup);
+    ASSERT_TRUE(added);
+    clicks(**added, {luminosityTab, colorTab, addKey, addKey});
+    ASSERT_TRUE((*added)->send(InputEvent::pressed(toolkit::Key::enter)));
+    Result<PreviewPicture> withKeys = (*added)->finish(30000);
+    ASSERT_TRUE(withKeys) << withKeys.error().message;
+    EXPECT_NE(withKeys->block, expected->block);
+}
+
 TEST(PreviewWorker, ItsDeathIsReportedNotWaitedFor) {
     std::unique_ptr<Fixture> fixture = demo();
     ASSERT_NE(fixture, nullptr);
