@@ -282,6 +282,11 @@ class WindowFrontEnd final : public FrontEnd {
             const SDL_Rect whole{0, 0, outer.picture.width, outer.picture.height};
             if (outer.picture.texture != nullptr)
                 SDL_RenderCopy(outer.renderer, outer.picture.texture, nullptr, &whole);
+            if (outer.withPane && outer.pane != nullptr) {
+                const SDL_Rect pane{outer.picture.width + paneGap, paneGap, previewPane().width,
+                                    previewPane().height};
+                SDL_RenderCopy(outer.renderer, outer.pane, nullptr, &pane);
+            }
             SDL_SetRenderDrawBlendMode(outer.renderer, SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(outer.renderer, 0, 0, 0, 80);
             SDL_RenderFillRect(outer.renderer, nullptr);
