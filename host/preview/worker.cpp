@@ -301,8 +301,13 @@ class FeedFrontEnd final : public toolkit::FrontEnd {
     Worker &w = worker();
     w.fd = fd;
     w.setup = std::move(setup);
-    // Nothing of the worker's goes to the user's terminal but its errors.
-    if (const int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, STDOUT_FILENO);
+    // The module's messages are the window's to show: its copy here would
+    // repeat them. What fails here is told through the socket or its end.
+    if (const int null = open("/dev/null", O_WRONLY); null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
     toolkit::observeInput({});
     toolkit::onHistory({});
     toolkit::setPreviewPane(0, 0, {});
