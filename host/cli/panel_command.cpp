@@ -104,7 +104,8 @@ constexpr const char *panelUsage =
     "docs/panel.md for a worked session.\n"
     "\n"
     "Exit codes: 0 done (OK or Cancel), 1 module, panel or file failure (also\n"
-    "when only the snapshot failed: the settings are written all the same; and\n"
+    "when only the snapshot or a --preview-out picture failed: the settings are\n"
+    "written all the same; and\n"
     "when the module reported an error during a scripted session), 2 bad\n"
     "arguments or input.\n";
 
@@ -146,8 +147,10 @@ Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
                 return failure("--shader takes a number 1..9999, not '" + arg.value + "'");
             options.shader = number - 1;
         }
-        if (arg.option == "frame" && !parseDigits(arg.value, 7, options.frame))
-            return failure("--frame takes a frame number from 0, not '" + arg.value + "'");
+        if (arg.option == "frame" &&
+            (!parseDigits(arg.value, 7, options.frame) || options.frame > maxFrame))
+            return failure("--frame takes a frame number 0.." + std::to_string(maxFrame) +
+                           ", not '" + arg.value + "'");
         if (arg.option == "scale") {
             if (arg.value != "1" && arg.value != "2")
                 return failure("--scale takes 1 or 2, not '" + arg.value + "'");
@@ -346,7 +349,8 @@ struct LiveSession {
     // The one place a finished picture is kept: the window's pane shows it.
     Image latest;
     bool fresh = false;
-    bool reported = false; // a failed picture is told once
+    bool reported = false;    // a failed picture is told once
+    bool writeFailed = false; // a picture for --preview-out was not written
 
     void lost(const Error &error) {
         std::fprintf(stderr, "tintaro-host panel: the preview stopped: %s\n",
@@ -367,10 +371,11 @@ struct LiveSession {
         char name[32];
         std::snprintf(name, sizeof name, "preview-%04d.png", ++written);
         if (const Result<void> saved = writePng(latest, (fs::path(previewOut) / name).string());
-            !saved && !reported) {
-            std::fprintf(stderr, "tintaro-host panel: --preview-out: %s\n",
-                         describe(saved.error()).c_str());
-            reported = true;
+            !saved) {
+            if (!writeFailed)
+                std::fprintf(stderr, "tintaro-host panel: --preview-out: %s\n",
+                             describe(saved.error()).c_str());
+            writeFailed = true;
         }
     }
 
@@ -602,6 +607,12 @@ std::optional<std::pair<int, Error>> checkOutputs(const PanelOptions &options, c
         if (const Result<void> writable = checkWritable(options.snapshot); !writable)
             return std::pair(1, failure("--snapshot: " + writable.error().message));
     }
+    if (!options.previewOut.empty()) {
+        std::error_code error;
+        if (!fs::is_directory(options.previewOut, error))
+            return std::pair(
+                1, failure("--preview-out: '" + options.previewOut + "' is not a folder"));
+    }
     if (const Result<void> writable = checkWritable(target.path); !writable)
         return std::pair(1, failure(writable.error().message + "; the panel was not opened"));
     return std::nullopt;
@@ -696,14 +707,14 @@ int runPanel(std::span<const std::string_view> args) {
     };
     if (!edited->block) {
         std::printf("cancelled: nothing written\n");
-        return finish(0);
+        return finish(live.writeFailed ? 1 : 0);
     }
     if (const Result<void> written = writeBack(*target, *edited->block); !written)
         return finish(fail(1, written.error()));
     if (edited->afterOk)
         fail(1,
              failure("--snapshot: " + describe(*edited->afterOk) + " (the settings were written)"));
-    int code = edited->afterOk ? 1 : 0;
+    int code = edited->afterOk || live.writeFailed ? 1 : 0;
     if (!options->render.empty()) {
         const std::string_view renderArgs[] = {options->file, "-o", options->render, "--module",
                                                modulePath};

@@ -75,5 +75,24 @@ for bad in "--preview cube" "--preview none --preview-out $out" "--frame -3"; do
   [ $? -eq 2 ] || failed "'$bad' was not refused as a bad argument: $(cat "$out/bad.log")"
 done
 
+# A folder that is not there is refused before the panel opens; one that
+# cannot be written into is an error at the end, the settings written all the same.
+cp "$examples/composite_modes.json" "$out/nofolder.json"
+"$host" panel "$out/nofolder.json" --surface Normal --script "$out/edit.txt" \
+  --preview-out "$out/missing" >"$out/nofolder.log" 2>&1
+[ $? -eq 1 ] || failed "a missing --preview-out folder was not refused: $(cat "$out/nofolder.log")"
+cmp -s "$out/nofolder.json" "$examples/composite_modes.json" || failed "the refused session wrote the scene"
+if [ "$(id -u)" != 0 ]; then
+  mkdir -p "$out/locked"
+  chmod a-w "$out/locked"
+  cp "$examples/composite_modes.json" "$out/locked.json"
+  "$host" panel "$out/locked.json" --surface Normal --script "$out/edit.txt" \
+    --preview-out "$out/locked" >"$out/locked.log" 2>&1
+  [ $? -eq 1 ] || failed "a picture that could not be written was not an error"
+  grep -q -- "--preview-out" "$out/locked.log" || failed "the failed picture was not named"
+  cmp -s "$out/locked.json" "$out/edit.json" || failed "the settings were not written after a failed picture"
+  chmod u+w "$out/locked"
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 echo "preview: the render of what OK commits"
