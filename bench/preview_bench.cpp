@@ -54,20 +54,28 @@ void click(preview::PreviewWorker &worker, int n) {
     (void)worker.send(InputEvent::mouse(InputEvent::Kind::mouseUp, x, 16));
 }
 
-// Waits for the whole picture of the state after the events sent.
-bool caughtUp(preview::PreviewWorker &worker) {
+// Waits for the whole picture of the state after the events sent; quarter
+// gets when its quarter-size picture came, if it did.
+bool caughtUp(preview::PreviewWorker &worker, Clock::time_point *quarter = nullptr) {
     for (;;) {
         Result<std::optional<preview::PreviewPicture>> got = worker.take(30000);
         if (!got || !*got) return false;
-        if ((*got)->whole && (*got)->events == worker.events()) return true;
+        if ((*got)->events != worker.events()) continue;
+        if (!(*got)->whole && quarter != nullptr) *quarter = Clock::now();
+        if ((*got)->whole) return true;
     }
 }
 
-void report(benchmark::State &state, std::vector<double> &ms) {
+void report(benchmark::State &state, std::vector<double> &ms, const char *median = "median_ms",
+            const char *p95 = "p95_ms") {
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    state.counters[median] = ms[ms.size() / 2];
+    state.counters[p95] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+}
+
+double since(Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
 std::unique_ptr<preview::PreviewWorker> started(benchmark::State &state, int events) {
@@ -86,17 +94,20 @@ std::unique_ptr<preview::PreviewWorker> started(benchmark::State &state, int eve
 void measureClicks(benchmark::State &state, int before) {
     std::unique_ptr<preview::PreviewWorker> worker = started(state, before);
     if (worker == nullptr) return;
-    std::vector<double> ms;
+    std::vector<double> ms, quarterMs;
     int n = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
+        Clock::time_point quarter{};
         click(*worker, n++);
-        if (!caughtUp(*worker)) return state.SkipWithError("no picture came");
-        const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (!caughtUp(*worker, &quarter)) return state.SkipWithError("no picture came");
+        const double took = since(start, Clock::now());
         ms.push_back(took);
+        if (quarter != Clock::time_point{}) quarterMs.push_back(since(start, quarter));
         state.SetIterationTime(took / 1000);
     }
     report(state, ms);
+    report(state, quarterMs, "quarter_median_ms", "quarter_p95_ms");
 }
 
 void EventToPixels(benchmark::State &state) { measureClicks(state, 0); }
@@ -113,7 +124,7 @@ void UndoAfter1000Events(benchmark::State &state) {
         const auto start = Clock::now();
         (void)worker->truncate(worker->events() - 2);
         if (!caughtUp(*worker)) return state.SkipWithError("no picture came");
-        const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double took = since(start, Clock::now());
         ms.push_back(took);
         state.SetIterationTime(took / 1000);
     }
