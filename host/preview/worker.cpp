@@ -221,11 +221,13 @@ void makePicture(Worker &w, toolkit::Panel &panel) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    const bool whole = w.quarterOut;
+    bool whole = w.quarterOut;
     std::vector<uint8_t> message;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !bytes.empty()) {
         message = std::move(bytes);
     } else {
+        // One that failed is not tried again until the next edit.
+        whole = true;
         PreviewPicture failed;
         failed.events = w.log.size();
         failed.generation = w.generation;
@@ -234,7 +236,6 @@ void makePicture(Worker &w, toolkit::Panel &panel) {
         message = pictureBytes(failed);
     }
     if (!writeAll(w.fd, message)) w.ended = true;
-    // A picture that failed is not tried again until the next edit.
     w.quarterOut = true;
     if (whole) w.due = false;
 }
