@@ -3,7 +3,8 @@
 # live preview: the pane beside the panel shows the scene's render; typing
 # a new Spectrum Opacity changes the pane's pixels; Ctrl+Z brings them back
 # and the panel with them (OK then writes the settings as they were), and
-# Ctrl+Shift+Z brings the edit back again.
+# Ctrl+Shift+Z brings the edit back again. Then with the worker killed, the
+# window says so, goes on, and OK writes the edit without waiting for it.
 # usage: preview_window.sh TINTARO_HOST SCREEN_PIXEL EXAMPLES SCRATCH
 set -euo pipefail
 host=$1
@@ -99,4 +100,27 @@ edited, original = (json.load(open(p)) for p in sys.argv[1:])
 pick = lambda scene: next(s for s in scene["surfaces"] if s["name"] == "Normal")["shader"]
 assert pick(edited) == pick(original), pick(edited)
 PY
+
+# The worker killed: the window says so and goes on; OK does not wait for it.
+cp "$examples/composite_modes.json" "$work/scene.json"
+"$host" panel "$work/scene.json" --surface Normal --scale 1 >"$work/out" 2>"$work/err" &
+panel_pid=$!
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro - scene\.json' | head -1) ||
+  fail "no panel window the second time"
+xdotool windowfocus --sync "$window"
+settle "$ground" >/dev/null || fail "the pane shows no render the second time"
+worker=$(pgrep -P "$panel_pid" | head -1)
+[ -n "$worker" ] || fail "no preview worker beside the panel"
+kill -9 "$worker"
+xdotool mousemove --window "$window" 237 88 click 1
+sleep 0.2
+xdotool type --delay 30 20
+xdotool key Return
+sleep 0.5
+xdotool mousemove --window "$window" 515 487 click 1
+timeout 10 tail --pid="$panel_pid" -f /dev/null || fail "the panel hung after its worker died"
+wait "$panel_pid" || fail "tintaro-host panel failed after its worker died"
+panel_pid=""
+grep -q "the preview stopped" "$work/err" || fail "the worker's death was not reported"
+grep -q '"textureOpacity": 20' "$work/scene.json" || fail "the edit was not written after the worker died"
 echo "PASS: the preview pane follows the edit, undo and redo"
