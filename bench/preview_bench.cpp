@@ -1,7 +1,8 @@
 // The live preview's latency on the demo scene at 320x240: from an input
 // event sent to the preview worker to its whole picture of the new state,
 // at the start of a session and after 1,000 events, and an undo after
-// 1,000 events (the worker gives its panel the session again, then draws).
+// 1,000 events (the worker gives its panel the session again, then draws;
+// and the window's own panel given the session again).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,8 +13,10 @@
 #include <vector>
 
 #include "host/loader/shader_server.h"
+#include "host/preview/panel_session.h"
 #include "host/preview/worker.h"
 #include "host/scene/demo_scene.h"
+#include "host/toolkit/toolkit.h"
 
 namespace {
 
@@ -131,11 +134,32 @@ void UndoAfter1000Events(benchmark::State &state) {
     report(state, ms);
 }
 
+// The window's side of an undo after 1,000 events: its panel opened again on
+// a fresh instance and given the 999 events left, headless (no drawing).
+void WindowSideUndoAfter1000Events(benchmark::State &state) {
+    toolkit::registerPanelServices();
+    std::vector<InputEvent> events;
+    for (int i = 0; i < 500; ++i) {
+        const int x = i % 2 == 0 ? 95 : 30;
+        events.push_back(InputEvent::mouse(InputEvent::Kind::mouseDown, x, 16, 1));
+        events.push_back(InputEvent::mouse(InputEvent::Kind::mouseUp, x, 16));
+    }
+    events.pop_back();
+    const Demo &d = demo();
+    for (auto _ : state) {
+        toolkit::restartWith(events);
+        const Result<preview::OpenedPanel> opened = preview::openPanelOnce(d.server, d.setup.block);
+        if (!opened) return state.SkipWithError("the panel did not open");
+        d.server.ops.destroy(opened->instance);
+    }
+}
+
 BENCHMARK(EventToPixels)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(EventToPixelsAfter1000Events)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
+BENCHMARK(WindowSideUndoAfter1000Events)->Unit(benchmark::kMillisecond);
 BENCHMARK(UndoAfter1000Events)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
