@@ -37,12 +37,13 @@ Result<PreviewScene> previewScene(const Scene &scene, int surface, int shader, S
         stand.scene.camera.target = {0, 0, 0};
         stand.scene.camera.fieldOfView = 34;
     } else {
-        // A square tile seen from above at an angle: a ramp across it reads.
+        // An upright square tile seen a little from the side: what changes
+        // with height across the surface shows, and the light falls across it.
         object.kind = ObjectKind::box;
-        object.size = {2.4, 0.05, 2.4};
-        stand.scene.camera.position = {0, 2.6, 3.2};
+        object.size = {2.4, 2.4, 0.05};
+        stand.scene.camera.position = {1.2, 0.6, 4.4};
         stand.scene.camera.target = {0, 0, 0};
-        stand.scene.camera.fieldOfView = 40;
+        stand.scene.camera.fieldOfView = 38;
     }
     stand.scene.objects.push_back(object);
     return stand;

@@ -3,7 +3,7 @@
 # picture is the render of the scene OK wrote, at the preview's size and
 # frame, byte for byte; many quick edits end in the newest state's picture;
 # an undone edit leaves the picture of the state before it; the stand-in
-# sphere shows the edit; and bad preview options are refused.
+# sphere and plane show the edit; and bad preview options are refused.
 # Arguments: tintaro-host, the examples folder, a scratch folder.
 set -u
 host=$1
@@ -62,11 +62,14 @@ cp "$examples/composite_modes.json" "$out/original.json"
 rendered original
 cmp -s "$out/undone.last.png" "$out/original.render.png" || failed "after undo the preview is not the state before the edit"
 
-# The stand-in sphere: its own picture, which the edit changes.
-session sphere composite_modes.json 'click "Composite Mode" item "Multiply"' --preview sphere
-session sphereplain composite_modes.json '' --preview sphere
-cmp -s "$out/sphere.last.png" "$out/sphereplain.last.png" && failed "the sphere preview does not show the edit"
-cmp -s "$out/sphere.last.png" "$out/edit.render.png" && failed "the sphere preview is the scene's render"
+# The stand-ins: each its own picture, which the edit changes.
+for stand in sphere plane; do
+  session $stand composite_modes.json 'click "Composite Mode" item "Multiply"' --preview $stand
+  session ${stand}plain composite_modes.json '' --preview $stand
+  cmp -s "$out/$stand.last.png" "$out/${stand}plain.last.png" && failed "the $stand preview does not show the edit"
+  cmp -s "$out/${stand}plain.last.png" "$out/original.render.png" && failed "the $stand preview is the scene's render"
+done
+cmp -s "$out/sphereplain.last.png" "$out/planeplain.last.png" && failed "the sphere and the plane look alike"
 
 for bad in "--preview cube" "--preview none --preview-out $out" "--frame -3"; do
   cp "$examples/composite_modes.json" "$out/bad.json"
