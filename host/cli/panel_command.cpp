@@ -65,6 +65,17 @@ constexpr const char *panelUsage =
     "  --scale 1|2        draw the window at 1x or 2x (default: 2x on a screen that\n"
     "                     holds it; the window can be resized)\n"
     "  --render OUT.png   after OK, render the scene to OUT.png (scenes)\n"
+    "  --preview WHAT     beside the panel, a 320x240 render of what it edits,\n"
+    "                     redrawn after every edit (a quarter-size picture first):\n"
+    "                     scene (from the scene's camera; the default for scenes),\n"
+    "                     sphere or plane (the surface alone, lit like the demo;\n"
+    "                     sphere is the default for presets), or none. On in a\n"
+    "                     window; with --script only when --preview or\n"
+    "                     --preview-out is given\n"
+    "  --frame F          the frame the preview renders (default 0, the first)\n"
+    "  --preview-out DIR  write each whole preview picture into the folder DIR as\n"
+    "                     preview-0001.png, preview-0002.png, ...; the last one\n"
+    "                     shows the state OK committed\n"
     "  --module PATH      the shader module to load (default: as info --help says)\n"
     "  -h, --help         this text\n"
     "\n"
@@ -105,9 +116,8 @@ constexpr const char *panelUsage =
     "\n"
     "Exit codes: 0 done (OK or Cancel), 1 module, panel or file failure (also\n"
     "when only the snapshot or a --preview-out picture failed: the settings are\n"
-    "written all the same; and\n"
-    "when the module reported an error during a scripted session), 2 bad\n"
-    "arguments or input.\n";
+    "written all the same; and when the module reported an error during a\n"
+    "scripted session), 2 bad arguments or input.\n";
 
 struct PanelOptions {
     std::string file; // a scene (.json) or a preset
