@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,10 @@
 #include "host/files/atomic_file.h"
 #include "host/files/input_file.h"
 #include "host/loader/shader_server.h"
+#include "host/preview/event_log.h"
+#include "host/preview/panel_session.h"
+#include "host/preview/preview_scene.h"
+#include "host/preview/worker.h"
 #include "host/scene/base64.h"
 #include "host/scene/json_text.h"
 #include "host/scene/preset_io.h"
@@ -60,12 +66,25 @@ constexpr const char *panelUsage =
     "  --scale 1|2        draw the window at 1x or 2x (default: 2x on a screen that\n"
     "                     holds it; the window can be resized)\n"
     "  --render OUT.png   after OK, render the scene to OUT.png (scenes)\n"
+    "  --preview WHAT     beside the panel, a 320x240 render of what it edits,\n"
+    "                     redrawn after every edit (a quarter-size picture first):\n"
+    "                     scene (from the scene's camera; the default for scenes),\n"
+    "                     sphere or plane (the surface alone, lit like the demo;\n"
+    "                     sphere is the default for presets), or none. On in a\n"
+    "                     window; with --script only when --preview or\n"
+    "                     --preview-out is given\n"
+    "  --frame F          the frame the preview renders (default 0, the first)\n"
+    "  --preview-out DIR  write each whole preview picture into the folder DIR as\n"
+    "                     preview-0001.png, preview-0002.png, ...; the last one\n"
+    "                     shows the state OK committed\n"
     "  --module PATH      the shader module to load (default: as info --help says)\n"
     "  -h, --help         this text\n"
     "\n"
     "In the window, closing it after an edit asks \"Discard changes?\", and the\n"
     "shader's messages (a failed Save, a file that is not a preset) show in a box\n"
     "over the panel. Disable lasts for the session only and is never saved.\n"
+    "Ctrl+Z undoes the last edit (a click, a drag, a key, or text typed with the\n"
+    "key or click that commits it), Ctrl+Shift+Z redoes it; dialogs included.\n"
     "\n"
     "Scripts: one step a line; blank lines and lines starting with # are skipped.\n"
     "  click TARGET          press and release the left button\n"
@@ -80,6 +99,7 @@ constexpr const char *panelUsage =
     "  wheel TARGET N        turn the wheel N notches there (up: positive)\n"
     "  snapshot OUT.png      save the panel as it is now\n"
     "  ok, cancel            close what is on top with OK or Cancel\n"
+    "  undo, redo            undo the last edit, redo the last undone\n"
     "A last word shift holds Shift (click, drag, wheel); so does key shift+NAME.\n"
     "TARGET is X Y in panel pixels, or \"LABEL\" [INDEX] [item N|\"TEXT\"]: the\n"
     "INDEX-th (from 0) control labelled LABEL, blanks at its ends ignored; \"\"\n"
@@ -98,9 +118,9 @@ constexpr const char *panelUsage =
     "docs/panel.md for a worked session.\n"
     "\n"
     "Exit codes: 0 done (OK or Cancel), 1 module, panel or file failure (also\n"
-    "when only the snapshot failed: the settings are written all the same; and\n"
-    "when the module reported an error during a scripted session), 2 bad\n"
-    "arguments or input.\n";
+    "when only the snapshot or a --preview-out picture failed: the settings are\n"
+    "written all the same; and when the module reported an error during a\n"
+    "scripted session), 2 bad arguments or input.\n";
 
 struct PanelOptions {
     std::string file; // a scene (.json) or a preset
@@ -109,22 +129,26 @@ struct PanelOptions {
     std::string script, snapshot, render, module;
     int scale = 0; // of the window; 0: the toolkit picks
     bool help = false;
+    std::string preview; // scene, sphere, plane, none; empty: as the front end has it
+    std::string previewOut;
+    int frame = 0;
 };
 
 bool isScene(const std::string &path) { return fs::path(path).extension() == ".json"; }
 
 Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
-    constexpr OptionDef defs[] = {{"help", 'h', false}, {"surface", 0, true},  {"shader", 0, true},
-                                  {"script", 0, true},  {"snapshot", 0, true}, {"render", 0, true},
-                                  {"module", 0, true},  {"scale", 0, true}};
+    constexpr OptionDef defs[] = {
+        {"help", 'h', false},  {"surface", 0, true},     {"shader", 0, true}, {"script", 0, true},
+        {"snapshot", 0, true}, {"render", 0, true},      {"module", 0, true}, {"scale", 0, true},
+        {"preview", 0, true},  {"preview-out", 0, true}, {"frame", 0, true}};
     const Result<std::vector<Argument>> split = splitArguments(args, defs);
     if (!split) return split.error();
     PanelOptions options;
-    const std::pair<std::string_view, std::string *> texts[] = {{"surface", &options.surface},
-                                                                {"script", &options.script},
-                                                                {"snapshot", &options.snapshot},
-                                                                {"render", &options.render},
-                                                                {"module", &options.module}};
+    const std::pair<std::string_view, std::string *> texts[] = {
+        {"surface", &options.surface},       {"script", &options.script},
+        {"snapshot", &options.snapshot},     {"render", &options.render},
+        {"module", &options.module},         {"preview", &options.preview},
+        {"preview-out", &options.previewOut}};
     for (const Argument &arg : *split) {
         if (arg.option == "help") options.help = true;
         for (const auto &[name, text] : texts)
@@ -136,6 +160,10 @@ Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
                 return failure("--shader takes a number 1..9999, not '" + arg.value + "'");
             options.shader = number - 1;
         }
+        if (arg.option == "frame" &&
+            (!parseDigits(arg.value, 7, options.frame) || options.frame > maxFrame))
+            return failure("--frame takes a frame number 0.." + std::to_string(maxFrame) +
+                           ", not '" + arg.value + "'");
         if (arg.option == "scale") {
             if (arg.value != "1" && arg.value != "2")
                 return failure("--scale takes 1 or 2, not '" + arg.value + "'");
@@ -146,6 +174,13 @@ Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
         options.file = arg.value;
     }
     if (options.help) return options;
+    if (!options.preview.empty() && options.preview != "none")
+        if (const Result<preview::Stage> stage = preview::stageNamed(options.preview); !stage)
+            return stage.error();
+    if (options.preview == "scene" && !isScene(options.file))
+        return failure("--preview scene needs a scene; a preset previews on a sphere or a plane");
+    if (!options.previewOut.empty() && options.preview == "none")
+        return failure("--preview-out needs a preview");
     if (options.file.empty()) return failure("give a scene or a preset file");
     if (isScene(options.file) && options.surface.empty())
         return failure("a scene needs --surface NAME");
@@ -308,39 +343,157 @@ struct Edited {
     std::optional<Error> afterOk;
 };
 
-// The panel on one instance that holds block.
-Result<Edited> editBlock(const ShaderServer &server, const std::vector<uint8_t> &block) {
-    const ShaderOps &ops = server.ops;
-    const ServerEntry entry = server.module.findServer(interfaceClassName, serverName);
-    if (entry == nullptr) return failure("the module has no ShaderInterface server");
-    void *instance = ops.create();
-    if (instance == nullptr) return failure("the module could not create an instance");
-    MemoryLoadState load(block);
-    const LoadState loadState = load.state();
-    ops.load(instance, &loadState);
+// The session's history and its live preview: every event the panels take
+// is logged (undo and redo give the log again to a fresh copy) and sent to
+// the preview worker, whose pictures come back here.
+struct LiveSession {
+    preview::EventLog log;
+    std::unique_ptr<preview::PreviewWorker> worker;
+    std::string previewOut; // folder for the whole pictures, or empty
+    int written = 0;
+    // The one place a finished picture is kept: the window's pane shows it.
+    Image latest;
+    bool fresh = false;
+    bool reported = false;    // a failed picture is told once
+    bool writeFailed = false; // a picture for --preview-out was not written
 
-    const int32_t entered = entry(serverInterfaceVersion, globalLookup, instance, nullptr);
-    const toolkit::RunReport &run = toolkit::lastRun();
-    Result<Edited> outcome = Edited{};
-    if (entered != serverOk) {
-        outcome = failure("the panel could not be opened (interface entry gave " +
-                          std::to_string(entered) + ")");
-    } else if (run.error && run.result == 0) {
-        outcome = *run.error;
-    } else if (run.result != 0) {
-        // An error with OK can only have come as the panel closed (its
-        // snapshot): the edits stand.
-        MemorySaveState saved;
-        const SaveState saveState = saved.state();
-        ops.save(instance, &saveState);
-        outcome = Edited{saved.bytes(), run.error};
-        // A disabled shader uses no channel; Disable is not among the saved settings.
-        if (ops.flags(instance) == 0)
-            std::printf("note: Disable is on for this session only: it is not saved, and the "
-                        "shader renders as before\n");
+    void lost(const Error &error) {
+        std::fprintf(stderr, "tintaro-host panel: the preview stopped: %s\n",
+                     describe(error).c_str());
+        worker.reset();
     }
-    ops.destroy(instance);
-    return outcome;
+
+    void keep(preview::PreviewPicture picture) {
+        if (!picture.error.empty()) {
+            if (!reported)
+                std::fprintf(stderr, "tintaro-host panel: no preview: %s\n", picture.error.c_str());
+            reported = true;
+            return;
+        }
+        latest = std::move(picture.image);
+        fresh = true;
+        // The colour dialog's eyedropper picks from what the pane shows; a preview is never too
+        // large.
+        (void)toolkit::setPreviewPicture(latest.width, latest.height, latest.rgb);
+        if (!picture.whole || previewOut.empty()) return;
+        char name[32];
+        std::snprintf(name, sizeof name, "preview-%04d.png", ++written);
+        if (const Result<void> saved = writePng(latest, (fs::path(previewOut) / name).string());
+            !saved) {
+            if (!writeFailed)
+                std::fprintf(stderr, "tintaro-host panel: --preview-out: %s\n",
+                             describe(saved.error()).c_str());
+            writeFailed = true;
+        }
+    }
+
+    void takePictures() {
+        while (worker) {
+            Result<std::optional<preview::PreviewPicture>> got = worker->take(0);
+            if (!got) return lost(got.error());
+            if (!*got) return;
+            keep(std::move(**got));
+        }
+    }
+
+    void input(const toolkit::InputEvent &event, int depth) {
+        log.record(event, depth);
+        if (!worker) return;
+        if (const Result<void> sent = worker->send(event); !sent) return lost(sent.error());
+        takePictures();
+    }
+
+    // Undo gives the panel the log without its last edit, on a fresh copy;
+    // redo the same with the edit put back.
+    void history(bool redo, int depth) {
+        if (redo) {
+            const std::optional<std::vector<toolkit::InputEvent>> edit = log.redo();
+            if (!edit) return;
+            for (const toolkit::InputEvent &event : *edit)
+                if (worker)
+                    if (const Result<void> sent = worker->send(event); !sent) lost(sent.error());
+        } else {
+            if (!log.undo(depth)) return;
+            if (worker)
+                if (const Result<void> sent = worker->truncate(log.events().size()); !sent)
+                    lost(sent.error());
+        }
+        toolkit::restartWith(log.events());
+    }
+};
+
+// The panel on one instance that holds block, opened again (on a fresh
+// instance, given the session's events) after every undo and redo.
+Result<Edited> editBlock(const ShaderServer &server, const std::vector<uint8_t> &block,
+                         LiveSession &live) {
+    const ShaderOps &ops = server.ops;
+    toolkit::observeInput(
+        [&](const toolkit::InputEvent &event, int depth) { live.input(event, depth); });
+    toolkit::onHistory([&](bool redo, int depth) { live.history(redo, depth); });
+    for (;;) {
+        const Result<preview::OpenedPanel> opened = preview::openPanelOnce(server, block);
+        if (!opened) return opened.error();
+        void *instance = opened->instance;
+        const toolkit::RunReport &run = toolkit::lastRun();
+        if (opened->entered == serverOk && run.restarted) {
+            ops.destroy(instance);
+            continue;
+        }
+        toolkit::observeInput({});
+        toolkit::onHistory({});
+        Result<Edited> outcome = Edited{};
+        if (opened->entered != serverOk) {
+            outcome = failure("the panel could not be opened (interface entry gave " +
+                              std::to_string(opened->entered) + ")");
+        } else if (run.error && run.result == 0) {
+            outcome = *run.error;
+        } else if (run.result != 0) {
+            // An error with OK can only have come as the panel closed (its
+            // snapshot): the edits stand.
+            outcome = Edited{preview::savedBlock(server, instance), run.error};
+            // A disabled shader uses no channel; Disable is not among the saved settings.
+            if (ops.flags(instance) == 0)
+                std::printf("note: Disable is on for this session only: it is not saved, and "
+                            "the shader renders as before\n");
+        }
+        ops.destroy(instance);
+        return outcome;
+    }
+}
+
+// What the preview renders: the scene (or, for a preset, a surface of its
+// own) with the edited shader's block in its place.
+Result<preview::PreviewScene> previewStage(const PanelOptions &options, const Target &target) {
+    const bool scene = isScene(options.file);
+    Result<preview::Stage> stage = preview::Stage::sphere;
+    if (!options.preview.empty())
+        stage = preview::stageNamed(options.preview);
+    else if (scene)
+        stage = preview::Stage::scene;
+    if (!stage) return stage.error();
+    if (!scene) {
+        Scene own;
+        Surface surface;
+        surface.name = "preset";
+        surface.shaderBlocks.push_back(target.block);
+        own.surfaces.push_back(std::move(surface));
+        return preview::previewScene(own, 0, 0, *stage);
+    }
+    const Result<Scene> loaded = loadSceneFile(options.file);
+    if (!loaded) return loaded.error();
+    for (std::size_t i = 0; i < loaded->surfaces.size(); ++i)
+        if (loaded->surfaces[i].name == options.surface)
+            return preview::previewScene(*loaded, static_cast<int>(i), options.shader, *stage);
+    return failure("no surface named '" + options.surface + "'");
+}
+
+// Whether this session shows a preview: in a window unless --preview none;
+// with a script when a preview is asked for.
+bool previewWanted(const PanelOptions &options) {
+    if (options.preview == "none") return false;
+    if (!options.script.empty()) return !options.preview.empty() || !options.previewOut.empty();
+    // Without a display the window is refused below; no worker is started for it.
+    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
 // The unlabelled controls of point row R come six to a row after the
@@ -463,6 +616,12 @@ std::optional<std::pair<int, Error>> checkOutputs(const PanelOptions &options, c
         if (const Result<void> writable = checkWritable(options.snapshot); !writable)
             return std::pair(1, failure("--snapshot: " + writable.error().message));
     }
+    if (!options.previewOut.empty()) {
+        std::error_code error;
+        if (!fs::is_directory(options.previewOut, error))
+            return std::pair(
+                1, failure("--preview-out: '" + options.previewOut + "' is not a folder"));
+    }
     if (const Result<void> writable = checkWritable(target.path); !writable)
         return std::pair(1, failure(writable.error().message + "; the panel was not opened"));
     return std::nullopt;
@@ -487,9 +646,32 @@ int runPanel(std::span<const std::string_view> args) {
     const std::string modulePath = options->module.empty() ? defaultModulePath() : options->module;
     if (const auto refused = checkOutputs(*options, *target, modulePath))
         return fail(refused->first, refused->second);
+    LiveSession live;
+    live.previewOut = options->previewOut;
+    // The worker is forked before a window connects to the display.
+    std::optional<Result<ShaderServer>> server;
+    if (previewWanted(*options)) {
+        server.emplace(startShaderServer(modulePath));
+        if (!*server) return fail(1, (*server).error());
+        Result<preview::PreviewScene> stage = previewStage(*options, *target);
+        if (!stage) return fail(2, stage.error());
+        preview::PreviewSetup setup{&**server, target->block, std::move(*stage), options->frame};
+        Result<std::unique_ptr<preview::PreviewWorker>> worker =
+            preview::PreviewWorker::start(std::move(setup));
+        if (!worker) return fail(1, worker.error());
+        live.worker = std::move(*worker);
+    }
     if (const Result<void> chosen = chooseFrontEnd(*options); !chosen)
         return fail(2, chosen.error());
     toolkit::setWindowTitle(windowTitleOf(*options, *target));
+    if (live.worker && options->script.empty())
+        toolkit::setPreviewPane(320, 240, [&live](Image &picture) {
+            live.takePictures();
+            if (!live.fresh) return false;
+            picture = live.latest;
+            live.fresh = false;
+            return true;
+        });
     // A preset file shared by several shaders: OK changes them all.
     if (!target->sharers.empty()) {
         std::string list;
@@ -499,11 +681,25 @@ int runPanel(std::span<const std::string_view> args) {
                     list.c_str(), target->sharers.size() > 1 ? "them" : "it");
     }
 
-    const Result<ShaderServer> server = startShaderServer(modulePath);
-    if (!server) return fail(1, server.error());
+    if (!server) server.emplace(startShaderServer(modulePath));
+    if (!*server) return fail(1, (*server).error());
     clearRecordedMessages();
-    const Result<Edited> edited = editBlock(*server, target->block);
+    const Result<Edited> edited = editBlock(**server, target->block, live);
+    toolkit::setPreviewPane(0, 0, {});
     if (!edited) return fail(1, edited.error());
+    if (live.worker && edited->block) {
+        // OK commits what the last preview shows: the worker's picture of it is waited for.
+        Result<preview::PreviewPicture> last = live.worker->finish(60000);
+        if (!last) {
+            live.lost(last.error());
+        } else {
+            if (last->block != *edited->block)
+                std::fprintf(stderr, "tintaro-host panel: note: the preview's copy of the panel "
+                                     "ended in other settings than the panel\n");
+            live.keep(std::move(*last));
+        }
+    }
+    live.worker.reset();
     // Nobody saw an error the module showed in a scripted session (a Save
     // that failed, say): the exit code tells of it.
     const bool scriptedError =
@@ -520,14 +716,14 @@ int runPanel(std::span<const std::string_view> args) {
     };
     if (!edited->block) {
         std::printf("cancelled: nothing written\n");
-        return finish(0);
+        return finish(live.writeFailed ? 1 : 0);
     }
     if (const Result<void> written = writeBack(*target, *edited->block); !written)
         return finish(fail(1, written.error()));
     if (edited->afterOk)
         fail(1,
              failure("--snapshot: " + describe(*edited->afterOk) + " (the settings were written)"));
-    int code = edited->afterOk ? 1 : 0;
+    int code = edited->afterOk || live.writeFailed ? 1 : 0;
     if (!options->render.empty()) {
         const std::string_view renderArgs[] = {options->file, "-o", options->render, "--module",
                                                modulePath};

@@ -50,6 +50,7 @@ enum class Key {
 // The modifier keys held with an input.
 struct Modifiers {
     bool shift = false;
+    bool operator==(const Modifiers &) const = default;
 };
 
 // What a kind answers when it does not say otherwise (c is its control).

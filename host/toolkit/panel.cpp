@@ -1,5 +1,7 @@
 #include "host/toolkit/panel.h"
 
+#include "host/toolkit/front_end.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -267,6 +269,7 @@ void PanelRecord::focusNext(bool backwards) {
 }
 
 void PanelRecord::mouseDown(int px, int py, int clicks, Modifiers mods) {
+    noteInput(*this, InputEvent::mouse(InputEvent::Kind::mouseDown, px, py, clicks, mods));
     held_ = mods;
     dirty = true;
     hovered_ = nullptr;
@@ -299,11 +302,13 @@ void PanelRecord::mouseDown(int px, int py, int clicks, Modifiers mods) {
 }
 
 void PanelRecord::mouseMove(int px, int py, Modifiers mods) {
+    noteInput(*this, InputEvent::mouse(InputEvent::Kind::mouseMove, px, py, 0, mods));
     held_ = mods;
     if (captured_ != nullptr) captured_->drag(px, py);
 }
 
 void PanelRecord::mouseUp(int px, int py) {
+    noteInput(*this, InputEvent::mouse(InputEvent::Kind::mouseUp, px, py));
     if (pressedBar_ >= 0) {
         const BarButton button = bar[static_cast<std::size_t>(pressedBar_)];
         pressedBar_ = -1;
@@ -322,6 +327,8 @@ void PanelRecord::wheel(int px, int py, int notches, Modifiers mods) {
     if (notches == 0 || overlay_ != nullptr || captured_ != nullptr) return;
     Control *control = controlAt(px, py);
     if (control == nullptr || control->ghosted()) return;
+    // Only a turn that reaches a control is logged: the others change nothing to undo.
+    noteInput(*this, InputEvent::turned(px, py, notches, mods));
     control->wheel(px, py, notches);
     dirty = true;
 }
@@ -335,6 +342,7 @@ void PanelRecord::hover(int px, int py) {
 }
 
 void PanelRecord::key(Key key, Modifiers mods) {
+    noteInput(*this, InputEvent::pressed(key, mods));
     held_ = mods;
     dirty = true;
     if (overlay_ != nullptr) {
@@ -359,8 +367,14 @@ void PanelRecord::key(Key key, Modifiers mods) {
 }
 
 void PanelRecord::typeText(std::string_view text) {
+    noteInput(*this, InputEvent::typed(std::string(text)));
     if (focus_ != nullptr && focus_->editing()) {
         focus_->typeText(text);
         dirty = true;
     }
+}
+
+void PanelRecord::answer(int32_t outcome) {
+    noteInput(*this, InputEvent::answered(outcome));
+    close(outcome);
 }

@@ -104,6 +104,10 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     // Keys go to the control being typed in (Up and Down step its number).
     void key(Key key, Modifiers mods = {});
     void typeText(std::string_view text);
+    // The user closes the panel with OK (1) or Cancel (0): a script's ok or
+    // cancel, the window's close button. (The bar's buttons and Enter close
+    // it through the input above.)
+    void answer(int32_t outcome);
 
     // The topmost control that is not hidden at (x, y), or null.
     Control *controlAt(int x, int y);

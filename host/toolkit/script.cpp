@@ -235,6 +235,10 @@ Result<ScriptStep> parseStep(std::string_view line) {
         step.kind = name == "ok" ? ScriptStep::Kind::ok : ScriptStep::Kind::cancel;
         return finish();
     }
+    if (name == "undo" || name == "redo") {
+        step.kind = name == "undo" ? ScriptStep::Kind::undo : ScriptStep::Kind::redo;
+        return finish();
+    }
     return failure("unknown step " + quotedInput(tokens[0].text));
 }
 
@@ -311,7 +315,7 @@ class ScriptFrontEnd final : public FrontEnd {
         }
         // Steps left when the outermost panel closes were written for it: a
         // step closed it early, and what it was meant to do did not happen.
-        if (outermost(panel) && !runFailed() && next_ < script_.steps.size()) {
+        if (outermost(panel) && !runFailed() && !restarting() && next_ < script_.steps.size()) {
             failRun(atLine(script_.name, script_.steps[next_].line,
                            "the panel \"" + panel.title + "\" closed before this step"));
             panel.close(0);
@@ -410,10 +414,14 @@ class ScriptFrontEnd final : public FrontEnd {
                 return failure(describe(written.error()));
             return {};
         case Kind::ok:
-            panel.close(1);
+            panel.answer(1);
             return {};
         case Kind::cancel:
-            panel.close(0);
+            panel.answer(0);
+            return {};
+        case Kind::undo:
+        case Kind::redo:
+            requestHistory(step.kind == Kind::redo);
             return {};
         }
         return {};

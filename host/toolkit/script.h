@@ -17,6 +17,8 @@
 //   snapshot PATH              saves the panel as it is now as a PNG
 //   ok                         closes the panel with OK (a field being typed in keeps its text)
 //   cancel                     closes the panel with Cancel
+//   undo, redo                 undoes the last edit, or redoes the last undone
+//                              (where the panel's owner keeps a history)
 //
 // TARGET is either X Y (panel coordinates, origin at the top left of the
 // client area; the OK/Cancel bar lies below it) or a control found by its
@@ -60,7 +62,20 @@ struct ScriptTarget {
 };
 
 struct ScriptStep {
-    enum class Kind { click, doubleClick, drag, hover, wheel, type, key, snapshot, ok, cancel };
+    enum class Kind {
+        click,
+        doubleClick,
+        drag,
+        hover,
+        wheel,
+        type,
+        key,
+        snapshot,
+        ok,
+        cancel,
+        undo,
+        redo
+    };
     Kind kind;
     int line = 0;
     ScriptTarget target;

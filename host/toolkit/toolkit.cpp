@@ -41,6 +41,14 @@ struct Session {
     std::function<void(PanelHandle)> observer;
     std::string windowTitle;
     int windowScale = 0;
+    std::function<void(const InputEvent &, int)> inputObserver;
+    std::function<void(bool, int)> historyHandler;
+    std::vector<InputEvent> pending; // for the next outermost open(), from restartWith
+    std::vector<InputEvent> replay;  // being given to the panels opened now
+    std::size_t replayed = 0;
+    bool replaying = false; // input comes from replay or applyInput, not the user
+    int unobserved = 0;     // UnobservedInput alive
+    PreviewPane pane;
 };
 
 Session &session() {
@@ -179,10 +187,58 @@ PanelServices table = {create,     destroy, open,     getAttribute, setAttribute
 
 // --- modal machinery ----------------------------------------------------------
 
+namespace {
+
+void give(Panel &panel, const InputEvent &event) {
+    using Kind = InputEvent::Kind;
+    Session &s = session();
+    const bool was = s.replaying;
+    s.replaying = true;
+    switch (event.kind) {
+    case Kind::mouseDown:
+        panel.mouseDown(event.x, event.y, event.clicks, event.mods);
+        break;
+    case Kind::mouseMove:
+        panel.mouseMove(event.x, event.y, event.mods);
+        break;
+    case Kind::mouseUp:
+        panel.mouseUp(event.x, event.y);
+        break;
+    case Kind::key:
+        panel.key(event.key, event.mods);
+        break;
+    case Kind::text:
+        panel.typeText(event.text);
+        break;
+    case Kind::wheel:
+        panel.wheel(event.x, event.y, event.clicks, event.mods);
+        break;
+    case Kind::answer:
+        panel.answer(event.outcome);
+        break;
+    }
+    s.replaying = was;
+}
+
+// The events left of a restart go to the panel open now, innermost; one
+// that opens a dialog hands the next ones to it.
+void replayInto(Panel &panel) {
+    Session &s = session();
+    while (!panel.closing && s.replayed < s.replay.size())
+        give(panel, s.replay[s.replayed++]);
+}
+
+} // namespace
+
 int32_t runModal(Panel &panel) {
     Session &s = session();
     if (panel.isOpen) return 0;
-    if (s.open.empty()) s.running = {};
+    if (s.open.empty()) {
+        s.running = {};
+        s.replay = std::move(s.pending);
+        s.pending.clear();
+        s.replayed = 0;
+    }
     ++s.running.panelsOpened;
     panel.isOpen = true;
     panel.closing = false;
@@ -191,12 +247,18 @@ int32_t runModal(Panel &panel) {
     panel.touched = false;
     s.open.push_back(&panel);
     if (s.observer) s.observer(&panel);
-    if (runFailed())
-        panel.close(0);
-    else
+    if (runFailed()) panel.close(0);
+    if (!panel.closing) replayInto(panel);
+    if (!panel.closing) {
+        // What the front end gives is the user's input, even inside an
+        // event being given again (a dialog the replay opened).
+        const bool was = s.replaying;
+        s.replaying = false;
         s.frontEnd->run(panel);
+        s.replaying = was;
+    }
     if (!panel.closing) panel.close(0);
-    if (s.open.size() == 1 && !s.snapshotPath.empty()) {
+    if (s.open.size() == 1 && !s.snapshotPath.empty() && !s.running.restarted) {
         if (Result<void> saved = saveSnapshot(&panel, s.snapshotPath); !saved)
             failRun(saved.error());
     }
@@ -219,6 +281,24 @@ void failRun(const Error &reason) {
 }
 
 bool runFailed() { return session().running.error.has_value(); }
+
+void noteInput(const Panel &panel, const InputEvent &event) {
+    const Session &s = session();
+    if (s.inputObserver && !s.replaying && s.unobserved == 0 && panel.isOpen &&
+        !s.running.restarted)
+        s.inputObserver(event, static_cast<int>(s.open.size()));
+}
+
+UnobservedInput::UnobservedInput() { ++session().unobserved; }
+UnobservedInput::~UnobservedInput() { --session().unobserved; }
+
+void requestHistory(bool redo) {
+    // A copy: the handler may set another.
+    if (const std::function<void(bool, int)> handler = session().historyHandler)
+        handler(redo, static_cast<int>(session().open.size()));
+}
+
+bool restarting() { return session().running.restarted; }
 
 bool outermost(const Panel &panel) {
     return session().open.size() == 1 && session().open.front() == &panel;
@@ -254,6 +334,10 @@ Result<void> useScriptFile(const std::string &path) {
     if (!bytes) return bytes.error();
     return useScript(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()),
                      path);
+}
+
+Result<void> useFrontEnd(std::unique_ptr<FrontEnd> frontEnd) {
+    return replaceFrontEnd(std::move(frontEnd));
 }
 
 Result<void> useWindow() {
@@ -296,6 +380,34 @@ void redirectDrawing(PanelHandle handle, DrawBackend *backend) {
 void observeOpen(std::function<void(PanelHandle)> observer) {
     session().observer = std::move(observer);
 }
+
+void observeInput(std::function<void(const InputEvent &, int)> observer) {
+    session().inputObserver = std::move(observer);
+}
+
+void onHistory(std::function<void(bool, int)> handler) {
+    session().historyHandler = std::move(handler);
+}
+
+void restartWith(std::vector<InputEvent> events) {
+    Session &s = session();
+    s.pending = std::move(events);
+    if (s.open.empty()) return;
+    s.running.restarted = true;
+    for (Panel *panel : s.open)
+        panel->close(0);
+}
+
+void applyInput(PanelHandle handle, const InputEvent &event) {
+    if (Panel *panel = livePanel(handle)) give(*panel, event);
+}
+
+void setPreviewPane(int width, int height, std::function<bool(Image &)> poll) {
+    session().pane = {std::max(width, 0), std::max(height, 0), std::move(poll)};
+    if (session().pane.width == 0 || session().pane.height == 0) session().pane = {};
+}
+
+const PreviewPane &previewPane() { return session().pane; }
 
 PanelHandle currentPanel() { return session().open.empty() ? nullptr : session().open.back(); }
 

@@ -19,19 +19,23 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/panel_abi.h"
 #include "host/errors/result.h"
 #include "host/image/png_writer.h"
 #include "host/services/envelope_service.h"
+#include "host/toolkit/input_event.h"
 
 namespace tintaro::host::toolkit {
 
 class DrawBackend;
+class FrontEnd;
 
 // The table; it stays valid for the whole process.
 PanelServices &panelServices();
@@ -48,6 +52,8 @@ Result<void> useScript(std::string_view text, const std::string &name);
 // than maxScriptFileBytes.
 inline constexpr std::uintmax_t maxScriptFileBytes = std::uintmax_t{16} << 20;
 Result<void> useScriptFile(const std::string &path);
+// A front end of the caller's own (a preview worker's, fed from a pipe).
+Result<void> useFrontEnd(std::unique_ptr<FrontEnd> frontEnd);
 // Fails when no window can be shown (no display, no SDL video).
 Result<void> useWindow();
 // Whether a window could be shown here.
@@ -59,6 +65,9 @@ struct RunReport {
     // script) did.
     std::optional<Error> error;
     int panelsOpened = 0; // the outermost panel and every dialog opened from it
+    // The panels were cancelled by restartWith: the caller opens its panel
+    // again on a fresh copy of what it edits.
+    bool restarted = false;
 
     // The error as one line (describe), or "" when there is none.
     std::string reason() const { return error ? describe(*error) : std::string(); }
@@ -97,6 +106,32 @@ void observeOpen(std::function<void(PanelHandle)> observer);
 // refused and the picture in place stays. width or height 0 (with no bytes)
 // takes the picture away.
 Result<void> setPreviewPicture(int width, int height, std::span<const uint8_t> rgb);
+
+// Every input event an open panel's entry points take (mouse, keys, text,
+// OK and Cancel), in order, dialogs included, with the number of panels
+// open (1: the outermost alone); an empty function stops it.
+void observeInput(std::function<void(const InputEvent &, int depth)> observer);
+// Ctrl+Z and Ctrl+Shift+Z in a window, undo and redo in a script: handler
+// is called with redo false or true, and the panels open, while one is.
+void onHistory(std::function<void(bool redo, int depth)> handler);
+// Cancels every open panel; the caller is to open its panel again, and the
+// next outermost open() first gives events to its panels (and to the
+// dialogs they open) as their input, unobserved, before the front end
+// takes over.
+void restartWith(std::vector<InputEvent> events);
+// Gives one event to panel as its entry points would take it, unobserved.
+void applyInput(PanelHandle panel, const InputEvent &event);
+
+// A picture beside the outermost panel in a window (the live preview):
+// width x height pixels, filled from poll, which the window calls as it
+// waits for input and which returns true when it put a new picture in
+// image (scaled to the pane when smaller). width 0: no pane.
+void setPreviewPane(int width, int height, std::function<bool(Image &)> poll);
+struct PreviewPane {
+    int width = 0, height = 0;
+    std::function<bool(Image &)> poll;
+};
+const PreviewPane &previewPane();
 
 // The envelope editor built on this toolkit, for setEnvelopeEditor: a modal
 // panel titled with the descriptor's title, shown by the front end in place.

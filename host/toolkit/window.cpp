@@ -1,7 +1,9 @@
 #include "host/toolkit/window.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,54 +73,51 @@ Modifiers held() { return {(SDL_GetModState() & KMOD_SHIFT) != 0}; }
 
 class WindowFrontEnd final : public FrontEnd {
   public:
+    ~WindowFrontEnd() override {
+        if (kept_ != nullptr && SDL_WasInit(SDL_INIT_VIDEO) != 0) destroyWindow(*kept_);
+    }
+
     void run(Panel &panel) override {
         if (panel.insideParent && !shown_.empty()) return runInside(panel, *shown_.back());
         panel.repaint();
         // The window's close button asks first (closeAsked); it alone must not end the run.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        Shown shown;
+        const bool outer = shown_.empty();
+        std::unique_ptr<Shown> owned;
+        if (outer && kept_ != nullptr) {
+            // Opened again after an undo: the same window, where the user left it.
+            owned = std::move(kept_);
+            SDL_SetWindowTitle(owned->window, windowTitle(panel).c_str());
+        } else {
+            owned = openWindow(panel, outer);
+            if (owned == nullptr) return panel.close(0);
+        }
+        Shown &shown = *owned;
         shown.panel = &panel;
-        // A dialog's window takes the scale of the panel it opens over.
-        const int scale = shown_.empty() ? scaleFor(panel) : shown_.front()->scale;
-        shown.scale = scale;
-        shown.window = SDL_CreateWindow(windowTitle(panel).c_str(), SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, panel.surfaceWidth() * scale,
-                                        panel.surfaceHeight() * scale, SDL_WINDOW_RESIZABLE);
-        if (shown.window == nullptr) {
-            failRun(failure(std::string("cannot open a window: ") + SDL_GetError()));
-            return panel.close(0);
-        }
-        shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_SOFTWARE);
-        if (shown.renderer == nullptr) {
-            failRun(failure(std::string("cannot draw in the window: ") + SDL_GetError()));
-            SDL_DestroyWindow(shown.window);
-            return panel.close(0);
-        }
-        // The panel is drawn at the largest whole scale the window holds, centred;
-        // SDL gives mouse positions in the panel's pixels.
-        SDL_RenderSetIntegerScale(shown.renderer, SDL_TRUE);
-        shown.id = SDL_GetWindowID(shown.window);
+        const int scale = shown.scale;
         shown_.push_back(&shown);
         SDL_StartTextInput();
         while (!panel.closing && !runFailed()) {
             pump(panel, shown, {});
             if (panel.closing) break;
+            const bool paneChanged = pollPane();
+            if (paneChanged && shown_.front() != &shown) present(*shown_.front());
             if (!update(panel, shown.renderer, shown.picture)) continue;
             if (shown.picture.resized) {
                 shown.picture.resized = false;
-                SDL_RenderSetLogicalSize(shown.renderer, shown.picture.width, shown.picture.height);
-                SDL_SetWindowSize(shown.window, shown.picture.width * scale,
-                                  shown.picture.height * scale);
+                const SDL_Point size = layoutSize(shown);
+                SDL_RenderSetLogicalSize(shown.renderer, size.x, size.y);
+                SDL_SetWindowSize(shown.window, size.x * scale, size.y * scale);
             }
-            clear(shown.renderer);
-            SDL_RenderCopy(shown.renderer, shown.picture.texture, nullptr, nullptr);
-            SDL_RenderPresent(shown.renderer);
+            present(shown);
         }
         shown_.pop_back();
         if (!panel.closing) panel.close(0);
-        if (shown.picture.texture != nullptr) SDL_DestroyTexture(shown.picture.texture);
-        SDL_DestroyRenderer(shown.renderer);
-        SDL_DestroyWindow(shown.window);
+        if (outer && restarting() && !runFailed()) {
+            kept_ = std::move(owned);
+            return;
+        }
+        destroyWindow(shown);
         SDL_PumpEvents();
     }
 
@@ -136,7 +135,90 @@ class WindowFrontEnd final : public FrontEnd {
         Uint32 id = 0;
         int scale = 1; // as the window opened
         Picture picture;
+        bool withPane = false; // the outermost window, when a preview pane is set
+        SDL_Texture *pane = nullptr;
     };
+    static constexpr int paneGap = 8;
+
+    std::unique_ptr<Shown> openWindow(Panel &panel, bool outer) {
+        auto shown = std::make_unique<Shown>();
+        shown->panel = &panel;
+        // A dialog's window takes the scale of the panel it opens over.
+        shown->scale = outer ? scaleFor(panel) : shown_.front()->scale;
+        shown->withPane = outer && previewPane().width > 0;
+        shown->picture.width = panel.surfaceWidth();
+        shown->picture.height = panel.surfaceHeight();
+        const SDL_Point size = layoutSize(*shown);
+        shown->window = SDL_CreateWindow(windowTitle(panel).c_str(), SDL_WINDOWPOS_CENTERED,
+                                         SDL_WINDOWPOS_CENTERED, size.x * shown->scale,
+                                         size.y * shown->scale, SDL_WINDOW_RESIZABLE);
+        shown->picture.width = shown->picture.height = 0;
+        if (shown->window == nullptr) {
+            failRun(failure(std::string("cannot open a window: ") + SDL_GetError()));
+            return nullptr;
+        }
+        shown->renderer = SDL_CreateRenderer(shown->window, -1, SDL_RENDERER_SOFTWARE);
+        if (shown->renderer == nullptr) {
+            failRun(failure(std::string("cannot draw in the window: ") + SDL_GetError()));
+            SDL_DestroyWindow(shown->window);
+            return nullptr;
+        }
+        // The panel is drawn at the largest whole scale the window holds, centred;
+        // SDL gives mouse positions in the panel's pixels.
+        SDL_RenderSetIntegerScale(shown->renderer, SDL_TRUE);
+        shown->id = SDL_GetWindowID(shown->window);
+        return shown;
+    }
+
+    static void destroyWindow(Shown &shown) {
+        if (shown.picture.texture != nullptr) SDL_DestroyTexture(shown.picture.texture);
+        if (shown.pane != nullptr) SDL_DestroyTexture(shown.pane);
+        SDL_DestroyRenderer(shown.renderer);
+        SDL_DestroyWindow(shown.window);
+    }
+
+    // The panel's picture, and the preview pane to its right.
+    static SDL_Point layoutSize(const Shown &shown) {
+        if (!shown.withPane) return {shown.picture.width, shown.picture.height};
+        const PreviewPane &pane = previewPane();
+        return {shown.picture.width + pane.width + 2 * paneGap,
+                std::max(shown.picture.height, pane.height + 2 * paneGap)};
+    }
+
+    static void present(Shown &shown) {
+        clear(shown.renderer);
+        const SDL_Rect place{0, 0, shown.picture.width, shown.picture.height};
+        if (shown.picture.texture != nullptr)
+            SDL_RenderCopy(shown.renderer, shown.picture.texture, nullptr, &place);
+        if (shown.withPane && shown.pane != nullptr) {
+            const PreviewPane &pane = previewPane();
+            const SDL_Rect box{shown.picture.width + paneGap, paneGap, pane.width, pane.height};
+            SDL_RenderCopy(shown.renderer, shown.pane, nullptr, &box);
+        }
+        SDL_RenderPresent(shown.renderer);
+    }
+
+    // A new preview picture into the outermost window's pane; whether there was one.
+    bool pollPane() {
+        const PreviewPane &pane = previewPane();
+        if (!pane.poll || shown_.empty() || !shown_.front()->withPane) return false;
+        if (!pane.poll(paneImage_) || paneImage_.width <= 0 || paneImage_.height <= 0 ||
+            paneImage_.rgb.size() != static_cast<std::size_t>(paneImage_.width) *
+                                         static_cast<std::size_t>(paneImage_.height) * 3)
+            return false;
+        Shown &outer = *shown_.front();
+        int w = 0, h = 0;
+        if (outer.pane != nullptr) SDL_QueryTexture(outer.pane, nullptr, nullptr, &w, &h);
+        if (outer.pane == nullptr || w != paneImage_.width || h != paneImage_.height) {
+            if (outer.pane != nullptr) SDL_DestroyTexture(outer.pane);
+            outer.pane =
+                SDL_CreateTexture(outer.renderer, SDL_PIXELFORMAT_RGB24,
+                                  SDL_TEXTUREACCESS_STREAMING, paneImage_.width, paneImage_.height);
+            if (outer.pane == nullptr) return false;
+        }
+        SDL_UpdateTexture(outer.pane, nullptr, paneImage_.rgb.data(), paneImage_.width * 3);
+        return true;
+    }
 
     // Repaints what changed and copies it into picture; false when there is none.
     static bool update(Panel &panel, SDL_Renderer *renderer, Picture &picture) {
@@ -179,7 +261,8 @@ class WindowFrontEnd final : public FrontEnd {
     // the window of shown (in the pixels of its panel).
     static void pump(Panel &panel, const Shown &shown, SDL_Point offset) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, 50) == 0) return;
+        // A preview's pictures are looked for between waits: short ones then.
+        if (SDL_WaitEventTimeout(&event, previewPane().poll ? 5 : 50) == 0) return;
         handle(panel, event, shown, offset);
         while (!panel.closing && SDL_PollEvent(&event) != 0)
             handle(panel, event, shown, offset);
@@ -187,7 +270,7 @@ class WindowFrontEnd final : public FrontEnd {
 
     // A box over the panel of outer, in its window: the panel's last
     // picture veiled, the box centred on it, taking all input.
-    static void runInside(Panel &box, Shown &outer) {
+    void runInside(Panel &box, Shown &outer) {
         box.repaint();
         Picture picture;
         while (!box.closing && !runFailed()) {
@@ -196,10 +279,17 @@ class WindowFrontEnd final : public FrontEnd {
                                  box.surfaceWidth(), box.surfaceHeight()};
             pump(box, outer, {place.x, place.y});
             if (box.closing) break;
+            pollPane();
             if (!update(box, outer.renderer, picture)) continue;
             clear(outer.renderer);
+            const SDL_Rect whole{0, 0, outer.picture.width, outer.picture.height};
             if (outer.picture.texture != nullptr)
-                SDL_RenderCopy(outer.renderer, outer.picture.texture, nullptr, nullptr);
+                SDL_RenderCopy(outer.renderer, outer.picture.texture, nullptr, &whole);
+            if (outer.withPane && outer.pane != nullptr) {
+                const SDL_Rect pane{outer.picture.width + paneGap, paneGap, previewPane().width,
+                                    previewPane().height};
+                SDL_RenderCopy(outer.renderer, outer.pane, nullptr, &pane);
+            }
             SDL_SetRenderDrawBlendMode(outer.renderer, SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(outer.renderer, 0, 0, 0, 80);
             SDL_RenderFillRect(outer.renderer, nullptr);
@@ -219,7 +309,7 @@ class WindowFrontEnd final : public FrontEnd {
         const Uint32 id = shown.id;
         switch (event.type) {
         case SDL_QUIT:
-            return panel.close(0);
+            return panel.answer(0);
         case SDL_WINDOWEVENT:
             if (event.window.windowID != id) return;
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) return closeAsked(panel);
@@ -246,6 +336,9 @@ class WindowFrontEnd final : public FrontEnd {
                          shown.renderer, offset);
         case SDL_KEYDOWN:
             if (event.key.windowID != id) return;
+            // Ctrl+Z undoes the last edit, Ctrl+Shift+Z redoes it.
+            if (event.key.keysym.sym == SDLK_z && (event.key.keysym.mod & KMOD_CTRL) != 0)
+                return requestHistory((event.key.keysym.mod & KMOD_SHIFT) != 0);
             if (const std::optional<Key> key = keyOf(event.key)) panel.key(*key, held());
             return;
         case SDL_TEXTINPUT:
@@ -259,7 +352,13 @@ class WindowFrontEnd final : public FrontEnd {
     // The window's close button: Cancel, once the user agrees to lose what
     // the panel may hold.
     static void closeAsked(Panel &panel) {
-        if (panel.insideParent || !panel.touched || askToDiscard()) panel.close(0);
+        if (panel.insideParent || !panel.touched) return panel.answer(0);
+        bool discard = false;
+        {
+            const UnobservedInput asking;
+            discard = askToDiscard();
+        }
+        if (discard) panel.answer(0);
     }
 
     static void wheel(Panel &panel, int notches, SDL_Renderer *renderer, SDL_Point offset) {
@@ -271,7 +370,9 @@ class WindowFrontEnd final : public FrontEnd {
                     held());
     }
 
-    std::vector<Shown *> shown_; // the windows open, outermost first
+    std::vector<Shown *> shown_;  // the windows open, outermost first
+    std::unique_ptr<Shown> kept_; // the outermost window while its panel opens again
+    Image paneImage_;
 };
 
 } // namespace

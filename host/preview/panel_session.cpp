@@ -1,0 +1,28 @@
+#include "host/preview/panel_session.h"
+
+#include "host/services/memory_state.h"
+#include "host/services/registry.h"
+
+namespace tintaro::host::preview {
+
+Result<OpenedPanel> openPanelOnce(const ShaderServer &server, const std::vector<uint8_t> &block) {
+    const ServerEntry entry = server.module.findServer(interfaceClassName, serverName);
+    if (entry == nullptr) return failure("the module has no ShaderInterface server");
+    OpenedPanel opened;
+    opened.instance = server.ops.create();
+    if (opened.instance == nullptr) return failure("the module could not create an instance");
+    MemoryLoadState load(block);
+    const LoadState loadState = load.state();
+    server.ops.load(opened.instance, &loadState);
+    opened.entered = entry(serverInterfaceVersion, globalLookup, opened.instance, nullptr);
+    return opened;
+}
+
+std::vector<uint8_t> savedBlock(const ShaderServer &server, void *instance) {
+    MemorySaveState saved;
+    const SaveState saveState = saved.state();
+    server.ops.save(instance, &saveState);
+    return saved.bytes();
+}
+
+} // namespace tintaro::host::preview

@@ -1,0 +1,510 @@
+#include "host/preview/worker.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <span>
+
+#include "host/preview/panel_session.h"
+#include "host/raycast/renderer.h"
+#include "host/services/envelope_service.h"
+#include "host/toolkit/front_end.h"
+#include "host/toolkit/toolkit.h"
+
+namespace tintaro::host::preview {
+
+namespace {
+
+// Messages both ways: a type byte, a 32-bit length, the payload.
+enum : uint8_t { eventMessage = 'E', truncateMessage = 'T', pictureMessage = 'P' };
+constexpr std::size_t headerBytes = 5;
+constexpr uint32_t largestMessage = 64u << 20;
+constexpr int largestSide = 4096;
+
+void put32(uint32_t value, std::vector<uint8_t> &out) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint32_t get32(std::span<const uint8_t> bytes, std::size_t at) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<uint32_t>(bytes[at + static_cast<std::size_t>(i)]) << (8 * i);
+    return value;
+}
+
+std::vector<uint8_t> framed(uint8_t type, const std::vector<uint8_t> &payload) {
+    std::vector<uint8_t> message{type};
+    put32(static_cast<uint32_t>(payload.size()), message);
+    message.insert(message.end(), payload.begin(), payload.end());
+    return message;
+}
+
+// A whole message at the front of inbox: its type and payload, removed; nullopt when not all there.
+struct Message {
+    uint8_t type = 0;
+    std::vector<uint8_t> payload;
+};
+Result<std::optional<Message>> nextMessage(std::vector<uint8_t> &inbox) {
+    if (inbox.size() < headerBytes) return std::optional<Message>();
+    const uint32_t size = get32(inbox, 1);
+    if (size > largestMessage) return failure("a preview message too large to be one");
+    if (inbox.size() - headerBytes < size) return std::optional<Message>();
+    Message message{inbox[0], std::vector<uint8_t>(inbox.begin() + headerBytes,
+                                                   inbox.begin() + headerBytes + size)};
+    inbox.erase(inbox.begin(), inbox.begin() + headerBytes + size);
+    return std::optional<Message>(std::move(message));
+}
+
+bool writeAll(int fd, const std::vector<uint8_t> &bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::vector<uint8_t> pictureBytes(const PreviewPicture &picture) {
+    std::vector<uint8_t> payload;
+    put32(static_cast<uint32_t>(picture.events), payload);
+    put32(picture.generation, payload);
+    payload.push_back(static_cast<uint8_t>((picture.whole ? 1 : 0) | (picture.final ? 2 : 0)));
+    put32(static_cast<uint32_t>(picture.image.width), payload);
+    put32(static_cast<uint32_t>(picture.image.height), payload);
+    payload.insert(payload.end(), picture.image.rgb.begin(), picture.image.rgb.end());
+    put32(static_cast<uint32_t>(picture.block.size()), payload);
+    payload.insert(payload.end(), picture.block.begin(), picture.block.end());
+    put32(static_cast<uint32_t>(picture.error.size()), payload);
+    payload.insert(payload.end(), picture.error.begin(), picture.error.end());
+    return framed(pictureMessage, payload);
+}
+
+// Read field by field; sizes checked against what is there before any is used.
+Result<PreviewPicture> pictureOf(std::span<const uint8_t> bytes) {
+    const auto refuse = [] { return failure("a preview picture that does not read"); };
+    std::size_t at = 0;
+    const auto take32 = [&](uint32_t &value) {
+        if (bytes.size() - at < 4) return false;
+        value = get32(bytes, at);
+        at += 4;
+        return true;
+    };
+    PreviewPicture picture;
+    uint32_t events = 0, generation = 0, width = 0, height = 0, blockSize = 0, errorSize = 0;
+    if (!take32(events) || !take32(generation) || bytes.size() - at < 1) return refuse();
+    const uint8_t flags = bytes[at++];
+    if (!take32(width) || !take32(height) || width > largestSide || height > largestSide)
+        return refuse();
+    const std::size_t pixels = std::size_t{width} * height * 3;
+    if (bytes.size() - at < pixels) return refuse();
+    picture.events = events;
+    picture.generation = generation;
+    picture.whole = (flags & 1) != 0;
+    picture.final = (flags & 2) != 0;
+    picture.image.width = static_cast<int>(width);
+    picture.image.height = static_cast<int>(height);
+    picture.image.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(at + pixels));
+    at += pixels;
+    if (!take32(blockSize) || bytes.size() - at < blockSize) return refuse();
+    picture.block.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(at + blockSize));
+    at += blockSize;
+    if (!take32(errorSize) || bytes.size() - at != errorSize) return refuse();
+    picture.error.assign(reinterpret_cast<const char *>(bytes.data() + at), errorSize);
+    return picture;
+}
+
+std::string exitText(int status) {
+    if (WIFSIGNALED(status)) {
+        const char *name = strsignal(WTERMSIG(status));
+        return "killed by signal " + std::to_string(WTERMSIG(status)) +
+               (name != nullptr ? " (" + std::string(name) + ")" : std::string());
+    }
+    if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+    return "status " + std::to_string(status);
+}
+
+// ---- the worker ------------------------------------------------------------------
+
+struct Worker {
+    int fd = -1;
+    PreviewSetup setup;
+    std::vector<uint8_t> inbox;
+    std::vector<InputEvent> log;
+    uint32_t generation = 0; // truncations taken
+    bool due = true;         // the state now has no whole picture yet
+    bool quarterOut = false; // its quarter-size picture went out
+    bool ended = false;      // the window's side closed: nothing more comes
+    // In a picture's fork: the panel is being closed with OK, and then:
+    bool committing = false;
+    bool quarter = false;
+    int pictureFd = -1;
+};
+
+Worker &worker() {
+    static Worker instance;
+    return instance;
+}
+
+// Reads what is there, waiting up to timeoutMs (-1: until something comes).
+void readInput(Worker &w, int timeoutMs) {
+    pollfd ready{w.fd, POLLIN, 0};
+    if (poll(&ready, 1, timeoutMs) <= 0) return;
+    uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = recv(w.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) w.ended = true;
+        if (n <= 0) return;
+        w.inbox.insert(w.inbox.end(), buffer, buffer + n);
+    }
+}
+
+Image render(const Worker &w, const std::vector<uint8_t> &block, bool quarter, std::string &error) {
+    Scene scene = w.setup.stage.scene;
+    scene.surfaces[static_cast<std::size_t>(w.setup.stage.surface)]
+        .shaderBlocks[static_cast<std::size_t>(w.setup.stage.shader)] = block;
+    Renderer renderer(scene, w.setup.server->ops);
+    Image image;
+    if (const Result<void> started = renderer.start(); !started) {
+        error = describe(started.error());
+        return image;
+    }
+    // A quarter of the pixels: half the width and half the height.
+    const int width = quarter ? std::max(1, w.setup.width / 2) : w.setup.width;
+    const int height = quarter ? std::max(1, w.setup.height / 2) : w.setup.height;
+    renderer.renderFrame(w.setup.frame, width, height, image);
+    return image;
+}
+
+// A picture of the panel's state now, made in a fork of this process.
+void makePicture(Worker &w, toolkit::Panel &panel) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(pipe[0]);
+        close(pipe[1]);
+        return;
+    }
+    if (pid == 0) {
+        close(pipe[0]);
+        w.committing = true;
+        w.quarter = !w.quarterOut;
+        w.pictureFd = pipe[1];
+        panel.close(toolkit::outermost(panel) ? 1 : 0);
+        return;
+    }
+    close(pipe[1]);
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = read(pipe[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    close(pipe[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    bool whole = w.quarterOut;
+    std::vector<uint8_t> message;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !bytes.empty()) {
+        message = std::move(bytes);
+    } else {
+        // One that failed is not tried again until the next edit.
+        whole = true;
+        PreviewPicture failed;
+        failed.events = w.log.size();
+        failed.generation = w.generation;
+        failed.whole = true;
+        failed.error = "the preview's render stopped (" + exitText(status) + ")";
+        message = pictureBytes(failed);
+    }
+    if (!writeAll(w.fd, message)) w.ended = true;
+    w.quarterOut = true;
+    if (whole) w.due = false;
+}
+
+class FeedFrontEnd final : public toolkit::FrontEnd {
+  public:
+    void run(toolkit::Panel &panel) override {
+        Worker &w = worker();
+        while (!panel.closing) {
+            if (w.committing) return panel.close(toolkit::outermost(panel) ? 1 : 0);
+            if (w.ended) return panel.close(0);
+            if (w.inbox.size() < headerBytes || !complete(w)) readInput(w, w.due ? 0 : -1);
+            bool took = false;
+            while (!panel.closing && !w.committing) {
+                Result<std::optional<Message>> message = nextMessage(w.inbox);
+                if (!message) {
+                    w.ended = true;
+                    break;
+                }
+                if (!*message) break;
+                took = true;
+                if (!give(panel, **message)) return;
+            }
+            if (panel.closing || w.committing || w.ended) continue;
+            if (!took && w.due && !complete(w)) makePicture(w, panel);
+        }
+    }
+
+  private:
+    static bool complete(const Worker &w) {
+        return w.inbox.size() >= headerBytes && w.inbox.size() - headerBytes >= get32(w.inbox, 1);
+    }
+
+    // false when the panels are closing for a restart.
+    static bool give(toolkit::Panel &panel, const Message &message) {
+        Worker &w = worker();
+        if (message.type == eventMessage) {
+            const Result<InputEvent> event = decodeEvent(message.payload);
+            if (!event) {
+                w.ended = true;
+                return true;
+            }
+            w.log.push_back(*event);
+            w.due = true;
+            w.quarterOut = false;
+            toolkit::applyInput(&panel, *event);
+            return true;
+        }
+        if (message.type == truncateMessage && message.payload.size() == 4) {
+            const std::size_t count = get32(message.payload, 0);
+            if (count < w.log.size()) w.log.resize(count);
+            ++w.generation;
+            w.due = true;
+            w.quarterOut = false;
+            toolkit::restartWith(w.log);
+            return false;
+        }
+        w.ended = true;
+        return true;
+    }
+};
+
+[[noreturn]] void runWorker(int fd, PreviewSetup setup) {
+    Worker &w = worker();
+    w.fd = fd;
+    w.setup = std::move(setup);
+    // The module's messages are the window's to show: its copy here would
+    // repeat them. What fails here is told through the socket or its end.
+    if (const int null = open("/dev/null", O_WRONLY); null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+    toolkit::observeInput({});
+    toolkit::onHistory({});
+    toolkit::setPreviewPane(0, 0, {});
+    toolkit::snapshotOnClose("");
+    toolkit::registerPanelServices();
+    setEnvelopeEditor(toolkit::envelopeEditor());
+    (void)toolkit::useFrontEnd(std::make_unique<FeedFrontEnd>());
+    const ShaderServer &server = *w.setup.server;
+    for (;;) {
+        const Result<OpenedPanel> opened = openPanelOnce(server, w.setup.block);
+        if (!opened) _exit(3);
+        const toolkit::RunReport &run = toolkit::lastRun();
+        if (w.committing) {
+            PreviewPicture picture;
+            picture.events = w.log.size();
+            picture.generation = w.generation;
+            picture.whole = !w.quarter;
+            picture.image =
+                render(w, savedBlock(server, opened->instance), w.quarter, picture.error);
+            const std::vector<uint8_t> bytes = pictureBytes(picture);
+            std::size_t at = 0;
+            while (at < bytes.size()) {
+                const ssize_t n = ::write(w.pictureFd, bytes.data() + at, bytes.size() - at);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) _exit(4);
+                at += static_cast<std::size_t>(n);
+            }
+            _exit(0);
+        }
+        if (run.restarted) {
+            server.ops.destroy(opened->instance);
+            continue;
+        }
+        if (run.result != 0 && !w.ended) {
+            PreviewPicture picture;
+            picture.events = w.log.size();
+            picture.generation = w.generation;
+            picture.whole = picture.final = true;
+            picture.block = savedBlock(server, opened->instance);
+            picture.image = render(w, picture.block, false, picture.error);
+            writeAll(w.fd, pictureBytes(picture));
+        }
+        _exit(0);
+    }
+}
+
+} // namespace
+
+Result<std::unique_ptr<PreviewWorker>> PreviewWorker::start(PreviewSetup setup) {
+    if (setup.server == nullptr) return failure("the preview has no module");
+    if (setup.width < 2 || setup.height < 2 || setup.width > largestSide ||
+        setup.height > largestSide)
+        return failure("the preview's size is out of range");
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return failure(std::string("cannot start the preview worker: ") + std::strerror(errno));
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return failure(std::string("cannot start the preview worker: ") + std::strerror(errno));
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        runWorker(fds[1], std::move(setup));
+    }
+    close(fds[1]);
+    return std::unique_ptr<PreviewWorker>(new PreviewWorker(pid, fds[0]));
+}
+
+PreviewWorker::~PreviewWorker() {
+    close(fd_);
+    if (reaped_) return;
+    // It ends when its input closes; one that does not within a second is stopped.
+    int status = 0;
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) return;
+        usleep(10000);
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+}
+
+Error PreviewWorker::stopped() {
+    if (dead_) return *dead_;
+    int status = 0;
+    std::string how = "it closed its end";
+    // It closed its socket: it is ending, if not gone already.
+    for (int i = 0; i < 200 && !reaped_; ++i) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            reaped_ = true;
+            how = exitText(status);
+            break;
+        }
+        usleep(5000);
+    }
+    dead_ = failure("the preview worker stopped (" + how + ")");
+    return *dead_;
+}
+
+Result<void> PreviewWorker::write(const std::vector<uint8_t> &message) {
+    if (dead_) return *dead_;
+    // Pictures are read while writing, so that neither side waits on the other.
+    std::size_t at = 0;
+    while (at < message.size()) {
+        const ssize_t n =
+            ::send(fd_, message.data() + at, message.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            at += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return stopped();
+        pollfd ready{fd_, POLLIN | POLLOUT, 0};
+        if (poll(&ready, 1, 10000) <= 0) {
+            dead_ = failure("the preview worker does not answer");
+            return *dead_;
+        }
+        if ((ready.revents & POLLIN) != 0)
+            if (Result<void> got = receive(0); !got) return got;
+    }
+    return {};
+}
+
+Result<void> PreviewWorker::send(const InputEvent &event) {
+    std::vector<uint8_t> payload;
+    encodeEvent(event, payload);
+    if (Result<void> sent = write(framed(eventMessage, payload)); !sent) return sent;
+    ++events_;
+    return {};
+}
+
+Result<void> PreviewWorker::truncate(std::size_t events) {
+    std::vector<uint8_t> payload;
+    put32(static_cast<uint32_t>(events), payload);
+    if (Result<void> sent = write(framed(truncateMessage, payload)); !sent) return sent;
+    events_ = std::min(events_, events);
+    ++generation_;
+    return {};
+}
+
+Result<void> PreviewWorker::receive(int timeoutMs) {
+    if (dead_) return *dead_;
+    pollfd ready{fd_, POLLIN, 0};
+    const int got = poll(&ready, 1, timeoutMs);
+    if (got <= 0) return {};
+    uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) return stopped();
+        if (n < 0) return {};
+        inbox_.insert(inbox_.end(), buffer, buffer + n);
+    }
+}
+
+Result<std::optional<PreviewPicture>> PreviewWorker::take(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool looked = false;
+    for (;;) {
+        Result<std::optional<Message>> message = nextMessage(inbox_);
+        if (!message) {
+            dead_ = message.error();
+            return *dead_;
+        }
+        if (*message) {
+            if ((*message)->type != pictureMessage)
+                return failure("the preview worker sent a message of an unknown kind");
+            Result<PreviewPicture> picture = pictureOf((*message)->payload);
+            if (!picture) return picture.error();
+            // Drawn before the last undo reached the worker: a state no longer there.
+            if (picture->generation != generation_) continue;
+            return std::optional<PreviewPicture>(std::move(*picture));
+        }
+        // Pictures that came before it stopped are given first.
+        if (dead_) return *dead_;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (looked && (timeoutMs == 0 || (timeoutMs > 0 && left.count() <= 0)))
+            return std::optional<PreviewPicture>();
+        looked = true;
+        (void)receive(timeoutMs < 0 ? -1 : static_cast<int>(std::max<long long>(left.count(), 0)));
+    }
+}
+
+Result<PreviewPicture> PreviewWorker::finish(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return failure("the preview worker did not finish in time");
+        Result<std::optional<PreviewPicture>> picture = take(static_cast<int>(left.count()));
+        if (!picture) return picture.error();
+        if (*picture && (*picture)->final) return std::move(**picture);
+    }
+}
+
+} // namespace tintaro::host::preview

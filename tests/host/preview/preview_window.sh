@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# tintaro-host panel in a real SDL2 window under a private Xvfb, with its
+# live preview: the pane beside the panel shows the scene's render; typing
+# a new Spectrum Opacity changes the pane's pixels; Ctrl+Z brings them back
+# and the panel with them (OK then writes the settings as they were), and
+# Ctrl+Shift+Z brings the edit back again. Then with the worker killed, the
+# window says so, goes on, and OK writes the edit without waiting for it.
+# usage: preview_window.sh TINTARO_HOST SCREEN_PIXEL EXAMPLES SCRATCH
+set -euo pipefail
+host=$1
+pixel=$2
+examples=$3
+work=$4
+
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIP: Xvfb is not installed (scripts/setup.sh installs it)"
+  exit 77
+fi
+command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed"; exit 1; }
+
+rm -rf "$work"
+mkdir -p "$work"
+xvfb_pid=""
+panel_pid=""
+cleanup() {
+  [ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null && wait "$panel_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  true
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  echo "--- output:"; cat "$work/out" 2>/dev/null || true
+  echo "--- errors:"; cat "$work/err" 2>/dev/null || true
+  exit 1
+}
+
+. "$(dirname "$0")/../../support/xvfb.sh"
+start_xvfb 191 240 "$work/xvfb.log" || true
+[ -n "$xvfb_pid" ] || fail "could not start Xvfb on a free display"
+
+cp "$examples/composite_modes.json" "$work/scene.json"
+"$host" panel "$work/scene.json" --surface Normal --scale 1 >"$work/out" 2>"$work/err" &
+panel_pid=$!
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro - scene\.json' | head -1) ||
+  fail "no panel window"
+xdotool windowfocus --sync "$window"
+
+# The pane: 320x240 at (648, 8), right of the 640-pixel panel. Its picture
+# as a grid of pixels.
+pane() {
+  local y x
+  for y in 30 70 110 150 190 230; do
+    for x in 670 710 750 790 830 870 910 950; do printf '%s;' "$("$pixel" "$window" $x $y)"; done
+  done
+}
+# Waits until the pane's picture is not $1 (or is $2 when given); prints it.
+settle() {
+  local now last="" same=0
+  for _ in $(seq 100); do
+    now=$(pane)
+    if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
+    last=$now
+    if [ $same -ge 2 ] && [ "$now" != "$1" ] && { [ -z "${2:-}" ] || [ "$now" = "$2" ]; }; then
+      echo "$now"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "$now"
+  return 1
+}
+# Before its first picture the pane is the window's ground, as between panel and pane.
+ground=$(for _ in $(seq 48); do printf '%s;' "$("$pixel" "$window" 644 300)"; done)
+first=$(settle "$ground") || fail "the pane shows no render"
+
+# Spectrum Opacity (%) down to 20: the surface shows less of the spectrum.
+xdotool mousemove --window "$window" 237 88 click 1
+sleep 0.2
+xdotool type --delay 30 20
+xdotool key Return
+edited=$(settle "$first") || fail "the pane did not change after the edit"
+
+xdotool key ctrl+z
+settle "$edited" "$first" >/dev/null || fail "Ctrl+Z did not bring the pane's picture back"
+xdotool key ctrl+shift+z
+settle "$first" "$edited" >/dev/null || fail "Ctrl+Shift+Z did not bring the edit back"
+xdotool key ctrl+z
+settle "$edited" "$first" >/dev/null || fail "Ctrl+Z after redo did not undo again"
+
+# OK: the panel was undone as well as the picture. (Undo left the click into
+# the field, so the field has the keys: the bar's OK is clicked.)
+xdotool mousemove --window "$window" 515 487 click 1
+timeout 20 tail --pid="$panel_pid" -f /dev/null || fail "the panel did not close"
+wait "$panel_pid" || fail "tintaro-host panel failed"
+panel_pid=""
+python3 - "$work/scene.json" "$examples/composite_modes.json" <<'PY' || fail "OK after undo did not write the settings as they were"
+import json, sys
+edited, original = (json.load(open(p)) for p in sys.argv[1:])
+pick = lambda scene: next(s for s in scene["surfaces"] if s["name"] == "Normal")["shader"]
+assert pick(edited) == pick(original), pick(edited)
+PY
+
+# The worker killed: the window says so and goes on; OK does not wait for it.
+cp "$examples/composite_modes.json" "$work/scene.json"
+"$host" panel "$work/scene.json" --surface Normal --scale 1 >"$work/out" 2>"$work/err" &
+panel_pid=$!
+window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro - scene\.json' | head -1) ||
+  fail "no panel window the second time"
+xdotool windowfocus --sync "$window"
+settle "$ground" >/dev/null || fail "the pane shows no render the second time"
+worker=$(pgrep -P "$panel_pid" | head -1)
+[ -n "$worker" ] || fail "no preview worker beside the panel"
+kill -9 "$worker"
+xdotool mousemove --window "$window" 237 88 click 1
+sleep 0.2
+xdotool type --delay 30 20
+xdotool key Return
+sleep 0.5
+xdotool mousemove --window "$window" 515 487 click 1
+timeout 10 tail --pid="$panel_pid" -f /dev/null || fail "the panel hung after its worker died"
+wait "$panel_pid" || fail "tintaro-host panel failed after its worker died"
+panel_pid=""
+grep -q "the preview stopped" "$work/err" || fail "the worker's death was not reported"
+grep -q '"textureOpacity": 20' "$work/scene.json" || fail "the edit was not written after the worker died"
+echo "PASS: the preview pane follows the edit, undo and redo"
