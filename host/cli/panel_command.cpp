@@ -18,8 +18,7 @@
 #include "host/files/atomic_file.h"
 #include "host/files/input_file.h"
 #include "host/loader/shader_server.h"
-#include "host/preview/event_log.h"
-#include "host/preview/panel_session.h"
+#include "host/preview/live_session.h"
 #include "host/preview/preview_scene.h"
 #include "host/preview/worker.h"
 #include "host/scene/base64.h"
@@ -338,129 +337,6 @@ Result<void> writeBack(Target &target, const std::vector<uint8_t> &block) {
 
 // What a session gave: the block saved on OK (nullopt on Cancel), and an
 // error that came after the OK (the snapshot taken as the panel closed).
-struct Edited {
-    std::optional<std::vector<uint8_t>> block;
-    std::optional<Error> afterOk;
-};
-
-// The session's history and its live preview: every event the panels take
-// is logged (undo and redo give the log again to a fresh copy) and sent to
-// the preview worker, whose pictures come back here.
-struct LiveSession {
-    preview::EventLog log;
-    std::unique_ptr<preview::PreviewWorker> worker;
-    std::string previewOut; // folder for the whole pictures, or empty
-    int written = 0;
-    // The one place a finished picture is kept: the window's pane shows it.
-    Image latest;
-    bool fresh = false;
-    bool reported = false;    // a failed picture is told once
-    bool writeFailed = false; // a picture for --preview-out was not written
-
-    void lost(const Error &error) {
-        std::fprintf(stderr, "tintaro-host panel: the preview stopped: %s\n",
-                     describe(error).c_str());
-        worker.reset();
-    }
-
-    void keep(preview::PreviewPicture picture) {
-        if (!picture.error.empty()) {
-            if (!reported)
-                std::fprintf(stderr, "tintaro-host panel: no preview: %s\n", picture.error.c_str());
-            reported = true;
-            return;
-        }
-        latest = std::move(picture.image);
-        fresh = true;
-        // The colour dialog's eyedropper picks from what the pane shows; a preview is never too
-        // large.
-        (void)toolkit::setPreviewPicture(latest.width, latest.height, latest.rgb);
-        if (!picture.whole || previewOut.empty()) return;
-        char name[32];
-        std::snprintf(name, sizeof name, "preview-%04d.png", ++written);
-        if (const Result<void> saved = writePng(latest, (fs::path(previewOut) / name).string());
-            !saved) {
-            if (!writeFailed)
-                std::fprintf(stderr, "tintaro-host panel: --preview-out: %s\n",
-                             describe(saved.error()).c_str());
-            writeFailed = true;
-        }
-    }
-
-    void takePictures() {
-        while (worker) {
-            Result<std::optional<preview::PreviewPicture>> got = worker->take(0);
-            if (!got) return lost(got.error());
-            if (!*got) return;
-            keep(std::move(**got));
-        }
-    }
-
-    void input(const toolkit::InputEvent &event, int depth) {
-        log.record(event, depth);
-        if (!worker) return;
-        if (const Result<void> sent = worker->send(event); !sent) return lost(sent.error());
-        takePictures();
-    }
-
-    // Undo gives the panel the log without its last edit, on a fresh copy;
-    // redo the same with the edit put back.
-    void history(bool redo, int depth) {
-        if (redo) {
-            const std::optional<std::vector<toolkit::InputEvent>> edit = log.redo();
-            if (!edit) return;
-            for (const toolkit::InputEvent &event : *edit)
-                if (worker)
-                    if (const Result<void> sent = worker->send(event); !sent) lost(sent.error());
-        } else {
-            if (!log.undo(depth)) return;
-            if (worker)
-                if (const Result<void> sent = worker->truncate(log.events().size()); !sent)
-                    lost(sent.error());
-        }
-        toolkit::restartWith(log.events());
-    }
-};
-
-// The panel on one instance that holds block, opened again (on a fresh
-// instance, given the session's events) after every undo and redo.
-Result<Edited> editBlock(const ShaderServer &server, const std::vector<uint8_t> &block,
-                         LiveSession &live) {
-    const ShaderOps &ops = server.ops;
-    toolkit::observeInput(
-        [&](const toolkit::InputEvent &event, int depth) { live.input(event, depth); });
-    toolkit::onHistory([&](bool redo, int depth) { live.history(redo, depth); });
-    for (;;) {
-        const Result<preview::OpenedPanel> opened = preview::openPanelOnce(server, block);
-        if (!opened) return opened.error();
-        void *instance = opened->instance;
-        const toolkit::RunReport &run = toolkit::lastRun();
-        if (opened->entered == serverOk && run.restarted) {
-            ops.destroy(instance);
-            continue;
-        }
-        toolkit::observeInput({});
-        toolkit::onHistory({});
-        Result<Edited> outcome = Edited{};
-        if (opened->entered != serverOk) {
-            outcome = failure("the panel could not be opened (interface entry gave " +
-                              std::to_string(opened->entered) + ")");
-        } else if (run.error && run.result == 0) {
-            outcome = *run.error;
-        } else if (run.result != 0) {
-            // An error with OK can only have come as the panel closed (its
-            // snapshot): the edits stand.
-            outcome = Edited{preview::savedBlock(server, instance), run.error};
-            // A disabled shader uses no channel; Disable is not among the saved settings.
-            if (ops.flags(instance) == 0)
-                std::printf("note: Disable is on for this session only: it is not saved, and "
-                            "the shader renders as before\n");
-        }
-        ops.destroy(instance);
-        return outcome;
-    }
-}
-
 // What the preview renders: the scene (or, for a preset, a surface of its
 // own) with the edited shader's block in its place.
 Result<preview::PreviewScene> previewStage(const PanelOptions &options, const Target &target) {
@@ -646,8 +522,7 @@ int runPanel(std::span<const std::string_view> args) {
     const std::string modulePath = options->module.empty() ? defaultModulePath() : options->module;
     if (const auto refused = checkOutputs(*options, *target, modulePath))
         return fail(refused->first, refused->second);
-    LiveSession live;
-    live.previewOut = options->previewOut;
+    preview::LiveSession live{"tintaro-host panel", options->previewOut};
     // The worker is forked before a window connects to the display.
     std::optional<Result<ShaderServer>> server;
     if (previewWanted(*options)) {
@@ -665,13 +540,8 @@ int runPanel(std::span<const std::string_view> args) {
         return fail(2, chosen.error());
     toolkit::setWindowTitle(windowTitleOf(*options, *target));
     if (live.worker && options->script.empty())
-        toolkit::setPreviewPane(320, 240, [&live](Image &picture) {
-            live.takePictures();
-            if (!live.fresh) return false;
-            picture = live.latest;
-            live.fresh = false;
-            return true;
-        });
+        toolkit::setPreviewPane(320, 240,
+                                [&live](Image &picture) { return live.takeFresh(picture); });
     // A preset file shared by several shaders: OK changes them all.
     if (!target->sharers.empty()) {
         std::string list;
@@ -684,21 +554,14 @@ int runPanel(std::span<const std::string_view> args) {
     if (!server) server.emplace(startShaderServer(modulePath));
     if (!*server) return fail(1, (*server).error());
     clearRecordedMessages();
-    const Result<Edited> edited = editBlock(**server, target->block, live);
+    const Result<preview::Edited> edited = preview::editWithHistory(**server, target->block, live);
     toolkit::setPreviewPane(0, 0, {});
     if (!edited) return fail(1, edited.error());
-    if (live.worker && edited->block) {
-        // OK commits what the last preview shows: the worker's picture of it is waited for.
-        Result<preview::PreviewPicture> last = live.worker->finish(60000);
-        if (!last) {
-            live.lost(last.error());
-        } else {
-            if (last->block != *edited->block)
-                std::fprintf(stderr, "tintaro-host panel: note: the preview's copy of the panel "
-                                     "ended in other settings than the panel\n");
-            live.keep(std::move(*last));
-        }
-    }
+    // A disabled shader uses no channel; Disable is not among the saved settings.
+    if (edited->disabled)
+        std::printf("note: Disable is on for this session only: it is not saved, and "
+                    "the shader renders as before\n");
+    if (edited->block) live.finish(*edited->block);
     live.worker.reset();
     // Nobody saw an error the module showed in a scripted session (a Save
     // that failed, say): the exit code tells of it.

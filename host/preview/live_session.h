@@ -1,0 +1,61 @@
+// A panel session with its history and its live preview: every event the
+// panels take is logged (undo and redo give the log again to a fresh copy)
+// and sent to the preview worker, whose pictures come back here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/errors/result.h"
+#include "host/image/png_writer.h"
+#include "host/loader/shader_server.h"
+#include "host/preview/event_log.h"
+#include "host/preview/worker.h"
+#include "host/toolkit/input_event.h"
+
+namespace tintaro::host::preview {
+
+struct LiveSession {
+    LiveSession(std::string who, std::string previewOut)
+        : who(std::move(who)), previewOut(std::move(previewOut)) {}
+
+    std::string who; // the command, naming it in messages
+    EventLog log;
+    std::unique_ptr<PreviewWorker> worker;
+    std::string previewOut; // folder for the whole pictures, or empty
+    int written = 0;
+    // The one place a finished picture is kept: the window's pane shows it.
+    Image latest;
+    bool fresh = false;
+    bool reported = false;    // a failed picture is told once
+    bool writeFailed = false; // a picture for --preview-out was not written
+
+    void lost(const Error &error);
+    void keep(PreviewPicture picture);
+    // Takes the pictures the worker has finished, without waiting.
+    void takePictures();
+    // The newest picture not yet shown, for the window's pane.
+    bool takeFresh(Image &picture);
+    void input(const toolkit::InputEvent &event, int depth);
+    void history(bool redo, int depth);
+    // OK commits what the last preview shows: the worker's picture of the
+    // committed state is waited for.
+    void finish(const std::vector<uint8_t> &committed);
+};
+
+struct Edited {
+    std::optional<std::vector<uint8_t>> block; // the instance's block on OK
+    std::optional<Error> afterOk;              // what failed as the panel closed (its snapshot)
+    bool disabled = false;                     // Disable was on as it closed
+};
+
+// The panel on one instance that holds block, opened again (on a fresh
+// instance, given the session's events) after every undo and redo.
+Result<Edited> editWithHistory(const ShaderServer &server, const std::vector<uint8_t> &block,
+                               LiveSession &live);
+
+} // namespace tintaro::host::preview
