@@ -8,7 +8,10 @@
 //     scanned per sample, float interpolation, no lookup table;
 //   - Tintaro: evaluate through the module, by mode name, and frameUpdate for
 //     unchanged and animated frames.
-// Run with --benchmark_repetitions and compare medians: the machine is shared.
+// The machine is shared: by default every benchmark runs 7 short repetitions,
+// interleaved at random with every other's, so that a slow moment falls on
+// all of them alike; the run ends with one table of the medians and their
+// ratios to Normal and to the floor. --pin_cpu=N runs it on CPU N alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,8 +19,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#include <unistd.h>
+#endif
 
 #include "core/services.h"
 #include "module/instance.h"
@@ -439,17 +448,168 @@ void BM_BuildSpectrumTable(benchmark::State &state) {
 }
 BENCHMARK(BM_BuildSpectrumTable)->Name("BuildSpectrumTable");
 
+// ---- The summary -----------------------------------------------------------
+
+// The console's report, and at the end one table of medians: every mode
+// against Normal on the same settings, and Normal against the floor.
+class SummaryReporter : public benchmark::ConsoleReporter {
+  public:
+    explicit SummaryReporter(bool colour)
+        : ConsoleReporter(colour ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.str();
+            repetitions_ = std::max(repetitions_, static_cast<long long>(run.repetitions));
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") medians_[name] = nanoseconds(run);
+            } else {
+                samples_[name].push_back(nanoseconds(run));
+            }
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        if (median("Tintaro/six/Normal/default") <= 0) return;
+        std::FILE *out = stdout;
+        std::fprintf(out,
+                     "\nMedians of %lld repetitions, ns per sample; (x) is the ratio to "
+                     "Normal in the same column\n",
+                     repetitions_);
+        std::fprintf(out, "%-11s", "mode");
+        for (const char *column : columns)
+            std::fprintf(out, " %20s", column);
+        std::fprintf(out, "\n");
+        double worst[std::size(columns)] = {};
+        std::string worstMode[std::size(columns)];
+        for (const char *mode : modeNames) {
+            std::fprintf(out, "%-11s", mode);
+            for (std::size_t c = 0; c < std::size(columns); ++c) {
+                const double time = median(cell(mode, columns[c]));
+                const double normal = median(cell("Normal", columns[c]));
+                if (time <= 0 || normal <= 0) {
+                    std::fprintf(out, " %20s", "-");
+                    continue;
+                }
+                const double ratio = time / normal;
+                if (ratio > worst[c]) worst[c] = ratio, worstMode[c] = mode;
+                char text[32];
+                std::snprintf(text, sizeof text, "%.1f (%.2fx)", time, ratio);
+                std::fprintf(out, " %20s", text);
+            }
+            std::fprintf(out, "\n");
+        }
+        std::fprintf(out, "%-11s", "worst");
+        for (std::size_t c = 0; c < std::size(columns); ++c) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%s %.2fx", worstMode[c].c_str(), worst[c]);
+            std::fprintf(out, " %20s", worst[c] > 0 ? text : "-");
+        }
+        std::fprintf(out, "\n\nSix channels in Normal against the floor kernel:\n");
+        for (const char *settings : {"default", "edge"}) {
+            const double floor = median(std::string("Floor/six/Normal/") + settings);
+            const double mine = median(std::string("Tintaro/six/Normal/") + settings);
+            if (floor > 0 && mine > 0)
+                std::fprintf(out, "  %-8s %6.1f ns against %6.1f ns: %.2fx\n", settings, mine,
+                             floor, mine / floor);
+        }
+    }
+
+  private:
+    static constexpr const char *columns[] = {"six/default", "six/edge", "one/default", "one/edge"};
+
+    static std::string cell(const char *mode, const char *column) {
+        std::string name = std::string("Tintaro/") + column;
+        name.insert(name.find('/', 8), std::string("/") + mode);
+        return name;
+    }
+
+    static double nanoseconds(const Run &run) {
+        return run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+
+    // The median the library reported, or of the repetitions seen.
+    double median(const std::string &name) const {
+        if (const auto found = medians_.find(name); found != medians_.end()) return found->second;
+        const auto found = samples_.find(name);
+        if (found == samples_.end() || found->second.empty()) return 0;
+        std::vector<double> times = found->second;
+        std::sort(times.begin(), times.end());
+        const std::size_t n = times.size();
+        return n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    }
+
+    std::map<std::string, double> medians_;
+    std::map<std::string, std::vector<double>> samples_;
+    long long repetitions_ = 0;
+};
+
+// --pin_cpu=N: this process on CPU N alone, so that the scheduler moves
+// none of the repetitions. Taken out of the arguments; false on a bad value.
+bool pinFromArguments(int &argc, char **argv) {
+    const std::string flag = "--pin_cpu=";
+    int kept = 1;
+    bool ok = true;
+    for (int k = 1; k < argc; ++k) {
+        const std::string argument = argv[k];
+        if (argument.rfind(flag, 0) != 0) {
+            argv[kept++] = argv[k];
+            continue;
+        }
+        char *end = nullptr;
+        const long cpu = std::strtol(argument.c_str() + flag.size(), &end, 10);
+#if defined(__linux__)
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (*end == '\0' && end != argument.c_str() + flag.size() && cpu >= 0 &&
+            cpu < CPU_SETSIZE) {
+            CPU_SET(int(cpu), &set);
+            ok = sched_setaffinity(0, sizeof set, &set) == 0;
+        } else {
+            ok = false;
+        }
+#else
+        (void)cpu;
+        ok = false;
+#endif
+        if (!ok)
+            std::fprintf(stderr, "render_bench: cannot pin to CPU '%s'\n",
+                         argument.c_str() + flag.size());
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (!optimised)
         std::fprintf(stderr, "warning: render_bench was built without optimisation; its figures "
                              "mean nothing (use the release preset)\n");
+    if (!pinFromArguments(argc, argv)) return 1;
+    // Seven short interleaved repetitions unless the command line says
+    // otherwise (later flags win).
+    std::vector<char *> arguments(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=7";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char minTime[] = "--benchmark_min_time=0.05";
+    arguments.insert(arguments.begin() + 1, {repetitions, interleave, minTime});
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
     registerEvaluate();
     registerFrameUpdate();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
+#if defined(__linux__)
+    SummaryReporter reporter(isatty(STDOUT_FILENO) == 1);
+#else
+    SummaryReporter reporter(false);
+#endif
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

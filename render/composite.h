@@ -69,6 +69,18 @@ inline double componentMode(int mode, double b, double t) {
         return b - t >= 0 ? b - t : t - b;
 #endif
     }
+#if defined(__SSE2__)
+    // minsd(x, y) is x < y ? x : y and maxsd(x, y) x > y ? x : y: the
+    // selects below, operand for operand (NaN included), and no branch.
+    case modeAddition: // b + t > 1 ? 1 : b + t
+        return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(1.0), _mm_set_sd(b + t)));
+    case modeSubtract: // b - t < 0 ? 0 : b - t
+        return _mm_cvtsd_f64(_mm_max_sd(_mm_setzero_pd(), _mm_set_sd(b - t)));
+    case modeDarken: // b < t ? b : t
+        return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(b), _mm_set_sd(t)));
+    case modeLighten: // b < t ? t : b
+        return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(t), _mm_set_sd(b)));
+#else
     case modeAddition:
         return b + t > 1.0 ? 1.0 : b + t;
     case modeSubtract:
@@ -77,6 +89,7 @@ inline double componentMode(int mode, double b, double t) {
         return b < t ? b : t;
     case modeLighten:
         return b < t ? t : b;
+#endif
     default:
         return t;
     }

@@ -28,27 +28,42 @@ constexpr double ShadingRecord::*scalarField[channelCount] = {
 // The source values fixed before any channel changes the record. A master
 // publishes them; a slave takes the last master's, or computes its own when
 // there is no shared block.
-[[gnu::always_inline]] inline void sourceValues(const SavedFields &settings,
-                                                const RenderState &self,
-                                                const ShadingRecord &record,
-                                                int32_t (&source)[channelCount]) {
-    SharedSourceBlock *block = self.sharedBlock;
-    if (settings.linkRole != roleMaster && block != nullptr) {
-        for (int i = 0; i < channelCount; ++i)
-            source[i] = clampSource(block->values[i]);
-        return;
-    }
+inline bool takesSharedSources(const SavedFields &settings, const RenderState &self) {
+    return settings.linkRole != roleMaster && self.sharedBlock != nullptr;
+}
+
+[[gnu::always_inline]] inline void sharedSourceValues(const RenderState &self,
+                                                      int32_t (&source)[channelCount]) {
+    for (int i = 0; i < channelCount; ++i)
+        source[i] = clampSource(self.sharedBlock->values[i]);
+}
+
+[[gnu::always_inline]] inline void ownSourceValues(const SavedFields &settings,
+                                                   const RenderState &self,
+                                                   const ShadingRecord &record,
+                                                   int32_t (&source)[channelCount]) {
     source[0] = sourceValue((record.color[0] + record.color[1] + record.color[2]) / 3);
     source[1] = sourceValue(record.luminosity);
     source[2] = sourceValue(record.diffuse);
     source[3] = sourceValue(record.specular);
     source[4] = sourceValue(record.reflectivity);
     source[5] = sourceValue(record.transparency);
+    SharedSourceBlock *block = self.sharedBlock;
     if (settings.linkRole == roleMaster && block != nullptr) {
         // One store per value, each from its register (no wide reload of the array).
         block->values[0] = source[0], block->values[1] = source[1], block->values[2] = source[2];
         block->values[3] = source[3], block->values[4] = source[4], block->values[5] = source[5];
     }
+}
+
+[[gnu::always_inline]] inline void sourceValues(const SavedFields &settings,
+                                                const RenderState &self,
+                                                const ShadingRecord &record,
+                                                int32_t (&source)[channelCount]) {
+    if (takesSharedSources(settings, self))
+        sharedSourceValues(self, source);
+    else
+        ownSourceValues(settings, self, record, source);
 }
 
 bool isFullPercent(double percent) {
@@ -226,17 +241,22 @@ void convertColourHsv(int mode, const FramePlan::TopHsv &entry, int32_t &h, int3
         top[k] = unitOfInt(static_cast<int32_t>(vf * entry.factor[k] * 255.0f));
 }
 
-template <int path>
+// A slave with a shared block is a path of its own (shared), so that a
+// sample taking its own source values keeps them in registers.
+template <int path, bool shared = false>
 [[gnu::always_inline]] inline void shadePlanned(const SavedFields &settings, RenderState &self,
                                                 ShadingRecord &record) {
-    // The source values here, where they can stay in registers.
     int32_t source[channelCount];
-    sourceValues(settings, self, record, source);
+    if constexpr (shared)
+        sharedSourceValues(self, source);
+    else
+        ownSourceValues(settings, self, record, source);
     constexpr bool edge = (path & pathEdge) != 0;
     // The straight path: Normal, own source values, texture opacity 100 and
     // at most one threshold, not inverted, on every channel in use.
     constexpr bool straight = (path & pathStraight) != 0;
-    constexpr bool normalOnly = straight, ownSources = straight;
+    constexpr bool normalOnly = straight;
+    constexpr bool ownSources = straight || (path & pathOwnSources) != 0;
     constexpr bool sixFull = (path & pathSixFull) != 0;
     constexpr bool allSix = (path & pathAllSix) != 0 || sixFull;
     constexpr bool fullOpacity = straight || sixFull;
@@ -283,14 +303,45 @@ template <int path>
         const double base[3] = {record.color[0], record.color[1], record.color[2]};
         double top[3] = {byteUnit[entry[0]], byteUnit[entry[1]], byteUnit[entry[2]]};
         if constexpr (!normalOnly) {
-            const uint8_t kind = plan.kind[0];
-            if (kind == kindComponent)
+            // One switch, each mode's arithmetic inlined with its mode fixed.
+            const auto components = [&](auto mode) {
                 for (int k = 0; k < 3; ++k)
-                    top[k] = componentMode(settings.compositeMode[0], base[k], top[k]);
-            else if (kind == kindColourColor)
+                    top[k] = componentMode(decltype(mode)::value, base[k], top[k]);
+            };
+            switch (plan.kind[0]) {
+            case kindNormal:
+                break;
+            case modeMultiply:
+                components(std::integral_constant<int, modeMultiply>{});
+                break;
+            case modeScreen:
+                components(std::integral_constant<int, modeScreen>{});
+                break;
+            case modeOverlay:
+                components(std::integral_constant<int, modeOverlay>{});
+                break;
+            case modeDifference:
+                components(std::integral_constant<int, modeDifference>{});
+                break;
+            case modeAddition:
+                components(std::integral_constant<int, modeAddition>{});
+                break;
+            case modeSubtract:
+                components(std::integral_constant<int, modeSubtract>{});
+                break;
+            case modeDarken:
+                components(std::integral_constant<int, modeDarken>{});
+                break;
+            case modeLighten:
+                components(std::integral_constant<int, modeLighten>{});
+                break;
+            case kindColourColor:
                 colourColor(plan, x, base, top);
-            else if (kind != kindNormal)
+                break;
+            default:
                 colourHsv(self, settings.compositeMode[0], x, base, top);
+                break;
+            }
         }
         for (int k = 0; k < 3; ++k)
             record.color[k] = fadeIn(base[k], top[k], o);
@@ -305,15 +356,41 @@ template <int path>
         const uint8_t level = self.spectrumTables[i][x][0];
         double top;
         if constexpr (!normalOnly) {
-            const uint8_t kind = plan.kind[i];
-            if (kind == kindGreyBase)
+            switch (plan.kind[i]) {
+            case modeMultiply:
+                top = componentMode(modeMultiply, base, byteUnit[level]);
+                break;
+            case modeScreen:
+                top = componentMode(modeScreen, base, byteUnit[level]);
+                break;
+            case modeOverlay:
+                top = componentMode(modeOverlay, base, byteUnit[level]);
+                break;
+            case modeDifference:
+                top = componentMode(modeDifference, base, byteUnit[level]);
+                break;
+            case modeAddition:
+                top = componentMode(modeAddition, base, byteUnit[level]);
+                break;
+            case modeSubtract:
+                top = componentMode(modeSubtract, base, byteUnit[level]);
+                break;
+            case modeDarken:
+                top = componentMode(modeDarken, base, byteUnit[level]);
+                break;
+            case modeLighten:
+                top = componentMode(modeLighten, base, byteUnit[level]);
+                break;
+            case kindGreyBase:
                 top = unitOfInt(operandToInt(base));
-            else if (kind == kindComponent)
-                top = componentMode(settings.compositeMode[i], base, byteUnit[level]);
-            else if (kind == kindGreyTop)
+                break;
+            case kindGreyTop:
                 top = greyLevel[level];
-            else
+                break;
+            default: // kindNormal
                 top = byteUnit[level];
+                break;
+            }
         } else {
             top = byteUnit[level];
         }
@@ -328,30 +405,36 @@ template <int path>
 
 // The planned paths that are not straight, out of line: they carry the
 // mode dispatch, and keep evaluate's own frame small.
-template <int path>
+template <int path, bool shared = false>
 [[gnu::noinline]] void shadeAnyPlan(const SavedFields &settings, RenderState &self,
                                     ShadingRecord &record) {
-    shadePlanned<path>(settings, self, record);
+    shadePlanned<path, shared>(settings, self, record);
 }
 
 } // namespace
 
-void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &record) {
+void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &record) noexcept {
     if (settings.disabled == 1) return;
     if (!planHolds(settings, self)) {
         shadeBySettings(settings, self, record);
         return;
     }
-    // The straight paths inlined here.
     const uint8_t path = self.plan.path;
-    switch (path & (pathStraight | pathAllSix | pathEdge | pathOneKeep)) {
+    // A slave reading the shared block: the general planned paths.
+    if (takesSharedSources(settings, self)) {
+        if (path & pathEdge) return shadeAnyPlan<pathEdge, true>(settings, self, record);
+        return shadeAnyPlan<0, true>(settings, self, record);
+    }
+    // The straight paths inlined here, the defaults first, before any table.
+    constexpr uint8_t straightBits = pathStraight | pathAllSix | pathEdge | pathOneKeep;
+    if ((path & straightBits) == (pathStraight | pathAllSix))
+        return shadePlanned<pathStraight | pathAllSix>(settings, self, record);
+    switch (path & straightBits) {
     case pathStraight:
         return shadePlanned<pathStraight>(settings, self, record);
     case pathStraight | pathEdge:
     case pathStraight | pathEdge | pathOneKeep:
         return shadePlanned<pathStraight | pathEdge>(settings, self, record);
-    case pathStraight | pathAllSix:
-        return shadePlanned<pathStraight | pathAllSix>(settings, self, record);
     case pathStraight | pathAllSix | pathEdge:
         return shadePlanned<pathStraight | pathAllSix | pathEdge>(settings, self, record);
     case pathStraight | pathAllSix | pathEdge | pathOneKeep:
@@ -361,18 +444,21 @@ void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &r
         break;
     }
     // The mode paths; all six channels at full texture opacity (the usual
-    // surface) without per-channel tests.
-    const bool sixFull = (path & pathSixFull) != 0;
-    if ((path & (pathEdge | pathOneEdge | pathOneKeep)) == (pathEdge | pathOneEdge | pathOneKeep)) {
-        if (sixFull)
-            return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep | pathSixFull>(settings, self,
-                                                                                    record);
-        return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep>(settings, self, record);
+    // surface) without per-channel tests, and where each takes its own
+    // source value (the defaults) without looking it up.
+    constexpr int six = pathSixFull, sixOwn = pathSixFull | pathOwnSources;
+    const int sixBits = path & sixOwn;
+    constexpr int oneKeep = pathEdge | pathOneEdge | pathOneKeep;
+    if ((path & oneKeep) == oneKeep) {
+        if (sixBits == sixOwn) return shadeAnyPlan<oneKeep | sixOwn>(settings, self, record);
+        if (sixBits & six) return shadeAnyPlan<oneKeep | six>(settings, self, record);
+        return shadeAnyPlan<oneKeep>(settings, self, record);
     }
     if ((path & (pathEdge | pathOneEdge)) == (pathEdge | pathOneEdge))
         return shadeAnyPlan<pathEdge | pathOneEdge>(settings, self, record);
     if (path & pathEdge) return shadeAnyPlan<pathEdge>(settings, self, record);
-    if (sixFull) return shadeAnyPlan<pathSixFull>(settings, self, record);
+    if (sixBits == sixOwn) return shadeAnyPlan<sixOwn>(settings, self, record);
+    if (sixBits & six) return shadeAnyPlan<six>(settings, self, record);
     return shadeAnyPlan<0>(settings, self, record);
 }
 

@@ -17,8 +17,7 @@ uint64_t bitsOf(double value) { return std::bit_cast<uint64_t>(value); }
 constexpr int fullScale = channelCount;
 
 ChannelKind kindOf(int channel, uint8_t mode) {
-    if (mode == modeNormal) return kindNormal;
-    if (mode <= modeLighten) return kindComponent;
+    if (mode <= modeLighten) return static_cast<ChannelKind>(mode); // Normal too
     if (channel == channelColor) return mode == modeColor ? kindColourColor : kindColourHsv;
     return mode == modeLuminosity ? kindGreyTop : kindGreyBase;
 }
@@ -84,7 +83,7 @@ void prepareFramePlan(const InstanceSettings &settings, RenderState &self,
         plan.scaleValid |= uint8_t(1 << fullScale);
     }
     uint8_t used = 0, claimed = uint8_t(1 << fullScale);
-    bool straight = true, oneEdge = true, oneKeep = true, fullOpacity = true;
+    bool straight = true, oneEdge = true, oneKeep = true, fullOpacity = true, own = true;
     int groups = 0;
     for (int i = 0; i < channelCount; ++i) {
         const int from = sourceOf(settings, i);
@@ -99,6 +98,7 @@ void prepareFramePlan(const InstanceSettings &settings, RenderState &self,
         used |= uint8_t(1 << i);
         plan.alphaScale[i] = alphaScaleOf(plan, self.curTextureOpacity[i], claimed);
         fullOpacity = fullOpacity && plan.alphaScale[i] == fullScale;
+        own = own && from == i;
         straight =
             straight && plan.kind[i] == kindNormal && from == i && plan.alphaScale[i] == fullScale;
         // At an edge opacity of 100 the edge term is exactly 1 (e is finite).
@@ -115,11 +115,11 @@ void prepareFramePlan(const InstanceSettings &settings, RenderState &self,
     plan.usedMask = used;
     plan.edgeCount = static_cast<uint8_t>(groups);
     const bool allSix = used == (1 << channelCount) - 1;
-    plan.path =
-        static_cast<uint8_t>((groups > 0 ? pathEdge : 0) | (straight ? pathStraight : 0) |
-                             (straight && allSix ? pathAllSix : 0) | (oneEdge ? pathOneEdge : 0) |
-                             (groups > 0 && oneEdge && oneKeep ? pathOneKeep : 0) |
-                             (allSix && fullOpacity ? pathSixFull : 0));
+    plan.path = static_cast<uint8_t>(
+        (groups > 0 ? pathEdge : 0) | (straight ? pathStraight : 0) |
+        (straight && allSix ? pathAllSix : 0) | (oneEdge ? pathOneEdge : 0) |
+        (groups > 0 && oneEdge && oneKeep ? pathOneKeep : 0) |
+        (allSix && fullOpacity ? pathSixFull : 0) | (own ? pathOwnSources : 0));
     const uint8_t colourKind = plan.kind[channelColor];
     if (colourKind == kindColourHsv && self.hsvCache.mode != settings.compositeMode[channelColor]) {
         std::memset(self.hsvCache.entries, 0, sizeof self.hsvCache.entries);

@@ -9,14 +9,15 @@
 
 namespace tintaro {
 
-// How a channel forms its composite.
+// How a channel forms its composite. Modes 1..8 are their own kind, so
+// that evaluate's one switch per channel reaches the mode's arithmetic.
 enum ChannelKind : uint8_t {
     kindNormal = 0,
-    kindComponent,   // modes 1..8, per component
-    kindGreyBase,    // scalar channel, modes 9, 10, 11 and above 12: the base on the 0..255 scale
-    kindGreyTop,     // scalar channel, Luminosity: the table value on the 0..255 scale
-    kindColourColor, // colour channel, Color: the table's hue and saturation, the base's value
-    kindColourHsv,   // colour channel, the other modes above 8
+    kindGreyBase = modeLighten +
+                   1, // scalar channel, modes 9, 10, 11 and above 12: the base on the 0..255 scale
+    kindGreyTop,      // scalar channel, Luminosity: the table value on the 0..255 scale
+    kindColourColor,  // colour channel, Color: the table's hue and saturation, the base's value
+    kindColourHsv,    // colour channel, the other modes above 8
 };
 
 // The straight paths of evaluate, as bits of FramePlan::path.
@@ -31,7 +32,8 @@ enum PlanPath : uint8_t {
     // With pathOneEdge: every channel in use has the same edge opacity, so
     // that the edge term is one for all (FramePlan::sharedKeep).
     pathOneKeep = 16,
-    pathSixFull = 32, // all six channels in use, each at a texture opacity of 100
+    pathSixFull = 32,    // all six channels in use, each at a texture opacity of 100
+    pathOwnSources = 64, // every channel in use looks up with its own source value
 };
 
 // The channel whose source value channel i looks up; a damaged choice
