@@ -1,6 +1,7 @@
 // Composite modes and the RGB / HSV conversions.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -141,6 +142,24 @@ TEST(CompositeColors, ComponentModes) {
         compositeColors(row.mode, zero, alone);
         EXPECT_EQ(top[1], alone[1]);
     }
+}
+
+// The clamping modes are computed by min and max without branches: the
+// plain comparisons' results, bit for bit, on specials and signed zeros too.
+TEST(CompositeColors, ClampingModesAsThePlainComparisons) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double operands[] = {nan, inf, -inf, 0.0, -0.0, 1.0, -1.0, 0.5, 0.25, 0.75, 2.0, 1e308};
+    const auto bits = [](double x) { return std::bit_cast<uint64_t>(x); };
+    for (const double b : operands)
+        for (const double t : operands) {
+            SCOPED_TRACE(::testing::Message() << "base " << b << " top " << t);
+            EXPECT_EQ(bits(componentMode(modeAddition, b, t)), bits(b + t > 1.0 ? 1.0 : b + t));
+            EXPECT_EQ(bits(componentMode(modeSubtract, b, t)), bits(b - t < 0 ? 0 : b - t));
+            EXPECT_EQ(bits(componentMode(modeDarken, b, t)), bits(b < t ? b : t));
+            EXPECT_EQ(bits(componentMode(modeLighten, b, t)), bits(b < t ? t : b));
+            EXPECT_EQ(bits(componentMode(modeDifference, b, t)), bits(b - t >= 0 ? b - t : t - b));
+        }
 }
 
 double step(int units) { return units / 255.0; }
