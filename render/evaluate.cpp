@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "render/composite.h"
 #include "render/frame_plan.h"
@@ -241,9 +242,20 @@ void convertColourHsv(int mode, const FramePlan::TopHsv &entry, int32_t &h, int3
         top[k] = unitOfInt(static_cast<int32_t>(vf * entry.factor[k] * 255.0f));
 }
 
+// The base of a scalar channel on the 0..255 scale, as the HSV modes take
+// it. own is the channel's own source value, when the sample computed it
+// from this base: strictly inside 0..255 it is the same truncation, neither
+// clamp having acted, and the conversion is already made.
+[[gnu::always_inline]] inline double greyBase(double base, int32_t own) {
+    if (__builtin_expect(static_cast<uint32_t>(own - 1) < 254, 1)) return byteUnit[own];
+    return unitOfInt(operandToInt(base));
+}
+
 // A slave with a shared block is a path of its own (shared), so that a
-// sample taking its own source values keeps them in registers.
-template <int path, bool shared = false>
+// sample taking its own source values keeps them in registers. A mode of
+// 1..12 in fixedMode is every channel's (FramePlan::uniformMode), and no
+// channel then switches on its kind.
+template <int path, bool shared = false, int fixedMode = 0>
 [[gnu::always_inline]] inline void shadePlanned(const SavedFields &settings, RenderState &self,
                                                 ShadingRecord &record) {
     int32_t source[channelCount];
@@ -308,7 +320,11 @@ template <int path, bool shared = false>
                 for (int k = 0; k < 3; ++k)
                     top[k] = componentMode(decltype(mode)::value, base[k], top[k]);
             };
-            switch (plan.kind[0]) {
+            const uint8_t kind =
+                fixedMode != 0 ? uint8_t(kindOf(channelColor, fixedMode)) : plan.kind[0];
+            const uint8_t mode =
+                fixedMode != 0 ? uint8_t(fixedMode) : settings.compositeMode[channelColor];
+            switch (kind) {
             case kindNormal:
                 break;
             case modeMultiply:
@@ -339,7 +355,7 @@ template <int path, bool shared = false>
                 colourColor(plan, x, base, top);
                 break;
             default:
-                colourHsv(self, settings.compositeMode[0], x, base, top);
+                colourHsv(self, mode, x, base, top);
                 break;
             }
         }
@@ -356,7 +372,7 @@ template <int path, bool shared = false>
         const uint8_t level = self.spectrumTables[i][x][0];
         double top;
         if constexpr (!normalOnly) {
-            switch (plan.kind[i]) {
+            switch (fixedMode != 0 ? uint8_t(kindOf(i, fixedMode)) : plan.kind[i]) {
             case modeMultiply:
                 top = componentMode(modeMultiply, base, byteUnit[level]);
                 break;
@@ -382,7 +398,7 @@ template <int path, bool shared = false>
                 top = componentMode(modeLighten, base, byteUnit[level]);
                 break;
             case kindGreyBase:
-                top = unitOfInt(operandToInt(base));
+                top = greyBase(base, shared ? -1 : source[i]);
                 break;
             case kindGreyTop:
                 top = greyLevel[level];
@@ -405,11 +421,26 @@ template <int path, bool shared = false>
 
 // The planned paths that are not straight, out of line: they carry the
 // mode dispatch, and keep evaluate's own frame small.
-template <int path, bool shared = false>
+template <int path, bool shared = false, int fixedMode = 0>
 [[gnu::noinline]] void shadeAnyPlan(const SavedFields &settings, RenderState &self,
                                     ShadingRecord &record) {
-    shadePlanned<path, shared>(settings, self, record);
+    shadePlanned<path, shared, fixedMode>(settings, self, record);
 }
+
+// The paths of a surface in one mode, all six channels at full texture
+// opacity with their own source values, without an edge factor or with one
+// shared edge term, by mode.
+using PlannedShade = void (*)(const SavedFields &, RenderState &, ShadingRecord &);
+template <int path, std::size_t... mode>
+constexpr std::array<PlannedShade, sizeof...(mode)> uniformPaths(std::index_sequence<mode...>) {
+    return {shadeAnyPlan<path, false, static_cast<int>(mode)>...};
+}
+constexpr int uniformBits = pathSixFull | pathOwnSources;
+constexpr int uniformEdgeBits = uniformBits | pathEdge | pathOneEdge | pathOneKeep;
+constexpr auto uniformModePaths =
+    uniformPaths<uniformBits>(std::make_index_sequence<modeLuminosity + 1>{});
+constexpr auto uniformEdgeModePaths =
+    uniformPaths<uniformEdgeBits>(std::make_index_sequence<modeLuminosity + 1>{});
 
 } // namespace
 
@@ -442,6 +473,14 @@ void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &r
                                                                                 record);
     default:
         break;
+    }
+    // A surface in one mode.
+    const uint8_t uniform = self.plan.uniformMode;
+    if (uniform != 0) {
+        if ((path & (uniformBits | pathEdge)) == uniformBits)
+            return uniformModePaths[uniform](settings, self, record);
+        if ((path & uniformEdgeBits) == uniformEdgeBits)
+            return uniformEdgeModePaths[uniform](settings, self, record);
     }
     // The mode paths; all six channels at full texture opacity (the usual
     // surface) without per-channel tests, and where each takes its own

@@ -16,12 +16,6 @@ uint64_t bitsOf(double value) { return std::bit_cast<uint64_t>(value); }
 // The scale table of 100 percent.
 constexpr int fullScale = channelCount;
 
-ChannelKind kindOf(int channel, uint8_t mode) {
-    if (mode <= modeLighten) return static_cast<ChannelKind>(mode); // Normal too
-    if (channel == channelColor) return mode == modeColor ? kindColourColor : kindColourHsv;
-    return mode == modeLuminosity ? kindGreyTop : kindGreyBase;
-}
-
 // The index of the alpha factor table of a texture opacity, kept while its
 // opacity stays; claimed marks the tables this plan already hands out.
 uint8_t alphaScaleOf(FramePlan &plan, double textureOpacity, uint8_t &claimed) {
@@ -112,6 +106,21 @@ void prepareFramePlan(const InstanceSettings &settings, RenderState &self,
         oneEdge = oneEdge && plan.edgeSlot[i] == 0;
     }
     straight = straight && oneEdge;
+    // One mode of 1..12 on every channel in use (what a surface set to a
+    // mode as a whole has): evaluate's paths for it fix the mode.
+    int uniform = -1;
+    for (int i = 0; i < channelCount; ++i) {
+        if (!(used >> i & 1)) continue;
+        const int mode = settings.compositeMode[i];
+        if (uniform < 0) {
+            uniform = mode;
+        } else if (mode != uniform) {
+            uniform = 0;
+            break;
+        }
+    }
+    plan.uniformMode =
+        static_cast<uint8_t>(uniform >= 1 && uniform <= modeLuminosity ? uniform : 0);
     plan.usedMask = used;
     plan.edgeCount = static_cast<uint8_t>(groups);
     const bool allSix = used == (1 << channelCount) - 1;

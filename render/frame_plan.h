@@ -20,6 +20,13 @@ enum ChannelKind : uint8_t {
     kindColourHsv,    // colour channel, the other modes above 8
 };
 
+// The kind of channel's composite under mode.
+constexpr ChannelKind kindOf(int channel, uint8_t mode) {
+    if (mode <= modeLighten) return static_cast<ChannelKind>(mode); // Normal too
+    if (channel == channelColor) return mode == modeColor ? kindColourColor : kindColourHsv;
+    return mode == modeLuminosity ? kindGreyTop : kindGreyBase;
+}
+
 // The straight paths of evaluate, as bits of FramePlan::path.
 enum PlanPath : uint8_t {
     pathEdge = 1, // some channel in use needs the edge factor
