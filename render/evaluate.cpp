@@ -427,9 +427,9 @@ template <int path, bool shared = false, int fixedMode = 0>
     shadePlanned<path, shared, fixedMode>(settings, self, record);
 }
 
-// The paths of a surface in one mode, all six channels at full texture
-// opacity with their own source values, without an edge factor or with one
-// shared edge term, by mode.
+// The paths of a surface in one mode, by mode: every channel with its own
+// source value, without an edge factor or with one shared edge term; all
+// six channels at full texture opacity, or any in use at any.
 using PlannedShade = void (*)(const SavedFields &, RenderState &, ShadingRecord &);
 template <int path, std::size_t... mode>
 constexpr std::array<PlannedShade, sizeof...(mode)> uniformPaths(std::index_sequence<mode...>) {
@@ -441,6 +441,12 @@ constexpr auto uniformModePaths =
     uniformPaths<uniformBits>(std::make_index_sequence<modeLuminosity + 1>{});
 constexpr auto uniformEdgeModePaths =
     uniformPaths<uniformEdgeBits>(std::make_index_sequence<modeLuminosity + 1>{});
+constexpr int looseBits = pathOwnSources,
+              looseEdgeBits = looseBits | (uniformEdgeBits & ~uniformBits);
+constexpr auto looseModePaths =
+    uniformPaths<looseBits>(std::make_index_sequence<modeLuminosity + 1>{});
+constexpr auto looseEdgeModePaths =
+    uniformPaths<looseEdgeBits>(std::make_index_sequence<modeLuminosity + 1>{});
 
 } // namespace
 
@@ -476,11 +482,16 @@ void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &r
     }
     // A surface in one mode.
     const uint8_t uniform = self.plan.uniformMode;
-    if (uniform != 0) {
-        if ((path & (uniformBits | pathEdge)) == uniformBits)
-            return uniformModePaths[uniform](settings, self, record);
-        if ((path & uniformEdgeBits) == uniformEdgeBits)
-            return uniformEdgeModePaths[uniform](settings, self, record);
+    if (uniform != 0 && (path & pathOwnSources)) {
+        const int oneEdge = pathEdge | pathOneEdge | pathOneKeep;
+        const bool plain = (path & pathEdge) == 0, shared = (path & oneEdge) == oneEdge;
+        if (path & pathSixFull) {
+            if (plain) return uniformModePaths[uniform](settings, self, record);
+            if (shared) return uniformEdgeModePaths[uniform](settings, self, record);
+        } else {
+            if (plain) return looseModePaths[uniform](settings, self, record);
+            if (shared) return looseEdgeModePaths[uniform](settings, self, record);
+        }
     }
     // The mode paths; all six channels at full texture opacity (the usual
     // surface) without per-channel tests, and where each takes its own
