@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -329,6 +330,63 @@ void evaluateBench(benchmark::State &state, int mode, Settings settings, int cha
     runThroughCall(state, evaluate, &self);
 }
 
+// ---- Pairs ------------------------------------------------------------------
+
+// Two shadings in alternating batches of a ring each, each batch timed by the
+// clock: a slow moment of a shared machine falls on both halves of a pair,
+// and the median of the pairs' ratios is the counter "ratio" (the second's
+// time over the first's). The time reported is the second's.
+struct Shading {
+    SampleFunction function;
+    void *context;
+};
+
+void pairedBench(benchmark::State &state, Shading first, Shading second) {
+    const Ring ring = makeRing();
+    benchmark::DoNotOptimize(first.function);
+    benchmark::DoNotOptimize(second.function);
+    const auto batch = [&ring](Shading shading) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const ShadingRecord &sample : ring) {
+            ShadingRecord record = sample;
+            shading.function(shading.context, &record);
+            benchmark::DoNotOptimize(&record);
+            benchmark::ClobberMemory();
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double a = batch(first), b = batch(second);
+        state.SetIterationTime(b / ringSize);
+        ratios.push_back(b / a);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+
+// Every channel in mode, the first channels of them in use, against Normal.
+void pairedModeBench(benchmark::State &state, int mode, Settings settings, int channels) {
+    BenchInstance normal(2, settings, modeNormal), other(2, settings, mode);
+    for (BenchInstance *instance : {&normal, &other}) {
+        for (int i = 0; i < channelCount; ++i)
+            instance->self->render.channelInUse[i] = i < channels ? 1 : 0;
+        frameUpdate(instance->self, 0, 0.0);
+    }
+    pairedBench(state, {evaluate, normal.self}, {evaluate, other.self});
+}
+
+// Six channels in Normal against the floor kernel.
+template <bool Edge> void pairedFloorBench(benchmark::State &state) {
+    BenchInstance instance(2, Edge ? edgeFalloff : defaults);
+    const FloorKernel<Edge> floor(*instance.self);
+    requireSameAsEvaluate("the floor kernel", instance, floor);
+    pairedBench(state, {callShade<FloorKernel<Edge>>, const_cast<FloorKernel<Edge> *>(&floor)},
+                {evaluate, instance.self});
+}
+BENCHMARK(pairedFloorBench<false>)->Name("Paired/six/Floor/default")->UseManualTime();
+BENCHMARK(pairedFloorBench<true>)->Name("Paired/six/Floor/edge")->UseManualTime();
+
 void registerEvaluate() {
     // Six channels, and the colour channel alone (where the HSV modes convert).
     for (int channels : {6, 1})
@@ -341,6 +399,16 @@ void registerEvaluate() {
                                              channels);
             }
     benchmark::RegisterBenchmark("Tintaro/none/Normal/default", evaluateBench, 0, defaults, 0);
+    for (int channels : {6, 1})
+        for (int settings : {defaults, edgeFalloff})
+            for (int mode = 1; mode < compositeModeCount; ++mode) {
+                const std::string name = std::string("Paired/") +
+                                         (channels == 6 ? "six/" : "one/") + modeNames[mode] +
+                                         (settings == defaults ? "/default" : "/edge");
+                benchmark::RegisterBenchmark(name.c_str(), pairedModeBench, mode,
+                                             Settings(settings), channels)
+                    ->UseManualTime();
+            }
 }
 
 // The Windows test host's workload (tintaro-windows-host --time), for the
@@ -463,87 +531,104 @@ class SummaryReporter : public benchmark::ConsoleReporter {
             if (run.error_occurred) continue;
             const std::string name = run.run_name.str();
             repetitions_ = std::max(repetitions_, static_cast<long long>(run.repetitions));
+            const auto ratio = run.counters.find("ratio");
             if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") medians_[name] = nanoseconds(run);
+                if (run.aggregate_name != "median") continue;
+                medians_[name] = nanoseconds(run);
+                if (ratio != run.counters.end()) pairedMedians_[name] = ratio->second.value;
             } else {
                 samples_[name].push_back(nanoseconds(run));
+                if (ratio != run.counters.end()) paired_[name].push_back(ratio->second.value);
             }
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        if (median("Tintaro/six/Normal/default") <= 0) return;
+        if (median(medians_, samples_, "Tintaro/six/Normal/default") <= 0) return;
         std::FILE *out = stdout;
         std::fprintf(out,
-                     "\nMedians of %lld repetitions, ns per sample; (x) is the ratio to "
-                     "Normal in the same column\n",
+                     "\nMedians of %lld repetitions: CPU ns per sample, (x) its ratio to Normal "
+                     "in the same column, [p] the median ratio of alternating batches (Paired/)\n",
                      repetitions_);
         std::fprintf(out, "%-11s", "mode");
         for (const char *column : columns)
-            std::fprintf(out, " %20s", column);
+            std::fprintf(out, " %26s", column);
         std::fprintf(out, "\n");
-        double worst[std::size(columns)] = {};
-        std::string worstMode[std::size(columns)];
+        double worst[std::size(columns)] = {}, worstPaired[std::size(columns)] = {};
         for (const char *mode : modeNames) {
             std::fprintf(out, "%-11s", mode);
             for (std::size_t c = 0; c < std::size(columns); ++c) {
-                const double time = median(cell(mode, columns[c]));
-                const double normal = median(cell("Normal", columns[c]));
-                if (time <= 0 || normal <= 0) {
-                    std::fprintf(out, " %20s", "-");
-                    continue;
+                const double time = median(medians_, samples_, cell("Tintaro/", mode, columns[c]));
+                const double normal =
+                    median(medians_, samples_, cell("Tintaro/", "Normal", columns[c]));
+                const double paired =
+                    median(pairedMedians_, paired_, cell("Paired/", mode, columns[c]));
+                char text[48] = "-";
+                if (time > 0 && normal > 0) {
+                    const double ratio = time / normal;
+                    worst[c] = std::max(worst[c], ratio);
+                    worstPaired[c] = std::max(worstPaired[c], paired);
+                    if (paired > 0)
+                        std::snprintf(text, sizeof text, "%.1f (%.2fx) [%.2f]", time, ratio,
+                                      paired);
+                    else
+                        std::snprintf(text, sizeof text, "%.1f (%.2fx)", time, ratio);
                 }
-                const double ratio = time / normal;
-                if (ratio > worst[c]) worst[c] = ratio, worstMode[c] = mode;
-                char text[32];
-                std::snprintf(text, sizeof text, "%.1f (%.2fx)", time, ratio);
-                std::fprintf(out, " %20s", text);
+                std::fprintf(out, " %26s", text);
             }
             std::fprintf(out, "\n");
         }
         std::fprintf(out, "%-11s", "worst");
         for (std::size_t c = 0; c < std::size(columns); ++c) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%s %.2fx", worstMode[c].c_str(), worst[c]);
-            std::fprintf(out, " %20s", worst[c] > 0 ? text : "-");
+            char text[48];
+            std::snprintf(text, sizeof text, "(%.2fx) [%.2f]", worst[c], worstPaired[c]);
+            std::fprintf(out, " %26s", text);
         }
         std::fprintf(out, "\n\nSix channels in Normal against the floor kernel:\n");
         for (const char *settings : {"default", "edge"}) {
-            const double floor = median(std::string("Floor/six/Normal/") + settings);
-            const double mine = median(std::string("Tintaro/six/Normal/") + settings);
+            const std::string tail = std::string("/six/") + "Normal/" + settings;
+            const double floor = median(medians_, samples_, "Floor" + tail);
+            const double mine = median(medians_, samples_, "Tintaro" + tail);
+            const double paired =
+                median(pairedMedians_, paired_, std::string("Paired/six/Floor/") + settings);
             if (floor > 0 && mine > 0)
-                std::fprintf(out, "  %-8s %6.1f ns against %6.1f ns: %.2fx\n", settings, mine,
-                             floor, mine / floor);
+                std::fprintf(out, "  %-8s %6.1f ns against %6.1f ns: %.2fx [%.2f]\n", settings,
+                             mine, floor, mine / floor, paired);
         }
     }
 
   private:
     static constexpr const char *columns[] = {"six/default", "six/edge", "one/default", "one/edge"};
 
-    static std::string cell(const char *mode, const char *column) {
-        std::string name = std::string("Tintaro/") + column;
-        name.insert(name.find('/', 8), std::string("/") + mode);
+    // Tintaro/six/Hue/default from "Tintaro/", "Hue" and "six/default".
+    static std::string cell(const char *family, const char *mode, const char *column) {
+        std::string name = std::string(family) + column;
+        name.insert(name.find('/', std::strlen(family)), std::string("/") + mode);
         return name;
     }
 
+    // CPU time: a repetition that the scheduler put aside is not charged
+    // for it. The pairs' manual time is the clock's.
     static double nanoseconds(const Run &run) {
-        return run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        return run.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
 
     // The median the library reported, or of the repetitions seen.
-    double median(const std::string &name) const {
-        if (const auto found = medians_.find(name); found != medians_.end()) return found->second;
-        const auto found = samples_.find(name);
-        if (found == samples_.end() || found->second.empty()) return 0;
-        std::vector<double> times = found->second;
-        std::sort(times.begin(), times.end());
-        const std::size_t n = times.size();
-        return n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    static double median(const std::map<std::string, double> &reported,
+                         const std::map<std::string, std::vector<double>> &seen,
+                         const std::string &name) {
+        if (const auto found = reported.find(name); found != reported.end()) return found->second;
+        const auto found = seen.find(name);
+        if (found == seen.end() || found->second.empty()) return 0;
+        std::vector<double> values = found->second;
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     }
 
-    std::map<std::string, double> medians_;
-    std::map<std::string, std::vector<double>> samples_;
+    std::map<std::string, double> medians_, pairedMedians_;
+    std::map<std::string, std::vector<double>> samples_, paired_;
     long long repetitions_ = 0;
 };
 
