@@ -242,6 +242,36 @@ void convertColourHsv(int mode, const FramePlan::TopHsv &entry, int32_t &h, int3
         top[k] = unitOfInt(static_cast<int32_t>(vf * entry.factor[k] * 255.0f));
 }
 
+// The values of a record that the channels write: red, green, blue, then
+// the five scalars, side by side.
+constexpr int fadedValues = 3 + channelCount - 1;
+static_assert(offsetof(ShadingRecord, luminosity) == 3 * sizeof(double) &&
+              offsetof(ShadingRecord, transparency) == (fadedValues - 1) * sizeof(double));
+
+// fadeIn on every value of the record, two at a time where SSE2 has the
+// same operations on pairs.
+[[gnu::always_inline]] inline void fadeRecord(ShadingRecord &record,
+                                              const double (&top)[fadedValues],
+                                              const double (&o)[fadedValues]) {
+#if defined(__SSE2__)
+    auto *values = reinterpret_cast<unsigned char *>(&record);
+    for (int k = 0; k < fadedValues; k += 2) {
+        double *pair = reinterpret_cast<double *>(values + k * sizeof(double));
+        const __m128d v = _mm_loadu_pd(pair), w = _mm_loadu_pd(o + k);
+        const __m128d faded = _mm_add_pd(v, _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(top + k), v), w));
+        // As fadeIn: a zero opacity, or a fade without a value, keeps the value.
+        const __m128d use =
+            _mm_and_pd(_mm_cmpneq_pd(w, _mm_setzero_pd()), _mm_cmpord_pd(faded, faded));
+        _mm_storeu_pd(pair, _mm_or_pd(_mm_and_pd(use, faded), _mm_andnot_pd(use, v)));
+    }
+#else
+    for (int k = 0; k < 3; ++k)
+        record.color[k] = fadeIn(record.color[k], top[k], o[k]);
+    for (int i = 1; i < channelCount; ++i)
+        record.*scalarField[i] = fadeIn(record.*scalarField[i], top[i + 2], o[i + 2]);
+#endif
+}
+
 // The base of a scalar channel on the 0..255 scale, as the HSV modes take
 // it. own is the channel's own source value, when the sample computed it
 // from this base: strictly inside 0..255 it is the same truncation, neither
@@ -307,6 +337,10 @@ template <int path, bool shared = false, int fixedMode = 0>
         else
             return alpha;
     };
+    // With all six in use, each value's top and opacity, red, green and
+    // blue first, as the record holds them, faded together at the end;
+    // otherwise each channel fades its own.
+    double tops[fadedValues], opacities[fadedValues];
     const uint8_t used = plan.usedMask;
     if (allSix || (used & 1)) {
         const int32_t x = ownSources ? source[0] : source[plan.from[0]];
@@ -360,15 +394,17 @@ template <int path, bool shared = false, int fixedMode = 0>
             }
         }
         for (int k = 0; k < 3; ++k)
-            record.color[k] = fadeIn(base[k], top[k], o);
+            if constexpr (allSix)
+                tops[k] = top[k], opacities[k] = o;
+            else
+                record.color[k] = fadeIn(base[k], top[k], o);
     }
     const auto scalar = [&](auto channel) {
         constexpr int i = decltype(channel)::value;
         if (!allSix && !(used & (1 << i))) return;
         const int32_t x = ownSources ? source[i] : source[plan.from[i]];
         const double o = opacityAt(i, x);
-        double &value = record.*scalarField[i];
-        const double base = value;
+        const double base = record.*scalarField[i];
         const uint8_t level = self.spectrumTables[i][x][0];
         double top;
         if constexpr (!normalOnly) {
@@ -410,13 +446,17 @@ template <int path, bool shared = false, int fixedMode = 0>
         } else {
             top = byteUnit[level];
         }
-        value = fadeIn(base, top, o);
+        if constexpr (allSix)
+            tops[i + 2] = top, opacities[i + 2] = o;
+        else
+            record.*scalarField[i] = fadeIn(base, top, o);
     };
     scalar(std::integral_constant<int, channelLuminosity>{});
     scalar(std::integral_constant<int, channelDiffuse>{});
     scalar(std::integral_constant<int, channelSpecular>{});
     scalar(std::integral_constant<int, channelReflectivity>{});
     scalar(std::integral_constant<int, channelTransparency>{});
+    if constexpr (allSix) fadeRecord(record, tops, opacities);
 }
 
 // The planned paths that are not straight, out of line: they carry the
