@@ -335,7 +335,8 @@ void evaluateBench(benchmark::State &state, int mode, Settings settings, int cha
 // Two shadings in alternating batches of a ring each, each batch timed by the
 // clock: a slow moment of a shared machine falls on both halves of a pair,
 // and the median of the pairs' ratios is the counter "ratio" (the second's
-// time over the first's). The time reported is the second's.
+// time over the first's). The time reported is the second's, per batch of
+// ringSize samples.
 struct Shading {
     SampleFunction function;
     void *context;
@@ -358,9 +359,10 @@ void pairedBench(benchmark::State &state, Shading first, Shading second) {
     std::vector<double> ratios;
     for (auto _ : state) {
         const double a = batch(first), b = batch(second);
-        state.SetIterationTime(b / ringSize);
+        state.SetIterationTime(b);
         ratios.push_back(b / a);
     }
+    state.SetItemsProcessed(state.iterations() * ringSize);
     std::sort(ratios.begin(), ratios.end());
     state.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
 }

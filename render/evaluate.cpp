@@ -230,8 +230,7 @@ void convertColourHsv(int mode, const FramePlan::TopHsv &entry, int32_t &h, int3
 // with the base's value, which is the largest of its components.
 [[gnu::always_inline]] inline void colourColor(const FramePlan &plan, int32_t x,
                                                const double (&base)[3], double (&top)[3]) {
-    const int32_t r = operandToInt(base[0]), g = operandToInt(base[1]), b = operandToInt(base[2]);
-    const int32_t v = b > r ? (b > g ? b : g) : (r > g ? r : g);
+    const int32_t v = largestOperand(base);
     const FramePlan::TopHsv &entry = plan.topHsv[x];
     if (entry.grey) {
         top[0] = top[1] = top[2] = unitOfInt(v);

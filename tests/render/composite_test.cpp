@@ -1,6 +1,7 @@
 // Composite modes and the RGB / HSV conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -160,6 +161,26 @@ TEST(CompositeColors, ClampingModesAsThePlainComparisons) {
             EXPECT_EQ(bits(componentMode(modeLighten, b, t)), bits(b < t ? t : b));
             EXPECT_EQ(bits(componentMode(modeDifference, b, t)), bits(b - t >= 0 ? b - t : t - b));
         }
+}
+
+// The largest conversion of three components, taken in two lanes, is the
+// largest of the three conversions: specials, ties, and both signs.
+TEST(OperandConversion, LargestOfThreeAsTheThreeConversions) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> values = {nan, inf, -inf, 0.0, -0.0, 1.0, -1.0, 1e308, -1e308, 0.5, 128.4};
+    std::mt19937 random(1226);
+    std::uniform_real_distribution<double> any(-1.5, 1.5);
+    for (int k = 0; k < 40; ++k)
+        values.push_back(any(random));
+    for (const double r : values)
+        for (const double g : values)
+            for (const double b : values) {
+                const double colour[3] = {r, g, b};
+                const int32_t expected =
+                    std::max({operandToInt(r), operandToInt(g), operandToInt(b)});
+                ASSERT_EQ(largestOperand(colour), expected) << r << " " << g << " " << b;
+            }
 }
 
 double step(int units) { return units / 255.0; }
