@@ -175,7 +175,9 @@ BENCHMARK(BM_Baseline)->Name("Baseline/record");
 // Six channels, Normal, each with its own source value, texture opacity 100
 // on every channel, a master with a shared block; Edge adds one threshold
 // and one edge opacity for all six. All that is decided here, before the loop.
-template <bool Edge> struct FloorKernel {
+// Pairs fades the record's eight values two at a time in SSE2, as evaluate
+// does with all six channels in use: the floor of that arithmetic.
+template <bool Edge, bool Pairs = false> struct FloorKernel {
     const SpectrumTable *tables;
     SharedSourceBlock *block;
     double threshold, keep;
@@ -205,6 +207,27 @@ template <bool Edge> struct FloorKernel {
             return Edge ? alpha * term : alpha;
         };
         const double o0 = opacity(0);
+#if defined(__SSE2__)
+        if constexpr (Pairs) {
+            const double top[8] = {byteUnit[tables[0][x0][0]],   byteUnit[tables[0][x0][1]],
+                                   byteUnit[tables[0][x0][2]],   byteUnit[tables[1][x[1]][0]],
+                                   byteUnit[tables[2][x[2]][0]], byteUnit[tables[3][x[3]][0]],
+                                   byteUnit[tables[4][x[4]][0]], byteUnit[tables[5][x[5]][0]]};
+            const double o[8] = {o0,         o0,         o0,         opacity(1),
+                                 opacity(2), opacity(3), opacity(4), opacity(5)};
+            auto *bytes = reinterpret_cast<unsigned char *>(&record);
+            for (int k = 0; k < 8; k += 2) {
+                double *pair = reinterpret_cast<double *>(bytes + k * sizeof(double));
+                const __m128d v = _mm_loadu_pd(pair), w = _mm_loadu_pd(o + k);
+                const __m128d faded =
+                    _mm_add_pd(v, _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(top + k), v), w));
+                const __m128d use =
+                    _mm_and_pd(_mm_cmpneq_pd(w, _mm_setzero_pd()), _mm_cmpord_pd(faded, faded));
+                _mm_storeu_pd(pair, _mm_or_pd(_mm_and_pd(use, faded), _mm_andnot_pd(use, v)));
+            }
+            return;
+        }
+#endif
         for (int k = 0; k < 3; ++k)
             record.color[k] = fade(record.color[k], byteUnit[tables[0][x0][k]], o0);
         double *scalar[channelCount] = {
@@ -215,14 +238,17 @@ template <bool Edge> struct FloorKernel {
     }
 };
 
-template <bool Edge> void BM_Floor(benchmark::State &state) {
+template <bool Edge, bool Pairs = false> void BM_Floor(benchmark::State &state) {
+    using Kernel = FloorKernel<Edge, Pairs>;
     BenchInstance instance(2, Edge ? edgeFalloff : defaults);
-    const FloorKernel<Edge> floor(*instance.self);
+    const Kernel floor(*instance.self);
     requireSameAsEvaluate("the floor kernel", instance, floor);
-    runThroughCall(state, callShade<FloorKernel<Edge>>, const_cast<FloorKernel<Edge> *>(&floor));
+    runThroughCall(state, callShade<Kernel>, const_cast<Kernel *>(&floor));
 }
 BENCHMARK(BM_Floor<false>)->Name("Floor/six/Normal/default");
 BENCHMARK(BM_Floor<true>)->Name("Floor/six/Normal/edge");
+BENCHMARK(BM_Floor<false, true>)->Name("FloorPairs/six/Normal/default");
+BENCHMARK(BM_Floor<true, true>)->Name("FloorPairs/six/Normal/edge");
 
 // ---- The ramp peer ----------------------------------------------------------
 
@@ -379,15 +405,18 @@ void pairedModeBench(benchmark::State &state, int mode, Settings settings, int c
 }
 
 // Six channels in Normal against the floor kernel.
-template <bool Edge> void pairedFloorBench(benchmark::State &state) {
+template <bool Edge, bool Pairs = false> void pairedFloorBench(benchmark::State &state) {
+    using Kernel = FloorKernel<Edge, Pairs>;
     BenchInstance instance(2, Edge ? edgeFalloff : defaults);
-    const FloorKernel<Edge> floor(*instance.self);
+    const Kernel floor(*instance.self);
     requireSameAsEvaluate("the floor kernel", instance, floor);
-    pairedBench(state, {callShade<FloorKernel<Edge>>, const_cast<FloorKernel<Edge> *>(&floor)},
+    pairedBench(state, {callShade<Kernel>, const_cast<Kernel *>(&floor)},
                 {evaluate, instance.self});
 }
 BENCHMARK(pairedFloorBench<false>)->Name("Paired/six/Floor/default")->UseManualTime();
 BENCHMARK(pairedFloorBench<true>)->Name("Paired/six/Floor/edge")->UseManualTime();
+BENCHMARK(pairedFloorBench<false, true>)->Name("Paired/six/FloorPairs/default")->UseManualTime();
+BENCHMARK(pairedFloorBench<true, true>)->Name("Paired/six/FloorPairs/edge")->UseManualTime();
 
 void registerEvaluate() {
     // Six channels, and the colour channel alone (where the HSV modes convert).
@@ -531,7 +560,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
             if (run.error_occurred) continue;
-            const std::string name = run.run_name.str();
+            std::string name = run.run_name.str();
+            if (const auto manual = name.rfind("/manual_time"); manual != std::string::npos)
+                name.erase(manual);
             repetitions_ = std::max(repetitions_, static_cast<long long>(run.repetitions));
             const auto ratio = run.counters.find("ratio");
             if (run.run_type == Run::RT_Aggregate) {
@@ -587,17 +618,20 @@ class SummaryReporter : public benchmark::ConsoleReporter {
             std::snprintf(text, sizeof text, "(%.2fx) [%.2f]", worst[c], worstPaired[c]);
             std::fprintf(out, " %26s", text);
         }
-        std::fprintf(out, "\n\nSix channels in Normal against the floor kernel:\n");
-        for (const char *settings : {"default", "edge"}) {
-            const std::string tail = std::string("/six/") + "Normal/" + settings;
-            const double floor = median(medians_, samples_, "Floor" + tail);
-            const double mine = median(medians_, samples_, "Tintaro" + tail);
-            const double paired =
-                median(pairedMedians_, paired_, std::string("Paired/six/Floor/") + settings);
-            if (floor > 0 && mine > 0)
-                std::fprintf(out, "  %-8s %6.1f ns against %6.1f ns: %.2fx [%.2f]\n", settings,
-                             mine, floor, mine / floor, paired);
-        }
+        std::fprintf(out, "\n\nSix channels in Normal against the floor kernel (Floor), and "
+                          "against one that fades in pairs as evaluate does (FloorPairs):\n");
+        for (const char *floorName : {"Floor", "FloorPairs"})
+            for (const char *settings : {"default", "edge"}) {
+                const std::string tail = std::string("/six/Normal/") + settings;
+                const double floor = median(medians_, samples_, floorName + tail);
+                const double mine = median(medians_, samples_, "Tintaro" + tail);
+                const double paired =
+                    median(pairedMedians_, paired_,
+                           std::string("Paired/six/") + floorName + "/" + settings);
+                if (floor > 0 && mine > 0)
+                    std::fprintf(out, "  %-10s %-8s %6.1f ns against %6.1f ns: %.2fx [%.2f]\n",
+                                 floorName, settings, mine, floor, mine / floor, paired);
+            }
     }
 
   private:
