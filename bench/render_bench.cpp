@@ -218,9 +218,9 @@ template <bool Edge, bool Pairs = false> struct FloorKernel {
             auto *bytes = reinterpret_cast<unsigned char *>(&record);
             for (int k = 0; k < 8; k += 2) {
                 double *pair = reinterpret_cast<double *>(bytes + k * sizeof(double));
-                const __m128d v = _mm_loadu_pd(pair), w = _mm_loadu_pd(o + k);
+                const __m128d v = _mm_loadu_pd(pair), w = _mm_set_pd(o[k + 1], o[k]);
                 const __m128d faded =
-                    _mm_add_pd(v, _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(top + k), v), w));
+                    _mm_add_pd(v, _mm_mul_pd(_mm_sub_pd(_mm_set_pd(top[k + 1], top[k]), v), w));
                 const __m128d use =
                     _mm_and_pd(_mm_cmpneq_pd(w, _mm_setzero_pd()), _mm_cmpord_pd(faded, faded));
                 _mm_storeu_pd(pair, _mm_or_pd(_mm_and_pd(use, faded), _mm_andnot_pd(use, v)));

@@ -256,8 +256,10 @@ static_assert(offsetof(ShadingRecord, luminosity) == 3 * sizeof(double) &&
     auto *values = reinterpret_cast<unsigned char *>(&record);
     for (int k = 0; k < fadedValues; k += 2) {
         double *pair = reinterpret_cast<double *>(values + k * sizeof(double));
-        const __m128d v = _mm_loadu_pd(pair), w = _mm_loadu_pd(o + k);
-        const __m128d faded = _mm_add_pd(v, _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(top + k), v), w));
+        // Pairs made of registers: a 16-byte load of two 8-byte stores would stall.
+        const __m128d v = _mm_loadu_pd(pair), w = _mm_set_pd(o[k + 1], o[k]);
+        const __m128d faded =
+            _mm_add_pd(v, _mm_mul_pd(_mm_sub_pd(_mm_set_pd(top[k + 1], top[k]), v), w));
         // As fadeIn: a zero opacity, or a fade without a value, keeps the value.
         const __m128d use =
             _mm_and_pd(_mm_cmpneq_pd(w, _mm_setzero_pd()), _mm_cmpord_pd(faded, faded));
