@@ -284,7 +284,7 @@ static_assert(offsetof(ShadingRecord, luminosity) == 3 * sizeof(double) &&
 
 // A slave with a shared block is a path of its own (shared), so that a
 // sample taking its own source values keeps them in registers. A mode of
-// 1..12 in fixedMode is every channel's (FramePlan::uniformMode), and no
+// 1..12 in fixedMode is every channel's (FramePlan::modePath), and no
 // channel then switches on its kind.
 template <int path, bool shared = false, int fixedMode = 0>
 [[gnu::always_inline]] inline void shadePlanned(const SavedFields &settings, RenderState &self,
@@ -468,26 +468,18 @@ template <int path, bool shared = false, int fixedMode = 0>
     shadePlanned<path, shared, fixedMode>(settings, self, record);
 }
 
-// The paths of a surface in one mode, by mode: every channel with its own
-// source value, without an edge factor or with one shared edge term; all
-// six channels at full texture opacity, or any in use at any.
+// The paths of a surface in one mode, by FramePlan::modePath.
 using PlannedShade = void (*)(const SavedFields &, RenderState &, ShadingRecord &);
-template <int path, std::size_t... mode>
-constexpr std::array<PlannedShade, sizeof...(mode)> uniformPaths(std::index_sequence<mode...>) {
-    return {shadeAnyPlan<path, false, static_cast<int>(mode)>...};
+constexpr int modePathBits(std::size_t k) {
+    return pathOwnSources | (k & 2 ? 0 : pathSixFull) |
+           (k & 1 ? pathEdge | pathOneEdge | pathOneKeep : 0);
 }
-constexpr int uniformBits = pathSixFull | pathOwnSources;
-constexpr int uniformEdgeBits = uniformBits | pathEdge | pathOneEdge | pathOneKeep;
-constexpr auto uniformModePaths =
-    uniformPaths<uniformBits>(std::make_index_sequence<modeLuminosity + 1>{});
-constexpr auto uniformEdgeModePaths =
-    uniformPaths<uniformEdgeBits>(std::make_index_sequence<modeLuminosity + 1>{});
-constexpr int looseBits = pathOwnSources,
-              looseEdgeBits = looseBits | (uniformEdgeBits & ~uniformBits);
-constexpr auto looseModePaths =
-    uniformPaths<looseBits>(std::make_index_sequence<modeLuminosity + 1>{});
-constexpr auto looseEdgeModePaths =
-    uniformPaths<looseEdgeBits>(std::make_index_sequence<modeLuminosity + 1>{});
+template <std::size_t... k>
+constexpr std::array<PlannedShade, sizeof...(k)> modePathsOf(std::index_sequence<k...>) {
+    return {shadeAnyPlan<modePathBits(k), false, static_cast<int>(k / 4)>...};
+}
+constexpr auto modePaths = modePathsOf(std::make_index_sequence<modePathCount>{});
+static_assert(modePathOf(modeLuminosity, false, true) == modePathCount - 1);
 
 } // namespace
 
@@ -507,6 +499,9 @@ void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &r
     constexpr uint8_t straightBits = pathStraight | pathAllSix | pathEdge | pathOneKeep;
     if ((path & straightBits) == (pathStraight | pathAllSix))
         return shadePlanned<pathStraight | pathAllSix>(settings, self, record);
+    // A surface in one mode (never Normal, which is straight).
+    if (const uint8_t modePath = self.plan.modePath; modePath != 0)
+        return modePaths[modePath](settings, self, record);
     switch (path & straightBits) {
     case pathStraight:
         return shadePlanned<pathStraight>(settings, self, record);
@@ -520,19 +515,6 @@ void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &r
                                                                                 record);
     default:
         break;
-    }
-    // A surface in one mode.
-    const uint8_t uniform = self.plan.uniformMode;
-    if (uniform != 0 && (path & pathOwnSources)) {
-        const int oneEdge = pathEdge | pathOneEdge | pathOneKeep;
-        const bool plain = (path & pathEdge) == 0, shared = (path & oneEdge) == oneEdge;
-        if (path & pathSixFull) {
-            if (plain) return uniformModePaths[uniform](settings, self, record);
-            if (shared) return uniformEdgeModePaths[uniform](settings, self, record);
-        } else {
-            if (plain) return looseModePaths[uniform](settings, self, record);
-            if (shared) return looseEdgeModePaths[uniform](settings, self, record);
-        }
     }
     // The mode paths; all six channels at full texture opacity (the usual
     // surface) without per-channel tests, and where each takes its own

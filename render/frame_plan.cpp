@@ -119,8 +119,6 @@ void prepareFramePlan(const InstanceSettings &settings, RenderState &self,
             break;
         }
     }
-    plan.uniformMode =
-        static_cast<uint8_t>(uniform >= 1 && uniform <= modeLuminosity ? uniform : 0);
     plan.usedMask = used;
     plan.edgeCount = static_cast<uint8_t>(groups);
     const bool allSix = used == (1 << channelCount) - 1;
@@ -129,6 +127,11 @@ void prepareFramePlan(const InstanceSettings &settings, RenderState &self,
         (straight && allSix ? pathAllSix : 0) | (oneEdge ? pathOneEdge : 0) |
         (groups > 0 && oneEdge && oneKeep ? pathOneKeep : 0) |
         (allSix && fullOpacity ? pathSixFull : 0) | (own ? pathOwnSources : 0));
+    const bool sharedEdge = groups > 0 && oneEdge && oneKeep;
+    plan.modePath = static_cast<uint8_t>(
+        uniform >= 1 && uniform <= modeLuminosity && own && (groups == 0 || sharedEdge)
+            ? modePathOf(uniform, allSix && fullOpacity, sharedEdge)
+            : 0);
     const uint8_t colourKind = plan.kind[channelColor];
     if (colourKind == kindColourHsv && self.hsvCache.mode != settings.compositeMode[channelColor]) {
         std::memset(self.hsvCache.entries, 0, sizeof self.hsvCache.entries);

@@ -43,6 +43,15 @@ enum PlanPath : uint8_t {
     pathOwnSources = 64, // every channel in use looks up with its own source value
 };
 
+// evaluate's path for a surface in one mode m of 1..12 (FramePlan::modePath):
+// every channel in use in m with its own source value, and no edge factor or
+// one edge term shared by all. 4 m, + 2 unless all six are in use at a
+// texture opacity of 100, + 1 with the edge term.
+inline constexpr int modePathCount = 4 * (modeLuminosity + 1);
+constexpr int modePathOf(int mode, bool sixFull, bool sharedEdge) {
+    return 4 * mode + (sixFull ? 0 : 2) + (sharedEdge ? 1 : 0);
+}
+
 // The channel whose source value channel i looks up; a damaged choice
 // falls back to the channel itself.
 inline int sourceOf(const SavedFields &settings, int i) {
