@@ -474,9 +474,15 @@ constexpr int modePathBits(std::size_t k) {
     return pathOwnSources | (k & 2 ? 0 : pathSixFull) |
            (k & 1 ? pathEdge | pathOneEdge | pathOneKeep : 0);
 }
+template <std::size_t k> constexpr PlannedShade modePathAt() {
+    if constexpr (k < 4)
+        return shadeAnyPlan<0>; // no mode 0: never taken, and no path made for it
+    else
+        return shadeAnyPlan<modePathBits(k), false, static_cast<int>(k / 4)>;
+}
 template <std::size_t... k>
 constexpr std::array<PlannedShade, sizeof...(k)> modePathsOf(std::index_sequence<k...>) {
-    return {shadeAnyPlan<modePathBits(k), false, static_cast<int>(k / 4)>...};
+    return {modePathAt<k>()...};
 }
 constexpr auto modePaths = modePathsOf(std::make_index_sequence<modePathCount>{});
 static_assert(modePathOf(modeLuminosity, false, true) == modePathCount - 1);
@@ -499,7 +505,7 @@ void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &r
     constexpr uint8_t straightBits = pathStraight | pathAllSix | pathEdge | pathOneKeep;
     if ((path & straightBits) == (pathStraight | pathAllSix))
         return shadePlanned<pathStraight | pathAllSix>(settings, self, record);
-    // A surface in one mode (never Normal, which is straight).
+    // A surface in one mode of 1..12 (one in Normal takes the paths below).
     if (const uint8_t modePath = self.plan.modePath; modePath != 0)
         return modePaths[modePath](settings, self, record);
     switch (path & straightBits) {
