@@ -424,6 +424,35 @@ TEST(Evaluate, PlannedPathsGiveTheSettingsResult) {
         }
 }
 
+// Under the HSV modes a scalar channel's base comes from its own source
+// value where no clamp acted: every byte step and its neighbours, on a
+// surface in one mode (the fixed-mode paths) and on one in mixed modes.
+TEST(Evaluate, HsvScalarBaseAtEveryStep) {
+    for (const bool mixed : {false, true}) {
+        SCOPED_TRACE(mixed ? "mixed modes" : "one mode");
+        Shader shader;
+        for (int s = 1; s < channelCount; ++s) // every scalar channel in use
+            shader.setRamp(s);
+        for (int s = channelCount; s < spectrumCount; ++s) // opaque enough to show the top
+            shader.setConstant(s, 200);
+        for (int i = 0; i < channelCount; ++i)
+            shader.self().settings.compositeMode[i] =
+                uint8_t(mixed && i % 2 == 0 ? modeMultiply : modeHue);
+        shader.prepare();
+        for (int b = -1; b <= 256; ++b)
+            for (const double value :
+                 {std::nextafter(b / 255.0, -2.0), b / 255.0, std::nextafter(b / 255.0, 2.0)}) {
+                const ShadingRecord in = sample(0.3, 0.6, 0.9, value);
+                ShadingRecord planned = in, bySettings = in;
+                shader.evaluate(planned);
+                shader.self().render.plan.ready = 0;
+                shader.evaluate(bySettings);
+                shader.self().render.plan.ready = 1;
+                ASSERT_TRUE(sameRecord(planned, bySettings)) << value;
+            }
+    }
+}
+
 // The colour channel's converted colours are kept per mode: colours met
 // again, and again after the mode changed between frames, give what the
 // settings give.
