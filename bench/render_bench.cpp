@@ -3,15 +3,18 @@
 //   - Baseline: the harness alone (a fresh record per sample, read and written);
 //   - Floor: a loop specialised for one fixed set of settings, every
 //     per-frame decision taken before the loop, the same results bit for bit
-//     (checked before it is timed);
+//     (checked before it is timed); FloorPairs: the same, fading two values
+//     at a time as evaluate does;
 //   - RampPeer: the colour-ramp design of node-based renderers: sorted stops
 //     scanned per sample, float interpolation, no lookup table;
 //   - Tintaro: evaluate through the module, by mode name, and frameUpdate for
-//     unchanged and animated frames.
+//     unchanged and animated frames;
+//   - Paired: each mode against Normal, and evaluate against each floor, in
+//     alternating batches, for the median ratio of the pairs.
 // The machine is shared: by default every benchmark runs 7 short repetitions,
 // interleaved at random with every other's, so that a slow moment falls on
 // all of them alike; the run ends with one table of the medians and their
-// ratios to Normal and to the floor. --pin_cpu=N runs it on CPU N alone.
+// ratios to Normal and to the floors. --pin_cpu=N runs it on CPU N alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
