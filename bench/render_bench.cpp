@@ -3,21 +3,34 @@
 //   - Baseline: the harness alone (a fresh record per sample, read and written);
 //   - Floor: a loop specialised for one fixed set of settings, every
 //     per-frame decision taken before the loop, the same results bit for bit
-//     (checked before it is timed);
+//     (checked before it is timed); FloorPairs: the same, fading two values
+//     at a time as evaluate does;
 //   - RampPeer: the colour-ramp design of node-based renderers: sorted stops
 //     scanned per sample, float interpolation, no lookup table;
 //   - Tintaro: evaluate through the module, by mode name, and frameUpdate for
-//     unchanged and animated frames.
-// Run with --benchmark_repetitions and compare medians: the machine is shared.
+//     unchanged and animated frames;
+//   - Paired: each mode against Normal, and evaluate against each floor, in
+//     alternating batches, for the median ratio of the pairs.
+// The machine is shared: by default every benchmark runs 7 short repetitions,
+// interleaved at random with every other's, so that a slow moment falls on
+// all of them alike; the run ends with one table of the medians and their
+// ratios to Normal and to the floors. --pin_cpu=N runs it on CPU N alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#include <unistd.h>
+#endif
 
 #include "core/services.h"
 #include "module/instance.h"
@@ -165,7 +178,9 @@ BENCHMARK(BM_Baseline)->Name("Baseline/record");
 // Six channels, Normal, each with its own source value, texture opacity 100
 // on every channel, a master with a shared block; Edge adds one threshold
 // and one edge opacity for all six. All that is decided here, before the loop.
-template <bool Edge> struct FloorKernel {
+// Pairs fades the record's eight values two at a time in SSE2, as evaluate
+// does with all six channels in use: the floor of that arithmetic.
+template <bool Edge, bool Pairs = false> struct FloorKernel {
     const SpectrumTable *tables;
     SharedSourceBlock *block;
     double threshold, keep;
@@ -195,6 +210,27 @@ template <bool Edge> struct FloorKernel {
             return Edge ? alpha * term : alpha;
         };
         const double o0 = opacity(0);
+#if defined(__SSE2__)
+        if constexpr (Pairs) {
+            const double top[8] = {byteUnit[tables[0][x0][0]],   byteUnit[tables[0][x0][1]],
+                                   byteUnit[tables[0][x0][2]],   byteUnit[tables[1][x[1]][0]],
+                                   byteUnit[tables[2][x[2]][0]], byteUnit[tables[3][x[3]][0]],
+                                   byteUnit[tables[4][x[4]][0]], byteUnit[tables[5][x[5]][0]]};
+            const double o[8] = {o0,         o0,         o0,         opacity(1),
+                                 opacity(2), opacity(3), opacity(4), opacity(5)};
+            auto *bytes = reinterpret_cast<unsigned char *>(&record);
+            for (int k = 0; k < 8; k += 2) {
+                double *pair = reinterpret_cast<double *>(bytes + k * sizeof(double));
+                const __m128d v = _mm_loadu_pd(pair), w = _mm_set_pd(o[k + 1], o[k]);
+                const __m128d faded =
+                    _mm_add_pd(v, _mm_mul_pd(_mm_sub_pd(_mm_set_pd(top[k + 1], top[k]), v), w));
+                const __m128d use =
+                    _mm_and_pd(_mm_cmpneq_pd(w, _mm_setzero_pd()), _mm_cmpord_pd(faded, faded));
+                _mm_storeu_pd(pair, _mm_or_pd(_mm_and_pd(use, faded), _mm_andnot_pd(use, v)));
+            }
+            return;
+        }
+#endif
         for (int k = 0; k < 3; ++k)
             record.color[k] = fade(record.color[k], byteUnit[tables[0][x0][k]], o0);
         double *scalar[channelCount] = {
@@ -205,14 +241,17 @@ template <bool Edge> struct FloorKernel {
     }
 };
 
-template <bool Edge> void BM_Floor(benchmark::State &state) {
+template <bool Edge, bool Pairs = false> void BM_Floor(benchmark::State &state) {
+    using Kernel = FloorKernel<Edge, Pairs>;
     BenchInstance instance(2, Edge ? edgeFalloff : defaults);
-    const FloorKernel<Edge> floor(*instance.self);
+    const Kernel floor(*instance.self);
     requireSameAsEvaluate("the floor kernel", instance, floor);
-    runThroughCall(state, callShade<FloorKernel<Edge>>, const_cast<FloorKernel<Edge> *>(&floor));
+    runThroughCall(state, callShade<Kernel>, const_cast<Kernel *>(&floor));
 }
 BENCHMARK(BM_Floor<false>)->Name("Floor/six/Normal/default");
 BENCHMARK(BM_Floor<true>)->Name("Floor/six/Normal/edge");
+BENCHMARK(BM_Floor<false, true>)->Name("FloorPairs/six/Normal/default");
+BENCHMARK(BM_Floor<true, true>)->Name("FloorPairs/six/Normal/edge");
 
 // ---- The ramp peer ----------------------------------------------------------
 
@@ -320,6 +359,68 @@ void evaluateBench(benchmark::State &state, int mode, Settings settings, int cha
     runThroughCall(state, evaluate, &self);
 }
 
+// ---- Pairs ------------------------------------------------------------------
+
+// Two shadings in alternating batches of a ring each, each batch timed by the
+// clock: a slow moment of a shared machine falls on both halves of a pair,
+// and the median of the pairs' ratios is the counter "ratio" (the second's
+// time over the first's). The time reported is the second's, per batch of
+// ringSize samples.
+struct Shading {
+    SampleFunction function;
+    void *context;
+};
+
+void pairedBench(benchmark::State &state, Shading first, Shading second) {
+    const Ring ring = makeRing();
+    benchmark::DoNotOptimize(first.function);
+    benchmark::DoNotOptimize(second.function);
+    const auto batch = [&ring](Shading shading) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const ShadingRecord &sample : ring) {
+            ShadingRecord record = sample;
+            shading.function(shading.context, &record);
+            benchmark::DoNotOptimize(&record);
+            benchmark::ClobberMemory();
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double a = batch(first), b = batch(second);
+        state.SetIterationTime(b);
+        ratios.push_back(b / a);
+    }
+    state.SetItemsProcessed(state.iterations() * ringSize);
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+
+// Every channel in mode, the first channels of them in use, against Normal.
+void pairedModeBench(benchmark::State &state, int mode, Settings settings, int channels) {
+    BenchInstance normal(2, settings, modeNormal), other(2, settings, mode);
+    for (BenchInstance *instance : {&normal, &other}) {
+        for (int i = 0; i < channelCount; ++i)
+            instance->self->render.channelInUse[i] = i < channels ? 1 : 0;
+        frameUpdate(instance->self, 0, 0.0);
+    }
+    pairedBench(state, {evaluate, normal.self}, {evaluate, other.self});
+}
+
+// Six channels in Normal against the floor kernel.
+template <bool Edge, bool Pairs = false> void pairedFloorBench(benchmark::State &state) {
+    using Kernel = FloorKernel<Edge, Pairs>;
+    BenchInstance instance(2, Edge ? edgeFalloff : defaults);
+    const Kernel floor(*instance.self);
+    requireSameAsEvaluate("the floor kernel", instance, floor);
+    pairedBench(state, {callShade<Kernel>, const_cast<Kernel *>(&floor)},
+                {evaluate, instance.self});
+}
+BENCHMARK(pairedFloorBench<false>)->Name("Paired/six/Floor/default")->UseManualTime();
+BENCHMARK(pairedFloorBench<true>)->Name("Paired/six/Floor/edge")->UseManualTime();
+BENCHMARK(pairedFloorBench<false, true>)->Name("Paired/six/FloorPairs/default")->UseManualTime();
+BENCHMARK(pairedFloorBench<true, true>)->Name("Paired/six/FloorPairs/edge")->UseManualTime();
+
 void registerEvaluate() {
     // Six channels, and the colour channel alone (where the HSV modes convert).
     for (int channels : {6, 1})
@@ -332,6 +433,16 @@ void registerEvaluate() {
                                              channels);
             }
     benchmark::RegisterBenchmark("Tintaro/none/Normal/default", evaluateBench, 0, defaults, 0);
+    for (int channels : {6, 1})
+        for (int settings : {defaults, edgeFalloff})
+            for (int mode = 1; mode < compositeModeCount; ++mode) {
+                const std::string name = std::string("Paired/") +
+                                         (channels == 6 ? "six/" : "one/") + modeNames[mode] +
+                                         (settings == defaults ? "/default" : "/edge");
+                benchmark::RegisterBenchmark(name.c_str(), pairedModeBench, mode,
+                                             Settings(settings), channels)
+                    ->UseManualTime();
+            }
 }
 
 // The Windows test host's workload (tintaro-windows-host --time), for the
@@ -439,17 +550,190 @@ void BM_BuildSpectrumTable(benchmark::State &state) {
 }
 BENCHMARK(BM_BuildSpectrumTable)->Name("BuildSpectrumTable");
 
+// ---- The summary -----------------------------------------------------------
+
+// The console's report, and at the end one table of medians: every mode
+// against Normal on the same settings, and Normal against the floor.
+class SummaryReporter : public benchmark::ConsoleReporter {
+  public:
+    explicit SummaryReporter(bool colour)
+        : ConsoleReporter(colour ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.error_occurred) continue;
+            std::string name = run.run_name.str();
+            if (const auto manual = name.rfind("/manual_time"); manual != std::string::npos)
+                name.erase(manual);
+            repetitions_ = std::max(repetitions_, static_cast<long long>(run.repetitions));
+            const auto ratio = run.counters.find("ratio");
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name != "median") continue;
+                medians_[name] = nanoseconds(run);
+                if (ratio != run.counters.end()) pairedMedians_[name] = ratio->second.value;
+            } else {
+                samples_[name].push_back(nanoseconds(run));
+                if (ratio != run.counters.end()) paired_[name].push_back(ratio->second.value);
+            }
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        if (median(medians_, samples_, "Tintaro/six/Normal/default") <= 0) return;
+        std::FILE *out = stdout;
+        std::fprintf(out,
+                     "\nMedians of %lld repetitions: CPU ns per sample, (x) its ratio to Normal "
+                     "in the same column, [p] the median ratio of alternating batches (Paired/)\n",
+                     repetitions_);
+        std::fprintf(out, "%-11s", "mode");
+        for (const char *column : columns)
+            std::fprintf(out, " %26s", column);
+        std::fprintf(out, "\n");
+        double worst[std::size(columns)] = {}, worstPaired[std::size(columns)] = {};
+        for (const char *mode : modeNames) {
+            std::fprintf(out, "%-11s", mode);
+            for (std::size_t c = 0; c < std::size(columns); ++c) {
+                const double time = median(medians_, samples_, cell("Tintaro/", mode, columns[c]));
+                const double normal =
+                    median(medians_, samples_, cell("Tintaro/", "Normal", columns[c]));
+                const double paired =
+                    median(pairedMedians_, paired_, cell("Paired/", mode, columns[c]));
+                char text[48] = "-";
+                if (time > 0 && normal > 0) {
+                    const double ratio = time / normal;
+                    worst[c] = std::max(worst[c], ratio);
+                    worstPaired[c] = std::max(worstPaired[c], paired);
+                    if (paired > 0)
+                        std::snprintf(text, sizeof text, "%.1f (%.2fx) [%.2f]", time, ratio,
+                                      paired);
+                    else
+                        std::snprintf(text, sizeof text, "%.1f (%.2fx)", time, ratio);
+                }
+                std::fprintf(out, " %26s", text);
+            }
+            std::fprintf(out, "\n");
+        }
+        std::fprintf(out, "%-11s", "worst");
+        for (std::size_t c = 0; c < std::size(columns); ++c) {
+            char text[48];
+            std::snprintf(text, sizeof text, "(%.2fx) [%.2f]", worst[c], worstPaired[c]);
+            std::fprintf(out, " %26s", text);
+        }
+        std::fprintf(out, "\n\nSix channels in Normal against the floor kernel (Floor), and "
+                          "against one that fades in pairs as evaluate does (FloorPairs):\n");
+        for (const char *floorName : {"Floor", "FloorPairs"})
+            for (const char *settings : {"default", "edge"}) {
+                const std::string tail = std::string("/six/Normal/") + settings;
+                const double floor = median(medians_, samples_, floorName + tail);
+                const double mine = median(medians_, samples_, "Tintaro" + tail);
+                const double paired =
+                    median(pairedMedians_, paired_,
+                           std::string("Paired/six/") + floorName + "/" + settings);
+                if (floor > 0 && mine > 0)
+                    std::fprintf(out, "  %-10s %-8s %6.1f ns against %6.1f ns: %.2fx [%.2f]\n",
+                                 floorName, settings, mine, floor, mine / floor, paired);
+            }
+    }
+
+  private:
+    static constexpr const char *columns[] = {"six/default", "six/edge", "one/default", "one/edge"};
+
+    // Tintaro/six/Hue/default from "Tintaro/", "Hue" and "six/default".
+    static std::string cell(const char *family, const char *mode, const char *column) {
+        std::string name = std::string(family) + column;
+        name.insert(name.find('/', std::strlen(family)), std::string("/") + mode);
+        return name;
+    }
+
+    // CPU time: a repetition that the scheduler put aside is not charged
+    // for it. The pairs' manual time is the clock's.
+    static double nanoseconds(const Run &run) {
+        return run.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+
+    // The median the library reported, or of the repetitions seen.
+    static double median(const std::map<std::string, double> &reported,
+                         const std::map<std::string, std::vector<double>> &seen,
+                         const std::string &name) {
+        if (const auto found = reported.find(name); found != reported.end()) return found->second;
+        const auto found = seen.find(name);
+        if (found == seen.end() || found->second.empty()) return 0;
+        std::vector<double> values = found->second;
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+
+    std::map<std::string, double> medians_, pairedMedians_;
+    std::map<std::string, std::vector<double>> samples_, paired_;
+    long long repetitions_ = 0;
+};
+
+// --pin_cpu=N: this process on CPU N alone, so that the scheduler moves
+// none of the repetitions. Taken out of the arguments; false on a bad value.
+bool pinFromArguments(int &argc, char **argv) {
+    const std::string flag = "--pin_cpu=";
+    int kept = 1;
+    bool ok = true;
+    for (int k = 1; k < argc; ++k) {
+        const std::string argument = argv[k];
+        if (argument.rfind(flag, 0) != 0) {
+            argv[kept++] = argv[k];
+            continue;
+        }
+        char *end = nullptr;
+        const long cpu = std::strtol(argument.c_str() + flag.size(), &end, 10);
+#if defined(__linux__)
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (*end == '\0' && end != argument.c_str() + flag.size() && cpu >= 0 &&
+            cpu < CPU_SETSIZE) {
+            CPU_SET(int(cpu), &set);
+            ok = sched_setaffinity(0, sizeof set, &set) == 0;
+        } else {
+            ok = false;
+        }
+#else
+        (void)cpu;
+        ok = false;
+#endif
+        if (!ok)
+            std::fprintf(stderr, "render_bench: cannot pin to CPU '%s'\n",
+                         argument.c_str() + flag.size());
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (!optimised)
         std::fprintf(stderr, "warning: render_bench was built without optimisation; its figures "
                              "mean nothing (use the release preset)\n");
+    if (!pinFromArguments(argc, argv)) return 1;
+    // Seven short interleaved repetitions unless the command line says
+    // otherwise (later flags win).
+    std::vector<char *> arguments(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=7";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char minTime[] = "--benchmark_min_time=0.05";
+    arguments.insert(arguments.begin() + 1, {repetitions, interleave, minTime});
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
     registerEvaluate();
     registerFrameUpdate();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
+#if defined(__linux__)
+    SummaryReporter reporter(isatty(STDOUT_FILENO) == 1);
+#else
+    SummaryReporter reporter(false);
+#endif
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -43,6 +43,28 @@ inline int32_t operandToInt(double component) {
 #endif
 }
 
+// The largest operandToInt of three components: operandToInt is monotonic,
+// so it is the conversion of the largest clamped component, and the three
+// are clamped in two lanes.
+inline int32_t largestOperand(const double (&component)[3]) {
+#if defined(__SSE2__)
+    const __m128d scale = _mm_set1_pd(255.0), zero = _mm_setzero_pd();
+    const __m128d limit = _mm_set1_pd(hsvOperandLimit), least = _mm_set1_pd(-hsvOperandLimit);
+    const auto clamp = [&](__m128d scaled) { // operandToInt's sum, before it truncates
+        const __m128d above = _mm_min_pd(_mm_max_pd(scaled, zero), limit);
+        return _mm_add_pd(above, _mm_max_pd(_mm_min_pd(scaled, zero), least));
+    };
+    const __m128d redGreen = clamp(_mm_mul_pd(_mm_loadu_pd(component), scale));
+    const __m128d blue = clamp(_mm_mul_pd(_mm_load1_pd(component + 2), scale));
+    const __m128d most = _mm_max_pd(redGreen, blue); // no NaN is left
+    return _mm_cvttsd_si32(_mm_max_sd(most, _mm_unpackhi_pd(most, most)));
+#else
+    const int32_t r = operandToInt(component[0]), g = operandToInt(component[1]),
+                  b = operandToInt(component[2]);
+    return b > r ? (b > g ? b : g) : (r > g ? r : g);
+#endif
+}
+
 // h / 255.0 for a converted component.
 inline double unitOfInt(int32_t h) {
     return static_cast<uint32_t>(h) <= 255 ? byteUnit[static_cast<uint32_t>(h)] : h / 255.0;
@@ -69,6 +91,18 @@ inline double componentMode(int mode, double b, double t) {
         return b - t >= 0 ? b - t : t - b;
 #endif
     }
+#if defined(__SSE2__)
+    // minsd(x, y) is x < y ? x : y and maxsd(x, y) x > y ? x : y: the
+    // selects below, operand for operand (NaN included), and no branch.
+    case modeAddition: // b + t > 1 ? 1 : b + t
+        return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(1.0), _mm_set_sd(b + t)));
+    case modeSubtract: // b - t < 0 ? 0 : b - t
+        return _mm_cvtsd_f64(_mm_max_sd(_mm_setzero_pd(), _mm_set_sd(b - t)));
+    case modeDarken: // b < t ? b : t
+        return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(b), _mm_set_sd(t)));
+    case modeLighten: // b < t ? t : b
+        return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(t), _mm_set_sd(b)));
+#else
     case modeAddition:
         return b + t > 1.0 ? 1.0 : b + t;
     case modeSubtract:
@@ -77,6 +111,7 @@ inline double componentMode(int mode, double b, double t) {
         return b < t ? b : t;
     case modeLighten:
         return b < t ? t : b;
+#endif
     default:
         return t;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "render/composite.h"
 #include "render/frame_plan.h"
@@ -28,27 +29,42 @@ constexpr double ShadingRecord::*scalarField[channelCount] = {
 // The source values fixed before any channel changes the record. A master
 // publishes them; a slave takes the last master's, or computes its own when
 // there is no shared block.
-[[gnu::always_inline]] inline void sourceValues(const SavedFields &settings,
-                                                const RenderState &self,
-                                                const ShadingRecord &record,
-                                                int32_t (&source)[channelCount]) {
-    SharedSourceBlock *block = self.sharedBlock;
-    if (settings.linkRole != roleMaster && block != nullptr) {
-        for (int i = 0; i < channelCount; ++i)
-            source[i] = clampSource(block->values[i]);
-        return;
-    }
+inline bool takesSharedSources(const SavedFields &settings, const RenderState &self) {
+    return settings.linkRole != roleMaster && self.sharedBlock != nullptr;
+}
+
+[[gnu::always_inline]] inline void sharedSourceValues(const RenderState &self,
+                                                      int32_t (&source)[channelCount]) {
+    for (int i = 0; i < channelCount; ++i)
+        source[i] = clampSource(self.sharedBlock->values[i]);
+}
+
+[[gnu::always_inline]] inline void ownSourceValues(const SavedFields &settings,
+                                                   const RenderState &self,
+                                                   const ShadingRecord &record,
+                                                   int32_t (&source)[channelCount]) {
     source[0] = sourceValue((record.color[0] + record.color[1] + record.color[2]) / 3);
     source[1] = sourceValue(record.luminosity);
     source[2] = sourceValue(record.diffuse);
     source[3] = sourceValue(record.specular);
     source[4] = sourceValue(record.reflectivity);
     source[5] = sourceValue(record.transparency);
+    SharedSourceBlock *block = self.sharedBlock;
     if (settings.linkRole == roleMaster && block != nullptr) {
         // One store per value, each from its register (no wide reload of the array).
         block->values[0] = source[0], block->values[1] = source[1], block->values[2] = source[2];
         block->values[3] = source[3], block->values[4] = source[4], block->values[5] = source[5];
     }
+}
+
+[[gnu::always_inline]] inline void sourceValues(const SavedFields &settings,
+                                                const RenderState &self,
+                                                const ShadingRecord &record,
+                                                int32_t (&source)[channelCount]) {
+    if (takesSharedSources(settings, self))
+        sharedSourceValues(self, source);
+    else
+        ownSourceValues(settings, self, record, source);
 }
 
 bool isFullPercent(double percent) {
@@ -214,8 +230,7 @@ void convertColourHsv(int mode, const FramePlan::TopHsv &entry, int32_t &h, int3
 // with the base's value, which is the largest of its components.
 [[gnu::always_inline]] inline void colourColor(const FramePlan &plan, int32_t x,
                                                const double (&base)[3], double (&top)[3]) {
-    const int32_t r = operandToInt(base[0]), g = operandToInt(base[1]), b = operandToInt(base[2]);
-    const int32_t v = b > r ? (b > g ? b : g) : (r > g ? r : g);
+    const int32_t v = largestOperand(base);
     const FramePlan::TopHsv &entry = plan.topHsv[x];
     if (entry.grey) {
         top[0] = top[1] = top[2] = unitOfInt(v);
@@ -226,17 +241,65 @@ void convertColourHsv(int mode, const FramePlan::TopHsv &entry, int32_t &h, int3
         top[k] = unitOfInt(static_cast<int32_t>(vf * entry.factor[k] * 255.0f));
 }
 
-template <int path>
+// The values of a record that the channels write: red, green, blue, then
+// the five scalars, side by side.
+constexpr int fadedValues = 3 + channelCount - 1;
+static_assert(offsetof(ShadingRecord, luminosity) == 3 * sizeof(double) &&
+              offsetof(ShadingRecord, transparency) == (fadedValues - 1) * sizeof(double));
+
+// fadeIn on every value of the record, two at a time where SSE2 has the
+// same operations on pairs.
+[[gnu::always_inline]] inline void fadeRecord(ShadingRecord &record,
+                                              const double (&top)[fadedValues],
+                                              const double (&o)[fadedValues]) {
+#if defined(__SSE2__)
+    auto *values = reinterpret_cast<unsigned char *>(&record);
+    for (int k = 0; k < fadedValues; k += 2) {
+        double *pair = reinterpret_cast<double *>(values + k * sizeof(double));
+        // Pairs made of registers: a 16-byte load of two 8-byte stores would stall.
+        const __m128d v = _mm_loadu_pd(pair), w = _mm_set_pd(o[k + 1], o[k]);
+        const __m128d faded =
+            _mm_add_pd(v, _mm_mul_pd(_mm_sub_pd(_mm_set_pd(top[k + 1], top[k]), v), w));
+        // As fadeIn: a zero opacity, or a fade without a value, keeps the value.
+        const __m128d use =
+            _mm_and_pd(_mm_cmpneq_pd(w, _mm_setzero_pd()), _mm_cmpord_pd(faded, faded));
+        _mm_storeu_pd(pair, _mm_or_pd(_mm_and_pd(use, faded), _mm_andnot_pd(use, v)));
+    }
+#else
+    for (int k = 0; k < 3; ++k)
+        record.color[k] = fadeIn(record.color[k], top[k], o[k]);
+    for (int i = 1; i < channelCount; ++i)
+        record.*scalarField[i] = fadeIn(record.*scalarField[i], top[i + 2], o[i + 2]);
+#endif
+}
+
+// The base of a scalar channel on the 0..255 scale, as the HSV modes take
+// it. own is the channel's own source value, when the sample computed it
+// from this base: strictly inside 0..255 it is the same truncation, neither
+// clamp having acted, and the conversion is already made.
+[[gnu::always_inline]] inline double greyBase(double base, int32_t own) {
+    if (__builtin_expect(static_cast<uint32_t>(own - 1) < 254, 1)) return byteUnit[own];
+    return unitOfInt(operandToInt(base));
+}
+
+// A slave with a shared block is a path of its own (shared), so that a
+// sample taking its own source values keeps them in registers. A mode of
+// 1..12 in fixedMode is every channel's (FramePlan::modePath), and no
+// channel then switches on its kind.
+template <int path, bool shared = false, int fixedMode = 0>
 [[gnu::always_inline]] inline void shadePlanned(const SavedFields &settings, RenderState &self,
                                                 ShadingRecord &record) {
-    // The source values here, where they can stay in registers.
     int32_t source[channelCount];
-    sourceValues(settings, self, record, source);
+    if constexpr (shared)
+        sharedSourceValues(self, source);
+    else
+        ownSourceValues(settings, self, record, source);
     constexpr bool edge = (path & pathEdge) != 0;
     // The straight path: Normal, own source values, texture opacity 100 and
     // at most one threshold, not inverted, on every channel in use.
     constexpr bool straight = (path & pathStraight) != 0;
-    constexpr bool normalOnly = straight, ownSources = straight;
+    constexpr bool normalOnly = straight;
+    constexpr bool ownSources = straight || (path & pathOwnSources) != 0;
     constexpr bool sixFull = (path & pathSixFull) != 0;
     constexpr bool allSix = (path & pathAllSix) != 0 || sixFull;
     constexpr bool fullOpacity = straight || sixFull;
@@ -275,6 +338,10 @@ template <int path>
         else
             return alpha;
     };
+    // With all six in use, each value's top and opacity, red, green and
+    // blue first, as the record holds them, faded together at the end;
+    // otherwise each channel fades its own.
+    double tops[fadedValues], opacities[fadedValues];
     const uint8_t used = plan.usedMask;
     if (allSix || (used & 1)) {
         const int32_t x = ownSources ? source[0] : source[plan.from[0]];
@@ -283,75 +350,170 @@ template <int path>
         const double base[3] = {record.color[0], record.color[1], record.color[2]};
         double top[3] = {byteUnit[entry[0]], byteUnit[entry[1]], byteUnit[entry[2]]};
         if constexpr (!normalOnly) {
-            const uint8_t kind = plan.kind[0];
-            if (kind == kindComponent)
+            // One switch, each mode's arithmetic inlined with its mode fixed.
+            const auto components = [&](auto mode) {
                 for (int k = 0; k < 3; ++k)
-                    top[k] = componentMode(settings.compositeMode[0], base[k], top[k]);
-            else if (kind == kindColourColor)
+                    top[k] = componentMode(decltype(mode)::value, base[k], top[k]);
+            };
+            const uint8_t kind =
+                fixedMode != 0 ? uint8_t(kindOf(channelColor, fixedMode)) : plan.kind[0];
+            const uint8_t mode =
+                fixedMode != 0 ? uint8_t(fixedMode) : settings.compositeMode[channelColor];
+            switch (kind) {
+            case kindNormal:
+                break;
+            case modeMultiply:
+                components(std::integral_constant<int, modeMultiply>{});
+                break;
+            case modeScreen:
+                components(std::integral_constant<int, modeScreen>{});
+                break;
+            case modeOverlay:
+                components(std::integral_constant<int, modeOverlay>{});
+                break;
+            case modeDifference:
+                components(std::integral_constant<int, modeDifference>{});
+                break;
+            case modeAddition:
+                components(std::integral_constant<int, modeAddition>{});
+                break;
+            case modeSubtract:
+                components(std::integral_constant<int, modeSubtract>{});
+                break;
+            case modeDarken:
+                components(std::integral_constant<int, modeDarken>{});
+                break;
+            case modeLighten:
+                components(std::integral_constant<int, modeLighten>{});
+                break;
+            case kindColourColor:
                 colourColor(plan, x, base, top);
-            else if (kind != kindNormal)
-                colourHsv(self, settings.compositeMode[0], x, base, top);
+                break;
+            default:
+                colourHsv(self, mode, x, base, top);
+                break;
+            }
         }
         for (int k = 0; k < 3; ++k)
-            record.color[k] = fadeIn(base[k], top[k], o);
+            if constexpr (allSix)
+                tops[k] = top[k], opacities[k] = o;
+            else
+                record.color[k] = fadeIn(base[k], top[k], o);
     }
     const auto scalar = [&](auto channel) {
         constexpr int i = decltype(channel)::value;
         if (!allSix && !(used & (1 << i))) return;
         const int32_t x = ownSources ? source[i] : source[plan.from[i]];
         const double o = opacityAt(i, x);
-        double &value = record.*scalarField[i];
-        const double base = value;
+        const double base = record.*scalarField[i];
         const uint8_t level = self.spectrumTables[i][x][0];
         double top;
         if constexpr (!normalOnly) {
-            const uint8_t kind = plan.kind[i];
-            if (kind == kindGreyBase)
-                top = unitOfInt(operandToInt(base));
-            else if (kind == kindComponent)
-                top = componentMode(settings.compositeMode[i], base, byteUnit[level]);
-            else if (kind == kindGreyTop)
+            switch (fixedMode != 0 ? uint8_t(kindOf(i, fixedMode)) : plan.kind[i]) {
+            case modeMultiply:
+                top = componentMode(modeMultiply, base, byteUnit[level]);
+                break;
+            case modeScreen:
+                top = componentMode(modeScreen, base, byteUnit[level]);
+                break;
+            case modeOverlay:
+                top = componentMode(modeOverlay, base, byteUnit[level]);
+                break;
+            case modeDifference:
+                top = componentMode(modeDifference, base, byteUnit[level]);
+                break;
+            case modeAddition:
+                top = componentMode(modeAddition, base, byteUnit[level]);
+                break;
+            case modeSubtract:
+                top = componentMode(modeSubtract, base, byteUnit[level]);
+                break;
+            case modeDarken:
+                top = componentMode(modeDarken, base, byteUnit[level]);
+                break;
+            case modeLighten:
+                top = componentMode(modeLighten, base, byteUnit[level]);
+                break;
+            case kindGreyBase:
+                top = greyBase(base, shared ? -1 : source[i]);
+                break;
+            case kindGreyTop:
                 top = greyLevel[level];
-            else
+                break;
+            default: // kindNormal
                 top = byteUnit[level];
+                break;
+            }
         } else {
             top = byteUnit[level];
         }
-        value = fadeIn(base, top, o);
+        if constexpr (allSix)
+            tops[i + 2] = top, opacities[i + 2] = o;
+        else
+            record.*scalarField[i] = fadeIn(base, top, o);
     };
     scalar(std::integral_constant<int, channelLuminosity>{});
     scalar(std::integral_constant<int, channelDiffuse>{});
     scalar(std::integral_constant<int, channelSpecular>{});
     scalar(std::integral_constant<int, channelReflectivity>{});
     scalar(std::integral_constant<int, channelTransparency>{});
+    if constexpr (allSix) fadeRecord(record, tops, opacities);
 }
 
 // The planned paths that are not straight, out of line: they carry the
 // mode dispatch, and keep evaluate's own frame small.
-template <int path>
+template <int path, bool shared = false, int fixedMode = 0>
 [[gnu::noinline]] void shadeAnyPlan(const SavedFields &settings, RenderState &self,
                                     ShadingRecord &record) {
-    shadePlanned<path>(settings, self, record);
+    shadePlanned<path, shared, fixedMode>(settings, self, record);
 }
+
+// The paths of a surface in one mode, by FramePlan::modePath.
+using PlannedShade = void (*)(const SavedFields &, RenderState &, ShadingRecord &);
+constexpr int modePathBits(std::size_t k) {
+    return pathOwnSources | (k & 2 ? 0 : pathSixFull) |
+           (k & 1 ? pathEdge | pathOneEdge | pathOneKeep : 0);
+}
+template <std::size_t k> constexpr PlannedShade modePathAt() {
+    if constexpr (k < 4)
+        return shadeAnyPlan<0>; // no mode 0: never taken, and no path made for it
+    else
+        return shadeAnyPlan<modePathBits(k), false, static_cast<int>(k / 4)>;
+}
+template <std::size_t... k>
+constexpr std::array<PlannedShade, sizeof...(k)> modePathsOf(std::index_sequence<k...>) {
+    return {modePathAt<k>()...};
+}
+constexpr auto modePaths = modePathsOf(std::make_index_sequence<modePathCount>{});
+static_assert(modePathOf(modeLuminosity, false, true) == modePathCount - 1);
 
 } // namespace
 
-void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &record) {
+void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &record) noexcept {
     if (settings.disabled == 1) return;
     if (!planHolds(settings, self)) {
         shadeBySettings(settings, self, record);
         return;
     }
-    // The straight paths inlined here.
     const uint8_t path = self.plan.path;
-    switch (path & (pathStraight | pathAllSix | pathEdge | pathOneKeep)) {
+    // A slave reading the shared block: the general planned paths.
+    if (takesSharedSources(settings, self)) {
+        if (path & pathEdge) return shadeAnyPlan<pathEdge, true>(settings, self, record);
+        return shadeAnyPlan<0, true>(settings, self, record);
+    }
+    // The straight paths inlined here, the defaults first, before any table.
+    constexpr uint8_t straightBits = pathStraight | pathAllSix | pathEdge | pathOneKeep;
+    if ((path & straightBits) == (pathStraight | pathAllSix))
+        return shadePlanned<pathStraight | pathAllSix>(settings, self, record);
+    // A surface in one mode of 1..12 (one in Normal takes the paths below).
+    if (const uint8_t modePath = self.plan.modePath; modePath != 0)
+        return modePaths[modePath](settings, self, record);
+    switch (path & straightBits) {
     case pathStraight:
         return shadePlanned<pathStraight>(settings, self, record);
     case pathStraight | pathEdge:
     case pathStraight | pathEdge | pathOneKeep:
         return shadePlanned<pathStraight | pathEdge>(settings, self, record);
-    case pathStraight | pathAllSix:
-        return shadePlanned<pathStraight | pathAllSix>(settings, self, record);
     case pathStraight | pathAllSix | pathEdge:
         return shadePlanned<pathStraight | pathAllSix | pathEdge>(settings, self, record);
     case pathStraight | pathAllSix | pathEdge | pathOneKeep:
@@ -361,18 +523,21 @@ void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &r
         break;
     }
     // The mode paths; all six channels at full texture opacity (the usual
-    // surface) without per-channel tests.
-    const bool sixFull = (path & pathSixFull) != 0;
-    if ((path & (pathEdge | pathOneEdge | pathOneKeep)) == (pathEdge | pathOneEdge | pathOneKeep)) {
-        if (sixFull)
-            return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep | pathSixFull>(settings, self,
-                                                                                    record);
-        return shadeAnyPlan<pathEdge | pathOneEdge | pathOneKeep>(settings, self, record);
+    // surface) without per-channel tests, and where each takes its own
+    // source value (the defaults) without looking it up.
+    constexpr int six = pathSixFull, sixOwn = pathSixFull | pathOwnSources;
+    const int sixBits = path & sixOwn;
+    constexpr int oneKeep = pathEdge | pathOneEdge | pathOneKeep;
+    if ((path & oneKeep) == oneKeep) {
+        if (sixBits == sixOwn) return shadeAnyPlan<oneKeep | sixOwn>(settings, self, record);
+        if (sixBits & six) return shadeAnyPlan<oneKeep | six>(settings, self, record);
+        return shadeAnyPlan<oneKeep>(settings, self, record);
     }
     if ((path & (pathEdge | pathOneEdge)) == (pathEdge | pathOneEdge))
         return shadeAnyPlan<pathEdge | pathOneEdge>(settings, self, record);
     if (path & pathEdge) return shadeAnyPlan<pathEdge>(settings, self, record);
-    if (sixFull) return shadeAnyPlan<pathSixFull>(settings, self, record);
+    if (sixBits == sixOwn) return shadeAnyPlan<sixOwn>(settings, self, record);
+    if (sixBits & six) return shadeAnyPlan<six>(settings, self, record);
     return shadeAnyPlan<0>(settings, self, record);
 }
 

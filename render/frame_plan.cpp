@@ -16,13 +16,6 @@ uint64_t bitsOf(double value) { return std::bit_cast<uint64_t>(value); }
 // The scale table of 100 percent.
 constexpr int fullScale = channelCount;
 
-ChannelKind kindOf(int channel, uint8_t mode) {
-    if (mode == modeNormal) return kindNormal;
-    if (mode <= modeLighten) return kindComponent;
-    if (channel == channelColor) return mode == modeColor ? kindColourColor : kindColourHsv;
-    return mode == modeLuminosity ? kindGreyTop : kindGreyBase;
-}
-
 // The index of the alpha factor table of a texture opacity, kept while its
 // opacity stays; claimed marks the tables this plan already hands out.
 uint8_t alphaScaleOf(FramePlan &plan, double textureOpacity, uint8_t &claimed) {
@@ -84,7 +77,7 @@ void prepareFramePlan(const InstanceSettings &settings, RenderState &self,
         plan.scaleValid |= uint8_t(1 << fullScale);
     }
     uint8_t used = 0, claimed = uint8_t(1 << fullScale);
-    bool straight = true, oneEdge = true, oneKeep = true, fullOpacity = true;
+    bool straight = true, oneEdge = true, oneKeep = true, fullOpacity = true, own = true;
     int groups = 0;
     for (int i = 0; i < channelCount; ++i) {
         const int from = sourceOf(settings, i);
@@ -99,6 +92,7 @@ void prepareFramePlan(const InstanceSettings &settings, RenderState &self,
         used |= uint8_t(1 << i);
         plan.alphaScale[i] = alphaScaleOf(plan, self.curTextureOpacity[i], claimed);
         fullOpacity = fullOpacity && plan.alphaScale[i] == fullScale;
+        own = own && from == i;
         straight =
             straight && plan.kind[i] == kindNormal && from == i && plan.alphaScale[i] == fullScale;
         // At an edge opacity of 100 the edge term is exactly 1 (e is finite).
@@ -112,14 +106,32 @@ void prepareFramePlan(const InstanceSettings &settings, RenderState &self,
         oneEdge = oneEdge && plan.edgeSlot[i] == 0;
     }
     straight = straight && oneEdge;
+    // One mode of 1..12 on every channel in use (what a surface set to a
+    // mode as a whole has): evaluate's paths for it fix the mode.
+    int uniform = -1;
+    for (int i = 0; i < channelCount; ++i) {
+        if (!(used >> i & 1)) continue;
+        const int mode = settings.compositeMode[i];
+        if (uniform < 0) {
+            uniform = mode;
+        } else if (mode != uniform) {
+            uniform = 0;
+            break;
+        }
+    }
     plan.usedMask = used;
     plan.edgeCount = static_cast<uint8_t>(groups);
     const bool allSix = used == (1 << channelCount) - 1;
-    plan.path =
-        static_cast<uint8_t>((groups > 0 ? pathEdge : 0) | (straight ? pathStraight : 0) |
-                             (straight && allSix ? pathAllSix : 0) | (oneEdge ? pathOneEdge : 0) |
-                             (groups > 0 && oneEdge && oneKeep ? pathOneKeep : 0) |
-                             (allSix && fullOpacity ? pathSixFull : 0));
+    plan.path = static_cast<uint8_t>(
+        (groups > 0 ? pathEdge : 0) | (straight ? pathStraight : 0) |
+        (straight && allSix ? pathAllSix : 0) | (oneEdge ? pathOneEdge : 0) |
+        (groups > 0 && oneEdge && oneKeep ? pathOneKeep : 0) |
+        (allSix && fullOpacity ? pathSixFull : 0) | (own ? pathOwnSources : 0));
+    const bool sharedEdge = groups > 0 && oneEdge && oneKeep;
+    plan.modePath = static_cast<uint8_t>(
+        uniform >= 1 && uniform <= modeLuminosity && own && (groups == 0 || sharedEdge)
+            ? modePathOf(uniform, allSix && fullOpacity, sharedEdge)
+            : 0);
     const uint8_t colourKind = plan.kind[channelColor];
     if (colourKind == kindColourHsv && self.hsvCache.mode != settings.compositeMode[channelColor]) {
         std::memset(self.hsvCache.entries, 0, sizeof self.hsvCache.entries);

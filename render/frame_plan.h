@@ -9,15 +9,23 @@
 
 namespace tintaro {
 
-// How a channel forms its composite.
+// How a channel forms its composite. Modes 1..8 are their own kind, so
+// that evaluate's one switch per channel reaches the mode's arithmetic.
 enum ChannelKind : uint8_t {
     kindNormal = 0,
-    kindComponent,   // modes 1..8, per component
-    kindGreyBase,    // scalar channel, modes 9, 10, 11 and above 12: the base on the 0..255 scale
-    kindGreyTop,     // scalar channel, Luminosity: the table value on the 0..255 scale
-    kindColourColor, // colour channel, Color: the table's hue and saturation, the base's value
-    kindColourHsv,   // colour channel, the other modes above 8
+    kindGreyBase = modeLighten +
+                   1, // scalar channel, modes 9, 10, 11 and above 12: the base on the 0..255 scale
+    kindGreyTop,      // scalar channel, Luminosity: the table value on the 0..255 scale
+    kindColourColor,  // colour channel, Color: the table's hue and saturation, the base's value
+    kindColourHsv,    // colour channel, the other modes above 8
 };
+
+// The kind of channel's composite under mode.
+constexpr ChannelKind kindOf(int channel, uint8_t mode) {
+    if (mode <= modeLighten) return static_cast<ChannelKind>(mode); // Normal too
+    if (channel == channelColor) return mode == modeColor ? kindColourColor : kindColourHsv;
+    return mode == modeLuminosity ? kindGreyTop : kindGreyBase;
+}
 
 // The straight paths of evaluate, as bits of FramePlan::path.
 enum PlanPath : uint8_t {
@@ -31,8 +39,18 @@ enum PlanPath : uint8_t {
     // With pathOneEdge: every channel in use has the same edge opacity, so
     // that the edge term is one for all (FramePlan::sharedKeep).
     pathOneKeep = 16,
-    pathSixFull = 32, // all six channels in use, each at a texture opacity of 100
+    pathSixFull = 32,    // all six channels in use, each at a texture opacity of 100
+    pathOwnSources = 64, // every channel in use looks up with its own source value
 };
+
+// evaluate's path for a surface in one mode m of 1..12 (FramePlan::modePath):
+// every channel in use in m with its own source value, and no edge factor or
+// one edge term shared by all. 4 m, + 2 unless all six are in use at a
+// texture opacity of 100, + 1 with the edge term.
+inline constexpr int modePathCount = 4 * (modeLuminosity + 1);
+constexpr int modePathOf(int mode, bool sixFull, bool sharedEdge) {
+    return 4 * mode + (sixFull ? 0 : 2) + (sharedEdge ? 1 : 0);
+}
 
 // The channel whose source value channel i looks up; a damaged choice
 // falls back to the channel itself.

@@ -25,6 +25,7 @@ void updateFrame(InstanceSettings &settings, RenderState &state, double time);
 
 // evaluate: recolours the channels in use of one shading record. The state
 // changes only in its cache of colour conversions.
-void shade(const InstanceSettings &settings, RenderState &state, ShadingRecord &record);
+// noexcept, so that the module's evaluate slot can jump straight here.
+void shade(const InstanceSettings &settings, RenderState &state, ShadingRecord &record) noexcept;
 
 } // namespace tintaro

@@ -35,6 +35,7 @@ struct FramePlan {
     uint8_t path;               // evaluate's straight path (render/frame_plan.h)
     uint8_t usedMask;           // bit i: channel i in use
     uint8_t edgeCount;          // distinct thresholds among the channels that need the edge factor
+    uint8_t modePath;           // a surface in one mode: its path (render/frame_plan.h); 0: none
     uint8_t from[channelCount]; // source channel, a damaged choice replaced by the channel
     uint8_t kind[channelCount]; // how the composite is formed (render/frame_plan.h)
     uint8_t edgeSlot[channelCount]; // 2 * threshold group + (1 when inverted)

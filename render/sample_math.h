@@ -31,10 +31,19 @@ inline constexpr std::array<double, 256> alphaAtFullOpacity = [] {
 // A surface value (nominally 0..1) scaled by 255 and truncated; values that
 // would fall outside the tables are clamped to 0..255, NaN gives 0.
 inline int32_t sourceValue(double surfaceValue) {
+#if defined(__SSE2__)
+    // The same selects as maxsd and minsd: the compiler would make
+    // branches of them, which values at the clamps mispredict.
+    __m128d scaled = _mm_mul_sd(_mm_set_sd(surfaceValue), _mm_set_sd(255.0));
+    scaled = _mm_max_sd(scaled, _mm_setzero_pd()); // scaled > 0 ? scaled : 0, also NaN
+    scaled = _mm_min_sd(scaled, _mm_set_sd(255.0));
+    return _mm_cvttsd_si32(scaled);
+#else
     double scaled = surfaceValue * 255;
     scaled = scaled > 0 ? scaled : 0; // also NaN
     scaled = scaled < 255 ? scaled : 255;
     return static_cast<int32_t>(scaled);
+#endif
 }
 
 // A source value from the shared block, which any master (or nobody) wrote.

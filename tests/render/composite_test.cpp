@@ -1,6 +1,8 @@
 // Composite modes and the RGB / HSV conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -141,6 +143,44 @@ TEST(CompositeColors, ComponentModes) {
         compositeColors(row.mode, zero, alone);
         EXPECT_EQ(top[1], alone[1]);
     }
+}
+
+// The clamping modes are computed by min and max without branches: the
+// plain comparisons' results, bit for bit, on specials and signed zeros too.
+TEST(CompositeColors, ClampingModesAsThePlainComparisons) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double operands[] = {nan, inf, -inf, 0.0, -0.0, 1.0, -1.0, 0.5, 0.25, 0.75, 2.0, 1e308};
+    const auto bits = [](double x) { return std::bit_cast<uint64_t>(x); };
+    for (const double b : operands)
+        for (const double t : operands) {
+            SCOPED_TRACE(::testing::Message() << "base " << b << " top " << t);
+            EXPECT_EQ(bits(componentMode(modeAddition, b, t)), bits(b + t > 1.0 ? 1.0 : b + t));
+            EXPECT_EQ(bits(componentMode(modeSubtract, b, t)), bits(b - t < 0 ? 0 : b - t));
+            EXPECT_EQ(bits(componentMode(modeDarken, b, t)), bits(b < t ? b : t));
+            EXPECT_EQ(bits(componentMode(modeLighten, b, t)), bits(b < t ? t : b));
+            EXPECT_EQ(bits(componentMode(modeDifference, b, t)), bits(b - t >= 0 ? b - t : t - b));
+        }
+}
+
+// The largest conversion of three components, taken in two lanes, is the
+// largest of the three conversions: specials, ties, and both signs.
+TEST(OperandConversion, LargestOfThreeAsTheThreeConversions) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> values = {nan, inf, -inf, 0.0, -0.0, 1.0, -1.0, 1e308, -1e308, 0.5, 128.4};
+    std::mt19937 random(1226);
+    std::uniform_real_distribution<double> any(-1.5, 1.5);
+    for (int k = 0; k < 40; ++k)
+        values.push_back(any(random));
+    for (const double r : values)
+        for (const double g : values)
+            for (const double b : values) {
+                const double colour[3] = {r, g, b};
+                const int32_t expected =
+                    std::max({operandToInt(r), operandToInt(g), operandToInt(b)});
+                ASSERT_EQ(largestOperand(colour), expected) << r << " " << g << " " << b;
+            }
 }
 
 double step(int units) { return units / 255.0; }

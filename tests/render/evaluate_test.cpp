@@ -347,17 +347,31 @@ TEST(Evaluate, ValueKeptUnderAnInfiniteOpacity) {
 }
 
 // The plan's paths (by mode, one shared edge term, all six channels at full
-// opacity or not) give what reading every setting gives, bit for bit.
+// opacity or not, own or borrowed source values, a slave's) give what
+// reading every setting gives, bit for bit.
 TEST(Evaluate, PlannedPathsGiveTheSettingsResult) {
+    enum Variation { plain, mixedModes, borrowedSources, slave };
     struct Setup {
         const char *name;
         int32_t textureOpacity, edgeOpacity, otherEdgeOpacity;
         bool allInUse;
+        Variation variation;
     };
     static const Setup setups[] = {
-        {"defaults", 100, 100, 100, true},         {"edge", 100, 50, 50, true},
-        {"edge, five in use", 100, 50, 50, false}, {"edge opacities differ", 100, 50, 30, true},
-        {"texture opacity", 60, 50, 50, true},     {"texture opacity, no edge", 60, 100, 100, true},
+        {"defaults", 100, 100, 100, true, plain},
+        {"edge", 100, 50, 50, true, plain},
+        {"edge, five in use", 100, 50, 50, false, plain},
+        {"edge opacities differ", 100, 50, 30, true, plain},
+        {"texture opacity", 60, 50, 50, true, plain},
+        {"texture opacity, no edge", 60, 100, 100, true, plain},
+        // Each channel in its own mode: every case of every channel's switch.
+        {"mixed modes", 100, 100, 100, true, mixedModes},
+        {"mixed modes, edge", 100, 50, 50, true, mixedModes},
+        {"mixed modes, five in use", 100, 100, 100, false, mixedModes},
+        {"borrowed sources", 100, 100, 100, true, borrowedSources},
+        {"borrowed sources, edge", 100, 50, 50, true, borrowedSources},
+        {"slave", 100, 100, 100, true, slave},
+        {"slave, edge", 100, 50, 30, true, slave},
     };
     static const double values[] = {0.0, -0.0, 0.2, 0.5, 0.93, 1.0, 1.7, -0.4, inf, -1e308, nan};
     for (const Setup &setup : setups)
@@ -369,30 +383,74 @@ TEST(Evaluate, PlannedPathsGiveTheSettingsResult) {
             for (int s = channelCount; s < spectrumCount; ++s)
                 shader.setConstant(s, uint8_t(150 + 15 * (s - channelCount)));
             for (int i = 0; i < channelCount; ++i) {
-                shader.self().settings.compositeMode[i] = uint8_t(mode);
+                const bool mixed = setup.variation == mixedModes;
+                // Past the last mode too: a damaged mode above 12.
+                shader.self().settings.compositeMode[i] =
+                    uint8_t(mixed ? (mode + 5 * i) % (compositeModeCount + 1) : mode);
+                if (setup.variation == borrowedSources)
+                    shader.self().settings.sourceChannel[i] = uint8_t((i + 2) % channelCount);
                 shader.self().settings.textureOpacity[i] = setup.textureOpacity;
                 shader.self().settings.edgeOpacity[i] =
                     i == 3 ? setup.otherEdgeOpacity : setup.edgeOpacity;
                 shader.self().settings.edgeThreshold[i] = 0.8;
             }
+            if (setup.variation == slave) shader.self().settings.linkRole = roleSlave;
             shader.prepare();
             if (!setup.allInUse) {
                 shader.self().render.channelInUse[4] = 0;
                 ops().frameUpdate(&shader.self(), 0, 0.0);
             }
+            SharedSourceBlock *block = shader.self().render.sharedBlock;
+            ASSERT_NE(block, nullptr);
             for (int n = 0; n < 64; ++n) {
+                SharedSourceBlock left; // what some master left, clamped or not
+                for (int i = 0; i < channelCount; ++i)
+                    left.values[i] = (n * 53 + i * 97) % 300 - 20;
                 const double v = values[n % std::size(values)];
                 const double w = values[(n * 7 + 3) % std::size(values)];
                 const double cosine = (n % 9) / 8.0 - 0.1;
                 const ShadingRecord in = {{v, w, (n % 5) / 4.0}, w, v, 0.3, w, v, cosine};
                 ShadingRecord planned = in, bySettings = in;
+                *block = left;
                 shader.evaluate(planned);
+                const SharedSourceBlock published = *block;
+                *block = left;
                 shader.self().render.plan.ready = 0;
                 shader.evaluate(bySettings);
                 shader.self().render.plan.ready = 1;
                 ASSERT_TRUE(sameRecord(planned, bySettings)) << "sample " << n;
+                ASSERT_EQ(0, std::memcmp(&published, block, sizeof published)) << "sample " << n;
             }
         }
+}
+
+// Under the HSV modes a scalar channel's base comes from its own source
+// value where no clamp acted: every byte step and its neighbours, on a
+// surface in one mode (the fixed-mode paths) and on one in mixed modes.
+TEST(Evaluate, HsvScalarBaseAtEveryStep) {
+    for (const bool mixed : {false, true}) {
+        SCOPED_TRACE(mixed ? "mixed modes" : "one mode");
+        Shader shader;
+        for (int s = 1; s < channelCount; ++s) // every scalar channel in use
+            shader.setRamp(s);
+        for (int s = channelCount; s < spectrumCount; ++s) // opaque enough to show the top
+            shader.setConstant(s, 200);
+        for (int i = 0; i < channelCount; ++i)
+            shader.self().settings.compositeMode[i] =
+                uint8_t(mixed && i % 2 == 0 ? modeMultiply : modeHue);
+        shader.prepare();
+        for (int b = -1; b <= 256; ++b)
+            for (const double value :
+                 {std::nextafter(b / 255.0, -2.0), b / 255.0, std::nextafter(b / 255.0, 2.0)}) {
+                const ShadingRecord in = sample(0.3, 0.6, 0.9, value);
+                ShadingRecord planned = in, bySettings = in;
+                shader.evaluate(planned);
+                shader.self().render.plan.ready = 0;
+                shader.evaluate(bySettings);
+                shader.self().render.plan.ready = 1;
+                ASSERT_TRUE(sameRecord(planned, bySettings)) << value;
+            }
+    }
 }
 
 // The colour channel's converted colours are kept per mode: colours met

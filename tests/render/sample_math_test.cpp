@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "render/sample_math.h"
 
@@ -21,6 +22,40 @@ TEST(SampleMath, TablesHoldTheRunTimeQuotients) {
         EXPECT_EQ(byteUnit[b], unit);
         EXPECT_EQ(alphaAtFullOpacity[b], (unit * percent) / percent);
     }
+}
+
+// sourceValue without branches is the plain clamp and truncation, for the
+// values at and around its ends, the specials, and a sweep of 0..1 and beyond.
+TEST(SampleMath, SourceValueIsTheClampedTruncation) {
+    const auto plain = [](double surfaceValue) {
+        double scaled = surfaceValue * 255;
+        scaled = scaled > 0 ? scaled : 0; // also NaN
+        scaled = scaled < 255 ? scaled : 255;
+        return static_cast<int32_t>(scaled);
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> values = {nan,
+                                  -nan,
+                                  inf,
+                                  -inf,
+                                  0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  1e308,
+                                  -1e308,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::nextafter(1.0, 2.0),
+                                  std::nextafter(1.0, 0.0)};
+    for (int b = 0; b <= 256; ++b)
+        for (const double around :
+             {std::nextafter(b / 255.0, -1.0), b / 255.0, std::nextafter(b / 255.0, 2.0)})
+            values.push_back(around);
+    for (int k = -200000; k <= 400000; ++k)
+        values.push_back(k / 200000.0 + k * 1e-9);
+    for (const double value : values)
+        ASSERT_EQ(sourceValue(value), plain(value)) << value;
 }
 
 TEST(SampleMath, EdgeFactor) {
