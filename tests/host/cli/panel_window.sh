@@ -15,33 +15,17 @@ close=$3
 examples=$4
 work=$5
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed (scripts/setup.sh installs it)"
-  exit 77
-fi
-command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed"; exit 1; }
-
-rm -rf "$work"
-mkdir -p "$work"
+support=$(dirname "$0")/../../support
+# shellcheck disable=SC1091 # the libraries are checked on their own
+. "$support/testlib.sh" && . "$support/xvfb.sh"
+need_window_tools
+scratch "$work"
 xvfb_pid=""
 panel_pid=""
-cleanup() {
-  [ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null && wait "$panel_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  true
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- output:"; cat "$work/out" 2>/dev/null || true
-  echo "--- errors:"; cat "$work/err" 2>/dev/null || true
-  exit 1
-}
+trap 'stop_pids "$panel_pid" "$xvfb_pid"' EXIT
 
 # A display nobody uses; Xvfb refuses a taken one, so try the next.
-. "$(dirname "$0")/../../support/xvfb.sh"
-start_xvfb 141 190 "$work/xvfb.log" || true
-[ -n "$xvfb_pid" ] || fail "could not start Xvfb on a free display"
+xvfb_or_fail 141 190
 
 cp "$examples/composite_modes.json" "$work/scene.json"
 "$host" panel "$work/scene.json" --surface Normal >"$work/out" 2>"$work/err" &

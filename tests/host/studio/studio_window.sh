@@ -18,28 +18,15 @@ examples=$5
 work=$6
 here=$(cd "$(dirname "$0")" && pwd)
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed (scripts/setup.sh installs it)"
-  exit 77
-fi
-command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed"; exit 1; }
-
-rm -rf "$work"
-mkdir -p "$work"
+support=$here/../../support
+# shellcheck disable=SC1091 # the libraries are checked on their own
+. "$support/testlib.sh" && . "$support/xvfb.sh"
+need_window_tools
+scratch "$work"
 xvfb_pid=""
 studio_pid=""
-cleanup() {
-  [ -n "$studio_pid" ] && kill "$studio_pid" 2>/dev/null && wait "$studio_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  true
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- output:"; cat "$work/out" 2>/dev/null || true
-  echo "--- errors:"; cat "$work/err" 2>/dev/null || true
-  exit 1
-}
+trap 'stop_pids "$studio_pid" "$xvfb_pid"' EXIT
+
 # wait_for SECONDS COMMAND...: until the command succeeds.
 wait_for() {
   local seconds=$1
@@ -51,9 +38,7 @@ wait_for() {
   return 1
 }
 
-. "$here/../../support/xvfb.sh"
-start_xvfb 241 290 "$work/xvfb.log" || true
-[ -n "$xvfb_pid" ] || fail "could not start Xvfb on a free display"
+xvfb_or_fail 241 290
 
 # The picture is 320x240 at (8, 8); the list starts at x 336, rows 18 high from y 10.
 cp "$examples/morph.json" "$work/scene.json"

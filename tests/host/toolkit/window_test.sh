@@ -6,28 +6,13 @@ set -euo pipefail
 probe=$1
 pixel=$2
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed (scripts/setup.sh installs it)"
-  exit 77
-fi
-command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed"; exit 1; }
-
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/xvfb.sh"
+need_window_tools
 work=$(mktemp -d)
 xvfb_pid=""
 probe_pid=""
-cleanup() {
-  if [ -n "$probe_pid" ]; then kill "$probe_pid" 2>/dev/null; wait "$probe_pid" 2>/dev/null; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- probe output:"; cat "$work/out" 2>/dev/null || true
-  echo "--- probe errors:"; cat "$work/err" 2>/dev/null || true
-  exit 1
-}
+trap 'stop_pids "$probe_pid" "$xvfb_pid"; rm -rf "$work"' EXIT
 
 # A display with no server behind it: SDL falls back to windows nobody
 # sees, so the probe must refuse at once instead of waiting for ever.
@@ -39,9 +24,7 @@ DISPLAY=":$absent" timeout 30 env -u WAYLAND_DISPLAY "$probe" >"$work/out" 2>"$w
 grep -q "cannot reach the display \":$absent\"" "$work/err" || fail "no X server: no reason given"
 
 # A display nobody uses; Xvfb refuses a taken one, so try the next.
-. "$(dirname "$0")/../../support/xvfb.sh"
-start_xvfb 91 140 "$work/xvfb.log" || true
-[ -n "$xvfb_pid" ] || fail "could not start Xvfb on a free display"
+xvfb_or_fail 91 140
 
 # start_probe TITLE [ARGS]: runs the probe, waits for its window and its
 # layout, and gives the window the keyboard (there is no window manager).

@@ -1,0 +1,22 @@
+# Sourced by the shell tests: the scratch folder and the failures a test
+# counts as it goes on, so that one run reports every broken check.
+
+# scratch DIR: DIR as an empty folder, whatever was there before.
+scratch() {
+  rm -rf "$1"
+  mkdir -p "$1"
+}
+
+# fault MESSAGE: one check failed; the test goes on to the next.
+failures=0
+fault() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# checks_done SUMMARY: exit 1 after any fault, else prints SUMMARY. The
+# status is never the count, which a shell would wrap to 0 at 256.
+checks_done() {
+  [ "$failures" -eq 0 ] || exit 1
+  echo "$1"
+}
