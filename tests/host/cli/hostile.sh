@@ -6,15 +6,10 @@ set -u
 host=$1
 module=$2
 out=$3
-rm -rf "$out"
-mkdir -p "$out"
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/testlib.sh"
+scratch "$out"
 cd "$out" || exit 1
-failures=0
-
-fault() {
-  echo "FAULT: $*"
-  failures=$((failures + 1))
-}
 
 # expect CODE PATTERN COMMAND...: exit code CODE, one line on stderr matching PATTERN.
 expect() {
@@ -163,5 +158,4 @@ wait
 [ ! -e same.failed ] || fault "concurrent renders: $(cat same.failed)"
 no_strays "concurrent renders"
 
-if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "hostile: every attack refused or done right"
+checks_done "hostile: every attack refused or done right"

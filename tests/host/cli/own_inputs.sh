@@ -8,15 +8,10 @@ host=$1
 module=$2
 fixtures=$3
 out=$4
-rm -rf "$out"
-mkdir -p "$out"
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/testlib.sh"
+scratch "$out"
 cd "$out" || exit 1
-failures=0
-
-fault() {
-  echo "FAULT: $*"
-  failures=$((failures + 1))
-}
 
 # refused PATTERN COMMAND...: exit 2, one line on stderr matching PATTERN.
 refused() {
@@ -75,5 +70,4 @@ got=$?
 grep -q "^tintaro-host render: the worker rendering frames 3-4 was killed by SIGKILL (Killed)$" stderr ||
   fault "no line names the killed worker: $(cat stderr)"
 
-if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "own inputs: every output kept apart, every name escaped"
+checks_done "own inputs: every output kept apart, every name escaped"
