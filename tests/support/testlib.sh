@@ -14,6 +14,22 @@ fault() {
   failures=$((failures + 1))
 }
 
+# expect_error CODE PATTERN COMMAND...: COMMAND, given 20 seconds, exits with
+# CODE and says one line on stderr, matching PATTERN. Its output is left in
+# ./stdout and ./stderr for the checks that follow.
+expect_error() {
+  code=$1
+  pattern=$2
+  shift 2
+  timeout 20 "$@" >stdout 2>stderr
+  got=$?
+  lines=$(wc -l <stderr)
+  if [ "$got" -ne "$code" ] || [ "$lines" -ne 1 ] || ! grep -q -- "$pattern" stderr; then
+    fault "exit $got (expected $code), $lines lines: $*"
+    head -c 300 stderr
+  fi
+}
+
 # checks_done SUMMARY: exit 1 after any fault, else prints SUMMARY. The
 # status is never the count, which a shell would wrap to 0 at 256.
 checks_done() {
