@@ -55,6 +55,16 @@ start_xvfb() {
   return 1
 }
 
+# focus_window TITLE: waits (10 s) for a shown window whose name matches the
+# regex TITLE, gives it the keyboard (there is no window manager) and prints
+# its id; status 1 when none appears.
+focus_window() {
+  focused=$(timeout 10 xdotool search --sync --onlyvisible --name "$1" | head -1)
+  [ -n "$focused" ] || return 1
+  xdotool windowfocus --sync "$focused" || return 1
+  echo "$focused"
+}
+
 # xvfb_or_fail FIRST LAST: start_xvfb, logging to $work/xvfb.log; the test
 # fails where no display in the range is free.
 xvfb_or_fail() {

@@ -32,9 +32,8 @@ cp "$examples/composite_modes.json" "$work/scene.json"
 panel_pid=$!
 
 title='^Tintaro - scene\.json - surface Normal$'
-window=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -1) ||
+window=$(focus_window "$title") ||
   fail "no window titled with the file and surface: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null)"
-xdotool windowfocus --sync "$window"
 sleep 0.3
 
 # The canvas's top row is the spectrum's point at 100: (255, 40, 40).
@@ -49,9 +48,8 @@ background=$("$pixel" "$window" 20 485)
 # Save into a folder that does not exist: the requester, then the message.
 failed_save() {
   xdotool mousemove --window "$window" 450 419 click 1
-  requester=$(timeout 10 xdotool search --sync --onlyvisible --name '^Save$' | head -1) ||
+  requester=$(focus_window '^Save$') ||
     fail "the file requester did not appear"
-  xdotool windowfocus --sync "$requester"
   sleep 0.3
   xdotool mousemove --window "$requester" 200 19 click 1
   sleep 0.2
@@ -102,9 +100,8 @@ cp "$work/scene.json" "$work/before.json"
 for edited in yes no; do
   "$host" panel "$work/scene.json" --surface Normal >"$work/out" 2>"$work/err" &
   panel_pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -1) ||
+  window=$(focus_window "$title") ||
     fail "the panel's window did not appear again"
-  xdotool windowfocus --sync "$window"
   sleep 0.3
   if [ "$edited" = yes ]; then
     xdotool mousemove --window "$window" 255 398 click 1

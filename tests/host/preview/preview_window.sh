@@ -26,9 +26,8 @@ xvfb_or_fail 191 240
 cp "$examples/composite_modes.json" "$work/scene.json"
 "$host" panel "$work/scene.json" --surface Normal --scale 1 >"$work/out" 2>"$work/err" &
 panel_pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro - scene\.json' | head -1) ||
+window=$(focus_window '^Tintaro - scene\.json') ||
   fail "no panel window"
-xdotool windowfocus --sync "$window"
 
 # The pane: 320x240 at (648, 8), right of the 640-pixel panel. Its picture
 # as a grid of pixels.
@@ -89,9 +88,8 @@ PY
 cp "$examples/composite_modes.json" "$work/scene.json"
 "$host" panel "$work/scene.json" --surface Normal --scale 1 >"$work/out" 2>"$work/err" &
 panel_pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro - scene\.json' | head -1) ||
+window=$(focus_window '^Tintaro - scene\.json') ||
   fail "no panel window the second time"
-xdotool windowfocus --sync "$window"
 settle "$ground" >/dev/null || fail "the pane shows no render the second time"
 worker=$(pgrep -P "$panel_pid" | head -1)
 [ -n "$worker" ] || fail "no preview worker beside the panel"

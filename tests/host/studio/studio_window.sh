@@ -44,9 +44,8 @@ xvfb_or_fail 241 290
 cp "$examples/morph.json" "$work/scene.json"
 "$host" studio "$work/scene.json" --size 320x240 --frames 0-2 >"$work/out" 2>"$work/err" &
 studio_pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro Studio - scene\.json$' | head -1) ||
+window=$(focus_window '^Tintaro Studio - scene\.json$') ||
   fail "no studio window titled with the scene"
-xdotool windowfocus --sync "$window"
 
 background="200 200 204"
 accent="70 110 190"
@@ -67,9 +66,8 @@ wait_for 5 bash -c "[ \"\$('$pixel' '$window' 560 19)\" = '$accent' ]" ||
 # Enter opens the shader's panel; point row 1's red becomes 250; OK.
 title='^Tintaro - scene\.json - surface dynamic morph$'
 xdotool key Return
-panel=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -1) ||
+panel=$(focus_window "$title") ||
   fail "Enter opened no panel"
-xdotool windowfocus --sync "$panel"
 sleep 0.3
 # The panel's controls are found from its canvas, whose top row is the
 # first key's point at 100, (255, 220, 60): the point rows lie beside it.
@@ -151,9 +149,8 @@ PY
 # Cancel in the panel changes nothing.
 cp "$work/scene.json" "$work/saved.json"
 xdotool key Return
-panel=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -1) ||
+panel=$(focus_window "$title") ||
   fail "Enter opened no panel the second time"
-xdotool windowfocus --sync "$panel"
 sleep 0.3
 xdotool key Escape
 wait_for 10 bash -c "! xdotool search --onlyvisible --name '$title' >/dev/null" ||

@@ -34,9 +34,8 @@ start_probe() {
   : >"$work/out"
   "$probe" "$@" >"$work/out" 2>"$work/err" &
   probe_pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name "^$title\$" | head -1) ||
+  window=$(focus_window "^$title\$") ||
     fail "the window '$title' did not appear"
-  xdotool windowfocus --sync "$window"
   for _ in $(seq 50); do grep -q '^at ' "$work/out" && break; sleep 0.1; done
   sleep 0.3
 }
@@ -127,9 +126,8 @@ sleep 0.3
 # A double click on the colour opens the dialog, both swatches its colour.
 panel_window=$window
 xdotool mousemove --window "$window" $(at colour) click --repeat 2 --delay 80 1
-window=$(timeout 10 xdotool search --sync --onlyvisible --name "^Color\$" | head -1) ||
+window=$(focus_window "^Color\$") ||
   fail "the colour dialog did not open"
-xdotool windowfocus --sync "$window"
 for _ in $(seq 50); do grep -q '^at hue ' "$work/out" && break; sleep 0.1; done
 sleep 0.3
 [ "$(colour_at old)" = "255 128 0" ] || fail "the old colour is not shown: $(colour_at old)"
