@@ -30,6 +30,18 @@ expect_error() {
   fi
 }
 
+# wait_until SECONDS COMMAND...: runs COMMAND every tenth of a second until
+# it succeeds (status 0) or SECONDS have passed (status 1).
+wait_until() {
+  wait_ticks=$(($1 * 10))
+  shift
+  for _ in $(seq "$wait_ticks"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # checks_done SUMMARY: exit 1 after any fault, else prints SUMMARY. The
 # status is never the count, which a shell would wrap to 0 at 256.
 checks_done() {

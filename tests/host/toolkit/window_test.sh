@@ -6,8 +6,9 @@ set -euo pipefail
 probe=$1
 pixel=$2
 
-# shellcheck disable=SC1091 # the library is checked on its own
-. "$(dirname "$0")/../../support/xvfb.sh"
+support=$(dirname "$0")/../../support
+# shellcheck disable=SC1091 # the libraries are checked on their own
+. "$support/testlib.sh" && . "$support/xvfb.sh"
 need_window_tools
 work=$(mktemp -d)
 xvfb_pid=""
@@ -36,7 +37,7 @@ start_probe() {
   probe_pid=$!
   window=$(focus_window "^$title\$") ||
     fail "the window '$title' did not appear"
-  for _ in $(seq 50); do grep -q '^at ' "$work/out" && break; sleep 0.1; done
+  wait_until 5 grep -q '^at ' "$work/out" || true
   sleep 0.3
 }
 finish_probe() {
@@ -128,7 +129,7 @@ panel_window=$window
 xdotool mousemove --window "$window" $(at colour) click --repeat 2 --delay 80 1
 window=$(focus_window "^Color\$") ||
   fail "the colour dialog did not open"
-for _ in $(seq 50); do grep -q '^at hue ' "$work/out" && break; sleep 0.1; done
+wait_until 5 grep -q '^at hue ' "$work/out" || true
 sleep 0.3
 [ "$(colour_at old)" = "255 128 0" ] || fail "the old colour is not shown: $(colour_at old)"
 [ "$(colour_at new)" = "255 128 0" ] || fail "the new colour is not shown: $(colour_at new)"
