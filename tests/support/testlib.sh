@@ -1,5 +1,6 @@
-# Sourced by the shell tests: the scratch folder and the failures a test
-# counts as it goes on, so that one run reports every broken check.
+# Sourced by the shell tests: the scratch folder, the failures a test counts
+# as it goes on (so that one run reports every broken check), the check of a
+# refusal, and polling. The window parts are in xvfb.sh beside it.
 
 # scratch DIR: DIR as an empty folder, whatever was there before.
 scratch() {
