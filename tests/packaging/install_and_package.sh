@@ -7,8 +7,9 @@
 set -eu
 build=$1
 out=$2
-rm -rf "$out"
-mkdir -p "$out"
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../support/testlib.sh"
+scratch "$out"
 
 # check_tree ROOT PREFIX: the host under ROOT/usr, installed for PREFIX, runs
 # with the module under ROOT/usr.

@@ -1,7 +1,41 @@
-# Sourced by the window tests: starts a private Xvfb on the first free
-# display from FIRST to LAST and exports DISPLAY; sets xvfb_pid ("" when
-# none could be started). The caller kills it. Xvfb logs to LOG.
-# usage: start_xvfb FIRST LAST LOG
+# Sourced by the window tests, which run the program under test with its
+# output in $work/out and its errors in $work/err.
+
+# need_window_tools: skips the test (exit 77) where Xvfb is not installed;
+# xdotool missing beside it is a broken setup, so a failure.
+need_window_tools() {
+  if ! command -v Xvfb >/dev/null; then
+    echo "SKIP: Xvfb is not installed (scripts/setup.sh installs it)"
+    exit 77
+  fi
+  command -v xdotool >/dev/null || {
+    echo "FAIL: xdotool is not installed"
+    exit 1
+  }
+}
+
+# fail MESSAGE: the test stops here, showing what the program said.
+fail() {
+  echo "FAIL: $*"
+  echo "--- output:"
+  cat "${work:?}/out" 2>/dev/null || true
+  echo "--- errors:"
+  cat "${work:?}/err" 2>/dev/null || true
+  exit 1
+}
+
+# stop_pids PID...: kills and reaps each process given ("" is none), for the
+# EXIT trap, so that no window or server outlives its test.
+stop_pids() {
+  for pid in "$@"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  true
+}
+
+# start_xvfb FIRST LAST LOG: starts a private Xvfb on the first free display
+# from FIRST to LAST and exports DISPLAY; sets xvfb_pid ("" when none could
+# be started), which the caller stops. Xvfb logs to LOG.
 start_xvfb() {
   xvfb_pid=""
   for n in $(seq "$1" "$2"); do
@@ -19,4 +53,21 @@ start_xvfb() {
     xvfb_pid=""
   done
   return 1
+}
+
+# focus_window TITLE: waits (10 s) for a shown window whose name matches the
+# regex TITLE, gives it the keyboard (there is no window manager) and prints
+# its id; status 1 when none appears.
+focus_window() {
+  focused=$(timeout 10 xdotool search --sync --onlyvisible --name "$1" | head -1)
+  [ -n "$focused" ] || return 1
+  xdotool windowfocus --sync "$focused" || return 1
+  echo "$focused"
+}
+
+# xvfb_or_fail FIRST LAST: start_xvfb, logging to $work/xvfb.log; the test
+# fails where no display in the range is free.
+xvfb_or_fail() {
+  start_xvfb "$1" "$2" "${work:?}/xvfb.log" || true
+  [ -n "$xvfb_pid" ] || fail "could not start Xvfb on a free display"
 }

@@ -8,15 +8,11 @@ set -eu
 host=$1
 examples=$2
 out=$3
-rm -rf "$out"
-mkdir -p "$out"
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/testlib.sh"
+scratch "$out"
 cd "$out"
 scene=$examples/morph.json
-failed=0
-fault() {
-  echo "FAIL: $*"
-  failed=1
-}
 
 # Waits until file has a line matching pattern (the render is under way).
 wait_for() {
@@ -150,5 +146,4 @@ if "$host" render "$scene" --frames 1-5,5 -o "$dir/x_%d.png" 2>"$dir.err"; then
 fi
 grep -q 'no frame twice' "$dir.err" || fault "a frame named twice: $(cat "$dir.err")"
 
-[ $failed -eq 0 ] || exit 1
-echo "cancel and resume: as documented"
+checks_done "cancel and resume: as documented"

@@ -7,17 +7,12 @@ set -u
 host=$1
 src=$2
 out=$3
-rm -rf "$out"
-mkdir -p "$out"
-failures=0
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/testlib.sh"
+scratch "$out"
 
-# check DESCRIPTION COMMAND-STATUS: counts a failure when the status is not 0.
-check() {
-  if [ "$2" -ne 0 ]; then
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-  fi
-}
+# check DESCRIPTION COMMAND-STATUS: a fault when the status is not 0.
+check() { [ "$2" -eq 0 ] || fault "$1"; }
 # has FILE PATTERN: whether FILE has a line matching the basic regex PATTERN.
 has() { grep -q -- "$2" "$1"; }
 
@@ -81,5 +76,4 @@ check "--samples changes the picture" "$(! cmp -s "$out/aa1.png" "$out/aa0.png";
 "$host" render --size 64x48 -o "$out/builtin.png" >/dev/null
 check "--dump-scene renders as the built-in demo" "$(cmp -s "$out/dumped.png" "$out/builtin.png"; echo $?)"
 
-if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "command line: all checks passed"
+checks_done "command line: all checks passed"

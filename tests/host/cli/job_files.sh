@@ -7,14 +7,10 @@ set -eu
 host=$1
 examples=$2
 out=$3
-rm -rf "$out"
-mkdir -p "$out"
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/testlib.sh"
+scratch "$out"
 cd "$out"
-failed=0
-fault() {
-  echo "FAIL: $*"
-  failed=1
-}
 cp "$examples/morph.json" "$out/it's shot 1.json" # a blank and a quote, for the shell
 
 # 1. The template: version, the Frames parameter, one chunked step whose
@@ -116,5 +112,4 @@ status=0
 "$host" job openjd --frames 0-3 -o f_%d.png --submit 2>/dev/null || status=$?
 [ $status -eq 2 ] || fault "--submit to openjd: exit $status"
 
-[ $failed -eq 0 ] || exit 1
-echo "job files: as the engines read them"
+checks_done "job files: as the engines read them"

@@ -11,17 +11,13 @@ set -euo pipefail
 host=$1
 root=$2
 out=$3
-rm -rf "$out"
-mkdir -p "$out"
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/testlib.sh"
+scratch "$out"
 cd "$out"
 cluster=$out/cluster
 scene=$root/examples/morph.json
 size=320x240
-failed=0
-fault() {
-  echo "FAIL: $*"
-  failed=1
-}
 now() { date +%s.%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 
@@ -152,5 +148,4 @@ for name in os.listdir(folder):
     assert kind == b"IEND", name
 PY
 
-[ $failed -eq 0 ] || exit 1
-echo "job slurm: as the serial render, on a real cluster"
+checks_done "job slurm: as the serial render, on a real cluster"

@@ -8,27 +8,10 @@ host=$1
 module=$2
 fixtures=$3
 out=$4
-rm -rf "$out"
-mkdir -p "$out"
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/testlib.sh"
+scratch "$out"
 cd "$out" || exit 1
-failures=0
-
-fault() {
-  echo "FAULT: $*"
-  failures=$((failures + 1))
-}
-
-# refused PATTERN COMMAND...: exit 2, one line on stderr matching PATTERN.
-refused() {
-  pattern=$1
-  shift
-  "$@" >stdout 2>stderr
-  got=$?
-  if [ "$got" -ne 2 ] || [ "$(wc -l <stderr)" -ne 1 ] || ! grep -q -- "$pattern" stderr; then
-    fault "exit $got (expected 2): $*"
-    head -c 300 stderr
-  fi
-}
 
 "$host" render --dump-scene >scene.json || fault "dump-scene"
 echo '{}' >empty.json
@@ -37,23 +20,23 @@ echo '{}' >empty.json
 # 1. -o onto an input: the scene, the same file through a link or another
 #    name, a preset the scene reads, the module. Each is left as it was.
 cp scene.json scene.png
-refused "output 'scene.png' is the scene file 'scene.png' this render reads; not written" \
+expect_error 2 "output 'scene.png' is the scene file 'scene.png' this render reads; not written" \
   "$host" render scene.png --size 8x8 -o scene.png
 cmp -s scene.json scene.png || fault "the scene file was written over"
 ln -s scene.json link.png
-refused "output 'link.png' is the scene file 'scene.json'" "$host" render scene.json --size 8x8 -o link.png
+expect_error 2 "output 'link.png' is the scene file 'scene.json'" "$host" render scene.json --size 8x8 -o link.png
 ln scene.json hard_0001.png
-refused "output 'hard_0001.png' is the scene file 'scene.json'" \
+expect_error 2 "output 'hard_0001.png' is the scene file 'scene.json'" \
   "$host" render scene.json --size 8x8 --frames 0-2 -o hard_%04d.png
 [ ! -e hard_0000.png ] || fault "frames written before the refusal"
 cmp -s scene.json link.png && cmp -s scene.json hard_0001.png || fault "a linked scene was written over"
 echo '{"surfaces": [{"name": "a", "shader": {"preset": "preset.png"}}], "objects": [{"type": "sphere", "surface": "a"}]}' >uses_preset.json
 cp preset.png preset_before
-refused "output 'preset.png' is the preset 'preset.png' this render reads" \
+expect_error 2 "output 'preset.png' is the preset 'preset.png' this render reads" \
   "$host" render uses_preset.json --size 8x8 -o preset.png
 cmp -s preset_before preset.png || fault "the preset was written over"
 cp "$module" module.png
-refused "output 'module.png' is the module 'module.png'" \
+expect_error 2 "output 'module.png' is the module 'module.png'" \
   "$host" render --module module.png --size 8x8 -o module.png
 cmp -s "$module" module.png || fault "the module was written over"
 "$host" render scene.json --size 8x8 -o apart.png >/dev/null || fault "a render to a file of its own"
@@ -75,5 +58,4 @@ got=$?
 grep -q "^tintaro-host render: the worker rendering frames 3-4 was killed by SIGKILL (Killed)$" stderr ||
   fault "no line names the killed worker: $(cat stderr)"
 
-if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "own inputs: every output kept apart, every name escaped"
+checks_done "own inputs: every output kept apart, every name escaped"

@@ -8,26 +8,22 @@ set -u
 host=$1
 examples=$2
 out=$3
-rm -rf "$out"
-mkdir -p "$out"
-failures=0
-failed() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/testlib.sh"
+scratch "$out"
 
 # run NAME STEPS: a session on a fresh copy of the scene's surface Normal.
 run() {
   cp "$examples/composite_modes.json" "$out/$1.json"
   printf "$2" >"$out/$1.txt"
   "$host" panel "$out/$1.json" --surface Normal --script "$out/$1.txt" >"$out/$1.log" 2>&1 ||
-    failed "$1: $(cat "$out/$1.log")"
+    fault "$1: $(cat "$out/$1.log")"
 }
 
 # check NAME KIND EXPECTED: of the Color spectrum's points as written, those
 # that changed (their colours, or their positions when KIND is positions).
 check() {
-  python3 - "$examples/composite_modes.json" "$out/$1.json" "$2" "$3" <<'PY' || failed "$1"
+  python3 - "$examples/composite_modes.json" "$out/$1.json" "$2" "$3" <<'PY' || fault "$1"
 import json, sys
 def points(path):
     scene = json.load(open(path))
@@ -62,5 +58,4 @@ check wheel positions "+10"
 run arrows 'click row 2 position item 0\nkey up\nkey up\nkey enter\nok\n'
 check arrows positions "+2"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "PASS: colour editing through the shader's panel"
+checks_done "PASS: colour editing through the shader's panel"

@@ -7,13 +7,9 @@ set -u
 host=$1
 examples=$2
 out=$3
-rm -rf "$out"
-mkdir -p "$out"
-failures=0
-failed() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/testlib.sh"
+scratch "$out"
 
 # The Composite Mode popup set to Multiply, then OK (or Cancel).
 printf 'click "Composite Mode" item 1\nok\n' >"$out/multiply.txt"
@@ -21,28 +17,28 @@ printf 'click "Composite Mode" item 1\nclick "Add Key"\ncancel\n' >"$out/cancel.
 
 # Readable settings stay readable settings.
 cp "$examples/composite_modes.json" "$out/settings.json"
-"$host" render "$out/settings.json" --size 96x72 -o "$out/before.png" >/dev/null || failed "render before"
+"$host" render "$out/settings.json" --size 96x72 -o "$out/before.png" >/dev/null || fault "render before"
 "$host" panel "$out/settings.json" --surface Normal --script "$out/multiply.txt" \
-  --snapshot "$out/panel.png" --render "$out/after.png" >"$out/log" 2>&1 || failed "panel on settings: $(cat "$out/log")"
-python3 - "$out/settings.json" <<'PY' || failed "the settings form was not written back"
+  --snapshot "$out/panel.png" --render "$out/after.png" >"$out/log" 2>&1 || fault "panel on settings: $(cat "$out/log")"
+python3 - "$out/settings.json" <<'PY' || fault "the settings form was not written back"
 import json, sys
 scene = json.load(open(sys.argv[1]))
 shader = next(s for s in scene["surfaces"] if s["name"] == "Normal")["shader"]
 assert shader["settings"]["channels"][0]["mode"] == "Multiply", shader
 PY
-[ "$(tail -c 2 "$out/settings.json" | od -An -c | tr -d ' ')" != '\n\n' ] || failed "the scene was written with a blank line at its end"
-[ -s "$out/panel.png" ] || failed "no snapshot of the panel"
-[ -s "$out/after.png" ] || failed "no render after OK"
+[ "$(tail -c 2 "$out/settings.json" | od -An -c | tr -d ' ')" != '\n\n' ] || fault "the scene was written with a blank line at its end"
+[ -s "$out/panel.png" ] || fault "no snapshot of the panel"
+[ -s "$out/after.png" ] || fault "no render after OK"
 # The render command writes the same picture for the same scene: the edit shows.
 "$host" render "$out/settings.json" --size 640x480 -o "$out/again.png" >/dev/null
-cmp -s "$out/after.png" "$out/again.png" || failed "--render differs from a render of the written scene"
+cmp -s "$out/after.png" "$out/again.png" || fault "--render differs from a render of the written scene"
 "$host" render "$examples/composite_modes.json" --size 640x480 -o "$out/original.png" >/dev/null
-cmp -s "$out/after.png" "$out/original.png" && failed "the render does not show the change"
+cmp -s "$out/after.png" "$out/original.png" && fault "the render does not show the change"
 
 # An E button opens the toolkit's envelope editor; its OK keeps the new envelope.
 printf 'click "E" 0\nok\nok\n' >"$out/envelope.txt"
-"$host" panel "$out/settings.json" --surface Normal --script "$out/envelope.txt" >"$out/log" 2>&1 || failed "envelope editor: $(cat "$out/log")"
-python3 - "$out/settings.json" <<'PY' || failed "the envelope made in the editor was not written"
+"$host" panel "$out/settings.json" --surface Normal --script "$out/envelope.txt" >"$out/log" 2>&1 || fault "envelope editor: $(cat "$out/log")"
+python3 - "$out/settings.json" <<'PY' || fault "the envelope made in the editor was not written"
 import json, sys
 scene = json.load(open(sys.argv[1]))
 shader = next(s for s in scene["surfaces"] if s["name"] == "Normal")["shader"]
@@ -51,24 +47,24 @@ PY
 
 # Cancel writes nothing.
 cp "$out/settings.json" "$out/kept.json"
-"$host" panel "$out/settings.json" --surface Normal --script "$out/cancel.txt" >"$out/log" 2>&1 || failed "cancel"
-cmp -s "$out/settings.json" "$out/kept.json" || failed "Cancel changed the scene"
-grep -q "nothing written" "$out/log" || failed "Cancel did not say so"
+"$host" panel "$out/settings.json" --surface Normal --script "$out/cancel.txt" >"$out/log" 2>&1 || fault "cancel"
+cmp -s "$out/settings.json" "$out/kept.json" || fault "Cancel changed the scene"
+grep -q "nothing written" "$out/log" || fault "Cancel did not say so"
 
 # A scene naming a preset: the preset file is rewritten, the scene is not.
 mkdir -p "$out/presets"
 cp "$examples/preset_scene.json" "$out/preset_scene.json"
 cp "$examples/presets/sunset.tnx" "$out/presets/sunset.tnx"
-"$host" panel "$out/preset_scene.json" --surface sunset --script "$out/multiply.txt" >"$out/log" 2>&1 || failed "panel on a preset scene: $(cat "$out/log")"
-cmp -s "$out/preset_scene.json" "$examples/preset_scene.json" || failed "the scene naming a preset changed"
-cmp -s "$out/presets/sunset.tnx" "$examples/presets/sunset.tnx" && failed "the named preset was not rewritten"
+"$host" panel "$out/preset_scene.json" --surface sunset --script "$out/multiply.txt" >"$out/log" 2>&1 || fault "panel on a preset scene: $(cat "$out/log")"
+cmp -s "$out/preset_scene.json" "$examples/preset_scene.json" || fault "the scene naming a preset changed"
+cmp -s "$out/presets/sunset.tnx" "$examples/presets/sunset.tnx" && fault "the named preset was not rewritten"
 
 # A preset edited directly keeps its permission bits.
 cp "$examples/presets/sunset.tnx" "$out/direct.tnx"
 chmod 640 "$out/direct.tnx"
-"$host" panel "$out/direct.tnx" --script "$out/multiply.txt" >"$out/log" 2>&1 || failed "panel on a preset: $(cat "$out/log")"
-cmp -s "$out/direct.tnx" "$examples/presets/sunset.tnx" && failed "the preset was not rewritten"
-[ "$(stat -c %a "$out/direct.tnx")" = 640 ] || failed "the preset lost its mode"
+"$host" panel "$out/direct.tnx" --script "$out/multiply.txt" >"$out/log" 2>&1 || fault "panel on a preset: $(cat "$out/log")"
+cmp -s "$out/direct.tnx" "$examples/presets/sunset.tnx" && fault "the preset was not rewritten"
+[ "$(stat -c %a "$out/direct.tnx")" = 640 ] || fault "the preset lost its mode"
 
 # A data block stays a data block (one key, no envelope, every setting at its default).
 python3 - "$out/settings.json" "$out/block.json" <<'PY'
@@ -83,8 +79,8 @@ for s in scene["surfaces"]:
         s["shader"] = {"block": base64.b64encode(block).decode()}
 json.dump(scene, open(sys.argv[2], "w"))
 PY
-"$host" panel "$out/block.json" --surface Normal --script "$out/multiply.txt" >"$out/log" 2>&1 || failed "panel on a block: $(cat "$out/log")"
-python3 - "$out/block.json" <<'PY' || failed "the block form was not written back"
+"$host" panel "$out/block.json" --surface Normal --script "$out/multiply.txt" >"$out/log" 2>&1 || fault "panel on a block: $(cat "$out/log")"
+python3 - "$out/block.json" <<'PY' || fault "the block form was not written back"
 import base64, json, sys
 scene = json.load(open(sys.argv[1]))
 block = base64.b64decode(next(s for s in scene["surfaces"] if s["name"] == "Normal")["shader"]["block"])
@@ -95,7 +91,7 @@ PY
 expect_two() {
   "$host" panel "$@" >/dev/null 2>"$out/err"
   code=$?
-  [ "$code" -eq 2 ] && [ -s "$out/err" ] || failed "not refused (exit $code): $*"
+  [ "$code" -eq 2 ] && [ -s "$out/err" ] || fault "not refused (exit $code): $*"
 }
 expect_two "$out/settings.json"
 expect_two "$out/settings.json" --surface "No such surface" --script "$out/multiply.txt"
@@ -104,8 +100,7 @@ expect_two "$out/direct.tnx" --surface Normal
 expect_two "$out/settings.json" --surface Normal --script "$out/no-such-script.txt"
 expect_two "$out/missing.tnx" --script "$out/multiply.txt"
 env -u DISPLAY "$host" panel "$out/direct.tnx" >/dev/null 2>"$out/err"
-[ $? -eq 2 ] && grep -q -- "--script" "$out/err" || failed "no display and no script: $(cat "$out/err")"
-"$host" panel --help | grep -q "usage: tintaro-host panel" || failed "--help"
+[ $? -eq 2 ] && grep -q -- "--script" "$out/err" || fault "no display and no script: $(cat "$out/err")"
+"$host" panel --help | grep -q "usage: tintaro-host panel" || fault "--help"
 
-[ "$failures" -eq 0 ] && echo "PASS: tintaro-host panel"
-exit "$failures"
+checks_done "PASS: tintaro-host panel"

@@ -14,15 +14,11 @@ set -u
 host=$1
 examples=$2
 out=$3
-rm -rf "$out"
-mkdir -p "$out"
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/testlib.sh"
+scratch "$out"
 cd "$out" || exit 1
-failures=0
 tries=0
-failed() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # expect CODE PATTERN COMMAND...: exit code CODE and PATTERN on stderr.
 expect() {
@@ -33,7 +29,7 @@ expect() {
   timeout 30 "$@" >stdout 2>stderr
   got=$?
   if [ "$got" -ne "$code" ] || ! grep -q -- "$pattern" stderr; then
-    failed "exit $got (expected $code, '$pattern'): $*"
+    fault "exit $got (expected $code, '$pattern'): $*"
     head -c 400 stderr
   fi
 }
@@ -62,11 +58,11 @@ start_held() {
   mkfifo hold1 hold2
   timeout 60 "$host" panel "$@" --script held.txt >held.out 2>held.err &
   held=$!
-  timeout 30 cat hold1 >/dev/null || failed "the held session did not reach its first step"
+  timeout 30 cat hold1 >/dev/null || fault "the held session did not reach its first step"
 }
 # finish_held: lets the held session go on to its OK; sets held_code.
 finish_held() {
-  timeout 30 cat hold2 >/dev/null || failed "the held session did not reach its second step"
+  timeout 30 cat hold2 >/dev/null || fault "the held session did not reach its second step"
   wait "$held"
   held_code=$?
   tries=$((tries + 1))
@@ -83,68 +79,68 @@ json.dump(scene, open(sys.argv[1], "w"), indent=2)
 PY
 cp scene.json edited_elsewhere.json
 finish_held
-[ "$held_code" -eq 1 ] || failed "a scene edited meanwhile: exit $held_code"
+[ "$held_code" -eq 1 ] || fault "a scene edited meanwhile: exit $held_code"
 grep -q "scene.json: changed since it was read; not written; the edited settings are in 'scene.recovered.json'" held.err ||
-  failed "a scene edited meanwhile: $(cat held.err)"
-cmp -s scene.json edited_elsewhere.json || failed "the edit made elsewhere was written over"
-[ "$(mode_of scene.recovered.json)" = Multiply ] || failed "the recovery file lacks the panel's edit"
-grep -q '"ambient": 0.125' scene.recovered.json && failed "the recovery holds the other edit, not the scene as read"
-"$host" render scene.recovered.json --size 8x8 -o recovered.png >/dev/null || failed "the recovery file does not render"
+  fault "a scene edited meanwhile: $(cat held.err)"
+cmp -s scene.json edited_elsewhere.json || fault "the edit made elsewhere was written over"
+[ "$(mode_of scene.recovered.json)" = Multiply ] || fault "the recovery file lacks the panel's edit"
+grep -q '"ambient": 0.125' scene.recovered.json && fault "the recovery holds the other edit, not the scene as read"
+"$host" render scene.recovered.json --size 8x8 -o recovered.png >/dev/null || fault "the recovery file does not render"
 
 # A second recovery does not write over the first.
 start_held scene.json --surface Normal
 echo '{}' >>scene.json
 finish_held
-grep -q "the edited settings are in 'scene.recovered-2.json'" held.err || failed "second recovery: $(cat held.err)"
-[ "$(mode_of scene.recovered.json)" = Multiply ] || failed "the first recovery was written over"
+grep -q "the edited settings are in 'scene.recovered-2.json'" held.err || fault "second recovery: $(cat held.err)"
+[ "$(mode_of scene.recovered.json)" = Multiply ] || fault "the first recovery was written over"
 
 # 2. A scene deleted meanwhile is not made again.
 cp "$examples/composite_modes.json" gone.json
 start_held gone.json --surface Normal
 rm gone.json
 finish_held
-[ "$held_code" -eq 1 ] || failed "a scene deleted meanwhile: exit $held_code"
+[ "$held_code" -eq 1 ] || fault "a scene deleted meanwhile: exit $held_code"
 grep -q "gone.json: gone since it was read; not written; the edited settings are in 'gone.recovered.json'" held.err ||
-  failed "a scene deleted meanwhile: $(cat held.err)"
-[ ! -e gone.json ] || failed "the deleted scene was made again"
-[ "$(mode_of gone.recovered.json)" = Multiply ] || failed "no recovery of the deleted scene"
+  fault "a scene deleted meanwhile: $(cat held.err)"
+[ ! -e gone.json ] || fault "the deleted scene was made again"
+[ "$(mode_of gone.recovered.json)" = Multiply ] || fault "no recovery of the deleted scene"
 
 # A file put in the deleted one's place is no more written over.
 cp "$examples/composite_modes.json" swapped.json
 start_held swapped.json --surface Normal
 cp swapped.json other.json && mv other.json swapped.json # same bytes, another file
 finish_held
-[ "$held_code" -eq 1 ] && grep -q "changed since it was read" held.err || failed "a replaced scene: $(cat held.err)"
+[ "$held_code" -eq 1 ] && grep -q "changed since it was read" held.err || fault "a replaced scene: $(cat held.err)"
 
 # 3. Two panels on one preset: the second OK does not undo the first.
 cp "$examples/presets/sunset.tnx" shared.tnx
 start_held shared.tnx
-"$host" panel shared.tnx --script screen.txt >/dev/null 2>second.err || failed "the second panel: $(cat second.err)"
+"$host" panel shared.tnx --script screen.txt >/dev/null 2>second.err || fault "the second panel: $(cat second.err)"
 cp shared.tnx after_second.tnx
 finish_held
-[ "$held_code" -eq 1 ] || failed "the first panel's late OK: exit $held_code"
+[ "$held_code" -eq 1 ] || fault "the first panel's late OK: exit $held_code"
 grep -q "shared.tnx: changed since it was read; not written; the edited settings are in 'shared.recovered.tnx'" held.err ||
-  failed "two panels: $(cat held.err)"
-cmp -s shared.tnx after_second.tnx || failed "the late OK undid the other panel's"
-[ "$(mode_of shared.tnx)" = Screen ] || failed "the other panel's edit is not there"
-[ "$(mode_of shared.recovered.tnx)" = Multiply ] || failed "the recovery preset lacks the late edit"
-"$host" preset show shared.recovered.tnx >/dev/null || failed "the recovery preset does not read"
+  fault "two panels: $(cat held.err)"
+cmp -s shared.tnx after_second.tnx || fault "the late OK undid the other panel's"
+[ "$(mode_of shared.tnx)" = Screen ] || fault "the other panel's edit is not there"
+[ "$(mode_of shared.recovered.tnx)" = Multiply ] || fault "the recovery preset lacks the late edit"
+"$host" preset show shared.recovered.tnx >/dev/null || fault "the recovery preset does not read"
 # The same through a scene that names the preset.
 mkdir -p presets
 cp "$examples/preset_scene.json" preset_scene.json
 cp "$examples/presets/sunset.tnx" presets/sunset.tnx
 start_held preset_scene.json --surface sunset
-"$host" panel presets/sunset.tnx --script screen.txt >/dev/null 2>&1 || failed "the preset's own panel"
+"$host" panel presets/sunset.tnx --script screen.txt >/dev/null 2>&1 || fault "the preset's own panel"
 finish_held
 [ "$held_code" -eq 1 ] && grep -q "presets/sunset.tnx: changed since it was read" held.err ||
-  failed "a named preset saved meanwhile: $(cat held.err)"
-[ -e presets/sunset.recovered.tnx ] || failed "no recovery beside the named preset"
+  fault "a named preset saved meanwhile: $(cat held.err)"
+[ -e presets/sunset.recovered.tnx ] || fault "no recovery beside the named preset"
 # Untouched meanwhile, the held session writes as before.
 cp "$examples/presets/sunset.tnx" quiet.tnx
 start_held quiet.tnx
 finish_held
-[ "$held_code" -eq 0 ] && [ "$(mode_of quiet.tnx)" = Multiply ] || failed "an unchanged preset was not written: $(cat held.err)"
-[ ! -e quiet.recovered.tnx ] || failed "a recovery file without cause"
+[ "$held_code" -eq 0 ] && [ "$(mode_of quiet.tnx)" = Multiply ] || fault "an unchanged preset was not written: $(cat held.err)"
+[ ! -e quiet.recovered.tnx ] || fault "a recovery file without cause"
 
 # 4. A read-only target is said before the panel opens (no step runs).
 cp "$examples/presets/sunset.tnx" locked.tnx
@@ -161,7 +157,7 @@ if [ "$(id -u)" -ne 0 ]; then
   expect 1 "its folder 'lockedfolder' is not writable" "$host" panel lockedfolder/p.tnx --script opened.txt
 fi
 chmod 755 lockedfolder
-[ ! -e opened.png ] || failed "a panel opened on a read-only target"
+[ ! -e opened.png ] || fault "a panel opened on a read-only target"
 
 # 5. --render and --snapshot are checked before the panel opens, naming this command.
 cp "$examples/composite_modes.json" r.json
@@ -179,15 +175,15 @@ expect 1 "^tintaro-host panel: --snapshot: cannot write 'nowhere/panel.png': No 
   "$host" panel r.json --surface Normal --script opened.txt --snapshot nowhere/panel.png
 expect 1 "^tintaro-host panel: --snapshot: cannot write 'folder.png': Is a directory" \
   "$host" panel r.json --surface Normal --script opened.txt --snapshot folder.png
-cmp -s r.json r_before.json || failed "a refused --render or --snapshot wrote the scene"
-[ ! -e opened.png ] || failed "the panel opened before a bad output was refused"
+cmp -s r.json r_before.json || fault "a refused --render or --snapshot wrote the scene"
+[ ! -e opened.png ] || fault "the panel opened before a bad output was refused"
 
 # 6. A snapshot that fails as the panel closes does not throw the OK away.
 if [ -w /dev/full ]; then
   expect 1 "^tintaro-host panel: --snapshot: cannot write '/dev/full': No space left on device (the settings were written)" \
     "$host" panel r.json --surface Normal --script multiply.txt --snapshot /dev/full
-  grep -q "^wrote r.json" stdout || failed "the settings were not said to be written"
-  [ "$(mode_of r.json)" = Multiply ] || failed "a failed snapshot threw the OK away"
+  grep -q "^wrote r.json" stdout || fault "the settings were not said to be written"
+  [ "$(mode_of r.json)" = Multiply ] || fault "a failed snapshot threw the OK away"
 fi
 
 # 7. The script is hostile input: not a regular file, too large, long tokens.
@@ -209,9 +205,9 @@ for line in "$long" "click 1 2 $long" "click \"$long\"" "click \"Composite Mode\
   # One short line from the command (a sanitizer build may add its summary below).
   [ "$got" -ne 0 ] && [ "$(grep -c '^tintaro-host' stderr)" -eq 1 ] &&
     [ "$(head -n 1 stderr | wc -c)" -lt 512 ] && [ "$(wc -L <stderr)" -lt 512 ] &&
-    head -n 1 stderr | grep -q "long.txt:1: .*xxx\.\.\." || failed "a long token (exit $got): $(head -c 300 stderr)"
+    head -n 1 stderr | grep -q "long.txt:1: .*xxx\.\.\." || fault "a long token (exit $got): $(head -c 300 stderr)"
 done
-cmp -s p.tnx "$examples/presets/sunset.tnx" || failed "a refused script changed the preset"
+cmp -s p.tnx "$examples/presets/sunset.tnx" || fault "a refused script changed the preset"
 
 # 8. A scripted Save that failed is not a success, on Cancel or on OK.
 cp "$examples/presets/sunset.tnx" s.tnx
@@ -219,16 +215,15 @@ cp "$examples/presets/sunset.tnx" s.tnx
 save='click "Save"\nclick "Path"\ntype "nowhere/saved.tnx"\nok\nok\n'
 printf "${save}cancel\n" >save_cancel.txt
 expect 1 "the module reported an error during the scripted session" "$host" panel s.tnx --script save_cancel.txt
-grep -q "the preset was not saved" stderr || failed "the module's reason is not shown: $(cat stderr)"
+grep -q "the preset was not saved" stderr || fault "the module's reason is not shown: $(cat stderr)"
 printf "click \"Composite Mode\" item 1\n${save}ok\n" >save_ok.txt
 expect 1 "the module reported an error during the scripted session" "$host" panel s.tnx --script save_ok.txt
-[ "$(mode_of s.tnx)" = Multiply ] || failed "the OK after a failed Save was not written"
+[ "$(mode_of s.tnx)" = Multiply ] || fault "the OK after a failed Save was not written"
 printf 'click "Save"\nclick "Path"\ntype "saved.tnx"\nok\ncancel\n' >save_good.txt
-"$host" panel s.tnx --script save_good.txt >/dev/null 2>stderr || failed "a good Save: $(cat stderr)"
-[ -s saved.tnx ] || failed "the good Save wrote nothing"
+"$host" panel s.tnx --script save_good.txt >/dev/null 2>stderr || fault "a good Save: $(cat stderr)"
+[ -s saved.tnx ] || fault "the good Save wrote nothing"
 
 no_strays=$(find . -name '.tintaro-*')
-[ -z "$no_strays" ] || failed "temporary files left: $no_strays"
+[ -z "$no_strays" ] || fault "temporary files left: $no_strays"
 echo "panel_hostile: $tries bad inputs and races tried"
-[ "$failures" -eq 0 ] && echo "PASS: tintaro-host panel against changes and bad input"
-exit "$failures"
+checks_done "PASS: tintaro-host panel against changes and bad input"

@@ -15,42 +15,25 @@ close=$3
 examples=$4
 work=$5
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed (scripts/setup.sh installs it)"
-  exit 77
-fi
-command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed"; exit 1; }
-
-rm -rf "$work"
-mkdir -p "$work"
+support=$(dirname "$0")/../../support
+# shellcheck disable=SC1091 # the libraries are checked on their own
+. "$support/testlib.sh" && . "$support/xvfb.sh"
+need_window_tools
+scratch "$work"
 xvfb_pid=""
 panel_pid=""
-cleanup() {
-  [ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null && wait "$panel_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  true
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- output:"; cat "$work/out" 2>/dev/null || true
-  echo "--- errors:"; cat "$work/err" 2>/dev/null || true
-  exit 1
-}
+trap 'stop_pids "$panel_pid" "$xvfb_pid"' EXIT
 
 # A display nobody uses; Xvfb refuses a taken one, so try the next.
-. "$(dirname "$0")/../../support/xvfb.sh"
-start_xvfb 141 190 "$work/xvfb.log" || true
-[ -n "$xvfb_pid" ] || fail "could not start Xvfb on a free display"
+xvfb_or_fail 141 190
 
 cp "$examples/composite_modes.json" "$work/scene.json"
 "$host" panel "$work/scene.json" --surface Normal >"$work/out" 2>"$work/err" &
 panel_pid=$!
 
 title='^Tintaro - scene\.json - surface Normal$'
-window=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -1) ||
+window=$(focus_window "$title") ||
   fail "no window titled with the file and surface: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null)"
-xdotool windowfocus --sync "$window"
 sleep 0.3
 
 # The canvas's top row is the spectrum's point at 100: (255, 40, 40).
@@ -65,9 +48,8 @@ background=$("$pixel" "$window" 20 485)
 # Save into a folder that does not exist: the requester, then the message.
 failed_save() {
   xdotool mousemove --window "$window" 450 419 click 1
-  requester=$(timeout 10 xdotool search --sync --onlyvisible --name '^Save$' | head -1) ||
+  requester=$(focus_window '^Save$') ||
     fail "the file requester did not appear"
-  xdotool windowfocus --sync "$requester"
   sleep 0.3
   xdotool mousemove --window "$requester" 200 19 click 1
   sleep 0.2
@@ -118,9 +100,8 @@ cp "$work/scene.json" "$work/before.json"
 for edited in yes no; do
   "$host" panel "$work/scene.json" --surface Normal >"$work/out" 2>"$work/err" &
   panel_pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -1) ||
+  window=$(focus_window "$title") ||
     fail "the panel's window did not appear again"
-  xdotool windowfocus --sync "$window"
   sleep 0.3
   if [ "$edited" = yes ]; then
     xdotool mousemove --window "$window" 255 398 click 1

@@ -9,8 +9,9 @@ set -eu
 host=$1
 examples=$2
 out=$3
-rm -rf "$out"
-mkdir -p "$out"
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/testlib.sh"
+scratch "$out"
 
 "$host" render --frames 0-5 --size 40x30 -o "$out/serial_%d.png" >/dev/null
 "$host" render --frames 0-5 --size 40x30 -j 3 -o "$out/jobs_%d.png" >"$out/said"

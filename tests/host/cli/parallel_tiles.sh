@@ -8,8 +8,9 @@ set -eu
 host=$1
 examples=$2
 out=$3
-rm -rf "$out"
-mkdir -p "$out"
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/testlib.sh"
+scratch "$out"
 
 check() { # name, size, samples[, scene]
   name=$1 size=$2 samples=$3

@@ -6,7 +6,8 @@ host=$1
 here=$2
 out=$3
 mkdir -p "$out"
-failures=0
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/testlib.sh"
 
 # expect_refusal OUTPUT-THAT-MUST-NOT-APPEAR COMMAND...
 expect_refusal() {
@@ -17,8 +18,7 @@ expect_refusal() {
   code=$?
   lines=$(wc -l <"$out/stderr")
   if [ "$code" -ne 2 ] || [ -e "$target" ] || [ "$lines" -lt 1 ]; then
-    echo "not refused properly (exit $code, $lines message lines): $*"
-    failures=$((failures + 1))
+    fault "not refused properly (exit $code, $lines message lines): $*"
   fi
 }
 
@@ -44,5 +44,4 @@ expect_refusal "$out/x.png" "$host" render --frames '' -o "$out/x.png"
 expect_refusal "$out/none" "$host" preset show ''
 expect_refusal "$out/none" "$host" info ''
 
-if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "refusals: all refused"
+checks_done "refusals: all refused"

@@ -9,13 +9,9 @@ set -u
 host=$1
 examples=$2
 out=$3
-rm -rf "$out"
-mkdir -p "$out"
-failures=0
-failed() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/testlib.sh"
+scratch "$out"
 
 # NAME SCENE STEPS [OPTIONS]: the session with OK on surface $surface, its
 # pictures in $out/NAME/.
@@ -27,26 +23,26 @@ session() {
   cp "$examples/$scene" "$out/$name.json"
   printf '%b\nok\n' "$steps" >"$out/$name.txt"
   "$host" panel "$out/$name.json" --surface "$surface" --script "$out/$name.txt" \
-    --preview-out "$out/$name" "$@" >"$out/$name.log" 2>&1 || failed "$name: $(cat "$out/$name.log")"
+    --preview-out "$out/$name" "$@" >"$out/$name.log" 2>&1 || fault "$name: $(cat "$out/$name.log")"
   last=$(ls "$out/$name" | sort | tail -1)
-  [ -n "$last" ] || failed "$name: no preview picture"
+  [ -n "$last" ] || fault "$name: no preview picture"
   cp "$out/$name/$last" "$out/$name.last.png" 2>/dev/null
 }
 rendered() { # NAME [FRAME]: the written scene rendered at the preview's size
   "$host" render "$out/$1.json" --size 320x240 --frames "${2:-0}" -o "$out/$1.render.png" >/dev/null ||
-    failed "render of $1"
+    fault "render of $1"
 }
 
 session edit composite_modes.json 'click "Composite Mode" item "Screen"\nclick "Add Key"'
 rendered edit
-cmp -s "$out/edit.last.png" "$out/edit.render.png" || failed "the last preview is not the render of the written scene"
+cmp -s "$out/edit.last.png" "$out/edit.render.png" || fault "the last preview is not the render of the written scene"
 
 # A morphing scene at a later frame: the preview renders that frame.
 surface="dynamic morph"
 session frame morph.json 'click "Add Key"' --frame 12
 surface=Normal
 rendered frame 12
-cmp -s "$out/frame.last.png" "$out/frame.render.png" || failed "the preview at --frame 12 is not the render of frame 12"
+cmp -s "$out/frame.last.png" "$out/frame.render.png" || fault "the preview at --frame 12 is not the render of frame 12"
 
 # Forty drags given as fast as the script runs: the newest state is drawn last.
 steps='click "Add Key"'
@@ -54,28 +50,28 @@ i=0
 while [ $i -lt 40 ]; do steps="$steps\ndrag \"Spectrum Opacity (%)\" item 1 by -$((i % 7 + 1)) 0"; i=$((i + 1)); done
 session merged composite_modes.json "$steps"
 rendered merged
-cmp -s "$out/merged.last.png" "$out/merged.render.png" || failed "after many quick edits the last preview is not the newest state"
+cmp -s "$out/merged.last.png" "$out/merged.render.png" || fault "after many quick edits the last preview is not the newest state"
 
 # Undo: the picture of the state before the edit.
 session undone composite_modes.json 'click "Composite Mode" item "Screen"\nundo'
 cp "$examples/composite_modes.json" "$out/original.json"
 rendered original
-cmp -s "$out/undone.last.png" "$out/original.render.png" || failed "after undo the preview is not the state before the edit"
+cmp -s "$out/undone.last.png" "$out/original.render.png" || fault "after undo the preview is not the state before the edit"
 
 # The stand-ins: each its own picture, which the edit changes.
 for stand in sphere plane; do
   session $stand composite_modes.json 'click "Composite Mode" item "Multiply"' --preview $stand
   session ${stand}plain composite_modes.json '' --preview $stand
-  cmp -s "$out/$stand.last.png" "$out/${stand}plain.last.png" && failed "the $stand preview does not show the edit"
-  cmp -s "$out/${stand}plain.last.png" "$out/original.render.png" && failed "the $stand preview is the scene's render"
+  cmp -s "$out/$stand.last.png" "$out/${stand}plain.last.png" && fault "the $stand preview does not show the edit"
+  cmp -s "$out/${stand}plain.last.png" "$out/original.render.png" && fault "the $stand preview is the scene's render"
 done
-cmp -s "$out/sphereplain.last.png" "$out/planeplain.last.png" && failed "the sphere and the plane look alike"
+cmp -s "$out/sphereplain.last.png" "$out/planeplain.last.png" && fault "the sphere and the plane look alike"
 
 for bad in "--preview cube" "--preview none --preview-out $out" "--frame -3"; do
   cp "$examples/composite_modes.json" "$out/bad.json"
   # shellcheck disable=SC2086
   "$host" panel "$out/bad.json" --surface Normal --script "$out/edit.txt" $bad >"$out/bad.log" 2>&1
-  [ $? -eq 2 ] || failed "'$bad' was not refused as a bad argument: $(cat "$out/bad.log")"
+  [ $? -eq 2 ] || fault "'$bad' was not refused as a bad argument: $(cat "$out/bad.log")"
 done
 
 # A folder that is not there is refused before the panel opens; one that
@@ -83,19 +79,18 @@ done
 cp "$examples/composite_modes.json" "$out/nofolder.json"
 "$host" panel "$out/nofolder.json" --surface Normal --script "$out/edit.txt" \
   --preview-out "$out/missing" >"$out/nofolder.log" 2>&1
-[ $? -eq 1 ] || failed "a missing --preview-out folder was not refused: $(cat "$out/nofolder.log")"
-cmp -s "$out/nofolder.json" "$examples/composite_modes.json" || failed "the refused session wrote the scene"
+[ $? -eq 1 ] || fault "a missing --preview-out folder was not refused: $(cat "$out/nofolder.log")"
+cmp -s "$out/nofolder.json" "$examples/composite_modes.json" || fault "the refused session wrote the scene"
 if [ "$(id -u)" != 0 ]; then
   mkdir -p "$out/locked"
   chmod a-w "$out/locked"
   cp "$examples/composite_modes.json" "$out/locked.json"
   "$host" panel "$out/locked.json" --surface Normal --script "$out/edit.txt" \
     --preview-out "$out/locked" >"$out/locked.log" 2>&1
-  [ $? -eq 1 ] || failed "a picture that could not be written was not an error"
-  grep -q -- "--preview-out" "$out/locked.log" || failed "the failed picture was not named"
-  cmp -s "$out/locked.json" "$out/edit.json" || failed "the settings were not written after a failed picture"
+  [ $? -eq 1 ] || fault "a picture that could not be written was not an error"
+  grep -q -- "--preview-out" "$out/locked.log" || fault "the failed picture was not named"
+  cmp -s "$out/locked.json" "$out/edit.json" || fault "the settings were not written after a failed picture"
   chmod u+w "$out/locked"
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "preview: the render of what OK commits"
+checks_done "preview: the render of what OK commits"

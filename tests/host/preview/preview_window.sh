@@ -12,39 +12,22 @@ pixel=$2
 examples=$3
 work=$4
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed (scripts/setup.sh installs it)"
-  exit 77
-fi
-command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed"; exit 1; }
-
-rm -rf "$work"
-mkdir -p "$work"
+support=$(dirname "$0")/../../support
+# shellcheck disable=SC1091 # the libraries are checked on their own
+. "$support/testlib.sh" && . "$support/xvfb.sh"
+need_window_tools
+scratch "$work"
 xvfb_pid=""
 panel_pid=""
-cleanup() {
-  [ -n "$panel_pid" ] && kill "$panel_pid" 2>/dev/null && wait "$panel_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  true
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- output:"; cat "$work/out" 2>/dev/null || true
-  echo "--- errors:"; cat "$work/err" 2>/dev/null || true
-  exit 1
-}
+trap 'stop_pids "$panel_pid" "$xvfb_pid"' EXIT
 
-. "$(dirname "$0")/../../support/xvfb.sh"
-start_xvfb 191 240 "$work/xvfb.log" || true
-[ -n "$xvfb_pid" ] || fail "could not start Xvfb on a free display"
+xvfb_or_fail 191 240
 
 cp "$examples/composite_modes.json" "$work/scene.json"
 "$host" panel "$work/scene.json" --surface Normal --scale 1 >"$work/out" 2>"$work/err" &
 panel_pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro - scene\.json' | head -1) ||
+window=$(focus_window '^Tintaro - scene\.json') ||
   fail "no panel window"
-xdotool windowfocus --sync "$window"
 
 # The pane: 320x240 at (648, 8), right of the 640-pixel panel. Its picture
 # as a grid of pixels.
@@ -105,9 +88,8 @@ PY
 cp "$examples/composite_modes.json" "$work/scene.json"
 "$host" panel "$work/scene.json" --surface Normal --scale 1 >"$work/out" 2>"$work/err" &
 panel_pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro - scene\.json' | head -1) ||
+window=$(focus_window '^Tintaro - scene\.json') ||
   fail "no panel window the second time"
-xdotool windowfocus --sync "$window"
 settle "$ground" >/dev/null || fail "the pane shows no render the second time"
 worker=$(pgrep -P "$panel_pid" | head -1)
 [ -n "$worker" ] || fail "no preview worker beside the panel"

@@ -9,13 +9,9 @@ set -u
 host=$1
 examples=$2
 out=$3
-rm -rf "$out"
-mkdir -p "$out"
-failures=0
-failed() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/testlib.sh"
+scratch "$out"
 
 before='click "Add Key"'
 # NAME|steps (\n between steps)
@@ -44,7 +40,7 @@ session() { # NAME STEPS...: runs them then OK; the written scene is $out/NAME.j
   for step in "$@"; do printf '%b\n' "$step" >>"$out/$name.txt"; done
   echo ok >>"$out/$name.txt"
   "$host" panel "$out/$name.json" --surface Normal --script "$out/$name.txt" >"$out/$name.log" 2>&1 ||
-    failed "$name: $(cat "$out/$name.log")"
+    fault "$name: $(cat "$out/$name.log")"
 }
 
 session without "$before"
@@ -54,25 +50,24 @@ while IFS='|' read -r kind steps; do
   session "edit$n" "$before" "$steps"
   session "undo$n" "$before" "$steps" undo
   session "redo$n" "$before" "$steps" undo redo
-  cmp -s "$out/edit$n.json" "$out/without.json" && failed "$kind: the edit changed nothing"
-  cmp -s "$out/undo$n.json" "$out/without.json" || failed "$kind: undo did not give the session without the edit"
-  cmp -s "$out/redo$n.json" "$out/edit$n.json" || failed "$kind: redo did not give the edit back"
+  cmp -s "$out/edit$n.json" "$out/without.json" && fault "$kind: the edit changed nothing"
+  cmp -s "$out/undo$n.json" "$out/without.json" || fault "$kind: undo did not give the session without the edit"
+  cmp -s "$out/redo$n.json" "$out/edit$n.json" || fault "$kind: redo did not give the edit back"
 done <"$out/kinds"
 
 # Inside a dialog, undo takes back the dialog's last edit and leaves it open.
 session inside "$before" 'click "E" 0\nclick "Value" item 0\ntype 40\nkey tab\nclick "Value" item 0\ntype 70\nkey tab\nundo\nok'
 session once "$before" 'click "E" 0\nclick "Value" item 0\ntype 40\nkey tab\nok'
-cmp -s "$out/inside.json" "$out/once.json" || failed "undo inside the envelope editor did not take back its last edit alone"
+cmp -s "$out/inside.json" "$out/once.json" || fault "undo inside the envelope editor did not take back its last edit alone"
 
 # Undo with nothing to undo does nothing; an edit after undo drops the redo.
 session nothing undo redo
 cp "$examples/composite_modes.json" "$out/plain.json"
 printf 'ok\n' >"$out/plain.txt"
 "$host" panel "$out/plain.json" --surface Normal --script "$out/plain.txt" >/dev/null 2>&1
-cmp -s "$out/nothing.json" "$out/plain.json" || failed "undo and redo with no edit changed the settings"
+cmp -s "$out/nothing.json" "$out/plain.json" || fault "undo and redo with no edit changed the settings"
 session dropped "$before" 'click "Dynamic Morph"' undo 'click "Composite Mode" item "Screen"' redo
 session expected "$before" 'click "Composite Mode" item "Screen"'
-cmp -s "$out/dropped.json" "$out/expected.json" || failed "redo after a new edit brought back an edit undone before it"
+cmp -s "$out/dropped.json" "$out/expected.json" || fault "redo after a new edit brought back an edit undone before it"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "undo and redo: every kind of edit"
+checks_done "undo and redo: every kind of edit"

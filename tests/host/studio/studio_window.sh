@@ -18,50 +18,23 @@ examples=$5
 work=$6
 here=$(cd "$(dirname "$0")" && pwd)
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed (scripts/setup.sh installs it)"
-  exit 77
-fi
-command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed"; exit 1; }
-
-rm -rf "$work"
-mkdir -p "$work"
+support=$here/../../support
+# shellcheck disable=SC1091 # the libraries are checked on their own
+. "$support/testlib.sh" && . "$support/xvfb.sh"
+need_window_tools
+scratch "$work"
 xvfb_pid=""
 studio_pid=""
-cleanup() {
-  [ -n "$studio_pid" ] && kill "$studio_pid" 2>/dev/null && wait "$studio_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  true
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- output:"; cat "$work/out" 2>/dev/null || true
-  echo "--- errors:"; cat "$work/err" 2>/dev/null || true
-  exit 1
-}
-# wait_for SECONDS COMMAND...: until the command succeeds.
-wait_for() {
-  local seconds=$1
-  shift
-  for _ in $(seq $((seconds * 10))); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+trap 'stop_pids "$studio_pid" "$xvfb_pid"' EXIT
 
-. "$here/../../support/xvfb.sh"
-start_xvfb 241 290 "$work/xvfb.log" || true
-[ -n "$xvfb_pid" ] || fail "could not start Xvfb on a free display"
+xvfb_or_fail 241 290
 
 # The picture is 320x240 at (8, 8); the list starts at x 336, rows 18 high from y 10.
 cp "$examples/morph.json" "$work/scene.json"
 "$host" studio "$work/scene.json" --size 320x240 --frames 0-2 >"$work/out" 2>"$work/err" &
 studio_pid=$!
-window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro Studio - scene\.json$' | head -1) ||
+window=$(focus_window '^Tintaro Studio - scene\.json$') ||
   fail "no studio window titled with the scene"
-xdotool windowfocus --sync "$window"
 
 background="200 200 204"
 accent="70 110 190"
@@ -70,21 +43,20 @@ right_sphere="238 128" # "static morph"
 progress="20 292"      # inside the progress bar, shown while frames render
 rendered() { [ "$("$pixel" "$window" $left_sphere)" != "0 0 0" ] &&
   [ "$("$pixel" "$window" $progress)" = "$background" ]; }
-wait_for 30 rendered || fail "the frames did not render: $("$pixel" "$window" $left_sphere)"
+wait_until 30 rendered || fail "the frames did not render: $("$pixel" "$window" $left_sphere)"
 "$capture" "$window" "$work/before.png" 8 8 320 240
 
 # A click on the left sphere selects "dynamic morph" (row 0), not "static morph" (row 2).
 xdotool mousemove --window "$window" $left_sphere click 1
-wait_for 5 bash -c "[ \"\$('$pixel' '$window' 560 19)\" = '$accent' ]" ||
+wait_until 5 bash -c "[ \"\$('$pixel' '$window' 560 19)\" = '$accent' ]" ||
   fail "the picked surface is not highlighted in the list: $("$pixel" "$window" 560 19)"
 [ "$("$pixel" "$window" 560 55)" != "$accent" ] || fail "another surface is highlighted too"
 
 # Enter opens the shader's panel; point row 1's red becomes 250; OK.
 title='^Tintaro - scene\.json - surface dynamic morph$'
 xdotool key Return
-panel=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -1) ||
+panel=$(focus_window "$title") ||
   fail "Enter opened no panel"
-xdotool windowfocus --sync "$panel"
 sleep 0.3
 # The panel's controls are found from its canvas, whose top row is the
 # first key's point at 100, (255, 220, 60): the point rows lie beside it.
@@ -107,14 +79,14 @@ xdotool type --delay 20 "250"
 xdotool key Tab
 sleep 0.2
 xdotool mousemove --window "$panel" $((cx + 485)) $((cy + 347)) click 1
-wait_for 10 bash -c "! xdotool search --onlyvisible --name '$title' >/dev/null" ||
+wait_until 10 bash -c "! xdotool search --onlyvisible --name '$title' >/dev/null" ||
   fail "the panel did not close on OK"
 modified=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro Studio - scene\.json \*$' | head -1) ||
   fail "the title does not say the scene is modified"
 [ "$modified" = "$window" ] || fail "the modified title is on another window"
 xdotool windowfocus --sync "$window"
 changed() { [ "$("$capture" "$window" "$work/after.png" 8 8 320 240 && cmp -s "$work/before.png" "$work/after.png"; echo $?)" = 1 ] && rendered; }
-wait_for 30 changed || fail "the picture did not change after OK"
+wait_until 30 changed || fail "the picture did not change after OK"
 sleep 0.5
 "$capture" "$window" "$work/after.png" 8 8 320 240
 python3 - "$here" "$work/before.png" "$work/after.png" <<'PY' || fail "the picture changed in the wrong place"
@@ -131,10 +103,10 @@ PY
 
 # Closing with an unsaved edit asks; Escape keeps the studio open.
 "$close" "$window"
-wait_for 5 bash -c "[ \"\$('$pixel' '$window' 560 300)\" != '$background' ]" ||
+wait_until 5 bash -c "[ \"\$('$pixel' '$window' 560 300)\" != '$background' ]" ||
   fail "closing after an edit did not ask"
 xdotool key Escape
-wait_for 5 bash -c "[ \"\$('$pixel' '$window' 560 300)\" = '$background' ]" ||
+wait_until 5 bash -c "[ \"\$('$pixel' '$window' 560 300)\" = '$background' ]" ||
   fail "Escape did not take the question away"
 kill -0 "$studio_pid" 2>/dev/null || fail "Keep Editing closed the studio"
 
@@ -166,12 +138,11 @@ PY
 # Cancel in the panel changes nothing.
 cp "$work/scene.json" "$work/saved.json"
 xdotool key Return
-panel=$(timeout 10 xdotool search --sync --onlyvisible --name "$title" | head -1) ||
+panel=$(focus_window "$title") ||
   fail "Enter opened no panel the second time"
-xdotool windowfocus --sync "$panel"
 sleep 0.3
 xdotool key Escape
-wait_for 10 bash -c "! xdotool search --onlyvisible --name '$title' >/dev/null" ||
+wait_until 10 bash -c "! xdotool search --onlyvisible --name '$title' >/dev/null" ||
   fail "the panel did not close on Escape"
 sleep 0.5
 [ "$(xdotool getwindowname "$window")" = "Tintaro Studio - scene.json" ] ||
@@ -181,7 +152,7 @@ sleep 0.5
 xdotool windowfocus --sync "$window"
 xdotool key space
 played() { "$capture" "$window" "$work/playing.png" 8 8 320 240 && ! cmp -s "$work/after.png" "$work/playing.png"; }
-wait_for 10 played || fail "Play showed no other frame"
+wait_until 10 played || fail "Play showed no other frame"
 xdotool key space
 
 # Without unsaved edits the close button closes at once.

@@ -6,28 +6,14 @@ set -euo pipefail
 probe=$1
 pixel=$2
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed (scripts/setup.sh installs it)"
-  exit 77
-fi
-command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed"; exit 1; }
-
+support=$(dirname "$0")/../../support
+# shellcheck disable=SC1091 # the libraries are checked on their own
+. "$support/testlib.sh" && . "$support/xvfb.sh"
+need_window_tools
 work=$(mktemp -d)
 xvfb_pid=""
 probe_pid=""
-cleanup() {
-  if [ -n "$probe_pid" ]; then kill "$probe_pid" 2>/dev/null; wait "$probe_pid" 2>/dev/null; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- probe output:"; cat "$work/out" 2>/dev/null || true
-  echo "--- probe errors:"; cat "$work/err" 2>/dev/null || true
-  exit 1
-}
+trap 'stop_pids "$probe_pid" "$xvfb_pid"; rm -rf "$work"' EXIT
 
 # A display with no server behind it: SDL falls back to windows nobody
 # sees, so the probe must refuse at once instead of waiting for ever.
@@ -39,9 +25,7 @@ DISPLAY=":$absent" timeout 30 env -u WAYLAND_DISPLAY "$probe" >"$work/out" 2>"$w
 grep -q "cannot reach the display \":$absent\"" "$work/err" || fail "no X server: no reason given"
 
 # A display nobody uses; Xvfb refuses a taken one, so try the next.
-. "$(dirname "$0")/../../support/xvfb.sh"
-start_xvfb 91 140 "$work/xvfb.log" || true
-[ -n "$xvfb_pid" ] || fail "could not start Xvfb on a free display"
+xvfb_or_fail 91 140
 
 # start_probe TITLE [ARGS]: runs the probe, waits for its window and its
 # layout, and gives the window the keyboard (there is no window manager).
@@ -51,10 +35,9 @@ start_probe() {
   : >"$work/out"
   "$probe" "$@" >"$work/out" 2>"$work/err" &
   probe_pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name "^$title\$" | head -1) ||
+  window=$(focus_window "^$title\$") ||
     fail "the window '$title' did not appear"
-  xdotool windowfocus --sync "$window"
-  for _ in $(seq 50); do grep -q '^at ' "$work/out" && break; sleep 0.1; done
+  wait_until 5 grep -q '^at ' "$work/out" || true
   sleep 0.3
 }
 finish_probe() {
@@ -144,10 +127,9 @@ sleep 0.3
 # A double click on the colour opens the dialog, both swatches its colour.
 panel_window=$window
 xdotool mousemove --window "$window" $(at colour) click --repeat 2 --delay 80 1
-window=$(timeout 10 xdotool search --sync --onlyvisible --name "^Color\$" | head -1) ||
+window=$(focus_window "^Color\$") ||
   fail "the colour dialog did not open"
-xdotool windowfocus --sync "$window"
-for _ in $(seq 50); do grep -q '^at hue ' "$work/out" && break; sleep 0.1; done
+wait_until 5 grep -q '^at hue ' "$work/out" || true
 sleep 0.3
 [ "$(colour_at old)" = "255 128 0" ] || fail "the old colour is not shown: $(colour_at old)"
 [ "$(colour_at new)" = "255 128 0" ] || fail "the new colour is not shown: $(colour_at new)"
