@@ -1,6 +1,7 @@
 // The exported-symbol reader takes module files as hostile data.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -19,8 +20,13 @@ std::vector<char> readFile(const std::string &path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// Named by the process: the tests of this file run at once, and other builds' beside them.
+std::string scratchPath(const char *name) {
+    return ::testing::TempDir() + name + std::to_string(getpid()) + ".p";
+}
+
 std::string writeScratch(const std::vector<char> &bytes) {
-    const std::string path = ::testing::TempDir() + "elf_exports_scratch.p";
+    const std::string path = scratchPath("elf_exports_scratch.");
     std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     return path;
 }
@@ -42,7 +48,7 @@ TEST(ElfExports, DamagedFilesAreRefusedOrReadWithinBounds) {
     EXPECT_FALSE(exportedSymbols(writeScratch({'n', 'o', 't', ' ', 'E', 'L', 'F'})).ok());
     EXPECT_FALSE(exportedSymbols(::testing::TempDir() + "no_such_module.p").ok());
     // Not a regular file: refused at once, where reading a FIFO would wait for a writer.
-    const std::string fifo = ::testing::TempDir() + "elf_exports_fifo.p";
+    const std::string fifo = scratchPath("elf_exports_fifo.");
     std::remove(fifo.c_str());
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(exportedSymbols(fifo).ok());
