@@ -86,13 +86,7 @@ void onOld(PanelControl *, void *data) {
 
 Control *place(Panel &panel, std::unique_ptr<Control> control, int x, int y,
                ControlEventCallback callback, Dialog &dialog) {
-    Control *raw = control.get();
-    raw->x = x;
-    raw->y = y;
-    raw->eventCallback = callback;
-    raw->userData = &dialog;
-    panel.controls.push_back(std::move(control));
-    return raw;
+    return panel.place(std::move(control), x, y, callback, &dialog);
 }
 
 void build(Dialog &dialog) {

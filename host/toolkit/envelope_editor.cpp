@@ -107,13 +107,7 @@ void onDelete(PanelControl *, void *data) {
 
 Control *place(Panel &panel, std::unique_ptr<Control> control, int x, int y,
                ControlEventCallback callback, Editor &editor) {
-    Control *raw = control.get();
-    raw->x = x;
-    raw->y = y;
-    raw->eventCallback = callback;
-    raw->userData = &editor;
-    panel.controls.push_back(std::move(control));
-    return raw;
+    return panel.place(std::move(control), x, y, callback, &editor);
 }
 
 // Fields placed with their labels ending at x.

@@ -246,6 +246,17 @@ void PanelRecord::setFocus(Control *control, int part) {
 
 void PanelRecord::focusOn(Control &control, int part) { setFocus(&control, part); }
 
+Control *PanelRecord::place(std::unique_ptr<Control> control, int x, int y,
+                            ControlEventCallback callback, void *userData) {
+    Control *raw = control.get();
+    raw->x = x;
+    raw->y = y;
+    raw->eventCallback = callback;
+    raw->userData = userData;
+    controls.push_back(std::move(control));
+    return raw;
+}
+
 void PanelRecord::focusNext(bool backwards) {
     std::vector<Control *> order;
     for (const auto &control : controls)

@@ -41,6 +41,10 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     int32_t width = 0, height = 0; // client area as set; 0 until set
     PanelDrawCallback drawCallback = nullptr;
     std::vector<std::unique_ptr<Control>> controls;
+    // Adds control at (x, y) with its event callback and data: how the
+    // toolkit's own dialogs build themselves.
+    Control *place(std::unique_ptr<Control> control, int x, int y, ControlEventCallback callback,
+                   void *userData);
     std::vector<BarButton> bar; // OK and Cancel, and any the toolkit adds
 
     // Client area actually used: as set, else what the controls cover.
