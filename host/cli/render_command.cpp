@@ -139,23 +139,23 @@ void warn(const std::vector<Error> &warnings) {
         std::fprintf(stderr, "tintaro-host render: warning: %s\n", describe(warning).c_str());
 }
 
-// Progress over all frames: a bar on a terminal, else one line per picture.
-class Progress {
+// A count of pieces done (frames, or the tiles of one frame): a bar on a
+// terminal and, when a program reads stdout, progress lines for it.
+class ProgressBar {
   public:
-    Progress(int total, const OutputPattern &pattern)
-        : total_(total < 1 ? 1 : total), pattern_(pattern), terminal_(isatty(STDERR_FILENO) == 1),
-          engine_(isatty(STDOUT_FILENO) != 1 && total > 1) {}
+    ProgressBar(int total, const char *unit, bool engineLines)
+        : total_(total < 1 ? 1 : total), unit_(unit), terminal_(isatty(STDERR_FILENO) == 1),
+          engine_(engineLines && isatty(STDOUT_FILENO) != 1) {}
 
-    void frameDone(int frame) {
+    void step() {
         ++done_;
-        if (!terminal_) std::printf("wrote %s\n", escapeControls(pattern_.path(frame)).c_str());
         if (engine_) std::printf("openjd_progress: %d\n", done_ * 100 / total_);
         std::fflush(stdout);
         if (!terminal_) return;
         constexpr int barWidth = 30;
         const int filled = done_ * barWidth / total_;
-        std::fprintf(stderr, "\r[%.*s%.*s] %d/%d frames", filled, "##############################",
-                     barWidth - filled, "..............................", done_, total_);
+        std::fprintf(stderr, "\r[%.*s%.*s] %d/%d %s", filled, "##############################",
+                     barWidth - filled, "..............................", done_, total_, unit_);
         if (done_ == total_) std::fputc('\n', stderr);
         std::fflush(stderr);
     }
@@ -163,9 +163,32 @@ class Progress {
     void interrupt() const {
         if (terminal_ && done_ < total_) std::fputc('\n', stderr);
     }
+    bool terminal() const { return terminal_; }
+
+  private:
+    int total_;
+    int done_ = 0;
+    const char *unit_;
+    bool terminal_;
+    bool engine_;
+};
+
+// Progress over all frames: a bar on a terminal, else one line per picture.
+class Progress {
+  public:
+    // One frame alone has no step between 0 and 100 to tell a program: it gets no progress lines.
+    Progress(int total, const OutputPattern &pattern)
+        : bar_(total, "frames", total > 1), pattern_(pattern) {}
+
+    void frameDone(int frame) {
+        if (!bar_.terminal())
+            std::printf("wrote %s\n", escapeControls(pattern_.path(frame)).c_str());
+        bar_.step();
+    }
+    void interrupt() const { bar_.interrupt(); }
     // After a bar, the pictures are named once.
     void summary(const std::vector<int> &frames) const {
-        if (!terminal_) return;
+        if (!bar_.terminal()) return;
         if (frames.size() == 1)
             std::printf("wrote %s\n", escapeControls(pattern_.path(frames.front())).c_str());
         else
@@ -175,13 +198,8 @@ class Progress {
     }
 
   private:
-    int total_;
-    int done_ = 0;
+    ProgressBar bar_;
     const OutputPattern &pattern_;
-    bool terminal_;
-    // stdout read by a program: progress lines for it. One frame alone has
-    // no step between 0 and 100 to tell, so it prints none.
-    bool engine_;
 };
 
 std::string channelList(uint32_t bits) {
@@ -387,39 +405,6 @@ int tileRows(int height, int workers) {
     return rows < 1 ? 1 : rows > 32 ? 32 : rows;
 }
 
-// A bar over the tiles of one frame on a terminal; the picture is named
-// once it is written.
-class TileProgress {
-  public:
-    explicit TileProgress(int total)
-        : total_(total), terminal_(isatty(STDERR_FILENO) == 1),
-          engine_(isatty(STDOUT_FILENO) != 1) {}
-
-    void tileDone() {
-        ++done_;
-        if (engine_) {
-            std::printf("openjd_progress: %d\n", done_ * 100 / total_);
-            std::fflush(stdout);
-        }
-        if (!terminal_) return;
-        constexpr int barWidth = 30;
-        const int filled = done_ * barWidth / total_;
-        std::fprintf(stderr, "\r[%.*s%.*s] %d/%d tiles", filled, "##############################",
-                     barWidth - filled, "..............................", done_, total_);
-        if (done_ == total_) std::fputc('\n', stderr);
-        std::fflush(stderr);
-    }
-    void interrupt() const {
-        if (terminal_ && done_ < total_) std::fputc('\n', stderr);
-    }
-
-  private:
-    int total_;
-    int done_ = 0;
-    bool terminal_;
-    bool engine_;
-};
-
 // What the workers share with the parent: each worker's count of pixels over
 // the ray budget (first, where the mapping's alignment holds for them), then
 // the frame's pixels.
@@ -513,8 +498,9 @@ int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
         children.push_back(child);
     }
     close(channel[1]);
-    TileProgress progress(tiles);
-    readReports(channel[0], children, [&](int) { progress.tileDone(); });
+    // The picture is named once it is written.
+    ProgressBar progress(tiles, "tiles", true);
+    readReports(channel[0], children, [&](int) { progress.step(); });
     close(channel[0]);
     int code = children.size() == static_cast<std::size_t>(workers) ? 0 : 1;
     for (const pid_t child : children) {
