@@ -23,6 +23,7 @@
 #include "host/scene/scene_parse.h"
 #include "host/scene/settings_json.h"
 #include "host/scene/shader_block.h"
+#include "host/scene/shader_write_back.h"
 #include "host/scene/text_file.h"
 
 namespace tintaro::host {
@@ -170,7 +171,7 @@ Result<Options> parseOptions(std::span<const std::string_view> args) {
 // form the scene gave them: readable settings, a data block, or the preset
 // file the shader names.
 struct SceneShader {
-    enum class Form { settings, block, preset } form = Form::settings;
+    ShaderForm form = ShaderForm::settings;
     std::unique_ptr<Json> scene; // held apart: the shader points into it
     Json *shader = nullptr;
     std::string presetPath;
@@ -185,27 +186,17 @@ Result<SceneShader> sceneShader(const std::string &file, const std::string &surf
     if (!scene) return scene.error();
     SceneShader out;
     out.scene = std::make_unique<Json>(parseJsonText(*text)); // parsed once already: it reads
-    Json *surface = nullptr;
-    for (Json &s : (*out.scene)["surfaces"])
-        if (s["name"] == surfaceName) surface = &s;
-    if (surface == nullptr) return Error{file, "", "no surface named " + quotedInput(surfaceName)};
-    if (surface->contains("shader") && index == 0) out.shader = &(*surface)["shader"];
-    if (surface->contains("shaders") && index < static_cast<int>((*surface)["shaders"].size()))
-        out.shader = &(*surface)["shaders"][static_cast<std::size_t>(index)];
-    if (out.shader == nullptr)
-        return Error{file, "",
-                     "surface " + quotedInput(surfaceName) + " has no shader " +
-                         std::to_string(index + 1)};
-    if (out.shader->contains("preset")) {
-        out.form = SceneShader::Form::preset;
+    const Result<ShaderObject> found = findShaderObject(*out.scene, file, surfaceName, index);
+    if (!found) return found.error();
+    out.shader = found->shader;
+    out.form = shaderFormOf(*out.shader);
+    if (out.form == ShaderForm::preset) {
         out.presetPath = (folder / (*out.shader)["preset"].get<std::string>()).string();
         Result<SettingsData> settings = readPreset(out.presetPath);
         if (!settings) return settings.error();
         settingsOut = std::move(settings).value();
         return out;
     }
-    out.form =
-        out.shader->contains("block") ? SceneShader::Form::block : SceneShader::Form::settings;
     for (const Surface &s : scene->surfaces)
         if (s.name == surfaceName) {
             Result<SettingsData> settings =
@@ -218,11 +209,11 @@ Result<SceneShader> sceneShader(const std::string &file, const std::string &surf
 
 Result<std::string> writeSceneShader(SceneShader &target, const SettingsData &settings,
                                      const std::string &sceneFile) {
-    if (target.form == SceneShader::Form::preset) {
+    if (target.form == ShaderForm::preset) {
         if (Result<void> w = writePreset(target.presetPath, settings); !w) return w.error();
         return target.presetPath;
     }
-    if (target.form == SceneShader::Form::block) {
+    if (target.form == ShaderForm::block) {
         Result<std::vector<uint8_t>> block = settingsBlock(settings);
         if (!block) return block.error();
         (*target.shader)["block"] = encodeBase64(*block);

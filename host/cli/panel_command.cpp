@@ -254,20 +254,11 @@ Result<Target> sceneTarget(const PanelOptions &options) {
     if (!scene) return scene.error();
     target.path = options.file;
     target.scene = parseJsonText(text); // parsed once already: it reads
-    Json *surface = nullptr;
-    for (Json &s : target.scene["surfaces"])
-        if (s["name"] == options.surface) surface = &s;
-    if (surface == nullptr)
-        return Error{options.file, "", "no surface named '" + options.surface + "'"};
-    Json *shader = nullptr;
-    if (surface->contains("shader") && options.shader == 0) shader = &(*surface)["shader"];
-    if (surface->contains("shaders") &&
-        options.shader < static_cast<int>((*surface)["shaders"].size()))
-        shader = &(*surface)["shaders"][static_cast<std::size_t>(options.shader)];
-    if (shader == nullptr)
-        return Error{options.file, "",
-                     "surface '" + options.surface + "' has no shader " +
-                         std::to_string(options.shader + 1)};
+    const Result<ShaderObject> found =
+        findShaderObject(target.scene, options.file, options.surface, options.shader);
+    if (!found) return found.error();
+    Json *surface = found->surface;
+    Json *shader = found->shader;
     target.shader = shader;
     if (surface->contains("shaders"))
         target.shaderCount = static_cast<int>((*surface)["shaders"].size());

@@ -7,6 +7,26 @@
 
 namespace tintaro::host {
 
+Result<ShaderObject> findShaderObject(Json &scene, const std::string &file,
+                                      const std::string &surface, int index) {
+    ShaderObject found;
+    if (scene.is_object() && scene.contains("surfaces") && scene["surfaces"].is_array())
+        for (Json &s : scene["surfaces"])
+            if (s.is_object() && s.value("name", Json()) == surface) found.surface = &s;
+    if (found.surface == nullptr)
+        return Error{file, "", "no surface named " + quotedInput(surface)};
+    Json &holder = *found.surface;
+    if (holder.contains("shader") && index == 0) found.shader = &holder["shader"];
+    if (holder.contains("shaders") && holder["shaders"].is_array() && index >= 0 &&
+        index < static_cast<int>(holder["shaders"].size()))
+        found.shader = &holder["shaders"][static_cast<std::size_t>(index)];
+    if (found.shader == nullptr)
+        return Error{file, "",
+                     "surface " + quotedInput(surface) + " has no shader " +
+                         std::to_string(index + 1)};
+    return found;
+}
+
 ShaderForm shaderFormOf(const Json &shader) {
     if (shader.is_object() && shader.contains("preset")) return ShaderForm::preset;
     if (shader.is_object() && shader.contains("block")) return ShaderForm::block;

@@ -1,6 +1,7 @@
 // An edited shader's data block put back in the form its settings came in:
 // readable settings in the scene, a data block in the scene, or the preset
-// file the scene names. The panel and the studio both write back this way.
+// file the scene names. The panel, the studio and the gradient command find
+// and write back a scene's shader this way.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,16 @@
 namespace tintaro::host {
 
 enum class ShaderForm { settings, block, preset };
+
+// A shader object in a scene's JSON, and the surface object holding it.
+struct ShaderObject {
+    Json *surface = nullptr;
+    Json *shader = nullptr;
+};
+// Shader number index (from 0) of the surface named surface, or an error
+// naming file: "no surface named 'S'", "surface 'S' has no shader N" (N from 1).
+Result<ShaderObject> findShaderObject(Json &scene, const std::string &file,
+                                      const std::string &surface, int index);
 
 // The form of a scene's shader object: preset when it names a preset file,
 // block when it holds a data block, else settings.
