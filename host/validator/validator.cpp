@@ -25,22 +25,20 @@ uint64_t nameHash(const char *name) {
 const Status statuses[] = {Status::passed,   Status::failed,  Status::crashed,
                            Status::timedOut, Status::skipped, Status::info};
 
+// Names and reasons may quote the module's bytes; JSON holds UTF-8 alone.
 json figuresJson(const std::vector<Figure> &figures) {
     json list = json::array();
     for (const Figure &figure : figures)
-        list.push_back({{"name", figure.name}, {"value", figure.value}, {"unit", figure.unit}});
+        list.push_back({{"name", validUtf8(figure.name)},
+                        {"value", figure.value},
+                        {"unit", validUtf8(figure.unit)}});
     return list;
 }
 
-// Names and reasons may quote the module's bytes; JSON holds UTF-8 alone.
 std::string encodeVerdict(const Verdict &verdict) {
-    Verdict valid = verdict;
-    valid.reason = validUtf8(verdict.reason);
-    for (Figure &figure : valid.figures)
-        figure.name = validUtf8(figure.name), figure.unit = validUtf8(figure.unit);
-    return json{{"status", statusWord(valid.status)},
-                {"reason", valid.reason},
-                {"figures", figuresJson(valid.figures)}}
+    return json{{"status", statusWord(verdict.status)},
+                {"reason", validUtf8(verdict.reason)},
+                {"figures", figuresJson(verdict.figures)}}
         .dump();
 }
 
@@ -291,15 +289,12 @@ nlohmann::json reportJson(const Report &report) {
     json counted = {{"passed", 0}, {"failed", 0}, {"crashed", 0}, {"timedOut", 0}, {"skipped", 0}};
     const char *keys[] = {"passed", "failed", "crashed", "timedOut", "skipped"};
     for (const CheckReport &check : report.checks) {
-        std::vector<Figure> figures = check.figures;
-        for (Figure &figure : figures)
-            figure.name = validUtf8(figure.name), figure.unit = validUtf8(figure.unit);
         checks.push_back({{"name", validUtf8(check.name)},
                           {"status", statusWord(check.status)},
                           {"reason", validUtf8(check.reason)},
                           {"seconds", check.seconds},
                           {"informational", check.informational},
-                          {"figures", figuresJson(figures)}});
+                          {"figures", figuresJson(check.figures)}});
         const int index = static_cast<int>(check.status);
         if (counts(check) && index < 5) counted[keys[index]] = counted[keys[index]].get<int>() + 1;
     }
