@@ -93,7 +93,7 @@ class Copy : public ::testing::Test {
             self.settings.morphKeys[k] = new MorphKey(*self.settings.morphKeys[0]);
             self.settings.morphKeys[k]->positions[k][k] = static_cast<uint8_t>(10 * k);
         }
-        self.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 1)].envelope =
+        envelopeOf(self.settings, groupTextureOpacity, 1).envelope =
             ScopedEnvelope({{0, 10}, {1, 90}}).release();
         self.settings.envelopes[morphSlot].envelope =
             ScopedEnvelope({{0, 0}, {2, 2}, {4, 1}}, envelopeBehaviorRepeat).release();
@@ -101,7 +101,7 @@ class Copy : public ::testing::Test {
         ShaderInstance &other = recordOf(destination.get());
         other.settings.morphKeys[1] = new MorphKey{};
         other.settings.morphKeyCount = 2;
-        other.settings.envelopes[envelopeSlotIndex(groupEdgeOpacity, 0)].envelope =
+        envelopeOf(other.settings, groupEdgeOpacity, 0).envelope =
             ScopedEnvelope({{0, 1}}).release();
     }
 
@@ -167,9 +167,7 @@ TEST_F(Copy, DestinationEqualsTheSourceAndReleasesWhatItHeld) {
     expectEqual(contentsOf(destination.get()), contentsOf(source.get()));
     expectNothingShared(source.get(), destination.get());
     EXPECT_EQ(liveEnvelopeCount(), liveAtStart + 4);
-    EXPECT_EQ(recordOf(destination.get())
-                  .settings.envelopes[envelopeSlotIndex(groupEdgeOpacity, 0)]
-                  .envelope,
+    EXPECT_EQ(envelopeOf(recordOf(destination.get()).settings, groupEdgeOpacity, 0).envelope,
               nullptr);
 }
 

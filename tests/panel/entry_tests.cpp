@@ -119,12 +119,9 @@ TEST_F(EntryTest, LaysOutTheControlTable) {
         EXPECT_EQ(toolkit.ofType("CanvasControl").desc.param[1].number, 256);
         EXPECT_NE(toolkit.ofType("CanvasControl").onDraw, nullptr);
         // The E buttons carry their slot arrays of the working copy.
-        EXPECT_EQ(control("E", 0).userData,
-                  &work().envelopes[envelopeSlotIndex(groupTextureOpacity, 0)]);
-        EXPECT_EQ(control("E", 1).userData,
-                  &work().envelopes[envelopeSlotIndex(groupEdgeOpacity, 0)]);
-        EXPECT_EQ(control("E", 2).userData,
-                  &work().envelopes[envelopeSlotIndex(groupEdgeThreshold, 0)]);
+        EXPECT_EQ(control("E", 0).userData, &envelopeOf(work(), groupTextureOpacity, 0));
+        EXPECT_EQ(control("E", 1).userData, &envelopeOf(work(), groupEdgeOpacity, 0));
+        EXPECT_EQ(control("E", 2).userData, &envelopeOf(work(), groupEdgeThreshold, 0));
         EXPECT_EQ(control("Morph Envelope").userData, &work().envelopes[morphSlot]);
         EXPECT_TRUE(control("Add Key").userDataSet);
         EXPECT_FALSE(control("Disable").userDataSet);
@@ -167,8 +164,7 @@ TEST_F(EntryTest, DrawPanelDrawsTheRulesFrameAndHeads) {
 
 TEST_F(EntryTest, OpeningAttachesTheDescriptorsAndOkKeepsThem) {
     ShaderInstance &instance = newInstance();
-    EXPECT_EQ(instance.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 0)].descriptor,
-              nullptr);
+    EXPECT_EQ(envelopeOf(instance.settings, groupTextureOpacity, 0).descriptor, nullptr);
     openPanel(instance, [] { return 1; });
     for (int slot = 0; slot < envelopeSlotCount; ++slot)
         EXPECT_EQ(instance.settings.envelopes[slot].descriptor,
@@ -191,17 +187,16 @@ TEST_F(EntryTest, OkStoresTheShownChannelAndHandsOverKeysAndEnvelopes) {
     EXPECT_EQ(instance.settings.edgeThreshold[0], 0.25);
     EXPECT_EQ(instance.settings.morphKeyCount, 3);
     EXPECT_NE(instance.settings.morphKeys[0], oldKey); // the working copy's own key
-    EXPECT_TRUE(host::isLiveEnvelope(
-        instance.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 0)].envelope));
-    EXPECT_TRUE(host::isLiveEnvelope(
-        instance.settings.envelopes[envelopeSlotIndex(groupEdgeOpacity, 1)].envelope));
+    EXPECT_TRUE(
+        host::isLiveEnvelope(envelopeOf(instance.settings, groupTextureOpacity, 0).envelope));
+    EXPECT_TRUE(host::isLiveEnvelope(envelopeOf(instance.settings, groupEdgeOpacity, 1).envelope));
 }
 
 TEST_F(EntryTest, CancelAfterEveryKindOfEditLeavesTheInstanceExactlyAsItWas) {
     ShaderInstance &instance = instanceWith(sampleSettings(3, {0, 6, 18}));
     const RecordSnapshot before = snapshot(instance);
-    const std::vector<double> curve = sampleCurve(
-        instance.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 0)].envelope);
+    const std::vector<double> curve =
+        sampleCurve(envelopeOf(instance.settings, groupTextureOpacity, 0).envelope);
     host::queueScriptedEdit(editTo(7, host::scriptedKeepResult));
     openPanel(instance, [&] {
         control("Composite Mode  ").integer = modeDarken;
@@ -218,9 +213,7 @@ TEST_F(EntryTest, CancelAfterEveryKindOfEditLeavesTheInstanceExactlyAsItWas) {
         return 0;
     });
     EXPECT_EQ(snapshot(instance), before);
-    EXPECT_EQ(sampleCurve(
-                  instance.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 0)].envelope),
-              curve);
+    EXPECT_EQ(sampleCurve(envelopeOf(instance.settings, groupTextureOpacity, 0).envelope), curve);
     EXPECT_EQ(instance.settings.disabled, 0);
 }
 

@@ -81,11 +81,9 @@ TEST_F(KeyBarTest, EnvelopeButtonResults) {
         SCOPED_TRACE(c.name);
         ShaderInstance &instance = newInstance();
         if (c.existing) {
-            instance.settings.envelopes[envelopeSlotIndex(groupEdgeOpacity, 2)].envelope =
-                newEnvelope();
-            host::addKey(
-                instance.settings.envelopes[envelopeSlotIndex(groupEdgeOpacity, 2)].envelope,
-                {.time = 0, .value = heldValue});
+            envelopeOf(instance.settings, groupEdgeOpacity, 2).envelope = newEnvelope();
+            host::addKey(envelopeOf(instance.settings, groupEdgeOpacity, 2).envelope,
+                         {.time = 0, .value = heldValue});
         }
         host::clearScriptedEdits();
         host::queueScriptedEdit(editTo(editedValue, c.result));
@@ -98,8 +96,7 @@ TEST_F(KeyBarTest, EnvelopeButtonResults) {
         ASSERT_EQ(host::editCalls().size(), 1u);
         EXPECT_EQ(host::editCalls()[0].title, "Envelope: Edge Opacity");
         EXPECT_EQ(host::editCalls()[0].panelServices, &toolkit.table());
-        void *envelope =
-            instance.settings.envelopes[envelopeSlotIndex(groupEdgeOpacity, 2)].envelope;
+        void *envelope = envelopeOf(instance.settings, groupEdgeOpacity, 2).envelope;
         ASSERT_EQ(envelope != nullptr, c.kept);
         if (envelope != nullptr) {
             EXPECT_EQ(sampleCurve(envelope)[1], c.value);

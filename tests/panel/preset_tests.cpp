@@ -145,7 +145,7 @@ TEST_F(PresetTest, LoadSetsTheButtonsAndReplacesTheWorkingCopy) {
         EXPECT_EQ(work().linkRole, settings.linkRole);
         EXPECT_EQ(control("Dynamic Morph").integer, settings.dynamicMorph);
         // The slots keep their descriptors.
-        EXPECT_NE(work().envelopes[envelopeSlotIndex(groupTextureOpacity, 3)].descriptor, nullptr);
+        EXPECT_NE(envelopeOf(work(), groupTextureOpacity, 3).descriptor, nullptr);
     });
     EXPECT_EQ(snapshot(instance), before); // cancelled
 }

@@ -73,10 +73,8 @@ TEST_F(SessionTest, OkCommitsTheEditsOfEveryKind) {
     EXPECT_EQ(record.settings.morphKeyCount, 2);
     EXPECT_EQ(record.settings.morphKeys[0]->positions[0][0], 70);
     EXPECT_EQ(record.settings.morphKeys[1]->positions[0][0], 70);
-    ASSERT_NE(record.settings.envelopes[envelopeSlotIndex(groupEdgeThreshold, 0)].envelope,
-              nullptr);
-    EXPECT_EQ(valueOf(record.settings.envelopes[envelopeSlotIndex(groupEdgeThreshold, 0)].envelope),
-              0.5);
+    ASSERT_NE(envelopeOf(record.settings, groupEdgeThreshold, 0).envelope, nullptr);
+    EXPECT_EQ(valueOf(envelopeOf(record.settings, groupEdgeThreshold, 0).envelope), 0.5);
     EXPECT_EQ(record.settings.disabled, 1);
 }
 
@@ -393,17 +391,15 @@ TEST_F(SessionTest, EnvelopeButtonResults) {
         ShaderInstance &record = recordOf(instance.get());
         if (c.existing) {
             int32_t word = 0;
-            record.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 3)].envelope =
+            envelopeOf(record.settings, groupTextureOpacity, 3).envelope =
                 host::envelopeService().create(&word);
-            host::addKey(
-                record.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 3)].envelope,
-                {.time = 0, .value = test::heldValue});
+            host::addKey(envelopeOf(record.settings, groupTextureOpacity, 3).envelope,
+                         {.time = 0, .value = test::heldValue});
         }
         host::clearScriptedEdits();
         host::queueScriptedEdit(editTo(test::editedValue, c.result));
         run(instance.get(), "click " + tabs(3) + "\nclick \"E\" 0\nok\n");
-        void *envelope =
-            record.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 3)].envelope;
+        void *envelope = envelopeOf(record.settings, groupTextureOpacity, 3).envelope;
         ASSERT_EQ(envelope != nullptr, c.kept);
         if (envelope != nullptr) {
             EXPECT_EQ(valueOf(envelope), c.value);

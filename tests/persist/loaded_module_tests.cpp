@@ -64,13 +64,10 @@ TEST_F(LoadedModuleBlock, AHostWhoseLoadAnswersOneGetsTheWholeBlock) {
     EXPECT_EQ(consumed, block.size());
     ShaderInstance &record = test::recordOf(instance.get());
     EXPECT_EQ(record.settings.morphKeyCount, 2);
-    ASSERT_NE(record.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 2)].envelope,
-              nullptr);
+    ASSERT_NE(envelopeOf(record.settings, groupTextureOpacity, 2).envelope, nullptr);
     ASSERT_NE(record.settings.envelopes[morphSlot].envelope, nullptr);
     for (double time : {-1.0, 0.5, 1.5, 3.0}) {
-        EXPECT_EQ(test::valueAt(
-                      record.settings.envelopes[envelopeSlotIndex(groupTextureOpacity, 2)].envelope,
-                      time),
+        EXPECT_EQ(test::valueAt(envelopeOf(record.settings, groupTextureOpacity, 2).envelope, time),
                   test::valueAt(opacity_.get(), time));
         EXPECT_EQ(test::valueAt(record.settings.envelopes[morphSlot].envelope, time),
                   test::valueAt(morph_.get(), time));
