@@ -38,9 +38,10 @@ Result<void> checkWritable(const std::string &path) {
     };
     std::string target = path;
     for (int hops = 0;; ++hops) {
+        // writeFile follows 40 links and no more, whatever the 41st step is.
+        if (hops == 40) return refused(std::strerror(ELOOP));
         struct stat link {};
         if (::lstat(target.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
-        if (hops == 40) return refused(std::strerror(ELOOP));
         std::string text(PATH_MAX, '\0');
         const ssize_t length = ::readlink(target.c_str(), text.data(), text.size());
         if (length < 0) return refused(std::strerror(errno));

@@ -275,10 +275,18 @@ TEST_F(AtomicFile, CheckWritableForetellsWriteFile) {
     fs::create_symlink("nowhere/x", path("dangling"));
     ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
     fs::permissions(path("shut"), fs::perms::owner_read | fs::perms::owner_exec);
+    // Chains of 39, 40 and 41 links to a plain file, about the bound on links followed.
+    std::string chained = "plain";
+    for (int i = 1; i <= 41; ++i) {
+        const std::string name = "chain" + std::to_string(i);
+        fs::create_symlink(chained, path(name));
+        chained = name;
+    }
     const bool root = ::geteuid() == 0;
-    const std::vector<std::string> cases = {"plain",       "locked",      "folder",  "new",
-                                            "missing/new", "plain/new",   "link",    "link_locked",
-                                            "dangling",    "shut/inside", "shut/new"};
+    const std::vector<std::string> cases = {"plain",       "locked",      "folder",   "new",
+                                            "missing/new", "plain/new",   "link",     "link_locked",
+                                            "dangling",    "shut/inside", "shut/new", "chain39",
+                                            "chain40",     "chain41"};
     for (const std::string &name : cases) {
         if (root && name.starts_with("shut/")) continue; // root writes any folder
         const Result<void> foretold = checkWritable(path(name));
