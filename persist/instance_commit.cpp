@@ -3,7 +3,6 @@
 // held only once nothing can fail any more.
 #include "persist/instance_commit.h"
 
-#include <algorithm>
 #include <new>
 
 namespace tintaro {
