@@ -59,6 +59,18 @@ Result<std::optional<Message>> nextMessage(std::vector<uint8_t> &inbox) {
     return std::optional<Message>(std::move(message));
 }
 
+// Appends what has come on fd to inbox, without waiting; false once its other end closed.
+bool drain(int fd, std::vector<uint8_t> &inbox) {
+    uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) return false;
+        if (n < 0) return true;
+        inbox.insert(inbox.end(), buffer, buffer + n);
+    }
+}
+
 bool writeAll(int fd, const std::vector<uint8_t> &bytes) {
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -156,14 +168,7 @@ Worker &worker() {
 void readInput(Worker &w, int timeoutMs) {
     pollfd ready{w.fd, POLLIN, 0};
     if (poll(&ready, 1, timeoutMs) <= 0) return;
-    uint8_t buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = recv(w.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) w.ended = true;
-        if (n <= 0) return;
-        w.inbox.insert(w.inbox.end(), buffer, buffer + n);
-    }
+    if (!drain(w.fd, w.inbox)) w.ended = true;
 }
 
 Image render(const Worker &w, const std::vector<uint8_t> &block, bool quarter, std::string &error) {
@@ -450,14 +455,8 @@ Result<void> PreviewWorker::receive(int timeoutMs) {
     pollfd ready{fd_, POLLIN, 0};
     const int got = poll(&ready, 1, timeoutMs);
     if (got <= 0) return {};
-    uint8_t buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) return stopped();
-        if (n < 0) return {};
-        inbox_.insert(inbox_.end(), buffer, buffer + n);
-    }
+    if (!drain(fd_, inbox_)) return stopped();
+    return {};
 }
 
 Result<std::optional<PreviewPicture>> PreviewWorker::take(int timeoutMs) {
