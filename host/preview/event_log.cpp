@@ -4,6 +4,8 @@
 #include <string>
 #include <type_traits>
 
+#include "persist/format/byte_io.h"
+
 namespace tintaro::host::preview {
 
 namespace {
@@ -20,28 +22,12 @@ template <typename Event, typename Visit> void eachField(Event &event, Visit &&v
     visit(event.text);
 }
 
-void put32(uint32_t value, std::vector<uint8_t> &out) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+// The wire's 32-bit fields are unsigned: the codec's signed ones, bit for bit.
+uint32_t get32(format::ByteReader &reader, bool &ok) {
+    int32_t value = 0;
+    if (!reader.i32(value)) ok = false;
+    return static_cast<uint32_t>(value);
 }
-
-struct Reader {
-    std::span<const uint8_t> bytes;
-    std::size_t at = 0;
-    bool ok = true;
-
-    uint32_t get32() {
-        if (bytes.size() - at < 4) {
-            ok = false;
-            return 0;
-        }
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value |= static_cast<uint32_t>(bytes[at + static_cast<std::size_t>(i)]) << (8 * i);
-        at += 4;
-        return value;
-    }
-};
 
 constexpr uint32_t lastKind = static_cast<uint32_t>(InputEvent::Kind::wheel);
 constexpr uint32_t lastKey = static_cast<uint32_t>(toolkit::Key::selectAll);
@@ -88,49 +74,52 @@ std::optional<std::vector<InputEvent>> EventLog::redo() {
 }
 
 void encodeEvent(const InputEvent &event, std::vector<uint8_t> &out) {
+    format::ByteWriter writer;
     eachField(event, [&](const auto &field) {
         using Field = std::decay_t<decltype(field)>;
         if constexpr (std::is_same_v<Field, std::string>) {
             const std::size_t size = std::min(field.size(), maxEventText);
-            put32(static_cast<uint32_t>(size), out);
-            out.insert(out.end(), field.begin(), field.begin() + static_cast<std::ptrdiff_t>(size));
+            writer.i32(static_cast<int32_t>(size));
+            writer.bytes(field.data(), size);
         } else {
-            put32(static_cast<uint32_t>(field), out);
+            writer.i32(static_cast<int32_t>(field));
         }
     });
+    out.insert(out.end(), writer.data().begin(), writer.data().end());
 }
 
 Result<InputEvent> decodeEvent(std::span<const uint8_t> bytes) {
     InputEvent event;
-    Reader reader{bytes};
+    format::ByteReader reader(bytes);
+    bool ok = true;
     eachField(event, [&](auto &field) {
         using Field = std::decay_t<decltype(field)>;
         if constexpr (std::is_same_v<Field, std::string>) {
-            const uint32_t size = reader.get32();
-            if (!reader.ok || size > maxEventText || bytes.size() - reader.at < size) {
-                reader.ok = false;
+            const uint32_t size = get32(reader, ok);
+            if (!ok || size > maxEventText || reader.remaining() < size) {
+                ok = false;
                 return;
             }
-            field.assign(reinterpret_cast<const char *>(bytes.data() + reader.at), size);
-            reader.at += size;
+            field.resize(size);
+            (void)reader.bytes(field.data(), size);
         } else if constexpr (std::is_same_v<Field, InputEvent::Kind>) {
-            const uint32_t value = reader.get32();
-            if (value > lastKind) reader.ok = false;
+            const uint32_t value = get32(reader, ok);
+            if (value > lastKind) ok = false;
             field = static_cast<Field>(value);
         } else if constexpr (std::is_same_v<Field, bool>) {
-            const uint32_t value = reader.get32();
-            if (value > 1) reader.ok = false;
+            const uint32_t value = get32(reader, ok);
+            if (value > 1) ok = false;
             field = value == 1;
         } else if constexpr (std::is_same_v<Field, toolkit::Key>) {
-            const uint32_t value = reader.get32();
-            if (value > lastKey) reader.ok = false;
+            const uint32_t value = get32(reader, ok);
+            if (value > lastKey) ok = false;
             field = static_cast<Field>(value);
         } else {
-            field = static_cast<Field>(reader.get32());
+            field = static_cast<Field>(get32(reader, ok));
         }
     });
-    if (!reader.ok) return failure("a preview event that does not read");
-    if (reader.at != bytes.size()) return failure("a preview event with bytes left over");
+    if (!ok) return failure("a preview event that does not read");
+    if (!reader.atEnd()) return failure("a preview event with bytes left over");
     return event;
 }
 

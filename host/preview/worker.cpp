@@ -18,6 +18,7 @@
 #include "host/services/envelope_service.h"
 #include "host/toolkit/front_end.h"
 #include "host/toolkit/toolkit.h"
+#include "persist/format/byte_io.h"
 
 namespace tintaro::host::preview {
 
@@ -29,23 +30,17 @@ constexpr std::size_t headerBytes = 5;
 constexpr uint32_t largestMessage = 64u << 20;
 constexpr int largestSide = 4096;
 
-void put32(uint32_t value, std::vector<uint8_t> &out) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
+// The unsigned 32-bit field at `at`, which the caller has checked is there.
 uint32_t get32(std::span<const uint8_t> bytes, std::size_t at) {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= static_cast<uint32_t>(bytes[at + static_cast<std::size_t>(i)]) << (8 * i);
-    return value;
+    return static_cast<uint32_t>(format::decodeI32(bytes.data() + at));
 }
 
 std::vector<uint8_t> framed(uint8_t type, const std::vector<uint8_t> &payload) {
-    std::vector<uint8_t> message{type};
-    put32(static_cast<uint32_t>(payload.size()), message);
-    message.insert(message.end(), payload.begin(), payload.end());
-    return message;
+    format::ByteWriter message;
+    message.u8(type);
+    message.i32(static_cast<int32_t>(payload.size()));
+    message.bytes(payload.data(), payload.size());
+    return message.take();
 }
 
 // A whole message at the front of inbox: its type and payload, removed; nullopt when not all there.
@@ -64,6 +59,18 @@ Result<std::optional<Message>> nextMessage(std::vector<uint8_t> &inbox) {
     return std::optional<Message>(std::move(message));
 }
 
+// Appends what has come on fd to inbox, without waiting; false once its other end closed.
+bool drain(int fd, std::vector<uint8_t> &inbox) {
+    uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) return false;
+        if (n < 0) return true;
+        inbox.insert(inbox.end(), buffer, buffer + n);
+    }
+}
+
 bool writeAll(int fd, const std::vector<uint8_t> &bytes) {
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -76,53 +83,52 @@ bool writeAll(int fd, const std::vector<uint8_t> &bytes) {
 }
 
 std::vector<uint8_t> pictureBytes(const PreviewPicture &picture) {
-    std::vector<uint8_t> payload;
-    put32(static_cast<uint32_t>(picture.events), payload);
-    put32(picture.generation, payload);
-    payload.push_back(static_cast<uint8_t>((picture.whole ? 1 : 0) | (picture.final ? 2 : 0)));
-    put32(static_cast<uint32_t>(picture.image.width), payload);
-    put32(static_cast<uint32_t>(picture.image.height), payload);
-    payload.insert(payload.end(), picture.image.rgb.begin(), picture.image.rgb.end());
-    put32(static_cast<uint32_t>(picture.block.size()), payload);
-    payload.insert(payload.end(), picture.block.begin(), picture.block.end());
-    put32(static_cast<uint32_t>(picture.error.size()), payload);
-    payload.insert(payload.end(), picture.error.begin(), picture.error.end());
-    return framed(pictureMessage, payload);
+    format::ByteWriter payload;
+    payload.i32(static_cast<int32_t>(picture.events));
+    payload.i32(static_cast<int32_t>(picture.generation));
+    payload.u8(static_cast<uint8_t>((picture.whole ? 1 : 0) | (picture.final ? 2 : 0)));
+    payload.i32(picture.image.width);
+    payload.i32(picture.image.height);
+    payload.bytes(picture.image.rgb.data(), picture.image.rgb.size());
+    payload.i32(static_cast<int32_t>(picture.block.size()));
+    payload.bytes(picture.block.data(), picture.block.size());
+    payload.i32(static_cast<int32_t>(picture.error.size()));
+    payload.bytes(picture.error.data(), picture.error.size());
+    return framed(pictureMessage, payload.data());
 }
 
 // Read field by field; sizes checked against what is there before any is used.
 Result<PreviewPicture> pictureOf(std::span<const uint8_t> bytes) {
     const auto refuse = [] { return failure("a preview picture that does not read"); };
-    std::size_t at = 0;
+    format::ByteReader reader(bytes);
     const auto take32 = [&](uint32_t &value) {
-        if (bytes.size() - at < 4) return false;
-        value = get32(bytes, at);
-        at += 4;
+        int32_t got = 0;
+        if (!reader.i32(got)) return false;
+        value = static_cast<uint32_t>(got);
         return true;
     };
     PreviewPicture picture;
     uint32_t events = 0, generation = 0, width = 0, height = 0, blockSize = 0, errorSize = 0;
-    if (!take32(events) || !take32(generation) || bytes.size() - at < 1) return refuse();
-    const uint8_t flags = bytes[at++];
+    uint8_t flags = 0;
+    if (!take32(events) || !take32(generation) || !reader.u8(flags)) return refuse();
     if (!take32(width) || !take32(height) || width > largestSide || height > largestSide)
         return refuse();
     const std::size_t pixels = std::size_t{width} * height * 3;
-    if (bytes.size() - at < pixels) return refuse();
+    if (reader.remaining() < pixels) return refuse();
     picture.events = events;
     picture.generation = generation;
     picture.whole = (flags & 1) != 0;
     picture.final = (flags & 2) != 0;
     picture.image.width = static_cast<int>(width);
     picture.image.height = static_cast<int>(height);
-    picture.image.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                             bytes.begin() + static_cast<std::ptrdiff_t>(at + pixels));
-    at += pixels;
-    if (!take32(blockSize) || bytes.size() - at < blockSize) return refuse();
-    picture.block.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                         bytes.begin() + static_cast<std::ptrdiff_t>(at + blockSize));
-    at += blockSize;
-    if (!take32(errorSize) || bytes.size() - at != errorSize) return refuse();
-    picture.error.assign(reinterpret_cast<const char *>(bytes.data() + at), errorSize);
+    picture.image.rgb.resize(pixels);
+    (void)reader.bytes(picture.image.rgb.data(), pixels);
+    if (!take32(blockSize) || reader.remaining() < blockSize) return refuse();
+    picture.block.resize(blockSize);
+    (void)reader.bytes(picture.block.data(), blockSize);
+    if (!take32(errorSize) || reader.remaining() != errorSize) return refuse();
+    picture.error.resize(errorSize);
+    (void)reader.bytes(picture.error.data(), errorSize);
     return picture;
 }
 
@@ -162,14 +168,7 @@ Worker &worker() {
 void readInput(Worker &w, int timeoutMs) {
     pollfd ready{w.fd, POLLIN, 0};
     if (poll(&ready, 1, timeoutMs) <= 0) return;
-    uint8_t buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = recv(w.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) w.ended = true;
-        if (n <= 0) return;
-        w.inbox.insert(w.inbox.end(), buffer, buffer + n);
-    }
+    if (!drain(w.fd, w.inbox)) w.ended = true;
 }
 
 Image render(const Worker &w, const std::vector<uint8_t> &block, bool quarter, std::string &error) {
@@ -443,9 +442,9 @@ Result<void> PreviewWorker::send(const InputEvent &event) {
 }
 
 Result<void> PreviewWorker::truncate(std::size_t events) {
-    std::vector<uint8_t> payload;
-    put32(static_cast<uint32_t>(events), payload);
-    if (Result<void> sent = write(framed(truncateMessage, payload)); !sent) return sent;
+    format::ByteWriter payload;
+    payload.i32(static_cast<int32_t>(events));
+    if (Result<void> sent = write(framed(truncateMessage, payload.data())); !sent) return sent;
     events_ = std::min(events_, events);
     ++generation_;
     return {};
@@ -456,14 +455,8 @@ Result<void> PreviewWorker::receive(int timeoutMs) {
     pollfd ready{fd_, POLLIN, 0};
     const int got = poll(&ready, 1, timeoutMs);
     if (got <= 0) return {};
-    uint8_t buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) return stopped();
-        if (n < 0) return {};
-        inbox_.insert(inbox_.end(), buffer, buffer + n);
-    }
+    if (!drain(fd_, inbox_)) return stopped();
+    return {};
 }
 
 Result<std::optional<PreviewPicture>> PreviewWorker::take(int timeoutMs) {

@@ -80,4 +80,10 @@ std::string hexOf(Triplet rgb) {
     return text;
 }
 
+Rgb rgbOf(const Triplet &rgb) {
+    return {static_cast<uint8_t>(std::clamp(rgb[0], 0, 255)),
+            static_cast<uint8_t>(std::clamp(rgb[1], 0, 255)),
+            static_cast<uint8_t>(std::clamp(rgb[2], 0, 255))};
+}
+
 } // namespace tintaro::host::toolkit

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/toolkit/draw_backend.h"
+
 namespace tintaro::host::toolkit {
 
 using Triplet = std::array<int, 3>;
@@ -20,6 +22,8 @@ Triplet hsvToRgb(Triplet hsv);
 std::optional<Triplet> parseHex(std::string_view text);
 // "#rrggbb" of components clamped to 0..255.
 std::string hexOf(Triplet rgb);
+// The colour to draw, of components clamped to 0..255.
+Rgb rgbOf(const Triplet &rgb);
 
 // A colour being picked: its RGB and its HSV, one set by the user and the
 // other converted from it, so that neither loses to a round trip.

@@ -19,12 +19,6 @@ Image &picture() {
     return shown;
 }
 
-Rgb rgbOf(const Triplet &rgb) {
-    return {static_cast<uint8_t>(std::clamp(rgb[0], 0, 255)),
-            static_cast<uint8_t>(std::clamp(rgb[1], 0, 255)),
-            static_cast<uint8_t>(std::clamp(rgb[2], 0, 255))};
-}
-
 // The field's hue at column x and saturation at row y of its area.
 int hueAt(int x) {
     return std::clamp(x, 0, HueSaturation::width - 1) * 254 / (HueSaturation::width - 1);

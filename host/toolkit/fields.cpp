@@ -489,10 +489,7 @@ void Triple::paint(Control &c, Painter &painter, bool ghosted) const {
     const Triplet rgb = hsv ? hsvToRgb(shown) : shown;
     painter.well(box, ghosted, false);
     const Rect inside{box.x + 2, box.y + 2, box.width - 4, box.height - 4};
-    painter.box({static_cast<uint8_t>(std::clamp(rgb[0], 0, 255)),
-                 static_cast<uint8_t>(std::clamp(rgb[1], 0, 255)),
-                 static_cast<uint8_t>(std::clamp(rgb[2], 0, 255))},
-                inside);
+    painter.box(rgbOf(rgb), inside);
     if (ghosted) painter.backend().shade(theme().background, inside, 160);
 }
 

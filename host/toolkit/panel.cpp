@@ -217,7 +217,10 @@ std::string PanelRecord::labelsText() const {
     }
     for (const BarButton &button : bar)
         text += (text.empty() ? "\"" : ", \"") + button.label + "\"";
-    // An error line stays one readable line, however many controls there are.
+    return boundedList(std::move(text));
+}
+
+std::string tintaro::host::toolkit::boundedList(std::string text) {
     constexpr std::size_t mostShown = 360;
     if (text.size() > mostShown) {
         const std::size_t cut = text.rfind(", \"", mostShown);

@@ -147,4 +147,8 @@ namespace tintaro::host::toolkit {
 
 using Panel = ::PanelRecord;
 
+// A list of quoted entries for an error message ("a", "b", ...), cut after a
+// whole entry with ", ..." when too long for one readable line.
+std::string boundedList(std::string text);
+
 } // namespace tintaro::host::toolkit

@@ -267,13 +267,7 @@ std::string itemsText(const Control &control) {
     std::string text;
     for (int i = 0; i < control.itemCount(); ++i)
         text += (text.empty() ? "\"" : ", \"") + control.itemText(i) + "\"";
-    constexpr std::size_t mostShown = 360;
-    if (text.size() > mostShown) {
-        const std::size_t cut = text.rfind(", \"", mostShown);
-        text.resize(cut == std::string::npos ? mostShown : cut);
-        text += ", ...";
-    }
-    return text;
+    return boundedList(std::move(text));
 }
 
 // Whether the items of control are texts (choices, tabs, popups, lists).

@@ -186,6 +186,12 @@ class WindowFrontEnd final : public FrontEnd {
     }
 
     static void present(Shown &shown) {
+        draw(shown);
+        SDL_RenderPresent(shown.renderer);
+    }
+
+    // The window's ground, its panel's last picture and the preview pane, not yet shown.
+    static void draw(Shown &shown) {
         clear(shown.renderer);
         const SDL_Rect place{0, 0, shown.picture.width, shown.picture.height};
         if (shown.picture.texture != nullptr)
@@ -195,7 +201,6 @@ class WindowFrontEnd final : public FrontEnd {
             const SDL_Rect box{shown.picture.width + paneGap, paneGap, pane.width, pane.height};
             SDL_RenderCopy(shown.renderer, shown.pane, nullptr, &box);
         }
-        SDL_RenderPresent(shown.renderer);
     }
 
     // A new preview picture into the outermost window's pane; whether there was one.
@@ -281,15 +286,7 @@ class WindowFrontEnd final : public FrontEnd {
             if (box.closing) break;
             pollPane();
             if (!update(box, outer.renderer, picture)) continue;
-            clear(outer.renderer);
-            const SDL_Rect whole{0, 0, outer.picture.width, outer.picture.height};
-            if (outer.picture.texture != nullptr)
-                SDL_RenderCopy(outer.renderer, outer.picture.texture, nullptr, &whole);
-            if (outer.withPane && outer.pane != nullptr) {
-                const SDL_Rect pane{outer.picture.width + paneGap, paneGap, previewPane().width,
-                                    previewPane().height};
-                SDL_RenderCopy(outer.renderer, outer.pane, nullptr, &pane);
-            }
+            draw(outer);
             SDL_SetRenderDrawBlendMode(outer.renderer, SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(outer.renderer, 0, 0, 0, 80);
             SDL_RenderFillRect(outer.renderer, nullptr);
