@@ -329,8 +329,6 @@ Result<void> writeBack(Target &target, const std::vector<uint8_t> &block) {
     return {};
 }
 
-// What a session gave: the block saved on OK (nullopt on Cancel), and an
-// error that came after the OK (the snapshot taken as the panel closed).
 // What the preview renders: the scene (or, for a preset, a surface of its
 // own) with the edited shader's block in its place.
 Result<preview::PreviewScene> previewStage(const PanelOptions &options, const Target &target) {
