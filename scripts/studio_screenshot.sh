@@ -13,26 +13,19 @@ pixel=build/dev/tests/host/toolkit/screen_pixel
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
   { echo "studio_screenshot.sh: needs Xvfb and xdotool (scripts/setup.sh)" >&2; exit 1; }
 
+# shellcheck source=tests/support/xvfb.sh
+. tests/support/xvfb.sh
 work=$(mktemp -d)
 xvfb_pid=""
 studio_pid=""
 cleanup() {
-  [ -n "$studio_pid" ] && kill "$studio_pid" 2>/dev/null && wait "$studio_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_pids "$studio_pid" "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
-for n in $(seq 300 340); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 2200x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  kill "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-done
-[ -n "$xvfb_pid" ] || { echo "studio_screenshot.sh: no free display for Xvfb" >&2; exit 1; }
+# Wide enough for the studio and its panel side by side.
+start_xvfb 300 340 "$work/xvfb.log" 2200x900x24 ||
+  { echo "studio_screenshot.sh: no free display for Xvfb" >&2; exit 1; }
 
 cp examples/morph.json "$work/morph.json"
 "$host" studio "$work/morph.json" >"$work/out" 2>&1 &

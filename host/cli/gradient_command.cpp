@@ -345,19 +345,19 @@ int runImport(const Options &o) {
     } else {
         const std::string name =
             source->name.empty() ? "" : " " + escapeControls(quotedInput(source->name));
-        std::printf("%s: %s%s, %zu stop(s)%s\n", o.file.c_str(), source->format.c_str(),
-                    name.c_str(), source->stopCount,
+        std::printf("%s: %s%s, %zu stop(s)%s\n", escapeControls(o.file).c_str(),
+                    source->format.c_str(), name.c_str(), source->stopCount,
                     import.stopsAsGiven ? ", taken as they are" : "");
         printFit(import.color, "colour");
         if (import.alpha) printFit(*import.alpha, "alpha");
         for (const std::string &d : import.dropped)
             std::printf("dropped: %s\n", d.c_str());
-        if (!written.empty()) std::printf("wrote %s\n", written.c_str());
+        if (!written.empty()) std::printf("wrote %s\n", escapeControls(written).c_str());
     }
     if (!o.compare.empty()) {
         if (Result<void> w = writePng(comparison(*source, import), o.compare); !w)
             return fail(1, w.error());
-        if (!o.json) std::printf("wrote %s\n", o.compare.c_str());
+        if (!o.json) std::printf("wrote %s\n", escapeControls(o.compare).c_str());
     }
     if (!withinBound) {
         std::fprintf(
@@ -390,7 +390,7 @@ int runExport(const Options &o) {
                            names::channels[static_cast<std::size_t>(o.channel)]);
     if (bytes.empty()) return fail(1, Error{o.output, "", "the PNG could not be made"});
     if (Result<void> w = writeFile(o.output, bytes); !w) return fail(1, w.error());
-    std::printf("wrote %s\n", o.output.c_str());
+    std::printf("wrote %s\n", escapeControls(o.output).c_str());
     return 0;
 }
 

@@ -169,9 +169,7 @@ Result<FarmJob> describeJob(const JobArguments &args) {
             render.scene.empty() ? "demo" : std::filesystem::path(render.scene).stem().string();
         // A scene's name may hold what a job name cannot; those characters become '_'.
         for (char &c : job.name)
-            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  c == '.' || c == '_' || c == '-'))
-                c = '_';
+            if (!isJobNameChar(c)) c = '_';
     }
     if (const Result<void> checked = checkJob(job); !checked) return checked.error();
     return job;

@@ -42,6 +42,11 @@ std::string quotedCommand(const std::vector<std::string> &command) {
 
 } // namespace
 
+bool isJobNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
+}
+
 std::vector<std::vector<int>> chunksOf(const FarmJob &job) {
     std::vector<std::vector<int>> chunks;
     const std::size_t size = static_cast<std::size_t>(job.chunk < 1 ? 1 : job.chunk);
@@ -66,8 +71,7 @@ Result<void> checkJob(const FarmJob &job) {
                            " has a control character or '{{', which a job file cannot hold");
     if (job.name.empty()) return failure("the job needs a name");
     for (const char c : job.name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '.' || c == '_' || c == '-'))
+        if (!isJobNameChar(c))
             return failure("job name " + quotedInput(job.name) +
                            " may hold only letters, digits, '.', '_' and '-'");
     if (job.frames.empty()) return failure("the job has no frames");

@@ -29,6 +29,9 @@ struct FarmJob {
 // Slurm's default MaxArraySize is 1001: an array of more tasks is refused at submission.
 inline constexpr int maxArrayTasks = 1000;
 
+// Whether c may stand in a job's name.
+bool isJobNameChar(char c);
+
 // The frames of each task: contiguous runs of job.chunk frames of the list.
 std::vector<std::vector<int>> chunksOf(const FarmJob &job);
 

@@ -199,6 +199,7 @@ struct Target { // NOLINT(bugprone-exception-escape): only its implicit members,
     std::vector<std::string> sharers; // the other shaders whose preset is the edited one
     std::string path;                 // the file written back: the scene or the preset
     FileIdentity read;                // that file as it was read
+    std::optional<Scene> opened;      // for a scene: the scene as read, which the preview shows
 };
 
 // The other shaders of scene naming the same preset file as the one of
@@ -250,7 +251,7 @@ Result<Target> sceneTarget(const PanelOptions &options) {
     if (!bytes) return bytes.error();
     const std::string text(bytes->begin(), bytes->end());
     const fs::path folder = fs::path(options.file).parent_path();
-    const Result<Scene> scene = parseSceneText(text, options.file, folder);
+    Result<Scene> scene = parseSceneText(text, options.file, folder);
     if (!scene) return scene.error();
     target.path = options.file;
     target.scene = parseJsonText(text); // parsed once already: it reads
@@ -269,12 +270,14 @@ Result<Target> sceneTarget(const PanelOptions &options) {
         preset->shaderCount = target.shaderCount;
         preset->sharers = presetSharers(target.scene, folder, options.surface, options.shader,
                                         (*shader)["preset"].get<std::string>());
+        preset->opened = std::move(scene).value();
         return preset;
     }
     target.form = shader->contains("block") ? Target::Form::block : Target::Form::settings;
     for (const Surface &s : scene->surfaces)
         if (s.name == options.surface)
             target.block = s.shaderBlocks[static_cast<std::size_t>(options.shader)];
+    target.opened = std::move(scene).value();
     return target;
 }
 
@@ -326,8 +329,6 @@ Result<void> writeBack(Target &target, const std::vector<uint8_t> &block) {
     return {};
 }
 
-// What a session gave: the block saved on OK (nullopt on Cancel), and an
-// error that came after the OK (the snapshot taken as the panel closed).
 // What the preview renders: the scene (or, for a preset, a surface of its
 // own) with the edited shader's block in its place.
 Result<preview::PreviewScene> previewStage(const PanelOptions &options, const Target &target) {
@@ -346,11 +347,10 @@ Result<preview::PreviewScene> previewStage(const PanelOptions &options, const Ta
         own.surfaces.push_back(std::move(surface));
         return preview::previewScene(own, 0, 0, *stage);
     }
-    const Result<Scene> loaded = loadSceneFile(options.file);
-    if (!loaded) return loaded.error();
-    for (std::size_t i = 0; i < loaded->surfaces.size(); ++i)
-        if (loaded->surfaces[i].name == options.surface)
-            return preview::previewScene(*loaded, static_cast<int>(i), options.shader, *stage);
+    const Scene &opened = *target.opened;
+    for (std::size_t i = 0; i < opened.surfaces.size(); ++i)
+        if (opened.surfaces[i].name == options.surface)
+            return preview::previewScene(opened, static_cast<int>(i), options.shader, *stage);
     return failure("no surface named '" + options.surface + "'");
 }
 

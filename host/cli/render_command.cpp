@@ -512,7 +512,7 @@ int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
             std::fprintf(stderr,
                          "tintaro-host render: a worker rendering tiles of frame %d was killed by "
                          "%s\n",
-                         options.firstFrame, validator::signalName(WTERMSIG(status)).c_str());
+                         frame, validator::signalName(WTERMSIG(status)).c_str());
         }
         const int result = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
         if (result != 0 && code == 0) code = result;

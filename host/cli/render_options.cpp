@@ -157,8 +157,6 @@ Result<RenderOptions> parseRenderOptions(std::span<const std::string_view> args)
             Result<std::vector<int>> frames = parseFrames(arg.value);
             if (!frames) return frames.error();
             options.frames = std::move(*frames);
-            options.firstFrame = options.frames.front();
-            options.lastFrame = options.frames.back();
         } else if (option == "size") {
             const Result<ImageSize> size = parseImageSize(arg.value);
             if (!size) return size.error();

@@ -15,8 +15,6 @@ struct RenderOptions {
     std::string output;         // a path, or a pattern with one %d field
     std::string module;         // empty: the module built beside the command
     std::vector<int> frames{0}; // ascending, each once
-    int firstFrame = 0;         // frames.front()
-    int lastFrame = 0;          // frames.back()
     int width = 640;
     int height = 480;
     int samples = 1;     // per side of a pixel: samples x samples rays

@@ -33,14 +33,15 @@ stop_pids() {
   true
 }
 
-# start_xvfb FIRST LAST LOG: starts a private Xvfb on the first free display
-# from FIRST to LAST and exports DISPLAY; sets xvfb_pid ("" when none could
-# be started), which the caller stops. Xvfb logs to LOG.
+# start_xvfb FIRST LAST LOG [SCREEN]: starts a private Xvfb on the first free
+# display from FIRST to LAST and exports DISPLAY; sets xvfb_pid ("" when none
+# could be started), which the caller stops. Xvfb logs to LOG. SCREEN is
+# WxHxDEPTH, 1024x768x24 by default.
 start_xvfb() {
   xvfb_pid=""
   for n in $(seq "$1" "$2"); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$3" 2>&1 &
+    Xvfb ":$n" -screen 0 "${4:-1024x768x24}" -nolisten tcp >"$3" 2>&1 &
     xvfb_pid=$!
     export DISPLAY=":$n"
     for _ in $(seq 50); do

@@ -72,8 +72,8 @@ TEST(RenderOptions, NewOptionsAndTheirBounds) {
     ASSERT_TRUE(options.ok()) << options.error().message;
     EXPECT_EQ(options->samples, 4);
     EXPECT_EQ(options->jobs, 3);
-    EXPECT_EQ(options->firstFrame, 2);
-    EXPECT_EQ(options->lastFrame, 9);
+    EXPECT_EQ(options->frames.front(), 2);
+    EXPECT_EQ(options->frames.back(), 9);
     EXPECT_TRUE(options->dumpScene);
     const struct {
         std::vector<std::string_view> args;

@@ -47,6 +47,15 @@ odd=$(printf 'odd\033[7m\377.png')
 grep -q '^wrote odd\\x1b\[7m\\xff\.png$' said || fault "render printed the name raw: $(od -c said | head -2)"
 "$host" preset from-json empty.json -o "$(printf 'odd\033.tnx')" >said || fault "from-json to an odd name"
 grep -q '^wrote odd\\x1b\.tnx$' said || fault "from-json printed the name raw"
+printf 'GIMP Gradient\nName: g\n1\n0 0.5 1 0 0 0 1 1 1 1 1 0 0 0 0\n' >plain.ggr
+"$host" gradient import plain.ggr -o "$(printf 'odd\033.tnx')" --compare "$(printf 'odd\033.png')" >said ||
+  fault "gradient import to odd names"
+grep -q '^wrote odd\\x1b\.tnx$' said || fault "gradient import printed the preset's name raw"
+grep -q '^wrote odd\\x1b\.png$' said || fault "gradient import printed the comparison's name raw"
+"$host" gradient export "$(printf 'odd\033.tnx')" -o "$(printf 'odd\033.ggr')" >said || fault "gradient export to an odd name"
+grep -q '^wrote odd\\x1b\.ggr$' said || fault "gradient export printed the name raw"
+"$host" gradient import "$(printf 'odd\033.ggr')" >said || fault "gradient import from an odd name"
+grep -q '^odd\\x1b\.ggr: ggr' said || fault "gradient import printed its file's name raw: $(head -1 said | od -c | head -2)"
 "$host" "$(printf 'ren\033[2Jder\377')" >said 2>&1
 grep -q "^tintaro-host: unknown command 'ren\\\\x1b\[2Jder\\\\xff'$" said || fault "unknown command printed raw: $(head -1 said | od -c | head -2)"
 if LC_ALL=C grep -q "$(printf '\033')" said; then fault "an escape character reached the terminal"; fi
