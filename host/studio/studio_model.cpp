@@ -34,6 +34,12 @@ bool samePreset(const ShaderEntry &a, const ShaderEntry &b) {
     return pa == pb || fs::equivalent(pa, pb, error);
 }
 
+// A file changed since it was read is left alone, and the edits with it.
+Error notWrittenOver(const Error &changed) {
+    return Error{changed.file, "",
+                 changed.message + "; not written over (the edits are kept here)"};
+}
+
 } // namespace
 
 Result<StudioModel> StudioModel::open(const std::string &path) {
@@ -144,8 +150,7 @@ Result<void> StudioModel::save() {
                 sceneChanged = true;
     if (sceneChanged)
         if (const Result<void> same = unchangedSince(path_, read_, maxTextFileBytes); !same)
-            return Error{same.error().file, "",
-                         same.error().message + "; not written over (the edits are kept here)"};
+            return notWrittenOver(same.error());
 
     for (std::size_t s = 0; s < surfaces_.size(); ++s)
         for (std::size_t n = 0; n < surfaces_[s].shaders.size(); ++n) {
@@ -155,8 +160,7 @@ Result<void> StudioModel::save() {
             if (const Result<void> same = unchangedSince(shader.presetPath, shader.presetRead,
                                                          format::maxPresetFileBytes);
                 !same)
-                return Error{same.error().file, "",
-                             same.error().message + "; not written over (the edits are kept here)"};
+                return notWrittenOver(same.error());
             if (Result<void> written = writeBlockAsPreset(shader.presetPath, block); !written)
                 return written;
             FileIdentity now;
