@@ -7,6 +7,16 @@
 
 namespace tintaro::host {
 
+std::vector<Json *> shaderObjectsOf(Json &surface) {
+    std::vector<Json *> shaders;
+    if (!surface.is_object()) return shaders;
+    if (surface.contains("shader")) shaders.push_back(&surface["shader"]);
+    if (surface.contains("shaders") && surface["shaders"].is_array())
+        for (Json &shader : surface["shaders"])
+            shaders.push_back(&shader);
+    return shaders;
+}
+
 Result<ShaderObject> findShaderObject(Json &scene, const std::string &file,
                                       const std::string &surface, int index) {
     ShaderObject found;
@@ -15,11 +25,9 @@ Result<ShaderObject> findShaderObject(Json &scene, const std::string &file,
             if (s.is_object() && s.value("name", Json()) == surface) found.surface = &s;
     if (found.surface == nullptr)
         return Error{file, "", "no surface named " + quotedInput(surface)};
-    Json &holder = *found.surface;
-    if (holder.contains("shader") && index == 0) found.shader = &holder["shader"];
-    if (holder.contains("shaders") && holder["shaders"].is_array() && index >= 0 &&
-        index < static_cast<int>(holder["shaders"].size()))
-        found.shader = &holder["shaders"][static_cast<std::size_t>(index)];
+    const std::vector<Json *> shaders = shaderObjectsOf(*found.surface);
+    if (index >= 0 && index < static_cast<int>(shaders.size()))
+        found.shader = shaders[static_cast<std::size_t>(index)];
     if (found.shader == nullptr)
         return Error{file, "",
                      "surface " + quotedInput(surface) + " has no shader " +

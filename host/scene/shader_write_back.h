@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/errors/result.h"
 #include "host/scene/json_input.h"
@@ -20,6 +21,9 @@ struct ShaderObject {
     Json *surface = nullptr;
     Json *shader = nullptr;
 };
+// The shader objects of a surface's JSON in the order the scene reader
+// numbers them: "shader" first, then each of "shaders".
+std::vector<Json *> shaderObjectsOf(Json &surface);
 // Shader number index (from 0) of the surface named surface, or an error
 // naming file: "no surface named 'S'", "surface 'S' has no shader N" (N from 1).
 Result<ShaderObject> findShaderObject(Json &scene, const std::string &file,

@@ -15,23 +15,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The shader objects of a surface's JSON, in order ("shader" or "shaders").
-std::vector<Json *> shadersOf(Json &surface) {
-    std::vector<Json *> shaders;
-    if (!surface.is_object()) return shaders;
-    if (surface.contains("shader")) shaders.push_back(&surface["shader"]);
-    if (surface.contains("shaders"))
-        for (Json &shader : surface["shaders"])
-            shaders.push_back(&shader);
-    return shaders;
-}
-
 bool samePreset(const ShaderEntry &a, const ShaderEntry &b) {
     if (a.form != ShaderForm::preset || b.form != ShaderForm::preset) return false;
     const fs::path pa = fs::path(a.presetPath).lexically_normal();
     const fs::path pb = fs::path(b.presetPath).lexically_normal();
     std::error_code error;
     return pa == pb || fs::equivalent(pa, pb, error);
+}
+
+// A file changed since it was read is left alone, and the edits with it.
+Error notWrittenOver(const Error &changed) {
+    return Error{changed.file, "",
+                 changed.message + "; not written over (the edits are kept here)"};
 }
 
 } // namespace
@@ -77,7 +72,7 @@ Result<StudioModel> StudioModel::open(const std::string &path) {
 
 std::vector<Json *> StudioModel::shaderObjects(std::size_t surface) {
     if (!json_.contains("surfaces") || surface >= json_["surfaces"].size()) return {};
-    return shadersOf(json_["surfaces"][surface]);
+    return shaderObjectsOf(json_["surfaces"][surface]);
 }
 
 bool StudioModel::modified() const {
@@ -96,7 +91,7 @@ std::string StudioModel::editableText(int surface, std::string &surfaceName) con
     Json copy = json_;
     Json &list = copy["surfaces"];
     for (std::size_t s = 0; s < scene_.surfaces.size(); ++s) {
-        const std::vector<Json *> objects = shadersOf(list[s]);
+        const std::vector<Json *> objects = shaderObjectsOf(list[s]);
         for (std::size_t n = 0; n < objects.size(); ++n)
             *objects[n] =
                 Json::object({{"block", encodeBase64(scene_.surfaces[s].shaderBlocks[n])}});
@@ -144,8 +139,7 @@ Result<void> StudioModel::save() {
                 sceneChanged = true;
     if (sceneChanged)
         if (const Result<void> same = unchangedSince(path_, read_, maxTextFileBytes); !same)
-            return Error{same.error().file, "",
-                         same.error().message + "; not written over (the edits are kept here)"};
+            return notWrittenOver(same.error());
 
     for (std::size_t s = 0; s < surfaces_.size(); ++s)
         for (std::size_t n = 0; n < surfaces_[s].shaders.size(); ++n) {
@@ -155,8 +149,7 @@ Result<void> StudioModel::save() {
             if (const Result<void> same = unchangedSince(shader.presetPath, shader.presetRead,
                                                          format::maxPresetFileBytes);
                 !same)
-                return Error{same.error().file, "",
-                             same.error().message + "; not written over (the edits are kept here)"};
+                return notWrittenOver(same.error());
             if (Result<void> written = writeBlockAsPreset(shader.presetPath, block); !written)
                 return written;
             FileIdentity now;
@@ -176,7 +169,7 @@ Result<void> StudioModel::save() {
 
     Json copy = json_;
     for (std::size_t s = 0; s < surfaces_.size(); ++s) {
-        const std::vector<Json *> objects = shadersOf(copy["surfaces"][s]);
+        const std::vector<Json *> objects = shaderObjectsOf(copy["surfaces"][s]);
         for (std::size_t n = 0; n < surfaces_[s].shaders.size(); ++n) {
             const ShaderEntry &shader = surfaces_[s].shaders[n];
             if (!changed(s, n) || shader.form == ShaderForm::preset) continue;

@@ -37,6 +37,22 @@ TEST(ShaderObject, IsFoundByItsSurfaceAndNumberOrNamedInTheError) {
     }
 }
 
+// The scene reader takes "shader" as shader 1 and "shaders" after it; a
+// write-back must land on the object the block was read from.
+TEST(ShaderObject, IsNumberedAsTheSceneReaderNumbersIt) {
+    Json scene = Json::parse(R"({"surfaces": [
+        {"name": "both", "shader": {"block": "AA=="},
+         "shaders": [{"settings": {}}, {"preset": "a.tnx"}]}]})");
+    Json &surface = scene["surfaces"][0];
+    const Json *expected[] = {&surface["shader"], &surface["shaders"][0], &surface["shaders"][1]};
+    for (int index = 0; index < 3; ++index) {
+        const Result<ShaderObject> found = findShaderObject(scene, "s.json", "both", index);
+        ASSERT_TRUE(found) << index;
+        EXPECT_EQ(found->shader, expected[index]) << index;
+    }
+    EXPECT_FALSE(findShaderObject(scene, "s.json", "both", 3));
+}
+
 TEST(ShaderObject, AShapelessSceneIsRefusedNotRead) {
     for (const char *text : {"[]", "{}", R"({"surfaces": 3})", R"({"surfaces": [1, "x", null]})",
                              R"({"surfaces": [{"name": 5}]})"}) {
