@@ -92,10 +92,6 @@ Rgba endpoint(int type, const Rgba &fixed, const ReadOptions &options) {
     }
 }
 
-bool sameColor(const Rgba &x, const Rgba &y) {
-    return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
-}
-
 } // namespace
 
 Result<Source> readGgr(std::string_view text, const std::string &file, const ReadOptions &options) {
@@ -207,7 +203,7 @@ Result<Source> readGgr(std::string_view text, const std::string &file, const Rea
         offCentre += s.blend == linear && std::abs(s.middle - (s.left + s.right) / 2) >= 1e-9;
         straight = straight && s.blend == linear && s.coloring == rgb &&
                    std::abs(s.middle - (s.left + s.right) / 2) < 1e-9 &&
-                   (i == 0 || sameColor(list[i - 1].rightColor, s.leftColor)) && s.right > s.left;
+                   (i == 0 || list[i - 1].rightColor == s.leftColor) && s.right > s.left;
         stops.push_back({s.right, s.rightColor});
     }
     source.stopCount = stops.size();
