@@ -10,6 +10,7 @@ namespace tintaro::host::gradient {
 
 struct Rgba {
     double r = 0, g = 0, b = 0, a = 1;
+    friend bool operator==(const Rgba &, const Rgba &) = default;
 };
 
 struct Lab {

@@ -11,25 +11,6 @@ namespace tintaro::host::gradient {
 
 namespace {
 
-struct Field {
-    std::size_t offset;
-    std::string_view text;
-};
-
-std::vector<Field> splitFields(std::string_view line, std::size_t base) {
-    std::vector<Field> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && isSpace(line[i]))
-            ++i;
-        const std::size_t start = i;
-        while (i < line.size() && !isSpace(line[i]))
-            ++i;
-        if (i > start) out.push_back({base + start, line.substr(start, i - start)});
-    }
-    return out;
-}
-
 struct Band {
     double z0, z1;
     double c0[3], c1[3]; // 0..255 RGB, or hue 0..360, s and v 0..1
@@ -42,13 +23,9 @@ Result<Source> readCpt(std::string_view text, const std::string &file) {
     bool hsv = false;
     std::vector<Band> bands;
     std::vector<std::string> ignored;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        const std::size_t base = start;
-        start = end + 1;
+    for (const Span &l : splitLines(text)) {
+        std::string_view line = l.text;
+        const std::size_t base = l.offset;
         const std::size_t hash = line.find('#');
         if (hash != std::string_view::npos) {
             std::string comment(line.substr(hash + 1));
@@ -71,14 +48,14 @@ Result<Source> readCpt(std::string_view text, const std::string &file) {
             }
             line = line.substr(0, hash);
         }
-        std::vector<Field> f = splitFields(line, base);
+        std::vector<Span> f = splitFields(line, base);
         if (f.empty()) continue;
         if (f[0].text == "B" || f[0].text == "F" || f[0].text == "N") {
             ignored.emplace_back(f[0].text);
             continue;
         }
         // Colours written as r/g/b or h-s-v are split into three fields.
-        std::vector<Field> split;
+        std::vector<Span> split;
         for (std::size_t k = 0; k < f.size(); ++k) {
             const char sep = hsv ? '-' : '/';
             const std::string_view t = f[k].text;

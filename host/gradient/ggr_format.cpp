@@ -23,41 +23,6 @@ struct Segment {
     int blend = linear, coloring = rgb;
 };
 
-struct Line {
-    std::size_t offset;
-    std::string_view text;
-};
-
-std::vector<Line> splitLines(std::string_view text) {
-    std::vector<Line> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back({start, line});
-        if (end == text.size()) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
-// The fields of a line with their offsets in it.
-std::vector<std::pair<std::size_t, std::string_view>> fields(std::string_view line) {
-    std::vector<std::pair<std::size_t, std::string_view>> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && isSpace(line[i]))
-            ++i;
-        const std::size_t start = i;
-        while (i < line.size() && !isSpace(line[i]))
-            ++i;
-        if (i > start) out.emplace_back(start, line.substr(start, i - start));
-    }
-    return out;
-}
-
 double linearFactor(double middle, double pos) {
     if (pos <= middle) return middle < epsilon ? 0 : 0.5 * pos / middle;
     pos -= middle;
@@ -127,15 +92,11 @@ Rgba endpoint(int type, const Rgba &fixed, const ReadOptions &options) {
     }
 }
 
-bool sameColor(const Rgba &x, const Rgba &y) {
-    return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
-}
-
 } // namespace
 
 Result<Source> readGgr(std::string_view text, const std::string &file, const ReadOptions &options) {
     if (isBinary(text)) return Error{file, "", "not a GIMP gradient: the file holds binary data"};
-    const std::vector<Line> lines = splitLines(text);
+    const std::vector<Span> lines = splitLines(text);
     const auto at = [&](std::size_t line, std::size_t column, std::string message) {
         return errorAt(file, text, lines[line].offset + column, std::move(message));
     };
@@ -152,9 +113,9 @@ Result<Source> readGgr(std::string_view text, const std::string &file, const Rea
         ++next;
     }
     if (next >= lines.size()) return at(lines.size() - 1, 0, "the segment count is missing");
-    const auto countFields = fields(lines[next].text);
+    const auto countFields = splitFields(lines[next].text);
     const std::optional<double> count =
-        countFields.size() == 1 ? parseNumber(countFields[0].second) : std::nullopt;
+        countFields.size() == 1 ? parseNumber(countFields[0].text) : std::nullopt;
     if (!count || *count != std::floor(*count) || *count < 1)
         return at(next, 0, "the segment count is not a whole number of at least 1");
     if (*count > static_cast<double>(maxStops))
@@ -167,10 +128,10 @@ Result<Source> readGgr(std::string_view text, const std::string &file, const Rea
             return at(lines.size() - 1, lines.back().text.size(),
                       "the file ends after " + std::to_string(i) + " of " +
                           std::to_string(segments) + " segments");
-        const auto f = fields(lines[next].text);
+        const auto f = splitFields(lines[next].text);
         const bool restBlank =
             std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(next), lines.end(),
-                        [](const Line &l) { return fields(l.text).empty(); });
+                        [](const Span &l) { return splitFields(l.text).empty(); });
         if (f.empty() && restBlank)
             return at(next, 0,
                       "the file ends after " + std::to_string(i) + " of " +
@@ -180,28 +141,28 @@ Result<Source> readGgr(std::string_view text, const std::string &file, const Rea
                       "a segment has " + std::to_string(f.size()) + " numbers, not 15 (or 13)");
         double v[15] = {};
         for (std::size_t k = 0; k < f.size(); ++k) {
-            const std::optional<double> n = parseNumber(f[k].second);
-            if (!n) return at(next, f[k].first, quotedInput(f[k].second) + " is not a number");
+            const std::optional<double> n = parseNumber(f[k].text);
+            if (!n) return at(next, f[k].offset, quotedInput(f[k].text) + " is not a number");
             if (k >= 11 && *n != std::floor(*n))
-                return at(next, f[k].first,
+                return at(next, f[k].offset,
                           "a blend, colouring or endpoint type is a whole number");
             v[k] = *n;
         }
         Segment s{v[0], v[1], v[2], {v[3], v[4], v[5], v[6]}, {v[7], v[8], v[9], v[10]}};
         for (int k = 3; k <= 10; ++k)
             if (v[k] < 0 || v[k] > 1)
-                return at(next, f[static_cast<std::size_t>(k)].first,
+                return at(next, f[static_cast<std::size_t>(k)].offset,
                           "a colour component lies outside 0..1");
         if (v[11] < 0 || v[11] >= static_cast<int>(blendCount))
-            return at(next, f[11].first, "unknown blend type");
+            return at(next, f[11].offset, "unknown blend type");
         if (v[12] < 0 || v[12] >= static_cast<int>(coloringCount))
-            return at(next, f[12].first, "unknown colouring type");
+            return at(next, f[12].offset, "unknown colouring type");
         s.blend = static_cast<int>(v[11]);
         s.coloring = static_cast<int>(v[12]);
         if (f.size() == 15) {
             for (int k = 13; k <= 14; ++k)
                 if (v[k] < 0 || v[k] > 4)
-                    return at(next, f[static_cast<std::size_t>(k)].first,
+                    return at(next, f[static_cast<std::size_t>(k)].offset,
                               "unknown endpoint colour type");
             s.leftColor = endpoint(static_cast<int>(v[13]), s.leftColor, options);
             s.rightColor = endpoint(static_cast<int>(v[14]), s.rightColor, options);
@@ -215,7 +176,8 @@ Result<Source> readGgr(std::string_view text, const std::string &file, const Rea
         list.push_back(s);
     }
     for (; next < lines.size(); ++next)
-        if (!fields(lines[next].text).empty()) return at(next, 0, "text after the last segment");
+        if (!splitFields(lines[next].text).empty())
+            return at(next, 0, "text after the last segment");
 
     for (int e = 0; e < tableSize; ++e) {
         const double t = e / 255.0;
@@ -241,7 +203,7 @@ Result<Source> readGgr(std::string_view text, const std::string &file, const Rea
         offCentre += s.blend == linear && std::abs(s.middle - (s.left + s.right) / 2) >= 1e-9;
         straight = straight && s.blend == linear && s.coloring == rgb &&
                    std::abs(s.middle - (s.left + s.right) / 2) < 1e-9 &&
-                   (i == 0 || sameColor(list[i - 1].rightColor, s.leftColor)) && s.right > s.left;
+                   (i == 0 || list[i - 1].rightColor == s.leftColor) && s.right > s.left;
         stops.push_back({s.right, s.rightColor});
     }
     source.stopCount = stops.size();

@@ -9,17 +9,13 @@ namespace {
 
 bool nearWhole(double x, double tolerance) { return std::abs(x - std::round(x)) <= tolerance; }
 
-bool sameColor(const Rgba &x, const Rgba &y) {
-    return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
-}
-
 // The stops as points, when each sits on a whole percent with 8-bit values.
 std::optional<std::pair<std::vector<FitPoint>, std::vector<FitPoint>>>
 pointsAsGiven(std::vector<Stop> stops, int maxPoints) {
     // An end stop repeating its neighbour adds nothing to the table.
-    while (stops.size() > 2 && sameColor(stops[0].color, stops[1].color))
+    while (stops.size() > 2 && stops[0].color == stops[1].color)
         stops.erase(stops.begin());
-    while (stops.size() > 2 && sameColor(stops.back().color, stops[stops.size() - 2].color))
+    while (stops.size() > 2 && stops.back().color == stops[stops.size() - 2].color)
         stops.pop_back();
     if (stops.size() < 2 || stops.size() > static_cast<std::size_t>(maxPoints)) return std::nullopt;
     std::vector<FitPoint> color, alpha;

@@ -19,49 +19,35 @@ Result<Source> readTable(std::string_view text, const std::string &file) {
     std::vector<std::array<double, 4>> rows;
     std::size_t columns = 0;
     bool first = true, bytesStated = false;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        const std::size_t base = start;
-        start = end + 1;
+    for (const Span &l : splitLines(text)) {
+        std::string_view line = l.text;
+        const std::size_t base = l.offset;
         if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
             // A comment may say the scale, for tables whose values happen to stay within 0..1.
             if (line.find("0..255", hash) != std::string_view::npos) bytesStated = true;
             line = line.substr(0, hash);
         }
-        std::vector<std::pair<std::size_t, std::string_view>> f;
-        std::size_t i = 0;
-        const auto separator = [](char c) { return isSpace(c) || c == ',' || c == ';'; };
-        while (i < line.size()) {
-            while (i < line.size() && separator(line[i]))
-                ++i;
-            const std::size_t s = i;
-            while (i < line.size() && !separator(line[i]))
-                ++i;
-            if (i > s) f.emplace_back(base + s, line.substr(s, i - s));
-        }
+        const std::vector<Span> f = splitFields(line, base, ",;");
         if (f.empty()) continue;
-        const bool header = first && !parseNumber(f[0].second);
+        const bool header = first && !parseNumber(f[0].text);
         first = false;
         if (header) continue;
         if (f.size() != 3 && f.size() != 4)
-            return errorAt(file, text, f[0].first,
+            return errorAt(file, text, f[0].offset,
                            "a row has " + std::to_string(f.size()) + " values, not 3 or 4");
         if (columns != 0 && f.size() != columns)
-            return errorAt(file, text, f[0].first, "a row has a different number of values");
+            return errorAt(file, text, f[0].offset, "a row has a different number of values");
         columns = f.size();
         std::array<double, 4> row{0, 0, 0, -1};
         for (std::size_t k = 0; k < f.size(); ++k) {
-            const std::optional<double> n = parseNumber(f[k].second);
+            const std::optional<double> n = parseNumber(f[k].text);
             if (!n || *n < 0 || *n > 255)
-                return errorAt(file, text, f[k].first,
-                               quotedInput(f[k].second) + " is not a value in 0..1 or 0..255");
+                return errorAt(file, text, f[k].offset,
+                               quotedInput(f[k].text) + " is not a value in 0..1 or 0..255");
             row[k] = *n;
         }
         if (rows.size() >= maxRows)
-            return errorAt(file, text, f[0].first,
+            return errorAt(file, text, f[0].offset,
                            "more than " + std::to_string(maxRows) + " rows");
         rows.push_back(row);
     }

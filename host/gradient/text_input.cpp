@@ -36,6 +36,39 @@ std::optional<double> parseNumber(std::string_view token) {
     return value;
 }
 
+std::vector<Span> splitLines(std::string_view text) {
+    std::vector<Span> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back({start, line});
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<Span> splitFields(std::string_view line, std::size_t base,
+                              std::string_view extraSeparators) {
+    const auto separator = [&](char c) {
+        return isSpace(c) || extraSeparators.find(c) != std::string_view::npos;
+    };
+    std::vector<Span> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && separator(line[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !separator(line[i]))
+            ++i;
+        if (i > start) out.push_back({base + start, line.substr(start, i - start)});
+    }
+    return out;
+}
+
 bool isBinary(std::string_view text) {
     for (unsigned char c : text)
         if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f') return true;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/errors/result.h"
 
@@ -25,5 +26,19 @@ std::optional<double> parseNumber(std::string_view token);
 bool isBinary(std::string_view text);
 
 inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// A line or a field, with its offset.
+struct Span {
+    std::size_t offset;
+    std::string_view text;
+};
+
+// The lines of text, a '\r' before the '\n' dropped, each with its offset in text.
+std::vector<Span> splitLines(std::string_view text);
+
+// The fields of line between runs of white space or any of the extra separators, each with
+// base plus its offset in line.
+std::vector<Span> splitFields(std::string_view line, std::size_t base = 0,
+                              std::string_view extraSeparators = {});
 
 } // namespace tintaro::host::gradient

@@ -5,6 +5,7 @@
 
 #include "host/gradient/css_color.h"
 #include "host/gradient/source.h"
+#include "tests/host/gradient/gradient_fixtures.h"
 
 namespace tintaro::host::gradient {
 namespace {
@@ -130,9 +131,7 @@ TEST(Css, RadialGradientsGiveTheirRay) {
 }
 
 TEST(Css, BrokenGradientsAreRefusedWithTheirPlace) {
-    const struct {
-        std::string text, place, message;
-    } cases[] = {
+    const std::vector<test::Broken> cases = {
         {"color: red;", "", "no linear-gradient"},
         {"linear-gradient(red, blue", "line 1, column 16", "not closed"},
         {"repeating-linear-gradient(red, blue)", "line 1, column 1", "repeating"},
@@ -144,15 +143,7 @@ TEST(Css, BrokenGradientsAreRefusedWithTheirPlace) {
         {"linear-gradient(red 1% 2% 3%, blue)", "line 1, column 27", "two positions"},
         {"linear-gradient(" + std::string(300, '(') + ")", "line 1", "nested deeper"},
     };
-    for (const auto &c : cases) {
-        const Result<Source> s = readCss(c.text, "bad.css");
-        ASSERT_FALSE(s.ok()) << c.text;
-        EXPECT_EQ(s.error().file, "bad.css");
-        EXPECT_NE(s.error().place.find(c.place), std::string::npos)
-            << c.text << " -> " << s.error().place;
-        EXPECT_NE(s.error().message.find(c.message), std::string::npos)
-            << c.text << " -> " << s.error().message;
-    }
+    test::expectRefusals(readCss, cases, "bad.css");
 }
 
 } // namespace

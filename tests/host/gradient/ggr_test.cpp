@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "host/gradient/source.h"
+#include "tests/host/gradient/gradient_fixtures.h"
 
 namespace tintaro::host::gradient {
 namespace {
@@ -125,9 +126,7 @@ TEST(Ggr, NumbersAreReadTheSameInAnyLocale) {
 }
 
 TEST(Ggr, BrokenFilesAreRefusedWithTheirPlace) {
-    const struct {
-        std::string text, place, message;
-    } cases[] = {
+    const std::vector<test::Broken> cases = {
         {"GIMP Palette\n", "line 1, column 1", "not a GIMP gradient"},
         {"GIMP Gradient\nName: x\n", "line 3", "segment count"},
         {"GIMP Gradient\nName: x\nmany\n", "line 3, column 1", "segment count"},
@@ -152,15 +151,9 @@ TEST(Ggr, BrokenFilesAreRefusedWithTheirPlace) {
         {"GIMP Gradient\nName: x\n1\n0 0.5 1 0 0 0 1 1 1 1 1 0 0 0 0\njunk\n", "line 5",
          "text after"},
     };
-    for (const auto &c : cases) {
-        const Result<Source> s = readGgr(c.text, "bad.ggr", {});
-        ASSERT_FALSE(s.ok()) << c.text;
-        EXPECT_EQ(s.error().file, "bad.ggr");
-        EXPECT_NE(s.error().place.find(c.place), std::string::npos)
-            << c.text << " -> " << s.error().place;
-        EXPECT_NE(s.error().message.find(c.message), std::string::npos)
-            << c.text << " -> " << s.error().message;
-    }
+    test::expectRefusals(
+        [](std::string_view text, const std::string &file) { return readGgr(text, file, {}); },
+        cases, "bad.ggr");
 }
 
 } // namespace

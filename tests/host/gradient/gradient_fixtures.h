@@ -1,9 +1,12 @@
-// Shared by the gradient tests: the fixture files and a source made from stops.
+// Shared by the gradient tests: the fixture files and the check of a reader's refusals.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "host/gradient/fit.h"
+#include "host/gradient/source.h"
 
 namespace tintaro::test {
 
@@ -14,5 +17,24 @@ std::string fixturePath(const std::string &name);
 
 // matplotlib's 256 published viridis entries, from the fixture table.
 Samples viridis();
+
+// A text a reader must refuse, with part of the place and of the message it must give.
+struct Broken {
+    std::string text, place, message;
+};
+
+// Each case is refused, naming the file it was read as.
+template <class Read>
+void expectRefusals(Read read, const std::vector<Broken> &cases, const std::string &file = "bad") {
+    for (const Broken &c : cases) {
+        const host::Result<host::gradient::Source> s = read(c.text, file);
+        ASSERT_FALSE(s.ok()) << c.text;
+        EXPECT_EQ(s.error().file, file);
+        EXPECT_NE(s.error().place.find(c.place), std::string::npos)
+            << c.text << " -> " << s.error().place;
+        EXPECT_NE(s.error().message.find(c.message), std::string::npos)
+            << c.text << " -> " << s.error().message;
+    }
+}
 
 } // namespace tintaro::test

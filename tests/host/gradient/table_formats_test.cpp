@@ -4,30 +4,17 @@
 
 #include "host/gradient/gradient_export.h"
 #include "host/gradient/source.h"
+#include "tests/host/gradient/gradient_fixtures.h"
 
 namespace tintaro::host::gradient {
 namespace {
+
+using test::expectRefusals;
 
 template <class Read> Source readOk(Read read, const std::string &text) {
     Result<Source> source = read(text, "test");
     EXPECT_TRUE(source.ok()) << (source ? "" : describe(source.error()));
     return source ? std::move(source).value() : Source{};
-}
-
-struct Broken {
-    std::string text, place, message;
-};
-
-template <class Read> void expectRefusals(Read read, const std::vector<Broken> &cases) {
-    for (const Broken &c : cases) {
-        const Result<Source> s = read(c.text, "bad");
-        ASSERT_FALSE(s.ok()) << c.text;
-        EXPECT_EQ(s.error().file, "bad");
-        EXPECT_NE(s.error().place.find(c.place), std::string::npos)
-            << c.text << " -> " << s.error().place;
-        EXPECT_NE(s.error().message.find(c.message), std::string::npos)
-            << c.text << " -> " << s.error().message;
-    }
 }
 
 TEST(Cpt, RgbBandsMapTheirRangeAndTheExtraColoursAreReported) {
@@ -112,7 +99,7 @@ TEST(PngStrip, TheMiddleRowOrColumnWithItsOpacity) {
     EXPECT_EQ(s->samples[255].a, 1);
 
     // A tall 3 x 64 image: its middle column, from red at the top to blue.
-    std::vector<uint8_t> pixels(3 * 64 * 3);
+    std::vector<uint8_t> pixels(std::size_t{3} * 64 * 3);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 3; ++x) {
             uint8_t *p = &pixels[static_cast<std::size_t>(y * 3 + x) * 3];
