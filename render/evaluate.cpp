@@ -187,6 +187,11 @@ void convertColourHsv(int mode, const FramePlan::TopHsv &entry, int32_t &h, int3
     operandFromHsv(h, s, v);
 }
 
+// The one slot of the cache a key may fill: the lookup and the fill must agree.
+HsvModeCache::Entry &hsvCacheSlot(HsvModeCache &cache, uint32_t key) {
+    return cache.entries[(key * 0x9E3779B1u) >> (32 - hsvCacheBits)];
+}
+
 // Outside the sample's way: a colour met for the first time (or again after
 // another took its place), or one of components beyond 0..1.
 [[gnu::noinline]] void colourHsvConverted(RenderState &self, int mode, int32_t x, uint32_t key,
@@ -197,7 +202,7 @@ void convertColourHsv(int mode, const FramePlan::TopHsv &entry, int32_t &h, int3
     top[1] = unitOfInt(s);
     top[2] = unitOfInt(v);
     if (!cached) return;
-    HsvModeCache::Entry &slot = self.hsvCache.entries[(key * 0x9E3779B1u) >> (32 - hsvCacheBits)];
+    HsvModeCache::Entry &slot = hsvCacheSlot(self.hsvCache, key);
     slot.key = key;
     slot.rgb[0] = static_cast<uint8_t>(h); // byte components give byte results
     slot.rgb[1] = static_cast<uint8_t>(s);
@@ -215,8 +220,7 @@ void convertColourHsv(int mode, const FramePlan::TopHsv &entry, int32_t &h, int3
     const bool bytes = static_cast<uint32_t>(r | g | b) <= 255;
     const uint32_t key = static_cast<uint32_t>(r) | static_cast<uint32_t>(g) << 8 |
                          static_cast<uint32_t>(b) << 16 | static_cast<uint32_t>(taken) << 24;
-    const HsvModeCache::Entry &slot =
-        self.hsvCache.entries[(key * 0x9E3779B1u) >> (32 - hsvCacheBits)];
+    const HsvModeCache::Entry &slot = hsvCacheSlot(self.hsvCache, key);
     if (bytes && slot.filled && slot.key == key) {
         top[0] = byteUnit[slot.rgb[0]];
         top[1] = byteUnit[slot.rgb[1]];

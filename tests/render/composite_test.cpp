@@ -163,6 +163,40 @@ TEST(CompositeColors, ClampingModesAsThePlainComparisons) {
         }
 }
 
+// One component's conversion without branches is the two plain clamps and
+// the truncation of their sum: at and around both limits, both signs, the
+// specials (NaN gives 0), and a sweep beyond the 0..1 range.
+TEST(OperandConversion, OneComponentAsThePlainClamps) {
+    const auto plain = [](double component) {
+        const double scaled = component * 255.0;
+        double above = scaled > 0.0 ? scaled : 0.0;
+        double below = scaled < 0.0 ? scaled : 0.0;
+        above = above < hsvOperandLimit ? above : hsvOperandLimit;
+        below = below > -hsvOperandLimit ? below : -hsvOperandLimit;
+        return static_cast<int32_t>(above + below);
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double edge = hsvOperandLimit / 255.0;
+    std::vector<double> values = {nan,
+                                  -nan,
+                                  inf,
+                                  -inf,
+                                  0.0,
+                                  -0.0,
+                                  1e308,
+                                  -1e308,
+                                  edge,
+                                  -edge,
+                                  std::numeric_limits<double>::denorm_min()};
+    for (const double limit : {edge, -edge, 1.0, -1.0})
+        values.insert(values.end(), {std::nextafter(limit, 0.0), std::nextafter(limit, 2 * limit)});
+    for (int k = -300000; k <= 300000; ++k)
+        values.push_back(k / 2000.0 + k * 1e-9);
+    for (const double value : values)
+        ASSERT_EQ(operandToInt(value), plain(value)) << value;
+}
+
 // The largest conversion of three components, taken in two lanes, is the
 // largest of the three conversions: specials, ties, and both signs.
 TEST(OperandConversion, LargestOfThreeAsTheThreeConversions) {
