@@ -23,7 +23,8 @@ void LiveSession::keep(PreviewPicture picture) {
     latest = std::move(picture.image);
     fresh = true;
     // The colour dialog's eyedropper picks from what the pane shows (never too large a picture).
-    if (session != nullptr) (void)session->setPreviewPicture(latest.width, latest.height, latest.rgb);
+    if (session != nullptr)
+        (void)session->setPreviewPicture(latest.width, latest.height, latest.rgb);
     if (!picture.whole || previewOut.empty()) return;
     char name[32];
     std::snprintf(name, sizeof name, "preview-%04d.png", ++written);

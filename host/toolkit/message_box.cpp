@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-
 namespace tintaro::host::toolkit {
 
 namespace {
@@ -24,8 +23,8 @@ void addLine(Panel &box, const std::string &text, int y) {
 }
 
 // A box titled line1 over the innermost open panel, with the buttons of bar; its result.
-int32_t runBox(PanelServices &services, Modal &modal, const std::string &line1, const std::string &line2,
-               std::vector<Panel::BarButton> bar) {
+int32_t runBox(PanelServices &services, Modal &modal, const std::string &line1,
+               const std::string &line2, std::vector<Panel::BarButton> bar) {
     PanelHandle handle = services.create(line1.c_str(), &services);
     if (handle == nullptr) return 0;
     Panel &box = *handle;
@@ -43,7 +42,8 @@ int32_t runBox(PanelServices &services, Modal &modal, const std::string &line1, 
 void showMessageBox(PanelServices &services, Modal &modal, bool error, const std::string &line1,
                     const std::string &line2) {
     if (modal.current() == nullptr) return;
-    runBox(services, modal, line1.empty() ? std::string(error ? "Error" : "Note") : line1, line2, {{"OK", 1, {}}});
+    runBox(services, modal, line1.empty() ? std::string(error ? "Error" : "Note") : line1, line2,
+           {{"OK", 1, {}}});
 }
 
 bool askToDiscard(PanelServices &services, Modal &modal) {

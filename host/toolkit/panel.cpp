@@ -1,6 +1,5 @@
 #include "host/toolkit/panel.h"
 
-
 #include <algorithm>
 #include <string>
 #include <utility>

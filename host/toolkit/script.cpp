@@ -295,9 +295,10 @@ class ScriptFrontEnd final : public FrontEnd {
         while (!panel.closing) {
             if (modal_->runFailed()) return panel.close(0);
             if (next_ == script_.steps.size()) {
-                modal_->failRun(Error{script_.name,
-                              {},
-                              "the script ended while the panel \"" + panel.title + "\" was open"});
+                modal_->failRun(
+                    Error{script_.name,
+                          {},
+                          "the script ended while the panel \"" + panel.title + "\" was open"});
                 return panel.close(0);
             }
             const ScriptStep &step = script_.steps[next_++];
@@ -310,9 +311,10 @@ class ScriptFrontEnd final : public FrontEnd {
         }
         // Steps left when the outermost panel closes were written for it: a
         // step closed it early, and what it was meant to do did not happen.
-        if (modal_->outermost(panel) && !modal_->runFailed() && !modal_->restarting() && next_ < script_.steps.size()) {
+        if (modal_->outermost(panel) && !modal_->runFailed() && !modal_->restarting() &&
+            next_ < script_.steps.size()) {
             modal_->failRun(atLine(script_.name, script_.steps[next_].line,
-                           "the panel \"" + panel.title + "\" closed before this step"));
+                                   "the panel \"" + panel.title + "\" closed before this step"));
             panel.close(0);
         }
     }

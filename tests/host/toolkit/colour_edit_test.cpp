@@ -213,7 +213,8 @@ TEST_F(Eyedropper, APictureThatDoesNotMatchItsSizeIsRefusedAndTheOldStays) {
     EXPECT_FALSE(tintaro::test::session().setPreviewPicture(4, 2, three));
     EXPECT_FALSE(tintaro::test::session().setPreviewPicture(4, 2, many));
     EXPECT_FALSE(tintaro::test::session().setPreviewPicture(-4, -2, three));
-    EXPECT_FALSE(tintaro::test::session().setPreviewPicture(9000, 1, std::vector<uint8_t>(9000 * 3)));
+    EXPECT_FALSE(
+        tintaro::test::session().setPreviewPicture(9000, 1, std::vector<uint8_t>(9000 * 3)));
     EXPECT_FALSE(tintaro::test::session().setPreviewPicture(0, 0, three));
     SamplePanel sample;
     expectRun(sample, "doubleclick \"\" 1 item 0\nclick Eyedropper\nclick Preview\nok\nok");
@@ -244,7 +245,8 @@ TEST(ColourSwatch, ShowsTheColourAndOpensTheDialog) {
     EXPECT_EQ(tripleOf(sample.rgb), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(eventsOf(sample.rgb), 1);
     expectRun(sample, "drag \"\" 1 item 3 by 30 0\nok");
-    EXPECT_EQ(tintaro::test::session().lastRun().panelsOpened, 1) << "a drag off the swatch opens nothing";
+    EXPECT_EQ(tintaro::test::session().lastRun().panelsOpened, 1)
+        << "a drag off the swatch opens nothing";
     EXPECT_EQ(tripleOf(sample.rgb), (std::vector<int>{1, 2, 3}));
 }
 

@@ -57,7 +57,8 @@ TEST_F(EnvelopeEditor, OkKeepsTheEditsCancelAndRemoveLeaveTheEnvelope) {
 
 TEST_F(EnvelopeEditor, IsTitledWithTheDescriptorsTitle) {
     EXPECT_EQ(edit("click 1 1"), envelopeEditRestore);
-    EXPECT_NE(tintaro::test::session().lastRun().reason().find("\"Envelope: Edge Opacity\""), std::string::npos)
+    EXPECT_NE(tintaro::test::session().lastRun().reason().find("\"Envelope: Edge Opacity\""),
+              std::string::npos)
         << tintaro::test::session().lastRun().reason();
 }
 

@@ -50,8 +50,8 @@ PanelHandle samplePanelHandle = nullptr;
 
 void drawCanvas(PanelControl *control) {
     tintaro::test::session().services().drawRgbBox(samplePanelHandle, SamplePanel::canvasR,
-                                        SamplePanel::canvasG, SamplePanel::canvasB, areaX(control),
-                                        areaY(control), 32, 64);
+                                                   SamplePanel::canvasG, SamplePanel::canvasB,
+                                                   areaX(control), areaY(control), 32, 64);
 }
 
 PanelControl *add(PanelServices &services, PanelHandle panel, const char *type, ControlDesc desc,

@@ -175,7 +175,8 @@ TEST_F(Scripts, FrontEndsCannotChangeWhileAPanelIsOpen) {
     static bool refused = false;
     ControlValue value{valueKindInteger, {}};
     value.value.integer = reinterpret_cast<intptr_t>(+[](PanelControl *, void *) {
-        refused = !tintaro::test::useScript("ok", "inner") && !tintaro::test::session().use(nullptr);
+        refused =
+            !tintaro::test::useScript("ok", "inner") && !tintaro::test::session().use(nullptr);
     });
     sample.button->set(sample.button, tagEventCallback, &value);
     EXPECT_EQ(openWithScript(sample.panel, "click Push\nok"), 1);

@@ -80,9 +80,11 @@ TEST_F(Snapshots, GhostedDiffersFromEnabledAndHiddenLeavesTheBackground) {
     for (PanelControl *control : {sample.check, sample.slider, sample.popup, sample.toggle,
                                   sample.rgb, sample.tabs, sample.real, sample.canvas}) {
         const Rect box = boundsOf(control);
-        const std::vector<uint8_t> enabled = crop(tintaro::test::session().snapshot(sample.panel), box);
+        const std::vector<uint8_t> enabled =
+            crop(tintaro::test::session().snapshot(sample.panel), box);
         control->draw(control, drawGhosted);
-        const std::vector<uint8_t> ghosted = crop(tintaro::test::session().snapshot(sample.panel), box);
+        const std::vector<uint8_t> ghosted =
+            crop(tintaro::test::session().snapshot(sample.panel), box);
         EXPECT_NE(enabled, ghosted) << toolkit::Control::from(control)->type();
         control->draw(control, drawHide);
         const Image hidden = tintaro::test::session().snapshot(sample.panel);
@@ -96,11 +98,11 @@ TEST_F(Snapshots, GhostedDiffersFromEnabledAndHiddenLeavesTheBackground) {
 }
 
 TEST_F(Snapshots, TheModulesDrawingIsOnTheSameSurface) {
-    sample.services.setAttribute(sample.panel, panelDrawCallback,
-                                 reinterpret_cast<void *>(+[](PanelHandle panel) {
-                                     tintaro::test::session().services().drawBox(panel, 4099, 300, 200, 8, 8);
-                                     tintaro::test::session().services().drawText(panel, "Hi", 4099, 340, 200);
-                                 }));
+    sample.services.setAttribute(
+        sample.panel, panelDrawCallback, reinterpret_cast<void *>(+[](PanelHandle panel) {
+            tintaro::test::session().services().drawBox(panel, 4099, 300, 200, 8, 8);
+            tintaro::test::session().services().drawText(panel, "Hi", 4099, 340, 200);
+        }));
     const Image image = tintaro::test::session().snapshot(sample.panel);
     EXPECT_EQ(at(image, 303, 203), toolkit::theme().text);
     bool inked = false;
@@ -173,7 +175,8 @@ TEST_F(Snapshots, SaveAsPng) {
     in.read(signature, 8);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
     std::filesystem::remove(path);
-    const Result<void> refused = tintaro::test::session().saveSnapshot(sample.panel, "/nonexistent/dir/x.png");
+    const Result<void> refused =
+        tintaro::test::session().saveSnapshot(sample.panel, "/nonexistent/dir/x.png");
     ASSERT_FALSE(refused);
     EXPECT_NE(describe(refused.error()).find("/nonexistent/dir/x.png"), std::string::npos);
 }

@@ -180,8 +180,12 @@ int main(int argc, char **argv) {
     }
     // At 1x unless asked: "scale2" for 2x, "autoscale" for the toolkit's choice.
     const std::string mode = argc > 1 ? argv[1] : "";
-    toolkit::Session windows({{}, mode == "scale2" ? 2 : mode == "autoscale" ? 0 : 1, {}}, &probe,
-                             std::move(*window));
+    toolkit::Session windows({{},
+                              mode == "scale2"      ? 2
+                              : mode == "autoscale" ? 0
+                                                    : 1,
+                              {}},
+                             &probe, std::move(*window));
     const toolkit::Served served(windows);
     session = &windows;
     if (mode == "envelope") return editEnvelope();
