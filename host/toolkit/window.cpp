@@ -170,7 +170,7 @@ class WindowFrontEnd final : public FrontEnd {
         return shown;
     }
 
-    void destroyWindow(Shown &shown) {
+    static void destroyWindow(Shown &shown) {
         if (shown.picture.texture != nullptr) SDL_DestroyTexture(shown.picture.texture);
         if (shown.pane != nullptr) SDL_DestroyTexture(shown.pane);
         SDL_DestroyRenderer(shown.renderer);
@@ -226,7 +226,7 @@ class WindowFrontEnd final : public FrontEnd {
     }
 
     // Repaints what changed and copies it into picture; false when there is none.
-    bool update(Panel &panel, SDL_Renderer *renderer, Picture &picture) {
+    static bool update(Panel &panel, SDL_Renderer *renderer, Picture &picture) {
         panel.repaintIfNeeded();
         const int w = panel.surfaceWidth(), h = panel.surfaceHeight();
         if (picture.texture == nullptr || w != picture.width || h != picture.height) {
@@ -256,7 +256,7 @@ class WindowFrontEnd final : public FrontEnd {
     }
 
     // The window's ground around the panel.
-    void clear(SDL_Renderer *renderer) {
+    static void clear(SDL_Renderer *renderer) {
         const Rgb ground = theme().background;
         SDL_SetRenderDrawColor(renderer, ground.r, ground.g, ground.b, 255);
         SDL_RenderClear(renderer);
@@ -358,7 +358,7 @@ class WindowFrontEnd final : public FrontEnd {
         if (discard) panel.answer(0);
     }
 
-    void wheel(Panel &panel, int notches, SDL_Renderer *renderer, SDL_Point offset) {
+    static void wheel(Panel &panel, int notches, SDL_Renderer *renderer, SDL_Point offset) {
         int windowX = 0, windowY = 0;
         SDL_GetMouseState(&windowX, &windowY);
         float px = 0, py = 0;
