@@ -174,7 +174,8 @@ typedef struct ShadingRecord {
 /* The table that shaderEntry fills; every slot is the module's and stays
  * valid while the module is loaded. An instance is the module's opaque
  * record, made by create and owned by the host until it hands it to
- * destroy; pass a slot only instances of this table.
+ * destroy. A slot takes only instances of this table, never NULL (destroy
+ * ignores NULL, and cleanup reads no argument).
  *
  * An instance's life (the host owns the order):
  *   1. create.
@@ -250,10 +251,11 @@ typedef struct ShaderOps {
      * own; an instance the panel disabled (flags 0) leaves the record alone. Allocates nothing,
      * reports nothing, and cannot fail. */
     void (*evaluate)(void *instance, ShadingRecord *record);
-    /* [host][main] 9: The channels evaluate alters, from morph key 0:
-     * bit 0, and bit i + 1 for each channel i in use (Color, Luminosity,
-     * Diffuse, Specular, Reflectivity, Transparency). 0 while the instance
-     * is disabled: evaluate then changes nothing and the host may skip it.
+    /* [host][main] 9: The channels evaluate alters: bit 0, and bit i + 1
+     * for each channel i in use (Color, Luminosity, Diffuse, Specular,
+     * Reflectivity, Transparency), a channel being in use when its colour
+     * spectrum has an active point in morph key 0. 0 while the instance is
+     * disabled: evaluate then changes nothing and the host may skip it.
      * evaluate alters only the channels the last call reported, so the host
      * calls flags after init and after every change of the instance. Cannot
      * fail. */
@@ -377,9 +379,9 @@ typedef struct EnvelopeService {
     void (*copy)(void *source, void *destination);
     UnnamedSlot slot4, slot5;
     /* [module][render] 6: From frameUpdate. Stores the envelope's value at
-     * time (seconds) in *value. The module puts the static setting in
-     * *value first and does not read the result, so a service that stores
-     * nothing leaves that setting in place. */
+     * time (seconds) in *value. The module puts the static setting (0 for
+     * the morph position) in *value first and does not read the result, so
+     * a service that stores nothing leaves that in place. */
     int32_t (*evaluate)(void *envelope, double time, double *value);
     /* [module][idle] 7: From a panel callback, inside the toolkit's open(),
      * so the editor may run modally in the same toolkit. descriptor is the
