@@ -19,10 +19,10 @@ namespace tintaro::host::process {
 class Ending {
   public:
     explicit Ending(int status) : status_(status) {}
-    bool exited() const;   // by exit or a return from main
-    int code() const;      // when exited
+    bool exited() const; // by exit or a return from main
+    int code() const;    // when exited
     bool signalled() const;
-    int signal() const;    // when signalled
+    int signal() const; // when signalled
     bool succeeded() const { return exited() && code() == 0; }
     int status() const { return status_; }
 
