@@ -169,16 +169,14 @@ Result<Child> startProgram(const Program &program, bool *execFailed) {
     argv.push_back(nullptr);
     // The child tells why exec failed through a pipe that exec closes.
     int report[2];
-    std::fflush(nullptr);
     if (::pipe2(report, O_CLOEXEC) != 0) return failure(reason(errno));
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        const int error = errno;
+    Result<std::optional<Child>> forked = forkSelf();
+    if (!forked) {
         ::close(report[0]);
         ::close(report[1]);
-        return failure(reason(error));
+        return forked.error();
     }
-    if (pid == 0) {
+    if (!*forked) {
         ::close(report[0]);
         if (program.output >= 0 && program.output != STDOUT_FILENO)
             ::dup2(program.output, STDOUT_FILENO);
@@ -192,7 +190,7 @@ Result<Child> startProgram(const Program &program, bool *execFailed) {
         ::_exit(127);
     }
     ::close(report[1]);
-    Child child(pid, false);
+    Child child = std::move(**forked);
     int error = 0;
     ssize_t got = 0;
     while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {

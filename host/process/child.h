@@ -65,7 +65,8 @@ class Child {
     // other descriptors); -1 where the system has none.
     int endFd() const { return endFd_; }
 
-    // Waits for the end.
+    // Waits for the end. A child whose end cannot be learnt (reaped
+    // elsewhere, or SIGCHLD ignored) reads as exit 0, as the host had it.
     Ending wait();
     // The end if it came, without waiting.
     std::optional<Ending> poll();
@@ -80,7 +81,6 @@ class Child {
 
   private:
     friend Result<std::optional<Child>> forkSelf(const ChildOptions &options);
-    friend Result<Child> startProgram(const Program &program, bool *execFailed);
     Child(pid_t pid, bool group);
     void release();
 
