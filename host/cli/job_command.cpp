@@ -311,28 +311,19 @@ int runManifest(const JobArguments &args) {
 } // namespace
 
 int runJob(std::span<const std::string_view> args) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        std::fputs(jobUsage, args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
-    }
+    if (const std::optional<int> code = helpFirst(args, jobUsage, true)) return *code;
     const std::string_view verb = args[0];
-    if (verb != "slurm" && verb != "openjd" && verb != "manifest") {
-        std::fprintf(stderr, "tintaro-host job: unknown engine '%s'; slurm, openjd or manifest\n",
-                     escapeControls(verb).c_str());
-        return 2;
-    }
+    if (verb != "slurm" && verb != "openjd" && verb != "manifest")
+        return usageError(
+            {"tintaro-host job", jobUsage, ""},
+            failure("unknown engine '" + std::string(verb) + "'; slurm, openjd or manifest"));
     const std::string name(verb);
     const Result<JobArguments> parsed = parseJobArguments(args.subspan(1));
-    if (!parsed) {
-        std::fprintf(stderr,
-                     "tintaro-host job %s: %s\nRun 'tintaro-host job --help' for the options.\n",
-                     name.c_str(), describe(parsed.error()).c_str());
-        return 2;
-    }
-    if (parsed->help) {
-        std::fputs(jobUsage, stdout);
-        return 0;
-    }
+    if (const std::optional<int> code =
+            preamble({"tintaro-host job " + name, jobUsage,
+                      "Run 'tintaro-host job --help' for the options.\n"},
+                     parsed))
+        return *code;
     const bool slurm = verb == "slurm", openjd = verb == "openjd";
     if ((parsed->submit || !parsed->script.empty()) && !slurm)
         return fail(name.c_str(), 2, failure("--script and --submit belong to job slurm"));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/arguments.h"
 #include "host/cli/commands.h"
 #include "host/cli/default_module.h"
 #include "host/cli/output_pattern.h"
@@ -510,16 +511,11 @@ int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
 
 int runRender(std::span<const std::string_view> args) {
     const Result<RenderOptions> options = parseRenderOptions(args);
-    if (!options) {
-        std::fprintf(stderr,
-                     "tintaro-host render: %s\nRun 'tintaro-host render --help' for the options.\n",
-                     describe(options.error()).c_str());
-        return 2;
-    }
-    if (options->help) {
-        std::fputs(renderUsage, stdout);
-        return 0;
-    }
+    if (const std::optional<int> code =
+            preamble({"tintaro-host render", renderUsage,
+                      "Run 'tintaro-host render --help' for the options.\n"},
+                     options))
+        return *code;
     if (options->dumpScene) {
         if (!options->scene.empty())
             return fail(2, failure("--dump-scene prints the built-in demo; give no scene"));
