@@ -61,22 +61,26 @@ std::string endingText(const Ending &ending) {
     return "status " + std::to_string(ending.status());
 }
 
-Child::Child(pid_t pid, bool group) : pid_(pid), group_(group) {
+Child::Child(pid_t pid, bool group) : pid_(pid), parent_(::getpid()), group_(group) {
     endFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 }
 
 Child::~Child() {
-    if (pid_ > 0) (void)kill();
+    if (pid_ > 0 && parent_ == ::getpid())
+        (void)kill();
+    else if (endFd_ >= 0)
+        ::close(endFd_);
 }
 
 Child::Child(Child &&other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), endFd_(std::exchange(other.endFd_, -1)),
-      group_(other.group_) {}
+    : pid_(std::exchange(other.pid_, -1)), parent_(other.parent_),
+      endFd_(std::exchange(other.endFd_, -1)), group_(other.group_) {}
 
 Child &Child::operator=(Child &&other) noexcept {
     if (this != &other) {
-        if (pid_ > 0) (void)kill();
+        if (pid_ > 0 && parent_ == ::getpid()) (void)kill();
         pid_ = std::exchange(other.pid_, -1);
+        parent_ = other.parent_;
         endFd_ = std::exchange(other.endFd_, -1);
         group_ = other.group_;
     }

@@ -30,7 +30,7 @@ class Ending {
     int status_;
 };
 
-// "SIGSEGV (Segmentation fault)"; "signal 70" for one without a name.
+// "SIGSEGV (Segmentation fault)"; "signal N (...)" for one without an abbreviation.
 std::string signalName(int signal);
 // "killed by signal 9 (Killed)", "exit code 3", or "status N" for anything else.
 std::string endingText(const Ending &ending);
@@ -85,13 +85,16 @@ class Child {
     void release();
 
     pid_t pid_ = -1;
+    pid_t parent_ = -1; // the process whose child it is
     int endFd_ = -1;
     bool group_ = false;
 };
 
 // Forks this process, stdio buffers flushed first so that the child cannot
 // print them a second time. The parent gets the child; the new process gets
-// nullopt and goes on from here. The error's message is the system's reason.
+// nullopt and goes on from here (the Child objects it inherited are its
+// parent's: dropping one there leaves that process alone). The error's
+// message is the system's reason.
 Result<std::optional<Child>> forkSelf(const ChildOptions &options = {});
 
 // Forks a child that runs body and exits with what it returns (its stdio

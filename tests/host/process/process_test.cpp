@@ -106,6 +106,24 @@ TEST(Child, AHungChildIsStoppedAndNoneIsLeftBehind) {
     EXPECT_EQ(errno, ECHILD);
 }
 
+TEST(Child, ACopyInheritedByAForkLeavesItsSiblingAlone) {
+    Result<Child> sibling = startChild([] {
+        for (;;)
+            ::pause();
+        return 0;
+    });
+    ASSERT_TRUE(sibling);
+    // The fork drops its copy of the sibling's Child as it ends.
+    Result<Child> fork = startChild([&] {
+        const Child dropped = std::move(*sibling);
+        return 0;
+    });
+    ASSERT_TRUE(fork);
+    EXPECT_TRUE(fork->wait().succeeded());
+    EXPECT_FALSE(sibling->waitFor(200ms));
+    EXPECT_EQ(sibling->kill().signal(), SIGKILL);
+}
+
 TEST(Child, WaitForGivesTheEndOfAChildThatEnds) {
     Result<Child> child = startChild([] { return 7; });
     ASSERT_TRUE(child);
