@@ -74,6 +74,25 @@ Result<std::vector<Argument>> splitArguments(std::span<const std::string_view> a
     return out;
 }
 
+int usageError(const Usage &usage, const Error &error) {
+    std::fprintf(stderr, "%s: %s\n%s", usage.prefix.c_str(), describe(error).c_str(),
+                 usage.afterError.c_str());
+    return 2;
+}
+
+std::optional<int> helpFirst(std::span<const std::string_view> args, const char *help,
+                             bool helpWord) {
+    if (args.empty()) {
+        std::fputs(help, stderr);
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || (helpWord && args[0] == "help")) {
+        std::fputs(help, stdout);
+        return 0;
+    }
+    return std::nullopt;
+}
+
 bool parseDigits(std::string_view text, std::size_t maxDigits, int &value) {
     if (text.empty() || text.size() > maxDigits || maxDigits > 9) return false;
     int v = 0;

@@ -398,15 +398,9 @@ int runExport(const Options &o) {
 
 int runGradient(std::span<const std::string_view> args) {
     const Result<Options> options = parseOptions(args);
-    if (!options) {
-        std::fprintf(stderr, "tintaro-host gradient: %s\n%s", describe(options.error()).c_str(),
-                     gradientUsage);
-        return 2;
-    }
-    if (options->help) {
-        std::fputs(gradientUsage, stdout);
-        return 0;
-    }
+    if (const std::optional<int> code =
+            preamble({"tintaro-host gradient", gradientUsage, gradientUsage}, options))
+        return *code;
     return options->verb == "import" ? runImport(*options) : runExport(*options);
 }
 

@@ -47,31 +47,36 @@ bool exerciseInstance(const ShaderOps &ops) {
     return true;
 }
 
+struct InfoOptions {
+    std::optional<std::string> module;
+    bool help = false;
+};
+
+// Arguments are taken in order: help asked for before a second operand is given.
+Result<InfoOptions> parseOptions(std::span<const std::string_view> args) {
+    constexpr OptionDef defs[] = {{"help", 'h', false}};
+    const Result<std::vector<Argument>> split = splitArguments(args, defs);
+    if (!split) return split.error();
+    InfoOptions options;
+    for (const Argument &arg : *split) {
+        if (arg.option == "help") {
+            options.help = true;
+            return options;
+        }
+        if (options.module) return failure("unexpected argument '" + arg.value + "'");
+        options.module = arg.value;
+    }
+    return options;
+}
+
 } // namespace
 
 int runInfo(std::span<const std::string_view> args) {
-    constexpr OptionDef defs[] = {{"help", 'h', false}};
-    const Result<std::vector<Argument>> split = splitArguments(args, defs);
-    std::optional<std::string> path;
-    if (split) {
-        for (const Argument &arg : *split) {
-            if (arg.option == "help") {
-                std::fputs(infoUsage, stdout);
-                return 0;
-            }
-            if (path) {
-                std::fprintf(stderr, "tintaro-host info: unexpected argument '%s'\n%s",
-                             escapeControls(arg.value).c_str(), infoUsage);
-                return 2;
-            }
-            path = arg.value;
-        }
-    } else {
-        std::fprintf(stderr, "tintaro-host info: %s\n%s", describe(split.error()).c_str(),
-                     infoUsage);
-        return 2;
-    }
-    const std::string modulePath = path.value_or(defaultModulePath());
+    const Result<InfoOptions> options = parseOptions(args);
+    if (const std::optional<int> code =
+            preamble({"tintaro-host info", infoUsage, infoUsage}, options))
+        return *code;
+    const std::string modulePath = options->module.value_or(defaultModulePath());
     const Result<ShaderServer> server = startShaderServer(modulePath);
     if (!server) return fail(describe(server.error()));
     printDescriptor(modulePath, server->module.descriptor());

@@ -2,10 +2,7 @@
 // writes (and submits) a batch script of a job array, openjd a job
 // template, and manifest is the final step that checks every frame.
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +18,8 @@
 #include "host/cli/render_options.h"
 #include "host/files/atomic_file.h"
 #include "host/image/png_check.h"
+#include "host/process/child.h"
+#include "host/process/pipe.h"
 #include "host/scene/scene_parse.h"
 
 namespace tintaro::host {
@@ -178,44 +177,28 @@ Result<FarmJob> describeJob(const JobArguments &args) {
 // Runs command (found on PATH), its standard output into out. Returns its
 // exit status, or an error when it could not run or died by a signal.
 Result<int> runCapturing(const std::vector<std::string> &command, std::string &out) {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return failure(std::string("cannot make a pipe: ") + std::strerror(errno));
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        close(channel[0]);
-        close(channel[1]);
-        return failure(std::string("cannot start ") + command[0] + ": " + std::strerror(errno));
+    Result<process::Pipe> pipe = process::makePipe();
+    if (!pipe) return pipe.error();
+    process::Program program;
+    program.path = command[0];
+    program.argv = command;
+    program.searchPath = true;
+    program.output = pipe->write.get();
+    bool execFailed = false;
+    Result<process::Child> child = process::startProgram(program, &execFailed);
+    pipe->write.close();
+    if (!child && !execFailed)
+        return failure("cannot start " + command[0] + ": " + child.error().message);
+    if (!child) {
+        // Said as a shell says it, with its status for a command that cannot run.
+        std::fprintf(stderr, "tintaro-host job: cannot run %s: %s\n", command[0].c_str(),
+                     child.error().message.c_str());
+        return 127;
     }
-    if (child == 0) {
-        dup2(channel[1], STDOUT_FILENO);
-        close(channel[0]);
-        close(channel[1]);
-        std::vector<char *> argv;
-        argv.reserve(command.size() + 1);
-        for (const std::string &arg : command)
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        std::fprintf(stderr, "tintaro-host job: cannot run %s: %s\n", argv[0],
-                     std::strerror(errno));
-        _exit(127);
-    }
-    close(channel[1]);
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = read(channel[0], buffer, sizeof buffer)) != 0) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(channel[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status)) return failure(command[0] + " was killed by a signal");
-    return WEXITSTATUS(status);
+    out += process::readAll(pipe->read.get());
+    const process::Ending ending = child->wait();
+    if (!ending.exited()) return failure(command[0] + " was killed by a signal");
+    return ending.code();
 }
 
 // sbatch --parsable prints "id" or "id;cluster".
@@ -328,28 +311,19 @@ int runManifest(const JobArguments &args) {
 } // namespace
 
 int runJob(std::span<const std::string_view> args) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        std::fputs(jobUsage, args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
-    }
+    if (const std::optional<int> code = helpFirst(args, jobUsage, true)) return *code;
     const std::string_view verb = args[0];
-    if (verb != "slurm" && verb != "openjd" && verb != "manifest") {
-        std::fprintf(stderr, "tintaro-host job: unknown engine '%s'; slurm, openjd or manifest\n",
-                     escapeControls(verb).c_str());
-        return 2;
-    }
+    if (verb != "slurm" && verb != "openjd" && verb != "manifest")
+        return usageError(
+            {"tintaro-host job", jobUsage, ""},
+            failure("unknown engine '" + std::string(verb) + "'; slurm, openjd or manifest"));
     const std::string name(verb);
     const Result<JobArguments> parsed = parseJobArguments(args.subspan(1));
-    if (!parsed) {
-        std::fprintf(stderr,
-                     "tintaro-host job %s: %s\nRun 'tintaro-host job --help' for the options.\n",
-                     name.c_str(), describe(parsed.error()).c_str());
-        return 2;
-    }
-    if (parsed->help) {
-        std::fputs(jobUsage, stdout);
-        return 0;
-    }
+    if (const std::optional<int> code =
+            preamble({"tintaro-host job " + name, jobUsage,
+                      "Run 'tintaro-host job --help' for the options.\n"},
+                     parsed))
+        return *code;
     const bool slurm = verb == "slurm", openjd = verb == "openjd";
     if ((parsed->submit || !parsed->script.empty()) && !slurm)
         return fail(name.c_str(), 2, failure("--script and --submit belong to job slurm"));

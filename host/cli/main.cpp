@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/cli/arguments.h"
 #include "host/cli/commands.h"
 #include "host/errors/result.h"
 #include "host/files/atomic_file.h"
@@ -42,14 +43,7 @@ constexpr Command commands[] = {
 int main(int argc, char **argv) {
     tintaro::host::ignoreFileSizeSignal(); // a write past ulimit -f fails with a message instead
     std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (args.empty()) {
-        std::fputs(usage, stderr);
-        return 2;
-    }
-    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        std::fputs(usage, stdout);
-        return 0;
-    }
+    if (const std::optional<int> code = tintaro::host::helpFirst(args, usage, true)) return *code;
     if (args[0] == "--version" || args[0] == "-V") {
         std::printf("tintaro-host %s (shader module interface version 5)\n", TINTARO_VERSION);
         return 0;
@@ -58,7 +52,7 @@ int main(int argc, char **argv) {
         if (args[0] == command.name)
             return command.run(std::span<const std::string_view>(args).subspan(1));
     }
-    std::fprintf(stderr, "tintaro-host: unknown command '%s'\n%s",
-                 tintaro::host::escapeControls(args[0]).c_str(), usage);
-    return 2;
+    return tintaro::host::usageError(
+        {"tintaro-host", usage, usage},
+        tintaro::host::failure("unknown command '" + std::string(args[0]) + "'"));
 }

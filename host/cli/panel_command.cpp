@@ -492,15 +492,9 @@ std::optional<std::pair<int, Error>> checkOutputs(const PanelOptions &options, c
 
 int runPanel(std::span<const std::string_view> args) {
     const Result<PanelOptions> options = parseOptions(args);
-    if (!options) {
-        std::fprintf(stderr, "tintaro-host panel: %s\n%s", describe(options.error()).c_str(),
-                     panelUsage);
-        return 2;
-    }
-    if (options->help) {
-        std::fputs(panelUsage, stdout);
-        return 0;
-    }
+    if (const std::optional<int> code =
+            preamble({"tintaro-host panel", panelUsage, panelUsage}, options))
+        return *code;
     Result<Target> target =
         isScene(options->file) ? sceneTarget(*options) : presetTarget(options->file);
     if (!target) return fail(2, target.error());

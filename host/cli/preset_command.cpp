@@ -147,28 +147,18 @@ constexpr Subcommand subcommands[] = {{"show", show, showUsage, false},
 } // namespace
 
 int runPreset(std::span<const std::string_view> args) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::fputs(presetUsage, args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
-    }
+    if (const std::optional<int> code = helpFirst(args, presetUsage, false)) return *code;
     for (const Subcommand &sub : subcommands) {
         if (args[0] != sub.name) continue;
         const Result<PresetArgs> parsed = parseArgs(args.subspan(1), sub.takesOutput);
-        if (!parsed) {
-            fail(2, parsed.error());
-            std::fprintf(stderr, "Run 'tintaro-host preset %s --help' for its usage.\n",
-                         std::string(sub.name).c_str());
-            return 2;
-        }
-        if (parsed->help) {
-            std::fputs(sub.usage, stdout);
-            return 0;
-        }
+        const Usage usage{"tintaro-host preset", sub.usage,
+                          "Run 'tintaro-host preset " + std::string(sub.name) +
+                              " --help' for its usage.\n"};
+        if (const std::optional<int> code = preamble(usage, parsed)) return *code;
         return sub.run(*parsed);
     }
-    std::fprintf(stderr, "tintaro-host preset: unknown subcommand '%.*s'\n%s",
-                 static_cast<int>(args[0].size()), args[0].data(), presetUsage);
-    return 2;
+    return usageError({"tintaro-host preset", presetUsage, presetUsage},
+                      failure("unknown subcommand '" + std::string(args[0]) + "'"));
 }
 
 } // namespace tintaro::host

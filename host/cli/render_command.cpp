@@ -1,9 +1,7 @@
 // tintaro-host render: loads the module, reads a scene (or the built-in demo)
 // and renders frames to PNG files, in this process or in worker processes.
-#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,21 +9,24 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "host/cli/arguments.h"
 #include "host/cli/commands.h"
 #include "host/cli/default_module.h"
 #include "host/cli/output_pattern.h"
 #include "host/cli/render_options.h"
 #include "host/image/png_check.h"
 #include "host/loader/shader_server.h"
+#include "host/process/child.h"
+#include "host/process/workers.h"
 #include "host/raycast/renderer.h"
 #include "host/scene/demo_scene.h"
 #include "host/scene/names.h"
 #include "host/scene/scene_parse.h"
-#include "host/validator/child_process.h"
 
 namespace tintaro::host {
 namespace {
@@ -102,27 +103,33 @@ int reportCancel(std::span<const int> frames, std::size_t done) {
     return cancelledCode();
 }
 
-// Waits for the workers' reports on fd, calling report(value) for each,
-// and passes a cancelling signal on to the workers once it comes.
-template <class Report>
-void readReports(int fd, const std::vector<pid_t> &workers, Report &&report) {
-    bool passedOn = false;
-    while (true) {
-        if (cancelSignal != 0 && !passedOn) {
-            for (const pid_t worker : workers)
-                kill(worker, static_cast<int>(cancelSignal));
-            passedOn = true;
+// Worker processes 0..workers-1, worker w running work(w, report) and
+// exiting with the code it returns; report(value) reaches the parent, which
+// calls progress(value) for each and passes a cancelling signal on to the
+// workers once it comes. A worker that cannot start is said and the rest
+// are not started. Returns the ends of those that started, in order.
+struct Crew {
+    std::vector<process::Ending> endings;
+    bool allStarted = true;
+};
+using WorkerBody = std::function<int(int w, const std::function<void(int)> &report)>;
+Result<Crew> runWorkers(int workers, const WorkerBody &work,
+                        const std::function<void(int)> &progress) {
+    Result<process::Workers> crew = process::Workers::open();
+    if (!crew) return crew.error();
+    Crew result;
+    for (int w = 0; w < workers; ++w) {
+        const Result<void> started =
+            crew->start([&, w](const std::function<void(int)> &report) { return work(w, report); });
+        if (!started) {
+            std::fprintf(stderr, "tintaro-host render: cannot start a worker: %s\n",
+                         started.error().message.c_str());
+            result.allStarted = false;
+            break;
         }
-        // Woken by the signal or, should it come just before poll, by the timeout.
-        pollfd waiting{fd, POLLIN, 0};
-        const int ready = poll(&waiting, 1, passedOn ? -1 : 100);
-        if (ready <= 0) continue;
-        int value = 0;
-        const ssize_t n = read(fd, &value, sizeof value);
-        if (n < 0 && errno == EINTR) continue;
-        if (n != static_cast<ssize_t>(sizeof value)) return;
-        report(value);
     }
+    result.endings = crew->collect(progress, &cancelSignal);
+    return result;
 }
 
 Result<Scene> readScene(const RenderOptions &options) {
@@ -296,60 +303,34 @@ int renderInWorkers(const RenderOptions &options, const Scene &scene, const Outp
                     const std::vector<int> &frames) {
     const int total = static_cast<int>(frames.size());
     const int workers = options.jobs < total ? options.jobs : total;
-    int channel[2];
-    if (pipe(channel) != 0)
-        return fail(1, failure(std::string("cannot make a pipe: ") + std::strerror(errno)));
-    std::fflush(nullptr);
-    struct Worker {
-        pid_t pid;
-        std::vector<int> frames;
-    };
-    std::vector<Worker> children;
-    std::vector<pid_t> pids;
+    std::vector<std::span<const int>> runs;
     std::size_t next = 0;
     for (int w = 0; w < workers; ++w) {
         const int count = total / workers + (w < total % workers ? 1 : 0);
-        const std::span<const int> run(frames.data() + next, static_cast<std::size_t>(count));
+        runs.emplace_back(frames.data() + next, static_cast<std::size_t>(count));
         next += static_cast<std::size_t>(count);
-        const pid_t child = fork();
-        if (child < 0) {
-            std::fprintf(stderr, "tintaro-host render: cannot start a worker: %s\n",
-                         std::strerror(errno));
-            break;
-        }
-        if (child == 0) {
-            close(channel[0]);
-            const int code = renderRange(
-                options, scene, pattern, run, w == 0,
-                [&](int frame) {
-                    const ssize_t n = write(channel[1], &frame, sizeof frame);
-                    (void)n; // a lost report only stalls the bar
-                },
-                nullptr);
-            std::fflush(nullptr);
-            _exit(code);
-        }
-        children.push_back({child, {run.begin(), run.end()}});
-        pids.push_back(child);
     }
-    close(channel[1]);
     Progress progress(total, pattern);
-    readReports(channel[0], pids, [&](int frame) { progress.frameDone(frame); });
-    close(channel[0]);
-    int code = children.size() == static_cast<std::size_t>(workers) ? 0 : 1;
+    const Result<Crew> crew = runWorkers(
+        workers,
+        [&](int w, const std::function<void(int)> &report) {
+            return renderRange(options, scene, pattern, runs[static_cast<std::size_t>(w)], w == 0,
+                               report, nullptr);
+        },
+        [&](int frame) { progress.frameDone(frame); });
+    if (!crew) return fail(1, crew.error());
+    int code = crew->allStarted ? 0 : 1;
     std::string killed;
-    for (const Worker &child : children) {
-        int status = 0;
-        while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        const int result = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    for (std::size_t w = 0; w < crew->endings.size(); ++w) {
+        const process::Ending &ending = crew->endings[w];
+        const int result = ending.exited() ? ending.code() : 1;
         if (result != 0 && code == 0) code = result;
         // A worker that dies by a signal says nothing itself.
-        if (WIFSIGNALED(status)) {
-            const std::string frames =
-                (child.frames.size() == 1 ? "frame " : "frames ") + framesText(child.frames);
+        if (ending.signalled()) {
+            const std::vector<int> run(runs[w].begin(), runs[w].end());
+            const std::string frames = (run.size() == 1 ? "frame " : "frames ") + framesText(run);
             killed += "tintaro-host render: the worker rendering " + frames + " was killed by " +
-                      validator::signalName(WTERMSIG(status)) + "\n";
+                      process::signalName(ending.signal()) + "\n";
         }
     }
     if (cancelSignal != 0) { // each worker has said where it stopped
@@ -432,7 +413,8 @@ struct SharedFrame {
 // traces tiles w, w + workers, ... straight into the shared frame, telling
 // the parent of each through the pipe. Returns the exit code.
 int renderTiles(const RenderOptions &options, const Scene &scene, const SharedFrame &shared,
-                int frame, int w, int workers, int rowsPerTile, int tiles, int report) {
+                int frame, int w, int workers, int rowsPerTile, int tiles,
+                const std::function<void(int)> &report) {
     const std::string modulePath = options.module.empty() ? defaultModulePath() : options.module;
     const Result<ShaderServer> server = startShaderServer(modulePath);
     if (!server) return fail(1, server.error());
@@ -455,8 +437,7 @@ int renderTiles(const RenderOptions &options, const Scene &scene, const SharedFr
             return cancelledCode(); // the parent says it, once
         std::memcpy(shared.pixels() + rowBytes * static_cast<std::size_t>(first), band.rgb.data(),
                     band.rgb.size());
-        const ssize_t n = write(report, &t, sizeof t);
-        (void)n; // a lost report only stalls the bar
+        report(t);
     }
     shared.overBudget()[w] = renderer.stats().pixelsOverBudget;
     return 0;
@@ -476,45 +457,26 @@ int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
     const SharedFrame shared(pixelBytes, workers);
     if (shared.memory == MAP_FAILED)
         return fail(1, failure(std::string("cannot map the frame: ") + std::strerror(errno)));
-    int channel[2];
-    if (pipe(channel) != 0)
-        return fail(1, failure(std::string("cannot make a pipe: ") + std::strerror(errno)));
-    std::fflush(nullptr);
-    std::vector<pid_t> children;
-    for (int w = 0; w < workers; ++w) {
-        const pid_t child = fork();
-        if (child < 0) {
-            std::fprintf(stderr, "tintaro-host render: cannot start a worker: %s\n",
-                         std::strerror(errno));
-            break;
-        }
-        if (child == 0) {
-            close(channel[0]);
-            const int code = renderTiles(options, scene, shared, frame, w, workers, rowsPerTile,
-                                         tiles, channel[1]);
-            std::fflush(nullptr);
-            _exit(code);
-        }
-        children.push_back(child);
-    }
-    close(channel[1]);
     // The picture is named once it is written.
     ProgressBar progress(tiles, "tiles", true);
-    readReports(channel[0], children, [&](int) { progress.step(); });
-    close(channel[0]);
-    int code = children.size() == static_cast<std::size_t>(workers) ? 0 : 1;
-    for (const pid_t child : children) {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (WIFSIGNALED(status) && code == 0 && cancelSignal == 0) {
+    const Result<Crew> crew = runWorkers(
+        workers,
+        [&](int w, const std::function<void(int)> &report) {
+            return renderTiles(options, scene, shared, frame, w, workers, rowsPerTile, tiles,
+                               report);
+        },
+        [&](int) { progress.step(); });
+    if (!crew) return fail(1, crew.error());
+    int code = crew->allStarted ? 0 : 1;
+    for (const process::Ending &ending : crew->endings) {
+        if (ending.signalled() && code == 0 && cancelSignal == 0) {
             progress.interrupt();
             std::fprintf(stderr,
                          "tintaro-host render: a worker rendering tiles of frame %d was killed by "
                          "%s\n",
-                         frame, validator::signalName(WTERMSIG(status)).c_str());
+                         frame, process::signalName(ending.signal()).c_str());
         }
-        const int result = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+        const int result = ending.exited() ? ending.code() : 1;
         if (result != 0 && code == 0) code = result;
     }
     if (cancelSignal != 0) {
@@ -549,16 +511,11 @@ int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
 
 int runRender(std::span<const std::string_view> args) {
     const Result<RenderOptions> options = parseRenderOptions(args);
-    if (!options) {
-        std::fprintf(stderr,
-                     "tintaro-host render: %s\nRun 'tintaro-host render --help' for the options.\n",
-                     describe(options.error()).c_str());
-        return 2;
-    }
-    if (options->help) {
-        std::fputs(renderUsage, stdout);
-        return 0;
-    }
+    if (const std::optional<int> code =
+            preamble({"tintaro-host render", renderUsage,
+                      "Run 'tintaro-host render --help' for the options.\n"},
+                     options))
+        return *code;
     if (options->dumpScene) {
         if (!options->scene.empty())
             return fail(2, failure("--dump-scene prints the built-in demo; give no scene"));

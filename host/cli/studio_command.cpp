@@ -78,16 +78,11 @@ int fail(int code, const Error &error) {
 
 int runStudio(std::span<const std::string_view> args) {
     const Result<StudioArguments> parsed = parseArguments(args);
-    if (!parsed) {
-        std::fprintf(stderr,
-                     "tintaro-host studio: %s\nRun 'tintaro-host studio --help' for the options.\n",
-                     describe(parsed.error()).c_str());
-        return 2;
-    }
-    if (parsed->help) {
-        std::fputs(studioUsage, stdout);
-        return 0;
-    }
+    if (const std::optional<int> code =
+            preamble({"tintaro-host studio", studioUsage,
+                      "Run 'tintaro-host studio --help' for the options.\n"},
+                     parsed))
+        return *code;
     studio::StudioOptions options;
     // Small enough that frames come quickly and a panel fits beside the window.
     options.width = 480;

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "host/cli/arguments.h"
 #include "host/cli/commands.h"
 #include "host/toolkit/toolkit.h"
 #include "host/validator/panel_toolkit.h"
@@ -148,16 +149,10 @@ class ScriptedToolkit final : public validator::PanelToolkit, toolkit::Client {
 
 int runValidate(std::span<const std::string_view> args) {
     Result<ValidateOptions> parsed = parseOptions(args);
-    if (!parsed) {
-        std::fprintf(stderr, "tintaro-host validate: %s\n%s", describe(parsed.error()).c_str(),
-                     validateUsage);
-        return 2;
-    }
+    if (const std::optional<int> code =
+            preamble({"tintaro-host validate", validateUsage, validateUsage}, parsed))
+        return *code;
     ValidateOptions &options = *parsed;
-    if (options.help) {
-        std::fputs(validateUsage, stdout);
-        return 0;
-    }
     // The panel checks drive the host's own toolkit, its scripted front end.
     ScriptedToolkit scripted;
     validator::usePanelToolkit(&scripted);

@@ -3,17 +3,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <span>
 
 #include "host/preview/panel_session.h"
+#include "host/process/pipe.h"
 #include "host/raycast/renderer.h"
 #include "host/services/envelope_service.h"
 #include "host/toolkit/toolkit.h"
@@ -70,17 +69,6 @@ bool drain(int fd, std::vector<uint8_t> &inbox) {
     }
 }
 
-bool writeAll(int fd, const std::vector<uint8_t> &bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 std::vector<uint8_t> pictureBytes(const PreviewPicture &picture) {
     format::ByteWriter payload;
     payload.i32(static_cast<int32_t>(picture.events));
@@ -129,16 +117,6 @@ Result<PreviewPicture> pictureOf(std::span<const uint8_t> bytes) {
     picture.error.resize(errorSize);
     (void)reader.bytes(picture.error.data(), errorSize);
     return picture;
-}
-
-std::string exitText(int status) {
-    if (WIFSIGNALED(status)) {
-        const char *name = strsignal(WTERMSIG(status));
-        return "killed by signal " + std::to_string(WTERMSIG(status)) +
-               (name != nullptr ? " (" + std::string(name) + ")" : std::string());
-    }
-    if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
-    return "status " + std::to_string(status);
 }
 
 // ---- the worker ------------------------------------------------------------------
@@ -192,39 +170,27 @@ Image render(const Worker &w, const std::vector<uint8_t> &block, bool quarter, s
 
 // A picture of the panel's state now, made in a fork of this process.
 void makePicture(Worker &w, toolkit::Panel &panel) {
-    int pipe[2];
-    if (::pipe(pipe) != 0) return;
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(pipe[0]);
-        close(pipe[1]);
-        return;
-    }
-    if (pid == 0) {
-        close(pipe[0]);
+    Result<process::Pipe> pipe = process::makePipe();
+    if (!pipe) return;
+    Result<std::optional<process::Child>> forked = process::forkSelf();
+    if (!forked) return;
+    if (!*forked) {
+        // The copy: it closes the panel with OK and renders what that leaves.
+        pipe->read.close();
         w.committing = true;
         w.quarter = !w.quarterOut;
-        w.pictureFd = pipe[1];
+        w.pictureFd = pipe->write.release();
         panel.close(w.modal->outermost(panel) ? 1 : 0);
         return;
     }
-    close(pipe[1]);
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = read(pipe[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    close(pipe[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    pipe->write.close();
+    const std::string got = process::readAll(pipe->read.get());
+    std::vector<uint8_t> bytes(got.begin(), got.end());
+    pipe->read.close();
+    const process::Ending ending = (*forked)->wait();
     bool whole = w.quarterOut;
     std::vector<uint8_t> message;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !bytes.empty()) {
+    if (ending.succeeded() && !bytes.empty()) {
         message = std::move(bytes);
     } else {
         // One that failed is not tried again until the next edit.
@@ -233,10 +199,10 @@ void makePicture(Worker &w, toolkit::Panel &panel) {
         failed.events = w.log.size();
         failed.generation = w.generation;
         failed.whole = true;
-        failed.error = "the preview's render stopped (" + exitText(status) + ")";
+        failed.error = "the preview's render stopped (" + process::endingText(ending) + ")";
         message = pictureBytes(failed);
     }
-    if (!writeAll(w.fd, message)) w.ended = true;
+    if (!process::writeAll(w.fd, message)) w.ended = true;
     w.quarterOut = true;
     if (whole) w.due = false;
 }
@@ -335,14 +301,7 @@ class WorkerClient final : public toolkit::Client {
             picture.whole = !w.quarter;
             picture.image =
                 render(w, savedBlock(server, opened->instance), w.quarter, picture.error);
-            const std::vector<uint8_t> bytes = pictureBytes(picture);
-            std::size_t at = 0;
-            while (at < bytes.size()) {
-                const ssize_t n = ::write(w.pictureFd, bytes.data() + at, bytes.size() - at);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) _exit(4);
-                at += static_cast<std::size_t>(n);
-            }
+            if (!process::writeAll(w.pictureFd, pictureBytes(picture))) _exit(4);
             _exit(0);
         }
         if (run.restarted) {
@@ -356,7 +315,7 @@ class WorkerClient final : public toolkit::Client {
             picture.whole = picture.final = true;
             picture.block = savedBlock(server, opened->instance);
             picture.image = render(w, picture.block, false, picture.error);
-            writeAll(w.fd, pictureBytes(picture));
+            process::writeAll(w.fd, pictureBytes(picture));
         }
         _exit(0);
     }
@@ -369,50 +328,33 @@ Result<std::unique_ptr<PreviewWorker>> PreviewWorker::start(PreviewSetup setup) 
     if (setup.width < 2 || setup.height < 2 || setup.width > largestSide ||
         setup.height > largestSide)
         return failure("the preview's size is out of range");
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
-        return failure(std::string("cannot start the preview worker: ") + std::strerror(errno));
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return failure(std::string("cannot start the preview worker: ") + std::strerror(errno));
+    Result<process::Pipe> ends = process::makeSocketPair();
+    if (!ends) return failure("cannot start the preview worker: " + ends.error().message);
+    Result<std::optional<process::Child>> forked = process::forkSelf();
+    if (!forked) return failure("cannot start the preview worker: " + forked.error().message);
+    if (!*forked) {
+        ends->read.close();
+        runWorker(ends->write.release(), std::move(setup));
     }
-    if (pid == 0) {
-        close(fds[0]);
-        runWorker(fds[1], std::move(setup));
-    }
-    close(fds[1]);
-    return std::unique_ptr<PreviewWorker>(new PreviewWorker(pid, fds[0]));
+    return std::unique_ptr<PreviewWorker>(
+        new PreviewWorker(std::move(**forked), ends->read.release()));
 }
 
 PreviewWorker::~PreviewWorker() {
     close(fd_);
-    if (reaped_) return;
     // It ends when its input closes; one that does not within a second is stopped.
-    int status = 0;
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid_, &status, WNOHANG) == pid_) return;
-        usleep(10000);
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
+    if (!reaped_) (void)child_.stop(std::chrono::seconds(1));
 }
 
 Error PreviewWorker::stopped() {
     if (dead_) return *dead_;
-    int status = 0;
     std::string how = "it closed its end";
     // It closed its socket: it is ending, if not gone already.
-    for (int i = 0; i < 200 && !reaped_; ++i) {
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    if (!reaped_)
+        if (const std::optional<process::Ending> ending = child_.waitFor(std::chrono::seconds(1))) {
             reaped_ = true;
-            how = exitText(status);
-            break;
+            how = process::endingText(*ending);
         }
-        usleep(5000);
-    }
     dead_ = failure("the preview worker stopped (" + how + ")");
     return *dead_;
 }

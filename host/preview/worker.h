@@ -23,6 +23,7 @@
 #include "host/loader/shader_server.h"
 #include "host/preview/event_log.h"
 #include "host/preview/preview_scene.h"
+#include "host/process/child.h"
 
 namespace tintaro::host::preview {
 
@@ -64,16 +65,16 @@ class PreviewWorker {
     Result<PreviewPicture> finish(int timeoutMs);
     // Events in the worker's session as sent.
     std::size_t events() const { return events_; }
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return child_.pid(); }
 
   private:
-    PreviewWorker(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
+    PreviewWorker(process::Child child, int fd) : child_(std::move(child)), fd_(fd) {}
     Result<void> write(const std::vector<uint8_t> &message);
     // Reads what has come, waiting up to timeoutMs; an error when the worker stopped.
     Result<void> receive(int timeoutMs);
     Error stopped();
 
-    pid_t pid_ = -1;
+    process::Child child_;
     int fd_ = -1;
     std::size_t events_ = 0;
     uint32_t generation_ = 0; // truncations sent

@@ -1,29 +1,22 @@
 #include "host/studio/panel_launch.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-extern char **environ;
+#include "host/process/pipe.h"
 
 namespace tintaro::host::studio {
 namespace {
 
-Result<pid_t> spawn(const std::string &executable, const std::vector<std::string> &arguments,
-                    posix_spawn_file_actions_t *actions) {
-    std::vector<char *> argv;
-    argv.reserve(arguments.size() + 1);
-    for (const std::string &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int error =
-        posix_spawn(&child, executable.c_str(), actions, nullptr, argv.data(), environ);
-    if (error != 0) return failure("cannot start '" + executable + "': " + std::strerror(error));
+Result<process::Child> spawn(const std::string &executable,
+                             const std::vector<std::string> &arguments, int output = -1) {
+    process::Program program;
+    program.path = executable;
+    program.argv = arguments;
+    program.output = output;
+    Result<process::Child> child = process::startProgram(program);
+    if (!child) return failure("cannot start '" + executable + "': " + child.error().message);
     return child;
 }
 
@@ -49,28 +42,15 @@ std::vector<std::string> panelArguments(const PanelRequest &request) {
 }
 
 bool panelTakesFrame(const std::string &executable) {
-    int channel[2];
-    if (pipe(channel) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, channel[0]);
-    posix_spawn_file_actions_addclose(&actions, channel[1]);
-    const Result<pid_t> child = spawn(executable, {"tintaro-host", "panel", "--help"}, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    close(channel[1]);
-    std::string help;
-    char buffer[4096];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || help.size() > (1u << 20)) break;
-        help.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(channel[0]);
+    Result<process::Pipe> pipe = process::makePipe();
+    if (!pipe) return false;
+    Result<process::Child> child =
+        spawn(executable, {"tintaro-host", "panel", "--help"}, pipe->write.get());
+    pipe->write.close();
+    const std::string help = process::readAll(pipe->read.get(), (1u << 20) + 1);
+    pipe->read.close();
     if (!child) return false;
-    int status = 0;
-    while (waitpid(*child, &status, 0) < 0 && errno == EINTR) {
-    }
+    (void)child->wait();
     // "--frame" itself, not the start of a longer option such as --frames.
     for (std::size_t at = help.find("--frame"); at != std::string::npos;
          at = help.find("--frame", at + 1)) {
@@ -81,8 +61,8 @@ bool panelTakesFrame(const std::string &executable) {
     return false;
 }
 
-Result<pid_t> startPanel(const PanelRequest &request) {
-    return spawn(request.executable, panelArguments(request), nullptr);
+Result<process::Child> startPanel(const PanelRequest &request) {
+    return spawn(request.executable, panelArguments(request));
 }
 
 Result<std::string> makePrivateFolder() {

@@ -3,13 +3,12 @@
 // the panel with its preview is exactly the one the panel command shows.
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/errors/result.h"
+#include "host/process/child.h"
 
 namespace tintaro::host::studio {
 
@@ -28,8 +27,8 @@ std::vector<std::string> panelArguments(const PanelRequest &request);
 // Whether `EXECUTABLE panel --help` mentions --frame.
 bool panelTakesFrame(const std::string &executable);
 
-// Starts the panel; the child's process id.
-Result<pid_t> startPanel(const PanelRequest &request);
+// Starts the panel as a child process.
+Result<process::Child> startPanel(const PanelRequest &request);
 
 // A private folder for the copy (removed by the caller), under TMPDIR or /tmp.
 Result<std::string> makePrivateFolder();

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -71,7 +70,7 @@ struct Row {
 
 // A panel open in a child process on a private copy of the scene.
 struct PanelSession {
-    pid_t pid = 0;
+    process::Child child;
     std::string folder, path, written;
     int surface = 0, shader = 0;
 };
@@ -363,13 +362,13 @@ class Studio {
         request.shader = shader;
         if (panelTakesFrame_) request.frame = frame_;
         request.module = options_.module;
-        const Result<pid_t> child = startPanel(request);
+        Result<process::Child> child = startPanel(request);
         if (!child) {
             status_ = describe(child.error());
             removeFolder(session.folder);
             return;
         }
-        session.pid = *child;
+        session.child = std::move(*child);
         playing_ = false;
         dragging_ = false;
         status_ = "The panel is open: editing " + shaderName(surface, shader) + "...";
@@ -390,13 +389,12 @@ class Studio {
     // On the panel's OK (exit 0, the copy changed) its shader's settings come
     // into the scene, which renders anew; on Cancel nothing changes.
     void checkPanel() {
-        int code = 0;
-        const pid_t ended = waitpid(panel_->pid, &code, WNOHANG);
-        if (ended == 0 || (ended < 0 && errno == EINTR)) return;
+        const std::optional<process::Ending> ended = panel_->child.poll();
+        if (!ended) return;
         const PanelSession session = std::move(*panel_);
         panel_.reset();
         const std::string name = shaderName(session.surface, session.shader);
-        if (ended < 0 || !WIFEXITED(code) || WEXITSTATUS(code) != 0) {
+        if (!ended->succeeded()) {
             status_ = "the panel of " + name + " failed; nothing changed";
             std::fprintf(stderr, "tintaro-host studio: %s\n", status_.c_str());
         } else if (const Result<std::vector<uint8_t>> bytes =

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,23 +19,17 @@
 #include <sstream>
 #include <vector>
 
+#include "host/process/child.h"
+#include "host/process/pipe.h"
+
 namespace tintaro::host::validator {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void writeAll(int fd, const std::string &text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        done += static_cast<std::size_t>(written);
-    }
-}
-
-[[noreturn]] void childMain(int fd, const std::function<std::string()> &work) {
+// The child's side: work, its text sent back through fd; the exit status.
+int childMain(int fd, const std::function<std::string()> &work) {
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
     // A fault ends the child by its signal, also where a sanitizer would
     // catch it and exit: the report then names the signal either way.
@@ -49,10 +42,9 @@ void writeAll(int fd, const std::string &text) {
         // An exception escaping the module ends the child like a crash would.
         std::_Exit(3);
     }
-    writeAll(fd, message);
+    process::writeAll(fd, message);
     ::close(fd);
-    std::fflush(nullptr);
-    ::_exit(0);
+    return 0;
 }
 
 double secondsSince(Clock::time_point start) {
@@ -142,52 +134,43 @@ void endLeftovers(pid_t group, bool timedOut, const std::set<pid_t> &before,
 
 } // namespace
 
-std::string signalName(int signal) {
-    const char *abbreviation = sigabbrev_np(signal);
-    const char *description = strsignal(signal);
-    std::string name = abbreviation != nullptr ? "SIG" + std::string(abbreviation)
-                                               : "signal " + std::to_string(signal);
-    if (description != nullptr) name += " (" + std::string(description) + ")";
-    return name;
-}
-
 ChildOutcome runInChild(const std::function<std::string()> &work, double timeoutSeconds) {
     ChildOutcome outcome;
-    int fds[2];
     // Close-on-exec: a program the module starts does not hold the pipe.
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
+    Result<process::Pipe> pipe = process::makePipe();
+    if (!pipe) {
         outcome.ending = ChildOutcome::Ending::exited;
         outcome.exitStatus = -1;
         return outcome;
     }
     const std::set<pid_t> before = children();
-    std::fflush(nullptr);
     const auto start = Clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setpgid(0, 0);
-        ::close(fds[0]);
-        childMain(fds[1], work);
-    }
-    ::close(fds[1]);
-    if (child < 0) {
-        ::close(fds[0]);
+    const int writeEnd = pipe->write.get();
+    process::ChildOptions options;
+    options.ownGroup = true;
+    Result<process::Child> child = process::startChild(
+        [&] {
+            pipe->read.close();
+            return childMain(writeEnd, work);
+        },
+        options);
+    pipe->write.close();
+    if (!child) {
         outcome.ending = ChildOutcome::Ending::exited;
         outcome.exitStatus = -1;
         return outcome;
     }
-    // Both sides set the group, so that it exists whichever runs first.
-    ::setpgid(child, child);
-    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-    const int exitFd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    const pid_t group = child->pid();
+    const int readEnd = pipe->read.get();
+    ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) | O_NONBLOCK);
+    const int exitFd = child->endFd();
 
     std::string received;
     bool pipeOpen = true, timedOut = false;
-    int status = 0;
+    std::optional<process::Ending> ending;
     for (;;) {
-        const pid_t ended = ::waitpid(child, &status, WNOHANG);
-        if (ended == child) break;
-        if (ended < 0 && errno != EINTR) break;
+        ending = child->poll();
+        if (ending) break;
         const double left = timeoutSeconds - secondsSince(start);
         if (left <= 0) {
             timedOut = true;
@@ -195,40 +178,36 @@ ChildOutcome runInChild(const std::function<std::string()> &work, double timeout
         }
         pollfd watched[2];
         nfds_t count = 0;
-        if (pipeOpen) watched[count++] = {fds[0], POLLIN, 0};
+        if (pipeOpen) watched[count++] = {readEnd, POLLIN, 0};
         if (exitFd >= 0) watched[count++] = {exitFd, POLLIN, 0};
-        // Without a pidfd the child's end is seen by waitpid every few milliseconds.
+        // Without a pidfd the child's end is seen every few milliseconds.
         const int wait = exitFd >= 0 ? static_cast<int>(left * 1000) + 1
                                      : std::min(static_cast<int>(left * 1000) + 1, 5);
         if (::poll(watched, count, wait) <= 0) continue;
         if (pipeOpen && (watched[0].revents & (POLLIN | POLLHUP)) != 0)
-            pipeOpen = readSome(fds[0], received);
+            pipeOpen = readSome(readEnd, received);
     }
     if (timedOut) {
-        ::kill(-child, SIGKILL);
-        ::kill(child, SIGKILL);
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        ending = child->kill();
     } else {
         // What the child wrote before its end; a process it left may hold the pipe open.
-        if (pipeOpen) readSome(fds[0], received);
+        if (pipeOpen) readSome(readEnd, received);
     }
     outcome.seconds = secondsSince(start);
-    ::close(fds[0]);
-    if (exitFd >= 0) ::close(exitFd);
-    endLeftovers(child, timedOut, before, outcome);
+    pipe->read.close();
+    endLeftovers(group, timedOut, before, outcome);
 
     if (timedOut) {
         outcome.ending = ChildOutcome::Ending::timedOut;
-    } else if (WIFSIGNALED(status)) {
+    } else if (ending->signalled()) {
         outcome.ending = ChildOutcome::Ending::signalled;
-        outcome.signal = WTERMSIG(status);
-    } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !received.empty()) {
+        outcome.signal = ending->signal();
+    } else if (ending->succeeded() && !received.empty()) {
         outcome.ending = ChildOutcome::Ending::finished;
         outcome.message = std::move(received);
     } else {
         outcome.ending = ChildOutcome::Ending::exited;
-        outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.exitStatus = ending->exited() ? ending->code() : -1;
     }
     return outcome;
 }

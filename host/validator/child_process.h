@@ -45,7 +45,4 @@ class OrphanReaper {
     int before_ = 0;
 };
 
-// "SIGSEGV (Segmentation fault)".
-std::string signalName(int signal);
-
 } // namespace tintaro::host::validator

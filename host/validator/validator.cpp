@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/process/child.h"
 #include "host/validator/child_process.h"
 #include "host/validator/session.h"
 
@@ -74,7 +75,7 @@ std::string figureText(const Figure &figure) {
 std::string abnormalEnd(const ChildOutcome &outcome, double timeoutSeconds) {
     switch (outcome.ending) {
     case ChildOutcome::Ending::signalled:
-        return "killed by " + signalName(outcome.signal);
+        return "killed by " + process::signalName(outcome.signal);
     case ChildOutcome::Ending::exited:
         return outcome.exitStatus < 0
                    ? "the check could not be started in a child process"

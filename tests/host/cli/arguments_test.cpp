@@ -65,6 +65,62 @@ TEST(Arguments, PlainDigitsOnly) {
     }
 }
 
+struct Said {
+    std::optional<int> code;
+    std::string out, err;
+};
+
+template <class Call> Said capture(Call &&call) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Said said;
+    said.code = call();
+    said.out = testing::internal::GetCapturedStdout();
+    said.err = testing::internal::GetCapturedStderr();
+    return said;
+}
+
+// Every command opens alike: a usage error on stderr with exit 2, help on stdout with 0.
+TEST(CommandPreamble, UsageErrorsHelpAndGoingOn) {
+    struct Options {
+        bool help = false;
+    };
+    const Usage usage{"tintaro-host thing", "HELP\n", "Run it with --help.\n"};
+    const Said error =
+        capture([&] { return preamble(usage, Result<Options>(failure("bad \x1b word"))); });
+    EXPECT_EQ(error.code, 2);
+    EXPECT_EQ(error.out, "");
+    EXPECT_EQ(error.err, "tintaro-host thing: bad \\x1b word\nRun it with --help.\n");
+    const Said help = capture([&] { return preamble(usage, Result<Options>(Options{true})); });
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out, "HELP\n");
+    EXPECT_EQ(help.err, "");
+    const Said on = capture([&] { return preamble(usage, Result<Options>(Options{})); });
+    EXPECT_EQ(on.code, std::nullopt);
+    EXPECT_EQ(on.out + on.err, "");
+
+    const struct {
+        std::vector<std::string_view> args;
+        bool helpWord;
+        std::optional<int> code;
+        bool toStdout;
+    } firsts[] = {
+        {{}, true, 2, false},
+        {{"-h"}, false, 0, true},
+        {{"--help", "x"}, false, 0, true},
+        {{"help"}, true, 0, true},
+        {{"help"}, false, std::nullopt, false},
+        {{"show", "--help"}, true, std::nullopt, false},
+    };
+    for (const auto &first : firsts) {
+        SCOPED_TRACE(first.args.empty() ? "(none)" : std::string(first.args[0]));
+        const Said said = capture([&] { return helpFirst(first.args, "HELP\n", first.helpWord); });
+        EXPECT_EQ(said.code, first.code);
+        EXPECT_EQ(said.out, first.code && first.toStdout ? "HELP\n" : "");
+        EXPECT_EQ(said.err, first.code && !first.toStdout ? "HELP\n" : "");
+    }
+}
+
 TEST(RenderOptions, NewOptionsAndTheirBounds) {
     const std::vector<std::string_view> args = {
         "--samples=4", "-j", "3", "--frames=2-9", "--output=Out_%02d.PNG", "--dump-scene"};

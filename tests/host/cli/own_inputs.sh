@@ -59,6 +59,14 @@ grep -q '^odd\\x1b\.ggr: ggr' said || fault "gradient import printed its file's 
 "$host" "$(printf 'ren\033[2Jder\377')" >said 2>&1
 grep -q "^tintaro-host: unknown command 'ren\\\\x1b\[2Jder\\\\xff'$" said || fault "unknown command printed raw: $(head -1 said | od -c | head -2)"
 if LC_ALL=C grep -q "$(printf '\033')" said; then fault "an escape character reached the terminal"; fi
+# A subcommand or engine named by the user is escaped as a command is.
+for what in "preset:unknown subcommand" "job:unknown engine"; do
+  command=${what%%:*}
+  "$host" "$command" "$(printf 'x\033[2Jy')" >said 2>&1
+  grep -q "^tintaro-host $command: ${what#*:} 'x\\\\x1b\[2Jy'" said ||
+    fault "$command printed its unknown word raw: $(head -1 said | od -c | head -2)"
+  if LC_ALL=C grep -q "$(printf '\033')" said; then fault "$command let an escape reach the terminal"; fi
+done
 
 # 3. A worker killed by a signal: exit 1, and a line naming its frames and the signal.
 "$host" render --module "$fixtures/shader_kill_frame.p" --size 8x8 --frames 1-4 -j 2 -o k_%d.png >stdout 2>stderr
