@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "base/file_system.h"
 #include "panel/key_bar.h"
 #include "panel/panel_state.h"
 #include "panel/sync.h"
-#include "persist/format/file_system.h"
 #include "persist/format/preset_file.h"
 #include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
@@ -65,8 +65,8 @@ void onLoadPreset() {
     const std::string path = state.presetPath;
     // Only a regular file is opened: a folder has nothing to load, and a pipe or
     // device could keep the panel waiting.
-    format::files::InputFile file;
-    format::files::Fault fault;
+    base::files::InputFile file;
+    base::files::Fault fault;
     if (!file.open(path, fault)) {
         showPattern(c.loadButton);
         return;

@@ -4,7 +4,7 @@
 #include <string>
 #include <type_traits>
 
-#include "persist/format/byte_io.h"
+#include "base/byte_io.h"
 
 namespace tintaro::host::preview {
 
@@ -23,7 +23,7 @@ template <typename Event, typename Visit> void eachField(Event &event, Visit &&v
 }
 
 // The wire's 32-bit fields are unsigned: the codec's signed ones, bit for bit.
-uint32_t get32(format::ByteReader &reader, bool &ok) {
+uint32_t get32(base::ByteReader &reader, bool &ok) {
     int32_t value = 0;
     if (!reader.i32(value)) ok = false;
     return static_cast<uint32_t>(value);
@@ -74,7 +74,7 @@ std::optional<std::vector<InputEvent>> EventLog::redo() {
 }
 
 void encodeEvent(const InputEvent &event, std::vector<uint8_t> &out) {
-    format::ByteWriter writer;
+    base::ByteWriter writer;
     eachField(event, [&](const auto &field) {
         using Field = std::decay_t<decltype(field)>;
         if constexpr (std::is_same_v<Field, std::string>) {
@@ -90,7 +90,7 @@ void encodeEvent(const InputEvent &event, std::vector<uint8_t> &out) {
 
 Result<InputEvent> decodeEvent(std::span<const uint8_t> bytes) {
     InputEvent event;
-    format::ByteReader reader(bytes);
+    base::ByteReader reader(bytes);
     bool ok = true;
     eachField(event, [&](auto &field) {
         using Field = std::decay_t<decltype(field)>;

@@ -13,12 +13,12 @@
 #include <cstring>
 #include <span>
 
+#include "base/byte_io.h"
 #include "host/preview/panel_session.h"
 #include "host/raycast/renderer.h"
 #include "host/services/envelope_service.h"
 #include "host/toolkit/front_end.h"
 #include "host/toolkit/toolkit.h"
-#include "persist/format/byte_io.h"
 
 namespace tintaro::host::preview {
 
@@ -32,11 +32,11 @@ constexpr int largestSide = 4096;
 
 // The unsigned 32-bit field at `at`, which the caller has checked is there.
 uint32_t get32(std::span<const uint8_t> bytes, std::size_t at) {
-    return static_cast<uint32_t>(format::decodeI32(bytes.data() + at));
+    return static_cast<uint32_t>(base::decodeI32(bytes.data() + at));
 }
 
 std::vector<uint8_t> framed(uint8_t type, const std::vector<uint8_t> &payload) {
-    format::ByteWriter message;
+    base::ByteWriter message;
     message.u8(type);
     message.i32(static_cast<int32_t>(payload.size()));
     message.bytes(payload.data(), payload.size());
@@ -83,7 +83,7 @@ bool writeAll(int fd, const std::vector<uint8_t> &bytes) {
 }
 
 std::vector<uint8_t> pictureBytes(const PreviewPicture &picture) {
-    format::ByteWriter payload;
+    base::ByteWriter payload;
     payload.i32(static_cast<int32_t>(picture.events));
     payload.i32(static_cast<int32_t>(picture.generation));
     payload.u8(static_cast<uint8_t>((picture.whole ? 1 : 0) | (picture.final ? 2 : 0)));
@@ -100,7 +100,7 @@ std::vector<uint8_t> pictureBytes(const PreviewPicture &picture) {
 // Read field by field; sizes checked against what is there before any is used.
 Result<PreviewPicture> pictureOf(std::span<const uint8_t> bytes) {
     const auto refuse = [] { return failure("a preview picture that does not read"); };
-    format::ByteReader reader(bytes);
+    base::ByteReader reader(bytes);
     const auto take32 = [&](uint32_t &value) {
         int32_t got = 0;
         if (!reader.i32(got)) return false;
@@ -442,7 +442,7 @@ Result<void> PreviewWorker::send(const InputEvent &event) {
 }
 
 Result<void> PreviewWorker::truncate(std::size_t events) {
-    format::ByteWriter payload;
+    base::ByteWriter payload;
     payload.i32(static_cast<int32_t>(events));
     if (Result<void> sent = write(framed(truncateMessage, payload.data())); !sent) return sent;
     events_ = std::min(events_, events);

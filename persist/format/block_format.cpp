@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "persist/format/byte_io.h"
+#include "base/byte_io.h"
 #include "persist/format/settings_fields.h"
 
 namespace tintaro::format {

@@ -2,23 +2,23 @@
 
 #include <vector>
 
-#include "persist/format/file_system.h"
+#include "base/file_system.h"
 #include "persist/format/preset_format.h"
 
 namespace tintaro::format {
 
 namespace {
 
-std::string failure(const std::string &path, const files::Fault &fault) {
-    return path + ": " + files::describe(fault);
+std::string failure(const std::string &path, const base::files::Fault &fault) {
+    return path + ": " + base::files::describe(fault);
 }
 
 } // namespace
 
 bool readPresetFile(const std::string &path, SettingsData &out, std::string &error) {
     std::vector<uint8_t> bytes;
-    files::Fault fault;
-    if (!files::readWholeFile(path, maxPresetFileBytes, bytes, fault)) {
+    base::files::Fault fault;
+    if (!base::files::readWholeFile(path, maxPresetFileBytes, bytes, fault)) {
         error = failure(path, fault);
         return false;
     }
@@ -37,8 +37,8 @@ bool writePresetFile(const std::string &path, const SettingsData &settings, std:
         return false;
     }
     const std::vector<uint8_t> bytes = encodePreset(settings);
-    files::Fault fault;
-    if (!files::replaceFile(path, bytes, fault)) {
+    base::files::Fault fault;
+    if (!base::files::replaceFile(path, bytes, fault)) {
         error = failure(path, fault);
         return false;
     }

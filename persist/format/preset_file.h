@@ -16,7 +16,7 @@ inline constexpr std::size_t maxPresetFileBytes = std::size_t{64} << 20;
 bool readPresetFile(const std::string &path, SettingsData &out, std::string &error);
 
 // Writes settings as a preset at path, replacing what is there by the one
-// policy of files::replaceFile (persist/format/file_system.h): atomically,
+// policy of base::files::replaceFile (base/file_system.h): atomically,
 // links followed, mode and owner kept, devices and FIFOs written in place,
 // folders and read-only files refused. Settings with no key or more than
 // 1024 are refused. false with error naming the file and the reason on any

@@ -5,10 +5,14 @@
 #include <cstddef>
 #include <string>
 
+#include "base/byte_io.h"
 #include "core/settings_model.h"
-#include "persist/format/byte_io.h"
 
 namespace tintaro::format {
+
+// The codec reads and writes through base's byte streams.
+using base::ByteReader;
+using base::ByteWriter;
 
 // version .. edgeThreshold (137 bytes) followed by blendedKey (360 bytes).
 inline constexpr std::size_t settingsHeadBytes = 497;

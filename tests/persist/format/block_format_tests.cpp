@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/byte_io.h"
 #include "persist/format/block_format.h"
-#include "persist/format/byte_io.h"
 #include "persist/format/preset_format.h"
 #include "tests/persist/format/sample_settings.h"
 
@@ -77,7 +77,7 @@ TEST(BlockFormat, DamagedSettingsAreRefusedAndLeaveTheTargetAlone) {
     std::vector<std::vector<uint8_t>> cases;
     for (int32_t count : {0, -1, 1025, INT32_MIN, INT32_MAX, 3}) {
         std::vector<uint8_t> bytes = base;
-        format::encodeI32(count, &bytes[497]);
+        base::encodeI32(count, &bytes[497]);
         cases.push_back(bytes);
     }
     for (std::size_t length = 0; length < base.size(); ++length)

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "persist/format/byte_io.h"
+#include "base/byte_io.h"
 #include "persist/format/preset_format.h"
 #include "tests/persist/format/sample_settings.h"
 
@@ -17,7 +17,7 @@ using format::encodePreset;
 constexpr std::size_t firstPresenceOffset = 509 + 360; // with one key
 
 void putI32(std::vector<uint8_t> &bytes, std::size_t offset, int32_t value) {
-    format::encodeI32(value, bytes.data() + offset);
+    base::encodeI32(value, bytes.data() + offset);
 }
 
 TEST(PresetFormat, SizesFollowKeysAndEnvelopes) {
@@ -49,26 +49,26 @@ TEST(PresetFormat, FieldsSitAtTheirOffsets) {
     settings.version = 123;
     const std::vector<uint8_t> bytes = encodePreset(settings);
     EXPECT_EQ(std::memcmp(bytes.data(), "TNXD", 4), 0);
-    EXPECT_EQ(format::decodeI32(&bytes[4]), 123);
+    EXPECT_EQ(base::decodeI32(&bytes[4]), 123);
     EXPECT_EQ(bytes[8], settings.linkRole);
     EXPECT_EQ(bytes[9 + 2], settings.sourceChannel[2]);
     EXPECT_EQ(bytes[15 + 5], settings.compositeMode[5]);
-    EXPECT_EQ(format::decodeI32(&bytes[21 + 4]), settings.textureOpacity[1]);
-    EXPECT_EQ(format::decodeI32(&bytes[45 + 12]), settings.edgeInvert[3]);
-    EXPECT_EQ(format::decodeI32(&bytes[69 + 20]), settings.edgeOpacity[5]);
-    EXPECT_EQ(format::decodeF64(&bytes[93 + 8]), settings.edgeThreshold[1]);
+    EXPECT_EQ(base::decodeI32(&bytes[21 + 4]), settings.textureOpacity[1]);
+    EXPECT_EQ(base::decodeI32(&bytes[45 + 12]), settings.edgeInvert[3]);
+    EXPECT_EQ(base::decodeI32(&bytes[69 + 20]), settings.edgeOpacity[5]);
+    EXPECT_EQ(base::decodeF64(&bytes[93 + 8]), settings.edgeThreshold[1]);
     EXPECT_EQ(std::memcmp(&bytes[141], &settings.blendedKey, 360), 0);
-    EXPECT_EQ(format::decodeI32(&bytes[501]), 2);
-    EXPECT_EQ(format::decodeI32(&bytes[505]), settings.dynamicMorph);
+    EXPECT_EQ(base::decodeI32(&bytes[501]), 2);
+    EXPECT_EQ(base::decodeI32(&bytes[505]), settings.dynamicMorph);
     EXPECT_EQ(std::memcmp(&bytes[509 + 360], &settings.keys[1], 360), 0);
     // Slot 0: presence 1, key count, three words, then each key's six fields.
     const std::size_t envelope = 509 + 2 * 360;
     const EnvelopeData &stored = *settings.envelopes[0];
-    EXPECT_EQ(format::decodeI32(&bytes[envelope]), 1);
-    EXPECT_EQ(format::decodeI32(&bytes[envelope + 4]), 0);
-    EXPECT_EQ(format::decodeI32(&bytes[envelope + 8]), stored.envWord1);
-    EXPECT_EQ(format::decodeI32(&bytes[envelope + 16]), stored.envWord3);
-    EXPECT_EQ(format::decodeI32(&bytes[envelope + 20]), 0); // slot 1 absent
+    EXPECT_EQ(base::decodeI32(&bytes[envelope]), 1);
+    EXPECT_EQ(base::decodeI32(&bytes[envelope + 4]), 0);
+    EXPECT_EQ(base::decodeI32(&bytes[envelope + 8]), stored.envWord1);
+    EXPECT_EQ(base::decodeI32(&bytes[envelope + 16]), stored.envWord3);
+    EXPECT_EQ(base::decodeI32(&bytes[envelope + 20]), 0); // slot 1 absent
 }
 
 TEST(PresetFormat, EnvelopeKeyRecordsKeepFieldOrder) {
@@ -76,12 +76,12 @@ TEST(PresetFormat, EnvelopeKeyRecordsKeepFieldOrder) {
     settings.envelopes[0] = EnvelopeData{1, 2, 3, {{7, 0.5, 1.5, 2.5, 3.5, -9}}};
     const std::vector<uint8_t> bytes = encodePreset(settings);
     const std::size_t key = firstPresenceOffset + 4 + 16;
-    EXPECT_EQ(format::decodeI32(&bytes[key]), 7);
-    EXPECT_EQ(format::decodeF64(&bytes[key + 4]), 0.5);
-    EXPECT_EQ(format::decodeF64(&bytes[key + 12]), 1.5);
-    EXPECT_EQ(format::decodeF64(&bytes[key + 20]), 2.5);
-    EXPECT_EQ(format::decodeF64(&bytes[key + 28]), 3.5);
-    EXPECT_EQ(format::decodeI32(&bytes[key + 36]), -9);
+    EXPECT_EQ(base::decodeI32(&bytes[key]), 7);
+    EXPECT_EQ(base::decodeF64(&bytes[key + 4]), 0.5);
+    EXPECT_EQ(base::decodeF64(&bytes[key + 12]), 1.5);
+    EXPECT_EQ(base::decodeF64(&bytes[key + 20]), 2.5);
+    EXPECT_EQ(base::decodeF64(&bytes[key + 28]), 3.5);
+    EXPECT_EQ(base::decodeI32(&bytes[key + 36]), -9);
 }
 
 TEST(PresetFormat, PresenceWordAboveZeroMeansPresent) {

@@ -1,6 +1,7 @@
-// The codec's file layer on every platform: each step of a save failing in
-// turn, refusals, and names beyond ASCII and beyond 260 characters. The
-// POSIX-only cases (devices, FIFOs, owners) are in preset_file_tests.cpp.
+// The file layer on every platform, through the preset writer and reader
+// that report its faults: each step of a save failing in turn, refusals, and
+// names beyond ASCII and beyond 260 characters. The POSIX-only cases
+// (devices, FIFOs, owners) are in tests/persist/format/preset_file_tests.cpp.
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -14,16 +15,17 @@
 #include <cerrno>
 #endif
 
-#include "persist/format/file_system.h"
+#include "base/file_system.h"
 #include "persist/format/preset_file.h"
 #include "persist/format/preset_format.h"
+#include "tests/base/planned_fault.h"
 #include "tests/persist/format/sample_settings.h"
 #include "tests/persist/format/scratch_folder.h"
 
 namespace tintaro::test {
 namespace {
 
-using format::files::Step;
+using base::files::Step;
 
 // A system error of each platform's own, and the words the system has for it.
 #ifdef _WIN32
@@ -63,7 +65,7 @@ TEST(FileSystem, EachFailingStepIsNamedWithItsReasonAndLeavesNoTemporary) {
     for (const Case &c : cases) {
         for (const std::string &file : {existing, folder / "new.tnx"}) {
             SCOPED_TRACE(c.words + (" " + file));
-            format::files::failNextForTesting(c.step, diskFull);
+            base::files::failNextForTesting(c.step, diskFull);
             std::string error;
             EXPECT_FALSE(format::writePresetFile(file, settings, error));
             EXPECT_EQ(error, file + ": " + c.words + ": " + wordsFor(diskFull));
@@ -82,7 +84,7 @@ TEST(FileSystem, FailedReadsAreNamedAndLeaveTheTarget) {
     const std::string file = folder / "good.tnx";
     ASSERT_TRUE(putFile(file, format::encodePreset(sampleSettings(2, {1}))));
     for (const Step step : {Step::open, Step::read}) {
-        format::files::failNextForTesting(step, diskFull);
+        base::files::failNextForTesting(step, diskFull);
         SettingsData target = sampleSettings(1, {});
         std::string error;
         EXPECT_FALSE(format::readPresetFile(file, target, error));
