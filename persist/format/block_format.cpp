@@ -1,6 +1,7 @@
 #include "persist/format/block_format.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/byte_io.h"
 #include "persist/format/settings_fields.h"
@@ -14,7 +15,24 @@ bool SpanSource::read(uint8_t *buffer, std::size_t count) {
     return true;
 }
 
+bool SpanSource::skip(std::size_t count) {
+    if (count > bytes_.size() - position_) return false;
+    position_ += count;
+    return true;
+}
+
 namespace {
+
+class VectorSink : public ByteSink {
+  public:
+    explicit VectorSink(std::vector<uint8_t> &out) : out_(out) {}
+    void write(const uint8_t *bytes, std::size_t count) override {
+        out_.insert(out_.end(), bytes, bytes + count);
+    }
+
+  private:
+    std::vector<uint8_t> &out_;
+};
 
 bool readKeysFrom(ByteSource &source, SettingsData &settings, std::string &error) {
     uint8_t countBytes[keyCountBytes];
@@ -74,15 +92,48 @@ std::vector<uint8_t> encodeBlockSettings(const SettingsData &settings) {
     return out.take();
 }
 
+bool decodeEnvelopeEntries(ByteSource &source, EnvelopeEntryReader &reader, base::Fault &fault) {
+    return forEachEnvelopeSlot([&](int slot) {
+        uint8_t presence = 0;
+        const std::size_t at = source.position();
+        if (!source.read(&presence, 1)) {
+            fault = base::refusal("data ends early at byte " + std::to_string(at) +
+                                  " inside envelope entry " + std::to_string(slot));
+            return false;
+        }
+        return presence != 1 || reader.read(slot, fault);
+    });
+}
+
+void encodeEnvelopeEntries(ByteSink &sink, EnvelopeEntryWriter &writer) {
+    forEachEnvelopeSlot([&](int slot) {
+        const bool present = writer.present(slot);
+        const uint8_t presence = present ? 1 : 0;
+        sink.write(&presence, 1);
+        if (present) writer.write(slot, sink);
+    });
+}
+
 std::vector<uint8_t>
 encodeBlock(const SettingsData &settings,
             const std::array<std::vector<uint8_t>, envelopeSlotCount> &envelopeBytes) {
+    class SavedEnvelopes : public EnvelopeEntryWriter {
+      public:
+        SavedEnvelopes(const SettingsData &settings,
+                       const std::array<std::vector<uint8_t>, envelopeSlotCount> &bytes)
+            : settings_(settings), bytes_(bytes) {}
+        bool present(int slot) const override { return settings_.envelopes[slot].has_value(); }
+        void write(int slot, ByteSink &sink) override {
+            sink.write(bytes_[slot].data(), bytes_[slot].size());
+        }
+
+      private:
+        const SettingsData &settings_;
+        const std::array<std::vector<uint8_t>, envelopeSlotCount> &bytes_;
+    } envelopes(settings, envelopeBytes);
     std::vector<uint8_t> out = encodeBlockSettings(settings);
-    forEachEnvelopeSlot([&](int slot) {
-        const bool present = settings.envelopes[slot].has_value();
-        out.push_back(present ? 1 : 0);
-        if (present) out.insert(out.end(), envelopeBytes[slot].begin(), envelopeBytes[slot].end());
-    });
+    VectorSink sink(out);
+    encodeEnvelopeEntries(sink, envelopes);
     return out;
 }
 
