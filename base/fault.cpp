@@ -22,4 +22,8 @@ std::string describe(const Fault &fault) {
     return fault.reason;
 }
 
+std::string describe(const std::string &path, const Fault &fault) {
+    return path + ": " + describe(fault);
+}
+
 } // namespace tintaro::base

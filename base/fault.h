@@ -29,5 +29,7 @@ inline Fault refusal(std::string reason) { return {Step::refused, std::move(reas
 
 // fault as it reads after "PATH: ", such as "cannot be written: Disk full".
 std::string describe(const Fault &fault);
+// "PATH: " and describe(fault): how a fault of a named file reads.
+std::string describe(const std::string &path, const Fault &fault);
 
 } // namespace tintaro::base

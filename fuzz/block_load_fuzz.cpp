@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/byte_io.h"
+#include "base/fault.h"
 #include "fuzz/fuzz_support.h"
 #include "host/services/memory_state.h"
 #include "module/slots.h"
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     format::SpanSource source(input);
     SettingsData settings;
     format::BlockLayout layout{};
-    std::string error;
+    base::Fault error;
     if (!format::decodeBlockSettings(source, settings, layout, error)) {
         fuzz::require(first == occupied, "a refused block changed the instance");
     } else if (layout == format::BlockLayout::legacy) {

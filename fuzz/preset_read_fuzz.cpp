@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/byte_io.h"
+#include "base/fault.h"
 #include "fuzz/fuzz_support.h"
 #include "module/slots.h"
 #include "persist/format/preset_format.h"
@@ -68,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::span<const uint8_t> input(data, size);
     SettingsData read = defaultSettings();
     const std::vector<uint8_t> untouched = format::encodePreset(read);
-    std::string error;
+    base::Fault error;
     if (!format::decodePreset(input, read, error)) {
-        fuzz::require(!error.empty(), "refusal without a reason");
+        fuzz::require(!error.reason.empty(), "refusal without a reason");
         fuzz::require(format::encodePreset(read) == untouched,
                       "a refused preset changed the target");
         return 0;

@@ -4,7 +4,6 @@
 #include "persist/instance_block.h"
 
 #include <climits>
-#include <string>
 
 #include "core/services.h"
 #include "persist/format/block_format.h"
@@ -92,15 +91,14 @@ void loadBlock(InstanceSettings &self, const LoadState &state) {
     StateSource source(state);
     SettingsData settings{};
     format::BlockLayout layout{};
-    std::string error;
-    if (!format::decodeBlockSettings(source, settings, layout, error)) return;
+    base::Fault fault;
+    if (!format::decodeBlockSettings(source, settings, layout, fault)) return;
     if (layout == format::BlockLayout::legacy) {
         commitLegacySettings(settings, self);
         return;
     }
     EnvelopeHandles handles{};
     LoadedEnvelopes envelopes(state, handles);
-    base::Fault fault;
     if (!format::decodeEnvelopeEntries(source, envelopes, fault)) {
         destroyEnvelopes(handles);
         return;

@@ -14,7 +14,7 @@ namespace tintaro::host {
 
 Result<void> writeFile(const std::string &path, std::span<const uint8_t> contents) {
     if (path.empty()) return failure("cannot write a file of an empty name");
-    base::files::Fault fault;
+    base::Fault fault;
     if (!base::files::replaceFile(path, contents, fault))
         return failure("cannot write '" + path + "': " + fault.reason);
     return {};

@@ -29,8 +29,8 @@ Result<std::size_t> checkBlock(std::span<const uint8_t> block) {
     format::SpanSource source(block);
     SettingsData settings{};
     format::BlockLayout layout{};
-    std::string error;
-    if (!format::decodeBlockSettings(source, settings, layout, error)) return failure(error);
+    base::Fault fault;
+    if (!format::decodeBlockSettings(source, settings, layout, fault)) return errorOf(fault);
     if (layout == format::BlockLayout::legacy) return source.position();
     // Each present envelope's length, as the service's own reader takes it.
     class Lengths : public format::EnvelopeEntryReader {
@@ -50,8 +50,7 @@ Result<std::size_t> checkBlock(std::span<const uint8_t> block) {
       private:
         format::SpanSource &block_;
     } lengths(source);
-    base::Fault fault;
-    if (!format::decodeEnvelopeEntries(source, lengths, fault)) return failure(fault.reason);
+    if (!format::decodeEnvelopeEntries(source, lengths, fault)) return errorOf(fault);
     return source.position();
 }
 

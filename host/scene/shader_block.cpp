@@ -76,8 +76,8 @@ Result<SettingsData> blockSettings(std::span<const uint8_t> block) {
     format::SpanSource source(block);
     SettingsData settings;
     format::BlockLayout layout{};
-    std::string error;
-    if (!format::decodeBlockSettings(source, settings, layout, error)) return failure(error);
+    base::Fault fault;
+    if (!format::decodeBlockSettings(source, settings, layout, fault)) return errorOf(fault);
     if (layout != format::BlockLayout::current)
         return failure("a data block of the layout below version 200 holds no envelopes");
     // Each present envelope read by the service from the block and kept as
@@ -113,7 +113,6 @@ Result<SettingsData> blockSettings(std::span<const uint8_t> block) {
         format::SpanSource &block_;
         SettingsData &settings_;
     } envelopes(source, settings);
-    base::Fault fault;
     if (!format::decodeEnvelopeEntries(source, envelopes, fault))
         return envelopes.refused ? *envelopes.refused
                                  : failure("the data block ends before its envelope entries do");

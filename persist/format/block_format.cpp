@@ -34,23 +34,23 @@ class VectorSink : public ByteSink {
     std::vector<uint8_t> &out_;
 };
 
-bool readKeysFrom(ByteSource &source, SettingsData &settings, std::string &error) {
+bool readKeysFrom(ByteSource &source, SettingsData &settings, base::Fault &fault) {
     uint8_t countBytes[keyCountBytes];
     const std::size_t countAt = source.position();
     if (!source.read(countBytes, sizeof countBytes)) {
-        error = endsEarly("the morph key count", countAt);
+        fault = endsEarly("the morph key count", countAt);
         return false;
     }
     ByteReader countReader(countBytes);
     int32_t count = 0;
-    if (!readKeyCount(countReader, countAt, count, settings.dynamicMorph, error)) return false;
+    if (!readKeyCount(countReader, countAt, count, settings.dynamicMorph, fault)) return false;
     // One key at a time, so a damaged count never makes a large buffer.
     settings.keys.resize(static_cast<std::size_t>(count));
     for (MorphKey &key : settings.keys) {
         uint8_t keyBytes[morphKeyBytes];
         const std::size_t at = source.position();
         if (!source.read(keyBytes, sizeof keyBytes)) {
-            error = endsEarly("the morph keys", at);
+            fault = endsEarly("the morph keys", at);
             return false;
         }
         ByteReader keyReader(keyBytes);
@@ -62,11 +62,11 @@ bool readKeysFrom(ByteSource &source, SettingsData &settings, std::string &error
 } // namespace
 
 bool decodeBlockSettings(ByteSource &source, SettingsData &out, BlockLayout &layout,
-                         std::string &error) {
+                         base::Fault &fault) {
     uint8_t head[settingsHeadBytes];
     const std::size_t headAt = source.position();
     if (!source.read(head, sizeof head)) {
-        error = endsEarly("the fixed settings", headAt);
+        fault = endsEarly("the fixed settings", headAt);
         return false;
     }
     SettingsData settings{};
@@ -79,7 +79,7 @@ bool decodeBlockSettings(ByteSource &source, SettingsData &out, BlockLayout &lay
         layout = BlockLayout::legacy;
         return true;
     }
-    if (!readKeysFrom(source, settings, error)) return false;
+    if (!readKeysFrom(source, settings, fault)) return false;
     out = std::move(settings);
     layout = BlockLayout::current;
     return true;

@@ -56,9 +56,9 @@ enum class BlockLayout : uint8_t {
 // leaves source there. For legacy data the stored key is both blendedKey and
 // keys[0], and dynamicMorph is 1. Every value is kept as stored. A block that
 // ends early or has a key count outside 1..1024 is refused: false, out
-// untouched, error says what and where.
+// untouched, fault says what and where.
 bool decodeBlockSettings(ByteSource &source, SettingsData &out, BlockLayout &layout,
-                         std::string &error);
+                         base::Fault &fault);
 
 // The settings part of a current block: version .. the last key.
 std::vector<uint8_t> encodeBlockSettings(const SettingsData &settings);

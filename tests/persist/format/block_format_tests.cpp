@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/byte_io.h"
+#include "base/fault.h"
 #include "persist/format/block_format.h"
 #include "persist/format/preset_format.h"
 #include "tests/persist/format/sample_settings.h"
@@ -18,11 +19,11 @@ using format::BlockLayout;
 bool decode(std::span<const uint8_t> bytes, SettingsData &out, BlockLayout &layout,
             std::size_t *stop = nullptr) {
     format::SpanSource source(bytes);
-    std::string error;
+    base::Fault error;
     const bool ok = format::decodeBlockSettings(source, out, layout, error);
     if (stop != nullptr) *stop = source.position();
     if (!ok) {
-        EXPECT_NE(error.find("byte"), std::string::npos) << error;
+        EXPECT_NE(error.reason.find("byte"), std::string::npos) << error.reason;
     }
     return ok;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/byte_io.h"
+#include "base/fault.h"
 #include "persist/format/preset_format.h"
 #include "tests/persist/format/sample_settings.h"
 
@@ -98,8 +99,8 @@ TEST(PresetFormat, PresenceWordAboveZeroMeansPresent) {
         std::vector<uint8_t> bytes = encodePreset(settings);
         putI32(bytes, firstPresenceOffset, c.word);
         SettingsData decoded;
-        std::string error;
-        ASSERT_TRUE(decodePreset(bytes, decoded, error)) << error;
+        base::Fault error;
+        ASSERT_TRUE(decodePreset(bytes, decoded, error)) << error.reason;
         EXPECT_EQ(decoded.envelopes[0].has_value(), c.present);
         if (c.present) {
             EXPECT_EQ(decoded.envelopes[0]->keys.size(), 2u);
@@ -111,8 +112,8 @@ TEST(PresetFormat, RoundTripIsByteIdentical) {
     const SettingsData settings = test::sampleSettings(3, {0, 5, 6, 11, 17, 18});
     const std::vector<uint8_t> bytes = encodePreset(settings);
     SettingsData decoded;
-    std::string error;
-    ASSERT_TRUE(decodePreset(bytes, decoded, error)) << error;
+    base::Fault error;
+    ASSERT_TRUE(decodePreset(bytes, decoded, error)) << error.reason;
     EXPECT_EQ(encodePreset(decoded), bytes);
     ASSERT_EQ(decoded.keys.size(), 3u);
     EXPECT_EQ(std::memcmp(&decoded.keys[2], &settings.keys[2], sizeof(MorphKey)), 0);
@@ -132,8 +133,8 @@ TEST(PresetFormat, StoredVersionAndTrailingBytesAreAccepted) {
     const std::vector<uint8_t> whole = bytes;
     bytes.insert(bytes.end(), {0xde, 0xad, 0xbe, 0xef, 1});
     SettingsData decoded;
-    std::string error;
-    ASSERT_TRUE(decodePreset(bytes, decoded, error)) << error;
+    base::Fault error;
+    ASSERT_TRUE(decodePreset(bytes, decoded, error)) << error.reason;
     EXPECT_EQ(decoded.version, -5);
     EXPECT_EQ(encodePreset(decoded), whole);
 }
@@ -182,9 +183,9 @@ TEST(PresetFormat, DamagedPresetsAreRefusedWholeAndLeaveTheTargetAlone) {
         SCOPED_TRACE(std::string(damage.what) + ", " + std::to_string(damage.bytes.size()) +
                      " bytes");
         SettingsData target = previous;
-        std::string error;
+        base::Fault error;
         EXPECT_FALSE(decodePreset(damage.bytes, target, error));
-        EXPECT_NE(error.find("byte"), std::string::npos) << error;
+        EXPECT_NE(error.reason.find("byte"), std::string::npos) << error.reason;
         EXPECT_EQ(encodePreset(target), previousBytes);
     }
 }
@@ -193,12 +194,12 @@ TEST(PresetFormat, ErrorsNameTheOffset) {
     std::vector<uint8_t> bytes = damageBase();
     putI32(bytes, 501, 0);
     SettingsData target;
-    std::string error;
+    base::Fault error;
     EXPECT_FALSE(decodePreset(bytes, target, error));
-    EXPECT_NE(error.find("at byte 501"), std::string::npos) << error;
+    EXPECT_NE(error.reason.find("at byte 501"), std::string::npos) << error.reason;
     const std::vector<uint8_t> whole = damageBase();
     EXPECT_FALSE(decodePreset(std::span(whole).first(600), target, error));
-    EXPECT_NE(error.find("at byte 600"), std::string::npos) << error;
+    EXPECT_NE(error.reason.find("at byte 600"), std::string::npos) << error.reason;
 }
 
 } // namespace
