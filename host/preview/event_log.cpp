@@ -4,7 +4,7 @@
 #include <string>
 #include <type_traits>
 
-#include "base/byte_io.h"
+#include "host/preview/wire_form.h"
 
 namespace tintaro::host::preview {
 
@@ -22,12 +22,7 @@ template <typename Event, typename Visit> void eachField(Event &event, Visit &&v
     visit(event.text);
 }
 
-// The wire's 32-bit fields are unsigned: the codec's signed ones, bit for bit.
-uint32_t get32(base::ByteReader &reader, bool &ok) {
-    int32_t value = 0;
-    if (!reader.i32(value)) ok = false;
-    return static_cast<uint32_t>(value);
-}
+using wire::get32;
 
 constexpr uint32_t lastKind = static_cast<uint32_t>(InputEvent::Kind::wheel);
 constexpr uint32_t lastKey = static_cast<uint32_t>(toolkit::Key::selectAll);
@@ -79,10 +74,10 @@ void encodeEvent(const InputEvent &event, std::vector<uint8_t> &out) {
         using Field = std::decay_t<decltype(field)>;
         if constexpr (std::is_same_v<Field, std::string>) {
             const std::size_t size = std::min(field.size(), maxEventText);
-            writer.i32(static_cast<int32_t>(size));
+            wire::put32(writer, static_cast<uint32_t>(size));
             writer.bytes(field.data(), size);
         } else {
-            writer.i32(static_cast<int32_t>(field));
+            wire::put32(writer, static_cast<uint32_t>(field));
         }
     });
     out.insert(out.end(), writer.data().begin(), writer.data().end());
