@@ -36,7 +36,7 @@
 #include "module/instance.h"
 #include "module/slots.h"
 #include "render/sample_math.h"
-#include "render/spectrum_table.h"
+#include "rules/spectrum_table.h"
 
 namespace {
 

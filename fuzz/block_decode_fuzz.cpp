@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/fault.h"
 #include "fuzz/fuzz_support.h"
 #include "persist/format/block_format.h"
 #include "persist/format/preset_format.h"
@@ -17,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     SettingsData settings = defaultSettings();
     const std::vector<uint8_t> before = format::encodePreset(settings);
     format::BlockLayout layout{};
-    std::string error;
+    base::Fault error;
     if (!format::decodeBlockSettings(source, settings, layout, error)) {
-        fuzz::require(!error.empty(), "refusal without a reason");
+        fuzz::require(!error.reason.empty(), "refusal without a reason");
         fuzz::require(format::encodePreset(settings) == before, "a refusal changed the settings");
         return 0;
     }

@@ -10,11 +10,12 @@
 #include <cstring>
 #include <string>
 
+#include "base/byte_io.h"
+#include "base/fault.h"
 #include "fuzz/fuzz_support.h"
 #include "host/services/memory_state.h"
 #include "module/slots.h"
 #include "persist/format/block_format.h"
-#include "persist/format/byte_io.h"
 #include "persist/preset_instance.h"
 
 using namespace tintaro;
@@ -42,7 +43,7 @@ std::size_t loadInto(void *instance, std::span<const uint8_t> bytes) {
 std::vector<uint8_t> expectedSave(std::span<const uint8_t> input, std::size_t settingsEnd,
                                   std::size_t &used) {
     std::vector<uint8_t> expected(input.begin(), input.begin() + settingsEnd);
-    format::encodeI32(currentVersion, expected.data());
+    base::encodeI32(currentVersion, expected.data());
     std::size_t at = settingsEnd, next = 0;
     const std::vector<fuzz::EnvelopeLoad> &loads = fuzz::envelopeLoads();
     for (int slot = 0; slot < envelopeSlotCount; ++slot) {
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     format::SpanSource source(input);
     SettingsData settings;
     format::BlockLayout layout{};
-    std::string error;
+    base::Fault error;
     if (!format::decodeBlockSettings(source, settings, layout, error)) {
         fuzz::require(first == occupied, "a refused block changed the instance");
     } else if (layout == format::BlockLayout::legacy) {

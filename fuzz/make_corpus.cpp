@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_io.h"
 #include "fuzz/fuzz_support.h"
 #include "host/scene/json_text.h"
 #include "host/scene/settings_json.h"
 #include "host/services/memory_state.h"
 #include "module/slots.h"
 #include "persist/format/block_format.h"
-#include "persist/format/byte_io.h"
 #include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
 
@@ -120,7 +120,7 @@ void writeBlocks(const fs::path &dir) {
     twoEnvelopes.envelopes[18] = EnvelopeData{1, 1, 0, {{1, 0.0, 0.0, 0, 0, 0}}};
     std::vector<uint8_t> refused = blockOf(twoEnvelopes);
     const std::size_t slot0Data = 505 + 360 + 1, secondKeyTime = 24 + 40;
-    format::encodeF64(-1.0, &refused[slot0Data + secondKeyTime]);
+    base::encodeF64(-1.0, &refused[slot0Data + secondKeyTime]);
     put(dir / "envelope-refused.bin", refused);
     put(dir / "keys-1024.bin", blockOf(mostKeys()));
 }
@@ -139,8 +139,8 @@ void writePresets(const fs::path &dir) {
     put(dir / "default.tnx", format::encodePreset(defaultSettings()));
     put(dir / "rich.tnx", format::encodePreset(richSettings()));
     std::vector<uint8_t> odd = format::encodePreset(oddSettings());
-    format::encodeI32(7, &odd[509 + 3 * 360]); // presence word of slot 0
-    odd.insert(odd.end(), {0xde, 0xad});       // bytes after the last entry
+    base::encodeI32(7, &odd[509 + 3 * 360]); // presence word of slot 0
+    odd.insert(odd.end(), {0xde, 0xad});     // bytes after the last entry
     put(dir / "odd-values.tnx", odd);
     put(dir / "keys-1024.tnx", format::encodePreset(mostKeys()));
 }

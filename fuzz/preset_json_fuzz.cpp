@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/fault.h"
 #include "fuzz/fuzz_support.h"
 #include "host/scene/json_text.h"
 #include "host/scene/settings_check.h"
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::require(host::settingsBlock(*settings).ok(), "accepted settings make no block");
     const std::vector<uint8_t> preset = format::encodePreset(*settings);
     SettingsData decoded;
-    std::string error;
+    base::Fault error;
     fuzz::require(format::decodePreset(preset, decoded, error), "its preset is refused");
     // The text of many keys is megabytes: the round trip is checked for the
     // smaller settings, so that the fuzzer keeps its pace.

@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/byte_io.h"
+#include "base/fault.h"
 #include "fuzz/fuzz_support.h"
 #include "module/slots.h"
-#include "persist/format/byte_io.h"
 #include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
 
@@ -26,7 +27,7 @@ std::vector<uint8_t> canonicalPreset(std::span<const uint8_t> input, const Setti
     std::vector<uint8_t> bytes(input.begin(), input.begin() + at);
     for (const auto &envelope : read.envelopes) {
         uint8_t presence[4];
-        format::encodeI32(envelope.has_value() ? 1 : 0, presence);
+        base::encodeI32(envelope.has_value() ? 1 : 0, presence);
         bytes.insert(bytes.end(), presence, presence + 4);
         at += 4;
         if (!envelope.has_value()) continue;
@@ -68,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::span<const uint8_t> input(data, size);
     SettingsData read = defaultSettings();
     const std::vector<uint8_t> untouched = format::encodePreset(read);
-    std::string error;
+    base::Fault error;
     if (!format::decodePreset(input, read, error)) {
-        fuzz::require(!error.empty(), "refusal without a reason");
+        fuzz::require(!error.reason.empty(), "refusal without a reason");
         fuzz::require(format::encodePreset(read) == untouched,
                       "a refused preset changed the target");
         return 0;
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                   "the codec does not give back what it read");
 
     fuzz::useVerbatimServices();
-    format::encodeI32(currentVersion, &expected[4]);
+    base::encodeI32(currentVersion, &expected[4]);
     fuzz::require(format::encodePreset(appliedAndCaptured(read)) == expected,
                   "an applied preset does not save to the bytes it was read from");
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "base/file_system.h"
 #include "panel/key_bar.h"
 #include "panel/panel_state.h"
 #include "panel/sync.h"
-#include "persist/format/file_system.h"
 #include "persist/format/preset_file.h"
 #include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
@@ -65,8 +65,8 @@ void onLoadPreset() {
     const std::string path = state.presetPath;
     // Only a regular file is opened: a folder has nothing to load, and a pipe or
     // device could keep the panel waiting.
-    format::files::InputFile file;
-    format::files::Fault fault;
+    base::files::InputFile file;
+    base::Fault fault;
     if (!file.open(path, fault)) {
         showPattern(c.loadButton);
         return;
@@ -91,9 +91,8 @@ void onLoadPreset() {
     setText(c.loadButton, state.presetPath);
 
     SettingsData settings;
-    std::string error;
-    if (!format::readPresetFile(path, settings, error)) {
-        reportError("Tintaro: the preset was not loaded", error.c_str());
+    if (!format::readPresetFile(path, settings, fault)) {
+        reportError("Tintaro: the preset was not loaded", base::describe(path, fault).c_str());
         return;
     }
     if (!applySettings(settings, *state.workRecord)) {
@@ -123,9 +122,9 @@ void onSavePreset() {
         return;
     }
     setPresetPath(path);
-    std::string error;
-    if (!format::writePresetFile(path, captureSettings(*state.workRecord), error))
-        reportError("Tintaro: the preset was not saved", error.c_str());
+    base::Fault fault;
+    if (!format::writePresetFile(path, captureSettings(*state.workRecord), fault))
+        reportError("Tintaro: the preset was not saved", base::describe(path, fault).c_str());
 }
 
 } // namespace tintaro::panel

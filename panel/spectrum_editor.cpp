@@ -2,7 +2,7 @@
 
 #include "panel/panel_state.h"
 #include "render/composite.h"
-#include "render/spectrum_table.h"
+#include "rules/spectrum_table.h"
 
 namespace tintaro::panel {
 

@@ -1,10 +1,9 @@
 // The scene data block through the host's load and save states. The settings
-// part is parsed and built by the format library; the envelope entries are
-// read and written here, each envelope's own data by the envelope service.
+// part and the envelope entries are the codec's; each envelope's own data is
+// the envelope service's.
 #include "persist/instance_block.h"
 
 #include <climits>
-#include <string>
 
 #include "core/services.h"
 #include "persist/format/block_format.h"
@@ -35,45 +34,76 @@ class StateSource : public format::ByteSource {
     std::size_t position_ = 0;
 };
 
-// Reads the 19 envelope entries into new envelopes, each filled by the
-// service's load. The load's result has no agreed meaning and is not read:
-// an envelope the service could not fill is the service's concern. false,
-// with every envelope made here destroyed, when the data ends or an envelope
-// cannot be made (its data could then not be read past).
-bool loadEnvelopes(StateSource &source, const LoadState &state, EnvelopeHandles &handles) {
-    const EnvelopeService *envelopes = services.envelopes;
-    const bool complete = forEachEnvelopeSlot([&](int slot) {
-        uint8_t presence = 0;
-        if (!source.read(&presence, 1)) return false;
-        if (presence != 1) return true;
+// Each present envelope made new and filled by the service's load from the
+// state. The load's result has no agreed meaning and is not read: an
+// envelope the service could not fill is the service's concern. An envelope
+// that cannot be made stops the entries (its data could not be read past).
+class LoadedEnvelopes : public format::EnvelopeEntryReader {
+  public:
+    LoadedEnvelopes(const LoadState &state, EnvelopeHandles &handles)
+        : state_(state), handles_(handles) {}
+
+    bool read(int slot, base::Fault &) override {
         // Without an envelope service none is made, so load is only reached with one.
-        handles[slot] = newEnvelope();
-        if (handles[slot] == nullptr) return false;
-        envelopes->load(handles[slot], &state);
+        handles_[slot] = newEnvelope();
+        if (handles_[slot] == nullptr) return false;
+        services.envelopes->load(handles_[slot], &state_);
         return true;
-    });
-    if (!complete) destroyEnvelopes(handles);
-    return complete;
-}
+    }
+
+  private:
+    const LoadState &state_;
+    EnvelopeHandles &handles_;
+};
+
+// The host's write function as a byte sink.
+class StateSink : public format::ByteSink {
+  public:
+    explicit StateSink(const SaveState &state) : state_(state) {}
+    void write(const uint8_t *bytes, std::size_t count) override {
+        state_.write(state_.userData, reinterpret_cast<const char *>(bytes),
+                     static_cast<int32_t>(count));
+    }
+
+  private:
+    const SaveState &state_;
+};
+
+// Each present envelope written by the service's save to the state.
+class SavedEnvelopes : public format::EnvelopeEntryWriter {
+  public:
+    SavedEnvelopes(const InstanceSettings &settings, const SaveState &state)
+        : settings_(settings), state_(state) {}
+
+    bool present(int slot) const override {
+        return settings_.envelopes[slot].envelope != nullptr && services.envelopes != nullptr;
+    }
+    void write(int slot, format::ByteSink &) override {
+        services.envelopes->save(settings_.envelopes[slot].envelope, &state_);
+    }
+
+  private:
+    const InstanceSettings &settings_;
+    const SaveState &state_;
+};
 
 void loadBlock(InstanceSettings &self, const LoadState &state) {
     StateSource source(state);
     SettingsData settings{};
     format::BlockLayout layout{};
-    std::string error;
-    if (!format::decodeBlockSettings(source, settings, layout, error)) return;
+    base::Fault fault;
+    if (!format::decodeBlockSettings(source, settings, layout, fault)) return;
     if (layout == format::BlockLayout::legacy) {
         commitLegacySettings(settings, self);
         return;
     }
     EnvelopeHandles handles{};
-    if (!loadEnvelopes(source, state, handles)) return;
+    LoadedEnvelopes envelopes(state, handles);
+    if (!format::decodeEnvelopeEntries(source, envelopes, fault)) {
+        destroyEnvelopes(handles);
+        return;
+    }
     commitSettings(settings, handles, self);
-}
-
-void writeBytes(const SaveState &state, const std::vector<uint8_t> &bytes) {
-    state.write(state.userData, reinterpret_cast<const char *>(bytes.data()),
-                static_cast<int32_t>(bytes.size()));
 }
 
 } // namespace
@@ -85,15 +115,11 @@ void loadSettings(InstanceSettings &settings, const LoadState *state) {
 
 void saveSettings(const InstanceSettings &settings, const SaveState *state) {
     if (state == nullptr || state->mode != 0) return;
-    writeBytes(*state, format::encodeBlockSettings(captureFields(settings)));
-    const EnvelopeService *envelopes = services.envelopes;
-    forEachEnvelopeSlot([&](int slot) {
-        void *envelope = settings.envelopes[slot].envelope;
-        const bool present = envelope != nullptr && envelopes != nullptr;
-        const char presence = present ? 1 : 0;
-        state->write(state->userData, &presence, 1);
-        if (present) envelopes->save(envelope, state);
-    });
+    StateSink sink(*state);
+    const std::vector<uint8_t> fields = format::encodeBlockSettings(captureFields(settings));
+    sink.write(fields.data(), fields.size());
+    SavedEnvelopes envelopes(settings, *state);
+    format::encodeEnvelopeEntries(sink, envelopes);
 }
 
 } // namespace tintaro

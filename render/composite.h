@@ -1,5 +1,5 @@
-// The thirteen composite modes, and RGB <-> HSV on a 0..255 integer scale
-// (also used by the settings panel's HSV controls).
+// The thirteen composite modes, and the per-sample forms of the RGB <-> HSV
+// conversions of rules/hsv.h.
 #pragma once
 
 #include <array>
@@ -7,6 +7,7 @@
 
 #include "core/settings_model.h"
 #include "render/sample_math.h"
+#include "rules/hsv.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -128,11 +129,6 @@ inline constexpr std::array<double, 256> greyLevel = [] {
     return level;
 }();
 
-// (red, green, blue) of each hue sector, as indices into {V, P, Q, T}.
-inline constexpr uint8_t sectorPicks[6][3] = {
-    {0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0}, {3, 1, 0}, {0, 1, 2},
-};
-
 // Combines base (the sample's value) with top (the table colour) by mode and
 // writes the result over top; base is not changed. Modes 0..8 work per
 // component on reals; every mode above 8 goes through HSV on the 0..255
@@ -145,24 +141,6 @@ void compositeColors(int mode, const double base[3], double top[3]);
 // 0 and saturation 0, so the HSV modes keep the base's level (the top's for
 // Luminosity) on the 0..255 scale.
 double compositeGrey(int mode, double base, double top);
-
-// In: red, green, blue. Out: hue 0..254 (a full turn is 255), saturation and
-// value 0..255 for components in 0..255. Any int32 input gives a defined
-// result.
-void rgbToHsv(int32_t &r, int32_t &g, int32_t &b);
-
-// hsvToRgb's sector of a hue 0..254 and its factors for the value: P, Q
-// and T are the value times keepP, keepQ and keepT.
-struct HueSector {
-    int sector; // 0..5
-    float keepP, keepQ, keepT;
-};
-HueSector hueSector(int32_t hue, int32_t saturation);
-
-// In: hue, saturation, value. Out: red, green, blue. Hue 255 means 0; any
-// other hue is taken modulo 255 (a full turn), so every input gives a
-// defined result.
-void hsvToRgb(int32_t &h, int32_t &s, int32_t &v);
 
 // ---- The conversions of a sample's operands, per sample --------------------
 

@@ -9,7 +9,7 @@
 #include "render/morph_blend.h"
 #include "render/morph_position.h"
 #include "render/render.h"
-#include "render/spectrum_table.h"
+#include "rules/spectrum_table.h"
 
 namespace tintaro {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/settings_model.h"
-#include "render/spectrum_table.h"
+#include "rules/spectrum_table.h"
 
 namespace tintaro {
 

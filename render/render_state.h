@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/settings_model.h"
-#include "render/spectrum_table.h"
+#include "rules/spectrum_table.h"
 
 namespace tintaro {
 

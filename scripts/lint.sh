@@ -33,7 +33,7 @@ if [ "$what" != format ]; then
   python3 - "$PWD" >build/dev/lint-sources.txt <<'EOF'
 import json, os, re, sys
 root = sys.argv[1]
-rooms = re.compile(r'(core|render|persist|panel|module|host)/')
+rooms = re.compile(r'(core|base|rules|render|persist|panel|module|host)/')
 files = set()
 for entry in json.load(open(os.path.join(root, 'build/dev/compile_commands.json'))):
     path = os.path.relpath(os.path.join(entry['directory'], entry['file']), root)

@@ -90,6 +90,10 @@ std::string quotedInput(std::string_view text) {
     return out.append(text.substr(0, cut)).append("...'");
 }
 
+Error errorOf(const base::Fault &fault, std::string file) {
+    return Error{std::move(file), {}, base::describe(fault)};
+}
+
 std::string describe(const Error &error) {
     std::string line;
     for (const std::string *part : {&error.file, &error.place})

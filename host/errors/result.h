@@ -7,6 +7,8 @@
 #include <utility>
 #include <variant>
 
+#include "base/fault.h"
+
 namespace tintaro::host {
 
 struct Error {
@@ -38,6 +40,10 @@ std::string quotedInput(std::string_view text);
 
 // An Error with only a message.
 inline Error failure(std::string message) { return Error{{}, {}, std::move(message)}; }
+
+// A fault of the file layer or the codec as an Error of file (none when
+// empty): its message is base::describe(fault).
+Error errorOf(const base::Fault &fault, std::string file = {});
 
 template <class T> class [[nodiscard]] Result {
   public:

@@ -8,14 +8,14 @@
 #include <csignal>
 #include <cstring>
 
-#include "persist/format/file_system.h"
+#include "base/file_system.h"
 
 namespace tintaro::host {
 
 Result<void> writeFile(const std::string &path, std::span<const uint8_t> contents) {
     if (path.empty()) return failure("cannot write a file of an empty name");
-    format::files::Fault fault;
-    if (!format::files::replaceFile(path, contents, fault))
+    base::Fault fault;
+    if (!base::files::replaceFile(path, contents, fault))
         return failure("cannot write '" + path + "': " + fault.reason);
     return {};
 }

@@ -1,6 +1,6 @@
 // Every file the host writes goes through writeFile, which replaces it by the
-// codec's one policy (format::files::replaceFile in
-// persist/format/file_system.h, the module's preset writer's too): links
+// one policy of base::files::replaceFile (base/file_system.h, the module's
+// preset writer's too): links
 // followed, devices and FIFOs written in place, folders and read-only files
 // refused, mode and owner kept, a temporary renamed over the file and never
 // left behind. On top of it the host refuses an empty name and gives failures

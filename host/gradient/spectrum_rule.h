@@ -1,34 +1,32 @@
-// The module's rule for turning six spectrum points into a 256-entry table,
-// as the contract shows it (the host may not link the module's code). A test
-// holds this copy equal to the tables the module evaluates with.
+// The spectrum rule of rules/spectrum_table.h in the host's terms: tables and
+// point sets as arrays, and the points of a key read and written.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "core/settings_model.h"
+#include "rules/spectrum_table.h"
 
 namespace tintaro::host::gradient {
 
 using Table = std::array<std::array<uint8_t, 3>, tableSize>;
 
-// The table entry of a position: position * 255 / 100, truncated, a
-// position above 100 counting as 100.
+// The table entry of a position 0..100: position * 255 / 100, truncated.
 constexpr int entryOf(int position) {
-    return (position > maxPosition ? maxPosition : position) * (tableSize - 1) / maxPosition;
+    return tableEntry(static_cast<uint8_t>(std::clamp(position, 0, int{maxPosition})));
 }
 
 // The points of spectrum s of key.
 std::array<SpectrumPoint, pointCount> pointsOf(const MorphKey &key, int spectrum);
 void setPoints(MorphKey &key, int spectrum, const std::array<SpectrumPoint, pointCount> &points);
 
-// The active points by falling position (active flag 1 only, positions above
-// 100 as 100; ties in the module's order), then the table between them:
-// integer interpolation, truncated, the ends repeating the outer points.
-// Without an active point a colour spectrum is black and an alpha one white.
+// The table the module renders spectrum s of these points with
+// (buildSpectrumTable).
 Table spectrumTable(int spectrum, const std::array<SpectrumPoint, pointCount> &points);
 
-// The active points in the order the table uses them (falling position).
+// The active points in the order the table uses them (orderActivePoints).
 int activeOrder(const std::array<SpectrumPoint, pointCount> &points,
                 std::array<int, pointCount> &order);
 

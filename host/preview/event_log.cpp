@@ -4,7 +4,7 @@
 #include <string>
 #include <type_traits>
 
-#include "persist/format/byte_io.h"
+#include "host/preview/wire_form.h"
 
 namespace tintaro::host::preview {
 
@@ -22,12 +22,7 @@ template <typename Event, typename Visit> void eachField(Event &event, Visit &&v
     visit(event.text);
 }
 
-// The wire's 32-bit fields are unsigned: the codec's signed ones, bit for bit.
-uint32_t get32(format::ByteReader &reader, bool &ok) {
-    int32_t value = 0;
-    if (!reader.i32(value)) ok = false;
-    return static_cast<uint32_t>(value);
-}
+using wire::get32;
 
 constexpr uint32_t lastKind = static_cast<uint32_t>(InputEvent::Kind::wheel);
 constexpr uint32_t lastKey = static_cast<uint32_t>(toolkit::Key::selectAll);
@@ -74,15 +69,15 @@ std::optional<std::vector<InputEvent>> EventLog::redo() {
 }
 
 void encodeEvent(const InputEvent &event, std::vector<uint8_t> &out) {
-    format::ByteWriter writer;
+    base::ByteWriter writer;
     eachField(event, [&](const auto &field) {
         using Field = std::decay_t<decltype(field)>;
         if constexpr (std::is_same_v<Field, std::string>) {
             const std::size_t size = std::min(field.size(), maxEventText);
-            writer.i32(static_cast<int32_t>(size));
+            wire::put32(writer, static_cast<uint32_t>(size));
             writer.bytes(field.data(), size);
         } else {
-            writer.i32(static_cast<int32_t>(field));
+            wire::put32(writer, static_cast<uint32_t>(field));
         }
     });
     out.insert(out.end(), writer.data().begin(), writer.data().end());
@@ -90,7 +85,7 @@ void encodeEvent(const InputEvent &event, std::vector<uint8_t> &out) {
 
 Result<InputEvent> decodeEvent(std::span<const uint8_t> bytes) {
     InputEvent event;
-    format::ByteReader reader(bytes);
+    base::ByteReader reader(bytes);
     bool ok = true;
     eachField(event, [&](auto &field) {
         using Field = std::decay_t<decltype(field)>;

@@ -12,11 +12,11 @@
 #include <span>
 
 #include "host/preview/panel_session.h"
+#include "host/preview/wire_form.h"
 #include "host/process/pipe.h"
 #include "host/raycast/renderer.h"
 #include "host/services/envelope_service.h"
 #include "host/toolkit/toolkit.h"
-#include "persist/format/byte_io.h"
 
 namespace tintaro::host::preview {
 
@@ -28,15 +28,13 @@ constexpr std::size_t headerBytes = 5;
 constexpr uint32_t largestMessage = 64u << 20;
 constexpr int largestSide = 4096;
 
-// The unsigned 32-bit field at `at`, which the caller has checked is there.
-uint32_t get32(std::span<const uint8_t> bytes, std::size_t at) {
-    return static_cast<uint32_t>(format::decodeI32(bytes.data() + at));
-}
+using wire::get32;
+using wire::put32;
 
 std::vector<uint8_t> framed(uint8_t type, const std::vector<uint8_t> &payload) {
-    format::ByteWriter message;
+    base::ByteWriter message;
     message.u8(type);
-    message.i32(static_cast<int32_t>(payload.size()));
+    put32(message, static_cast<uint32_t>(payload.size()));
     message.bytes(payload.data(), payload.size());
     return message.take();
 }
@@ -70,16 +68,16 @@ bool drain(int fd, std::vector<uint8_t> &inbox) {
 }
 
 std::vector<uint8_t> pictureBytes(const PreviewPicture &picture) {
-    format::ByteWriter payload;
-    payload.i32(static_cast<int32_t>(picture.events));
-    payload.i32(static_cast<int32_t>(picture.generation));
+    base::ByteWriter payload;
+    put32(payload, static_cast<uint32_t>(picture.events));
+    put32(payload, picture.generation);
     payload.u8(static_cast<uint8_t>((picture.whole ? 1 : 0) | (picture.final ? 2 : 0)));
     payload.i32(picture.image.width);
     payload.i32(picture.image.height);
     payload.bytes(picture.image.rgb.data(), picture.image.rgb.size());
-    payload.i32(static_cast<int32_t>(picture.block.size()));
+    put32(payload, static_cast<uint32_t>(picture.block.size()));
     payload.bytes(picture.block.data(), picture.block.size());
-    payload.i32(static_cast<int32_t>(picture.error.size()));
+    put32(payload, static_cast<uint32_t>(picture.error.size()));
     payload.bytes(picture.error.data(), picture.error.size());
     return framed(pictureMessage, payload.data());
 }
@@ -87,13 +85,8 @@ std::vector<uint8_t> pictureBytes(const PreviewPicture &picture) {
 // Read field by field; sizes checked against what is there before any is used.
 Result<PreviewPicture> pictureOf(std::span<const uint8_t> bytes) {
     const auto refuse = [] { return failure("a preview picture that does not read"); };
-    format::ByteReader reader(bytes);
-    const auto take32 = [&](uint32_t &value) {
-        int32_t got = 0;
-        if (!reader.i32(got)) return false;
-        value = static_cast<uint32_t>(got);
-        return true;
-    };
+    base::ByteReader reader(bytes);
+    const auto take32 = [&](uint32_t &value) { return wire::take32(reader, value); };
     PreviewPicture picture;
     uint32_t events = 0, generation = 0, width = 0, height = 0, blockSize = 0, errorSize = 0;
     uint8_t flags = 0;
@@ -392,8 +385,8 @@ Result<void> PreviewWorker::send(const InputEvent &event) {
 }
 
 Result<void> PreviewWorker::truncate(std::size_t events) {
-    format::ByteWriter payload;
-    payload.i32(static_cast<int32_t>(events));
+    base::ByteWriter payload;
+    put32(payload, static_cast<uint32_t>(events));
     if (Result<void> sent = write(framed(truncateMessage, payload.data())); !sent) return sent;
     events_ = std::min(events_, events);
     ++generation_;

@@ -11,12 +11,12 @@
 namespace tintaro::host {
 namespace {
 
-// The bytes of one envelope's data starting at offset, read by the service's
+// The bytes of the envelope data at the start of data, read by the service's
 // own loader into a scratch envelope; 0 when it refuses them.
-std::size_t envelopeLength(std::span<const uint8_t> block, std::size_t offset) {
+std::size_t envelopeLength(std::span<const uint8_t> data) {
     envelopes::HostEnvelope *scratch = envelopes::newEnvelope();
     if (scratch == nullptr) return 0;
-    MemoryLoadState memory(block.subspan(offset));
+    MemoryLoadState memory(data);
     const LoadState state = memory.state();
     const bool read = envelopes::loadEnvelope(*scratch, state) == 0;
     envelopes::deleteEnvelope(scratch);
@@ -29,24 +29,29 @@ Result<std::size_t> checkBlock(std::span<const uint8_t> block) {
     format::SpanSource source(block);
     SettingsData settings{};
     format::BlockLayout layout{};
-    std::string error;
-    if (!format::decodeBlockSettings(source, settings, layout, error)) return failure(error);
-    std::size_t offset = source.position();
-    if (layout == format::BlockLayout::legacy) return offset;
-    for (int slot = 0; slot < envelopeSlotCount; ++slot) {
-        if (offset >= block.size())
-            return failure("data ends early at byte " + std::to_string(offset) +
-                           " inside envelope entry " + std::to_string(slot));
-        const uint8_t presence = block[offset++];
-        if (presence != 1) continue; // only 1 means present
-        const std::size_t length = envelopeLength(block, offset);
-        if (length == 0)
-            return failure("envelope entry " + std::to_string(slot) + " at byte " +
-                           std::to_string(offset) +
-                           " is not envelope data the envelope service can read");
-        offset += length;
-    }
-    return offset;
+    base::Fault fault;
+    if (!format::decodeBlockSettings(source, settings, layout, fault)) return errorOf(fault);
+    if (layout == format::BlockLayout::legacy) return source.position();
+    // Each present envelope's length, as the service's own reader takes it.
+    class Lengths : public format::EnvelopeEntryReader {
+      public:
+        explicit Lengths(format::SpanSource &block) : block_(block) {}
+        bool read(int slot, base::Fault &fault) override {
+            const std::size_t length = envelopeLength(block_.rest());
+            if (length == 0 || !block_.skip(length)) {
+                fault = base::refusal("envelope entry " + std::to_string(slot) + " at byte " +
+                                      std::to_string(block_.position()) +
+                                      " is not envelope data the envelope service can read");
+                return false;
+            }
+            return true;
+        }
+
+      private:
+        format::SpanSource &block_;
+    } lengths(source);
+    if (!format::decodeEnvelopeEntries(source, lengths, fault)) return errorOf(fault);
+    return source.position();
 }
 
 } // namespace tintaro::host

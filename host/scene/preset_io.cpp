@@ -15,8 +15,8 @@ Result<SettingsData> readPreset(const std::string &path, FileIdentity *identity)
     if (!bytes) return bytes.error();
     Result<SettingsData> settings = readGuarded<SettingsData>(path, [&]() -> Result<SettingsData> {
         SettingsData decoded;
-        std::string fault;
-        if (!format::decodePreset(*bytes, decoded, fault)) return Error{path, "", fault};
+        base::Fault fault;
+        if (!format::decodePreset(*bytes, decoded, fault)) return errorOf(fault, path);
         return decoded;
     });
     if (!settings) return settings;

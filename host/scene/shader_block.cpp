@@ -76,27 +76,46 @@ Result<SettingsData> blockSettings(std::span<const uint8_t> block) {
     format::SpanSource source(block);
     SettingsData settings;
     format::BlockLayout layout{};
-    std::string error;
-    if (!format::decodeBlockSettings(source, settings, layout, error)) return failure(error);
+    base::Fault fault;
+    if (!format::decodeBlockSettings(source, settings, layout, fault)) return errorOf(fault);
     if (layout != format::BlockLayout::current)
         return failure("a data block of the layout below version 200 holds no envelopes");
-    const EnvelopeService &service = envelopeService();
-    MemoryLoadState memory(block.subspan(source.position()));
-    const LoadState state = memory.state();
-    for (std::optional<EnvelopeData> &slot : settings.envelopes) {
-        uint8_t presence = 0;
-        if (state.read(state.userData, reinterpret_cast<char *>(&presence), 1) != 1)
-            return failure("the data block ends before its envelope entries do");
-        if (presence != 1) continue;
-        int32_t word = 0;
-        void *envelope = service.create(&word);
-        if (envelope == nullptr)
-            return failure("the envelope service could not create an envelope");
-        const bool loaded = service.load(envelope, &state) == 0;
-        if (loaded) slot = envelopeData(*static_cast<const EnvelopeRecord *>(envelope));
-        service.destroy(envelope);
-        if (!loaded) return failure("the data block holds an envelope the service refuses");
-    }
+    // Each present envelope read by the service from the block and kept as
+    // its stored fields; the service's refusals are the errors.
+    class Envelopes : public format::EnvelopeEntryReader {
+      public:
+        Envelopes(format::SpanSource &block, SettingsData &settings)
+            : block_(block), settings_(settings) {}
+        std::optional<Error> refused;
+
+        bool read(int slot, base::Fault &) override {
+            const EnvelopeService &service = envelopeService();
+            int32_t word = 0;
+            void *envelope = service.create(&word);
+            if (envelope == nullptr) {
+                refused = failure("the envelope service could not create an envelope");
+                return false;
+            }
+            MemoryLoadState memory(block_.rest());
+            const LoadState state = memory.state();
+            const bool loaded = service.load(envelope, &state) == 0;
+            if (loaded) {
+                settings_.envelopes[slot] =
+                    envelopeData(*static_cast<const EnvelopeRecord *>(envelope));
+                block_.skip(memory.position());
+            }
+            service.destroy(envelope);
+            if (!loaded) refused = failure("the data block holds an envelope the service refuses");
+            return loaded;
+        }
+
+      private:
+        format::SpanSource &block_;
+        SettingsData &settings_;
+    } envelopes(source, settings);
+    if (!format::decodeEnvelopeEntries(source, envelopes, fault))
+        return envelopes.refused ? *envelopes.refused
+                                 : failure("the data block ends before its envelope entries do");
     return settings;
 }
 

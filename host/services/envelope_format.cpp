@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "persist/format/byte_io.h"
+#include "base/byte_io.h"
 
 namespace tintaro::host::envelopes {
 
@@ -16,8 +16,8 @@ constexpr char magic[4] = {'T', 'E', 'N', 'V'};
 constexpr int32_t headerWords = 4; // envWord1, envWord2, envWord3, key count
 constexpr int32_t keyBytes = 4 * 8 + 2 * 4;
 
-using format::decodeF64;
-using format::decodeI32;
+using base::decodeF64;
+using base::decodeI32;
 
 // Reads exactly count bytes, or fails.
 bool readExact(const LoadState &state, uint8_t *buffer, int32_t count) {
@@ -31,7 +31,7 @@ bool readI32(const LoadState &state, int32_t &value) {
     return true;
 }
 
-void writeKey(format::ByteWriter &out, const KeyRecord &key) {
+void writeKey(base::ByteWriter &out, const KeyRecord &key) {
     out.f64(key.keyReal1);
     out.f64(key.keyReal2);
     out.f64(key.keyReal3);
@@ -84,7 +84,7 @@ int32_t saveEnvelope(HostEnvelope &envelope, const SaveState &state) {
     if (state.mode != 0 || state.write == nullptr) return 1;
     const std::vector<KeyRecord *> &keys = orderedKeys(envelope);
     if (keys.size() > static_cast<std::size_t>(maxStoredKeys)) return 1;
-    format::ByteWriter out;
+    base::ByteWriter out;
     out.bytes(magic, sizeof magic);
     out.i32(envelopeFormatVersion);
     out.i32(envelope.record.envWord1);

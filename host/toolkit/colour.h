@@ -13,8 +13,8 @@ namespace tintaro::host::toolkit {
 
 using Triplet = std::array<int, 3>;
 
-// The shader's own conversions, computed alike (single precision, truncated),
-// so that an HSV triple set here reads as the module would convert it.
+// The shader's own conversions (rules/hsv.h), so that an HSV triple set here
+// reads as the module would convert it.
 Triplet rgbToHsv(Triplet rgb);
 Triplet hsvToRgb(Triplet hsv);
 

@@ -2,47 +2,24 @@
 
 #include <vector>
 
-#include "persist/format/file_system.h"
+#include "base/file_system.h"
 #include "persist/format/preset_format.h"
 
 namespace tintaro::format {
 
-namespace {
-
-std::string failure(const std::string &path, const files::Fault &fault) {
-    return path + ": " + files::describe(fault);
-}
-
-} // namespace
-
-bool readPresetFile(const std::string &path, SettingsData &out, std::string &error) {
+bool readPresetFile(const std::string &path, SettingsData &out, base::Fault &fault) {
     std::vector<uint8_t> bytes;
-    files::Fault fault;
-    if (!files::readWholeFile(path, maxPresetFileBytes, bytes, fault)) {
-        error = failure(path, fault);
-        return false;
-    }
-    std::string reason;
-    if (!decodePreset(bytes, out, reason)) {
-        error = path + ": " + reason;
-        return false;
-    }
-    return true;
+    return base::files::readWholeFile(path, maxPresetFileBytes, bytes, fault) &&
+           decodePreset(bytes, out, fault);
 }
 
-bool writePresetFile(const std::string &path, const SettingsData &settings, std::string &error) {
+bool writePresetFile(const std::string &path, const SettingsData &settings, base::Fault &fault) {
     if (settings.keys.empty() || settings.keys.size() > maxMorphKeys) {
-        error = path + ": not written: " + std::to_string(settings.keys.size()) +
-                " morph keys, 1.." + std::to_string(maxMorphKeys) + " needed";
+        fault = base::refusal("not written: " + std::to_string(settings.keys.size()) +
+                              " morph keys, 1.." + std::to_string(maxMorphKeys) + " needed");
         return false;
     }
-    const std::vector<uint8_t> bytes = encodePreset(settings);
-    files::Fault fault;
-    if (!files::replaceFile(path, bytes, fault)) {
-        error = failure(path, fault);
-        return false;
-    }
-    return true;
+    return base::files::replaceFile(path, encodePreset(settings), fault);
 }
 
 } // namespace tintaro::format

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "persist/format/byte_io.h"
+#include "base/byte_io.h"
 #include "persist/format/settings_fields.h"
 
 namespace tintaro::format {
@@ -29,25 +29,25 @@ void writeEnvelope(ByteWriter &out, const EnvelopeData &envelope) {
         keyFields(out, key);
 }
 
-std::string envelopeError(int slot, const std::string &what) {
-    return "envelope " + std::to_string(slot) + ": " + what;
+base::Fault envelopeFault(int slot, const std::string &what) {
+    return base::refusal("envelope " + std::to_string(slot) + ": " + what);
 }
 
-bool readEnvelope(ByteReader &in, int slot, EnvelopeData &envelope, std::string &error) {
+bool readEnvelope(ByteReader &in, int slot, EnvelopeData &envelope, base::Fault &fault) {
     const std::size_t at = in.position();
     int32_t count = 0;
     if (!in.i32(count) || !in.i32(envelope.envWord1) || !in.i32(envelope.envWord2) ||
         !in.i32(envelope.envWord3)) {
-        error = envelopeError(slot, endsEarly("the envelope record", in.position()));
+        fault = envelopeFault(slot, endsEarly("the envelope record", in.position()).reason);
         return false;
     }
     if (count < 0) {
-        error = envelopeError(slot, "key count " + std::to_string(count) + " at byte " +
+        fault = envelopeFault(slot, "key count " + std::to_string(count) + " at byte " +
                                         std::to_string(at) + " is negative");
         return false;
     }
     if (static_cast<std::size_t>(count) > in.remaining() / presetEnvelopeKeyBytes) {
-        error = envelopeError(slot, "key count " + std::to_string(count) + " at byte " +
+        fault = envelopeFault(slot, "key count " + std::to_string(count) + " at byte " +
                                         std::to_string(at) + " needs more than the " +
                                         std::to_string(in.remaining()) + " bytes left");
         return false;
@@ -58,17 +58,17 @@ bool readEnvelope(ByteReader &in, int slot, EnvelopeData &envelope, std::string 
     return true;
 }
 
-bool readEnvelopes(ByteReader &in, SettingsData &settings, std::string &error) {
+bool readEnvelopes(ByteReader &in, SettingsData &settings, base::Fault &fault) {
     return forEachEnvelopeSlot([&](int slot) {
         int32_t presence = 0;
         if (!in.i32(presence)) {
-            error = envelopeError(slot, endsEarly("the presence word", in.position()));
+            fault = envelopeFault(slot, endsEarly("the presence word", in.position()).reason);
             return false;
         }
         settings.envelopes[slot].reset();
         if (presence <= 0) return true;
         EnvelopeData envelope;
-        if (!readEnvelope(in, slot, envelope, error)) return false;
+        if (!readEnvelope(in, slot, envelope, fault)) return false;
         settings.envelopes[slot] = std::move(envelope);
         return true;
     });
@@ -76,21 +76,21 @@ bool readEnvelopes(ByteReader &in, SettingsData &settings, std::string &error) {
 
 } // namespace
 
-bool decodePreset(std::span<const uint8_t> bytes, SettingsData &out, std::string &error) {
+bool decodePreset(std::span<const uint8_t> bytes, SettingsData &out, base::Fault &fault) {
     ByteReader in(bytes);
     char magic[sizeof presetMagic] = {};
     if (!in.bytes(magic, sizeof magic) || std::memcmp(magic, presetMagic, sizeof magic) != 0) {
-        error = "not a preset: bytes 0..3 are not TNXD";
+        fault = base::refusal("not a preset: bytes 0..3 are not TNXD");
         return false;
     }
     SettingsData settings{};
     if (!readSettingsHead(in, settings)) {
-        error = endsEarly("the settings", bytes.size());
+        fault = endsEarly("the settings", bytes.size());
         return false;
     }
     int32_t count = 0;
-    if (!readKeyCount(in, 0, count, settings.dynamicMorph, error) ||
-        !readKeys(in, 0, count, settings, error) || !readEnvelopes(in, settings, error))
+    if (!readKeyCount(in, 0, count, settings.dynamicMorph, fault) ||
+        !readKeys(in, 0, count, settings, fault) || !readEnvelopes(in, settings, fault))
         return false;
     out = std::move(settings);
     return true;

@@ -57,30 +57,32 @@ void writeKeys(ByteWriter &out, const SettingsData &settings) {
         writeMorphKey(out, key);
 }
 
-std::string endsEarly(const char *what, std::size_t offset) {
-    return std::string("data ends early at byte ") + std::to_string(offset) + " inside " + what;
+base::Fault endsEarly(const char *what, std::size_t offset) {
+    return base::refusal(std::string("data ends early at byte ") + std::to_string(offset) +
+                         " inside " + what);
 }
 
-bool readKeyCount(ByteReader &in, std::size_t base, int32_t &count, int32_t &dynamicMorph,
-                  std::string &error) {
-    const std::size_t at = base + in.position();
+bool readKeyCount(ByteReader &in, std::size_t offset, int32_t &count, int32_t &dynamicMorph,
+                  base::Fault &fault) {
+    const std::size_t at = offset + in.position();
     if (!in.i32(count) || !in.i32(dynamicMorph)) {
-        error = endsEarly("the morph key count", base + in.position());
+        fault = endsEarly("the morph key count", offset + in.position());
         return false;
     }
     if (count < 1 || count > maxMorphKeys) {
-        error = "morph key count " + std::to_string(count) + " at byte " + std::to_string(at) +
-                " is outside 1.." + std::to_string(maxMorphKeys);
+        fault =
+            base::refusal("morph key count " + std::to_string(count) + " at byte " +
+                          std::to_string(at) + " is outside 1.." + std::to_string(maxMorphKeys));
         return false;
     }
     return true;
 }
 
-bool readKeys(ByteReader &in, std::size_t base, int32_t count, SettingsData &settings,
-              std::string &error) {
+bool readKeys(ByteReader &in, std::size_t offset, int32_t count, SettingsData &settings,
+              base::Fault &fault) {
     const std::size_t needed = static_cast<std::size_t>(count) * morphKeyBytes;
     if (in.remaining() < needed) {
-        error = endsEarly("the morph keys", base + in.position() + in.remaining());
+        fault = endsEarly("the morph keys", offset + in.position() + in.remaining());
         return false;
     }
     settings.keys.resize(static_cast<std::size_t>(count));

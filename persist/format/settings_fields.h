@@ -5,10 +5,15 @@
 #include <cstddef>
 #include <string>
 
+#include "base/byte_io.h"
+#include "base/fault.h"
 #include "core/settings_model.h"
-#include "persist/format/byte_io.h"
 
 namespace tintaro::format {
+
+// The codec reads and writes through base's byte streams.
+using base::ByteReader;
+using base::ByteWriter;
 
 // version .. edgeThreshold (137 bytes) followed by blendedKey (360 bytes).
 inline constexpr std::size_t settingsHeadBytes = 497;
@@ -27,15 +32,15 @@ bool readSettingsHead(ByteReader &in, SettingsData &settings);
 void writeKeys(ByteWriter &out, const SettingsData &settings);
 
 // Reads morphKeyCount and dynamicMorph at the reader's place and checks the
-// count against 1..maxMorphKeys. base is the stream offset of the reader's
-// first byte, for the error text. false with error set on refusal.
-bool readKeyCount(ByteReader &in, std::size_t base, int32_t &count, int32_t &dynamicMorph,
-                  std::string &error);
-// Reads count keys into settings.keys; false with error set when the bytes end first.
-bool readKeys(ByteReader &in, std::size_t base, int32_t count, SettingsData &settings,
-              std::string &error);
+// count against 1..maxMorphKeys. offset is the stream offset of the reader's
+// first byte, for the fault's text. false with fault set on refusal.
+bool readKeyCount(ByteReader &in, std::size_t offset, int32_t &count, int32_t &dynamicMorph,
+                  base::Fault &fault);
+// Reads count keys into settings.keys; false with fault set when the bytes end first.
+bool readKeys(ByteReader &in, std::size_t offset, int32_t count, SettingsData &settings,
+              base::Fault &fault);
 
-// "what at byte N" texts for refusals.
-std::string endsEarly(const char *what, std::size_t offset);
+// The refusal "data ends early at byte N inside what".
+base::Fault endsEarly(const char *what, std::size_t offset);
 
 } // namespace tintaro::format

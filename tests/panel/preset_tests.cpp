@@ -13,6 +13,7 @@
 #include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
 #include "tests/panel/panel_fixture.h"
+#include "tests/persist/format/preset_text.h"
 #include "tests/persist/format/sample_settings.h"
 
 namespace tintaro::test {
@@ -87,7 +88,7 @@ TEST_F(PresetTest, SaveWritesWhatThePanelShowsUnderTheNameUsed) {
     EXPECT_EQ(contents(path("red.tnx")).size(), 945u);
     SettingsData read;
     std::string error;
-    ASSERT_TRUE(format::readPresetFile(path("red.tnx"), read, error)) << error;
+    ASSERT_TRUE(test::readPresetText(path("red.tnx"), read, error)) << error;
     EXPECT_EQ(read.compositeMode[0], modeLighten);
 }
 
@@ -125,7 +126,7 @@ TEST_F(PresetTest, LoadSetsTheButtonsAndReplacesTheWorkingCopy) {
     SettingsData settings = sampleSettings(2, {3, 18});
     settings.version = 77;
     std::string error;
-    ASSERT_TRUE(format::writePresetFile(path("warm.tnx"), settings, error)) << error;
+    ASSERT_TRUE(test::writePresetText(path("warm.tnx"), settings, error)) << error;
     ShaderInstance &instance = newInstance();
     const RecordSnapshot before = snapshot(instance);
     panel::state.currentSpectrum = 3;

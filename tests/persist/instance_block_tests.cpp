@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/byte_io.h"
 #include "core/services.h"
 #include "host/services/envelope_service.h"
 #include "host/services/memory_state.h"
 #include "module/slots.h"
 #include "persist/format/block_format.h"
-#include "persist/format/byte_io.h"
 #include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
 #include "tests/persist/faulty_envelopes.h"
@@ -53,11 +53,11 @@ using InstanceBlock = InstanceTest;
 TEST_F(InstanceBlock, NewInstanceSavesTheMinimalBlock) {
     const std::vector<uint8_t> bytes = saved(newInstance());
     ASSERT_EQ(bytes.size(), 884u);
-    EXPECT_EQ(format::decodeI32(&bytes[0]), 210);
+    EXPECT_EQ(base::decodeI32(&bytes[0]), 210);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(bytes[5 + i], i);
-    EXPECT_EQ(format::decodeI32(&bytes[497]), 1);
-    EXPECT_EQ(format::decodeI32(&bytes[501]), 1);
+    EXPECT_EQ(base::decodeI32(&bytes[497]), 1);
+    EXPECT_EQ(base::decodeI32(&bytes[501]), 1);
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 19, bytes.end()), std::vector<uint8_t>(19, 0));
 }
 
@@ -159,7 +159,7 @@ std::vector<DamagedBlock> damagedBlocks(const std::vector<uint8_t> &base,
     std::vector<DamagedBlock> cases;
     for (int32_t count : {0, -1, 1025, INT32_MIN, 4}) {
         std::vector<uint8_t> bytes = base;
-        format::encodeI32(count, &bytes[497]);
+        base::encodeI32(count, &bytes[497]);
         cases.push_back({"key count " + std::to_string(count), bytes});
     }
     for (std::size_t length = 0; length < base.size() - lastEnvelopeBytes; ++length)
@@ -210,7 +210,7 @@ TEST_F(InstanceBlock, EnvelopeDataTheServiceCannotTakeLeavesTheRestLoaded) {
     for (int slot : {0, 9, 18})
         envelopeBytes[slot] = savedEnvelope(source.settings.envelopes[slot].envelope);
     const std::size_t keyTime = 24; // after the service's 24-byte header
-    format::encodeF64(std::numeric_limits<double>::quiet_NaN(), &envelopeBytes[9][keyTime]);
+    base::encodeF64(std::numeric_limits<double>::quiet_NaN(), &envelopeBytes[9][keyTime]);
     const SettingsData settings = captureSettings(source.settings);
     const std::vector<uint8_t> bytes = format::encodeBlock(settings, envelopeBytes);
 

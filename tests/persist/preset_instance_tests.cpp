@@ -33,8 +33,8 @@ TEST_F(PresetInstance, ApplyThenCaptureGivesTheSameBytes) {
     SettingsData settings = test::sampleSettings(4, {0, 3, 6, 12, 18});
     const std::vector<uint8_t> bytes = format::encodePreset(settings);
     SettingsData decoded;
-    std::string error;
-    ASSERT_TRUE(format::decodePreset(bytes, decoded, error)) << error;
+    base::Fault error;
+    ASSERT_TRUE(format::decodePreset(bytes, decoded, error)) << error.reason;
 
     ShaderInstance &record = instanceWith(test::sampleSettings(2, {1, 3}));
     static EnvelopeDescriptor descriptor{};

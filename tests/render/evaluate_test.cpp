@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "module/instance.h"
-#include "tests/render/spectrum_points.h"
+#include "tests/rules/spectrum_points.h"
 #include "tests/support/envelopes.h"
 #include "tests/support/test_server.h"
 

@@ -8,10 +8,11 @@
 #include <new>
 
 #include "core/services.h"
+#include "module/instance.h"
 #include "module/slots.h"
 #include "render/morph_blend.h"
-#include "render/spectrum_table.h"
-#include "tests/render/spectrum_points.h"
+#include "rules/spectrum_table.h"
+#include "tests/rules/spectrum_points.h"
 
 namespace tintaro::test {
 namespace {

@@ -5,17 +5,22 @@
   check_seams.py links NM OBJECT...     the module's objects need only floors below
                                         their own, and form no cycle
 
-The module's floors, lowest first: core/; the codec persist/format/; then
-render/ and persist/ side by side (neither uses the other); panel/; module/.
+The module's floors, lowest first: core/ and base/ side by side (the
+contract and settings model; the operating system, byte streams and the
+fault shape); rules/ and the codec persist/format/; then render/ and
+persist/ side by side (neither uses the other); panel/; module/.
 
 Include rules (a room may include only what its row names):
+  base/            base/ (and the standard library)
+  rules/           core/, rules/
+  persist/format/  the contract and the settings model, base/, persist/format/
   core/            core/
-  persist/format/  the contract and the settings model, persist/format/
-  render/          core/, persist/format/, render/
-  persist/         core/, persist/format/, persist/
-  panel/           core/, render/, persist/ (with persist/format/), panel/
-  module/          core/, render/, persist/, panel/, module/
-  host/            the contract, the settings model, persist/format/, host/
+  render/          core/, base/, rules/, persist/format/, render/
+  persist/         core/, base/, rules/, persist/ (with persist/format/)
+  panel/           core/, base/, rules/, render/, persist/, panel/
+  module/          core/, base/, rules/, render/, persist/, panel/, module/
+  host/            the contract, the settings model, base/, rules/,
+                   persist/format/, host/
 
 Link rule: an object of a floor may need symbols only from objects of its
 own room or of a floor below it (the ranks in FLOORS).
@@ -28,19 +33,34 @@ from collections import defaultdict
 
 SHARED = ("core/host_abi.h", "core/panel_abi.h", "core/settings_model.h", "core/settings_table.h")
 
+# What the host may link of the module's code besides its own rooms: the
+# contract and settings model headers, base/, rules/ and the codec.
+HOST_SHARED = SHARED + ("base/", "rules/", "persist/format/")
+
 # (room prefix, allowed include prefixes or exact files); the first match wins.
 RULES = [
-    ("persist/format/", SHARED + ("persist/format/",)),
+    ("base/", ("base/",)),
+    ("rules/", ("core/", "rules/")),
+    ("persist/format/", SHARED + ("base/", "persist/format/")),
     ("core/", ("core/",)),
-    ("render/", ("core/", "persist/format/", "render/")),
-    ("persist/", ("core/", "persist/")),
-    ("panel/", ("core/", "render/", "persist/", "panel/")),
-    ("module/", ("core/", "render/", "persist/", "panel/", "module/")),
-    ("host/", SHARED + ("persist/format/", "host/")),
+    ("render/", ("core/", "base/", "rules/", "persist/format/", "render/")),
+    ("persist/", ("core/", "base/", "rules/", "persist/")),
+    ("panel/", ("core/", "base/", "rules/", "render/", "persist/", "panel/")),
+    ("module/", ("core/", "base/", "rules/", "render/", "persist/", "panel/", "module/")),
+    ("host/", HOST_SHARED + ("host/",)),
 ]
 
 # The module's floors by height; rooms of one height do not use each other.
-FLOORS = {"core": 0, "persist/format": 1, "render": 2, "persist": 2, "panel": 3, "module": 4}
+FLOORS = {
+    "core": 0,
+    "base": 0,
+    "rules": 1,
+    "persist/format": 1,
+    "render": 2,
+    "persist": 2,
+    "panel": 3,
+    "module": 4,
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCES = (".c", ".cpp", ".h")

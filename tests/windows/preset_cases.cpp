@@ -7,6 +7,7 @@
 
 #include "persist/format/block_format.h"
 #include "persist/format/preset_file.h"
+#include "tests/persist/format/preset_text.h"
 #include "tests/windows/windows_host.h"
 
 namespace tintaro::test {
@@ -33,8 +34,8 @@ bool moduleSettings(const Module &module, void *instance, SettingsData &settings
     const std::vector<uint8_t> bytes = saveInstance(module, instance);
     tintaro::format::SpanSource source(bytes);
     tintaro::format::BlockLayout layout{};
-    std::string error;
-    return tintaro::format::decodeBlockSettings(source, settings, layout, error);
+    base::Fault fault;
+    return tintaro::format::decodeBlockSettings(source, settings, layout, fault);
 }
 
 std::vector<uint8_t> withoutEnvelopes(const SettingsData &settings) {
@@ -114,8 +115,8 @@ void wideNameCases(const std::string &folder) {
     for (const Case &c : cases) {
         std::string error;
         settings.textureOpacity[1] = static_cast<double>(expected.size());
-        const bool written = tintaro::format::writePresetFile(c.given, settings, error) &&
-                             tintaro::format::writePresetFile(c.given, settings, error);
+        const bool written = test::writePresetText(c.given, settings, error) &&
+                             test::writePresetText(c.given, settings, error);
         check(written, "saved and replaced under " + c.given + ": " + error);
         expected.push_back(c.stored);
         std::vector<std::wstring> found = wideEntries(wideFolder);
@@ -125,7 +126,7 @@ void wideNameCases(const std::string &folder) {
         check(found == wanted,
               "the folder holds the wide name of " + c.given + " and nothing else");
         SettingsData read{};
-        check(tintaro::format::readPresetFile(c.given, read, error) &&
+        check(test::readPresetText(c.given, read, error) &&
                   withoutEnvelopes(read) == withoutEnvelopes(settings),
               "read back from " + c.given + ": " + error);
     }
@@ -133,23 +134,22 @@ void wideNameCases(const std::string &folder) {
     // A read-only file: refused with the reason, kept, still loaded.
     const std::string locked = names + "\\locked.tnx";
     std::string error;
-    check(tintaro::format::writePresetFile(locked, settings, error), "locked.tnx made: " + error);
+    check(test::writePresetText(locked, settings, error), "locked.tnx made: " + error);
     SetFileAttributesW(fromUtf8(locked).c_str(), FILE_ATTRIBUTE_READONLY);
     SettingsData other = settings;
     other.linkRole = 1;
-    check(!tintaro::format::writePresetFile(locked, other, error) &&
+    check(!test::writePresetText(locked, other, error) &&
               error == locked + ": the file is read-only",
           "a read-only preset is refused: " + error);
     SettingsData read{};
-    check(tintaro::format::readPresetFile(locked, read, error) &&
+    check(test::readPresetText(locked, read, error) &&
               withoutEnvelopes(read) == withoutEnvelopes(settings),
           "a read-only preset still loads: " + error);
     check(wideEntries(wideFolder).size() == cases.size() + 1, "no temporary beside a refused save");
 
     // The null device is written in place, never replaced, and not read as a preset.
-    check(tintaro::format::writePresetFile("NUL", settings, error), "NUL is written: " + error);
-    check(!tintaro::format::readPresetFile("NUL", read, error) &&
-              error == "NUL: is not a regular file",
+    check(test::writePresetText("NUL", settings, error), "NUL is written: " + error);
+    check(!test::readPresetText("NUL", read, error) && error == "NUL: is not a regular file",
           "NUL is not read as a preset: " + error);
 
     // A folder path of over 260 characters, by the \\?\ prefix.
@@ -161,9 +161,9 @@ void wideNameCases(const std::string &folder) {
         check(CreateDirectoryW(deep.c_str(), nullptr), "a deep folder can be made");
     }
     const std::string distant = deepNarrow + "\\far \xc3\xa9.tnx";
-    check(tintaro::format::writePresetFile(distant, settings, error) &&
-              tintaro::format::writePresetFile(distant, settings, error) &&
-              tintaro::format::readPresetFile(distant, read, error) &&
+    check(test::writePresetText(distant, settings, error) &&
+              test::writePresetText(distant, settings, error) &&
+              test::readPresetText(distant, read, error) &&
               withoutEnvelopes(read) == withoutEnvelopes(settings),
           "a preset in a folder path over 260 characters: " + error);
     check(wideEntries(deep) == std::vector<std::wstring>{L"far \u00e9.tnx"},
@@ -185,17 +185,17 @@ void presetFileCases(const Module &module, const std::string &folder) {
     settings.keys.push_back(settings.keys[0]);
     settings.keys[1].colors[0][2][1] = 99;
     std::string error;
-    check(tintaro::format::writePresetFile(path, settings, error), "preset written: " + error);
+    check(test::writePresetText(path, settings, error), "preset written: " + error);
     SettingsData read{};
-    check(tintaro::format::readPresetFile(path, read, error), "preset read back: " + error);
+    check(test::readPresetText(path, read, error), "preset read back: " + error);
     check(withoutEnvelopes(read) == withoutEnvelopes(settings), "the preset reads back unchanged");
 
     // A second write replaces the file whole and leaves no temporary beside it.
     SettingsData second = settings;
     second.keys.pop_back();
     second.linkRole = 1;
-    check(tintaro::format::writePresetFile(path, second, error), "preset replaced: " + error);
-    check(tintaro::format::readPresetFile(path, read, error) &&
+    check(test::writePresetText(path, second, error), "preset replaced: " + error);
+    check(test::readPresetText(path, read, error) &&
               withoutEnvelopes(read) == withoutEnvelopes(second),
           "the replaced preset holds the new settings");
     check(folderEntries(presets) == std::vector<std::string>{"sunset preset.tnx"},
@@ -211,8 +211,7 @@ void presetFileCases(const Module &module, const std::string &folder) {
               withoutEnvelopes(saved) == withoutEnvelopes(settings),
           "the module saves the preset's settings");
     const std::string again = presets + "\\from module.tnx";
-    check(tintaro::format::writePresetFile(again, saved, error) &&
-              tintaro::format::readPresetFile(again, read, error) &&
+    check(test::writePresetText(again, saved, error) && test::readPresetText(again, read, error) &&
               withoutEnvelopes(read) == withoutEnvelopes(settings),
           "the module's settings make the same preset: " + error);
     module.ops.destroy(instance);
@@ -224,11 +223,10 @@ void presetFileCases(const Module &module, const std::string &folder) {
     }
     SettingsData target = second;
     error.clear();
-    check(!tintaro::format::readPresetFile(again, target, error) &&
-              error.find(again) != std::string::npos &&
+    check(!test::readPresetText(again, target, error) && error.find(again) != std::string::npos &&
               withoutEnvelopes(target) == withoutEnvelopes(second),
           "a cut preset is refused, naming " + again + ": " + error);
-    check(!tintaro::format::readPresetFile(presets + "\\missing.tnx", target, error),
+    check(!test::readPresetText(presets + "\\missing.tnx", target, error),
           "a missing preset is refused");
 
     wideNameCases(folder);

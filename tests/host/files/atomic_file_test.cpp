@@ -18,8 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/file_system.h"
 #include "host/files/atomic_file.h"
-#include "persist/format/file_system.h"
+#include "tests/base/planned_fault.h"
 
 namespace tintaro::host {
 namespace {
@@ -227,11 +228,11 @@ TEST_F(AtomicFile, AWritePastTheFileSizeLimitFailsAndCleansUp) {
 // The host's writer is the codec's: a step that fails is reported with the
 // system's reason for that step, and no temporary is left.
 TEST_F(AtomicFile, EachFailingStepGivesItsReasonAndLeavesNoTemporary) {
-    using format::files::Step;
+    using base::files::Step;
     const std::string file = path("out.json");
     std::ofstream(file) << "old";
     for (const Step step : {Step::create, Step::write, Step::flush, Step::replace}) {
-        format::files::failNextForTesting(step, EIO);
+        base::files::failNextForTesting(step, EIO);
         const Result<void> written = writeFile(file, "new");
         ASSERT_FALSE(written.ok());
         EXPECT_EQ(written.error().message, "cannot write '" + file + "': Input/output error");

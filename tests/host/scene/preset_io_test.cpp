@@ -48,17 +48,17 @@ TEST(PresetIo, TheHostReadsAPresetAsTheCodecDoes) {
         SCOPED_TRACE(c.what);
         put(path, c.bytes);
         SettingsData decoded;
-        std::string fault;
+        base::Fault fault;
         const bool accepted = format::decodePreset(c.bytes, decoded, fault);
         ASSERT_EQ(accepted, c.sound);
         const Result<SettingsData> read = readPreset(path);
         ASSERT_EQ(read.ok(), accepted) << (read ? "" : describe(read.error()));
         if (!accepted) {
-            EXPECT_EQ(describe(read.error()), path + ": " + fault);
+            EXPECT_EQ(describe(read.error()), base::describe(path, fault));
             continue;
         }
         SettingsData byCodec;
-        ASSERT_TRUE(format::readPresetFile(path, byCodec, fault)) << fault;
+        ASSERT_TRUE(format::readPresetFile(path, byCodec, fault)) << fault.reason;
         EXPECT_EQ(format::encodePreset(*read), format::encodePreset(byCodec));
         EXPECT_EQ(format::encodePreset(*read), format::encodePreset(decoded));
     }

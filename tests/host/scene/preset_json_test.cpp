@@ -6,6 +6,7 @@
 #include <bit>
 #include <limits>
 
+#include "base/fault.h"
 #include "host/scene/json_text.h"
 #include "host/scene/settings_json.h"
 #include "persist/format/preset_format.h"
@@ -51,8 +52,8 @@ SettingsData unusualSettings() {
 
 std::vector<uint8_t> viaJson(const std::vector<uint8_t> &preset) {
     SettingsData decoded;
-    std::string error;
-    EXPECT_TRUE(format::decodePreset(preset, decoded, error)) << error;
+    base::Fault error;
+    EXPECT_TRUE(format::decodePreset(preset, decoded, error)) << error.reason;
     const std::string text = readableJson(settingsToJson(decoded));
     const Json parsed = Json::parse(text);
     return format::encodePreset(settingsFromJson(JsonAt(parsed, "")));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/fault.h"
 #include "host/scene/base64.h"
 #include "host/scene/scene_parse.h"
 #include "host/scene/settings_json.h"
@@ -56,14 +57,14 @@ TEST(SceneForms, SettingsPresetAndBlockGiveTheSameBytes) {
     const auto made = settingsBlock(settings);
     ASSERT_TRUE(made.ok()) << describe(made.error());
     const std::vector<uint8_t> &expected = *made;
-    std::string error;
+    base::Fault error;
 
     const auto folder =
         std::filesystem::temp_directory_path() / ("tintaro_forms_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder / "sub dir");
     ASSERT_TRUE(
         format::writePresetFile((folder / "sub dir" / "p $HOME.tnx").string(), settings, error))
-        << error;
+        << error.reason;
 
     EXPECT_EQ(blockOf(std::string(R"({"settings": )") + settingsText + "}", folder), expected);
     EXPECT_EQ(blockOf(R"({"preset": "sub dir/p $HOME.tnx"})", folder), expected); // taken literally

@@ -6,15 +6,15 @@
 #include <ostream>
 #include <vector>
 
+#include "base/byte_io.h"
 #include "host/services/envelope_format.h"
 #include "host/services/envelope_service.h"
 #include "host/services/memory_state.h"
-#include "persist/format/byte_io.h"
 #include "tests/support/envelopes.h"
 
 namespace {
 
-using tintaro::format::ByteWriter;
+using tintaro::base::ByteWriter;
 using tintaro::host::envelopeService;
 using tintaro::host::MemoryLoadState;
 using tintaro::host::MemorySaveState;

@@ -1,33 +1,11 @@
-// The toolkit's colour conversions agree with the shader's, so that an HSV
-// control set from a picked colour reads as the module would convert it.
+// The toolkit's colour text: #rrggbb in and out.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-
 #include "host/toolkit/colour.h"
-#include "render/composite.h"
 
 namespace {
 
 using namespace tintaro::host::toolkit;
-
-TEST(Colours, ConversionsAgreeWithTheShadersForEveryColour) {
-    int rgbMismatches = 0, hsvMismatches = 0;
-    for (int r = 0; r < 256; ++r)
-        for (int g = 0; g < 256; ++g)
-            for (int b = 0; b < 256; ++b) {
-                int32_t x = r, y = g, z = b;
-                tintaro::rgbToHsv(x, y, z);
-                if (rgbToHsv({r, g, b}) != Triplet{x, y, z} && ++rgbMismatches < 5)
-                    ADD_FAILURE() << "rgbToHsv " << r << " " << g << " " << b;
-                x = r, y = g, z = b;
-                tintaro::hsvToRgb(x, y, z);
-                if (hsvToRgb({r, g, b}) != Triplet{x, y, z} && ++hsvMismatches < 5)
-                    ADD_FAILURE() << "hsvToRgb " << r << " " << g << " " << b;
-            }
-    EXPECT_EQ(rgbMismatches, 0);
-    EXPECT_EQ(hsvMismatches, 0);
-}
 
 TEST(Colours, HexIsSixDigitsAfterAHash) {
     EXPECT_EQ(parseHex("#ff8000"), (Triplet{255, 128, 0}));

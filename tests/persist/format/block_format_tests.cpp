@@ -1,11 +1,13 @@
-// The data block's settings part: layout, both versions and refusals.
+// The data block: the settings part (layout, both versions, refusals) and
+// the envelope entries after it.
 #include <climits>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
+#include "base/byte_io.h"
+#include "base/fault.h"
 #include "persist/format/block_format.h"
-#include "persist/format/byte_io.h"
 #include "persist/format/preset_format.h"
 #include "tests/persist/format/sample_settings.h"
 
@@ -17,11 +19,11 @@ using format::BlockLayout;
 bool decode(std::span<const uint8_t> bytes, SettingsData &out, BlockLayout &layout,
             std::size_t *stop = nullptr) {
     format::SpanSource source(bytes);
-    std::string error;
+    base::Fault error;
     const bool ok = format::decodeBlockSettings(source, out, layout, error);
     if (stop != nullptr) *stop = source.position();
     if (!ok) {
-        EXPECT_NE(error.find("byte"), std::string::npos) << error;
+        EXPECT_NE(error.reason.find("byte"), std::string::npos) << error.reason;
     }
     return ok;
 }
@@ -73,15 +75,15 @@ TEST(BlockFormat, VersionsBelow200CarryOnlyTheFixedPart) {
 }
 
 TEST(BlockFormat, DamagedSettingsAreRefusedAndLeaveTheTargetAlone) {
-    const std::vector<uint8_t> base = format::encodeBlockSettings(test::sampleSettings(2, {}));
+    const std::vector<uint8_t> whole = format::encodeBlockSettings(test::sampleSettings(2, {}));
     std::vector<std::vector<uint8_t>> cases;
     for (int32_t count : {0, -1, 1025, INT32_MIN, INT32_MAX, 3}) {
-        std::vector<uint8_t> bytes = base;
-        format::encodeI32(count, &bytes[497]);
+        std::vector<uint8_t> bytes = whole;
+        base::encodeI32(count, &bytes[497]);
         cases.push_back(bytes);
     }
-    for (std::size_t length = 0; length < base.size(); ++length)
-        cases.emplace_back(base.data(), base.data() + length);
+    for (std::size_t length = 0; length < whole.size(); ++length)
+        cases.emplace_back(whole.data(), whole.data() + length);
     const SettingsData previous = test::sampleSettings(1, {4});
     for (const std::vector<uint8_t> &bytes : cases) {
         SCOPED_TRACE(bytes.size());
@@ -90,6 +92,85 @@ TEST(BlockFormat, DamagedSettingsAreRefusedAndLeaveTheTargetAlone) {
         EXPECT_FALSE(decode(bytes, target, layout));
         EXPECT_EQ(format::encodePreset(target), format::encodePreset(previous));
         EXPECT_EQ(layout, BlockLayout::legacy);
+    }
+}
+
+// Envelope data of a length only its reader knows: here a length byte and
+// that many bytes, taken from the block as the service's reader would.
+class LengthPrefixed : public format::EnvelopeEntryReader {
+  public:
+    explicit LengthPrefixed(format::SpanSource &source) : source_(source) {}
+    std::vector<int> slots;
+    int refuse = -1;
+
+    bool read(int slot, base::Fault &fault) override {
+        slots.push_back(slot);
+        if (slot == refuse) {
+            fault = base::refusal("slot refused");
+            return false;
+        }
+        const std::span<const uint8_t> rest = source_.rest();
+        return !rest.empty() && source_.skip(1 + std::size_t{rest[0]});
+    }
+
+  private:
+    format::SpanSource &source_;
+};
+
+class VectorSink : public format::ByteSink {
+  public:
+    std::vector<uint8_t> bytes;
+    void write(const uint8_t *data, std::size_t count) override {
+        bytes.insert(bytes.end(), data, data + count);
+    }
+};
+
+class LengthPrefixedWriter : public format::EnvelopeEntryWriter {
+  public:
+    bool present(int slot) const override { return slot % 5 == 1; }
+    void write(int slot, format::ByteSink &sink) override {
+        const uint8_t data[] = {2, static_cast<uint8_t>(slot), 0xee};
+        sink.write(data, sizeof data);
+    }
+};
+
+TEST(BlockFormat, EnvelopeEntriesRoundTripAndRefuseWhereTheyEnd) {
+    VectorSink sink;
+    LengthPrefixedWriter writer;
+    format::encodeEnvelopeEntries(sink, writer);
+    // Slots 1, 6, 11 and 16 present: 19 presence bytes and four of data.
+    ASSERT_EQ(sink.bytes.size(), 19u + 4 * 3);
+    EXPECT_EQ(std::vector<uint8_t>(sink.bytes.begin(), sink.bytes.begin() + 6),
+              (std::vector<uint8_t>{0, 1, 2, 1, 0xee, 0}));
+
+    {
+        format::SpanSource source(sink.bytes);
+        LengthPrefixed reader(source);
+        base::Fault fault;
+        ASSERT_TRUE(format::decodeEnvelopeEntries(source, reader, fault)) << fault.reason;
+        EXPECT_EQ(reader.slots, (std::vector<int>{1, 6, 11, 16}));
+        EXPECT_EQ(source.position(), sink.bytes.size());
+    }
+    struct Case {
+        std::size_t length;
+        int refuse;
+        const char *fault;
+    };
+    const Case cases[] = {
+        {0, -1, "data ends early at byte 0 inside envelope entry 0"},
+        {5, -1, "data ends early at byte 5 inside envelope entry 2"},
+        {sink.bytes.size() - 1, -1, "data ends early at byte 30 inside envelope entry 18"},
+        {sink.bytes.size(), 6, "slot refused"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        format::SpanSource source(std::span(sink.bytes).first(c.length));
+        LengthPrefixed reader(source);
+        reader.refuse = c.refuse;
+        base::Fault fault;
+        EXPECT_FALSE(format::decodeEnvelopeEntries(source, reader, fault));
+        EXPECT_EQ(fault.reason, c.fault);
+        EXPECT_EQ(fault.step, base::Step::refused);
     }
 }
 

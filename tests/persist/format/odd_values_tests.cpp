@@ -2,6 +2,7 @@
 // them and encoding gives back the very bytes.
 #include <gtest/gtest.h>
 
+#include "base/fault.h"
 #include "persist/format/block_format.h"
 #include "persist/format/preset_format.h"
 #include "tests/persist/format/sample_settings.h"
@@ -16,15 +17,15 @@ TEST(OddValues, BothCodecsGiveBackTheBytesTheyRead) {
 
         const std::vector<uint8_t> preset = format::encodePreset(settings);
         SettingsData fromPreset;
-        std::string error;
-        ASSERT_TRUE(format::decodePreset(preset, fromPreset, error)) << error;
+        base::Fault error;
+        ASSERT_TRUE(format::decodePreset(preset, fromPreset, error)) << error.reason;
         EXPECT_EQ(format::encodePreset(fromPreset), preset);
 
         const std::vector<uint8_t> block = format::encodeBlockSettings(settings);
         format::SpanSource source(block);
         SettingsData fromBlock;
         format::BlockLayout layout{};
-        ASSERT_TRUE(format::decodeBlockSettings(source, fromBlock, layout, error)) << error;
+        ASSERT_TRUE(format::decodeBlockSettings(source, fromBlock, layout, error)) << error.reason;
         EXPECT_EQ(format::encodeBlockSettings(fromBlock), block);
     }
 }

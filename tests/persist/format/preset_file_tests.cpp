@@ -17,6 +17,7 @@
 
 #include "persist/format/preset_file.h"
 #include "persist/format/preset_format.h"
+#include "tests/persist/format/preset_text.h"
 #include "tests/persist/format/sample_settings.h"
 
 namespace tintaro {
@@ -57,11 +58,11 @@ TEST_F(PresetFile, WrittenFileReadsBackAndReplacesTheOldOne) {
     put(file, std::vector<uint8_t>(5000, 0x55));
     const SettingsData settings = test::sampleSettings(4, {1, 12, 18});
     std::string error;
-    ASSERT_TRUE(format::writePresetFile(file, settings, error)) << error;
+    ASSERT_TRUE(test::writePresetText(file, settings, error)) << error;
     EXPECT_EQ(contents(file), format::encodePreset(settings));
     EXPECT_EQ(fileCount(), 1u); // no temporary left beside it
     SettingsData read;
-    ASSERT_TRUE(format::readPresetFile(file, read, error)) << error;
+    ASSERT_TRUE(test::readPresetText(file, read, error)) << error;
     EXPECT_EQ(format::encodePreset(read), format::encodePreset(settings));
 }
 
@@ -82,7 +83,7 @@ TEST_F(PresetFile, FailedReadsNameTheFileAndLeaveTheTargetAlone) {
         SCOPED_TRACE(file);
         SettingsData target = previous;
         std::string error;
-        EXPECT_FALSE(format::readPresetFile(file, target, error));
+        EXPECT_FALSE(test::readPresetText(file, target, error));
         EXPECT_EQ(error.rfind(file, 0), 0u) << error;
         EXPECT_EQ(format::encodePreset(target), format::encodePreset(previous));
     }
@@ -95,8 +96,8 @@ TEST_F(PresetFile, FailedWritesKeepTheOldFile) {
     SettingsData noKeys = defaultSettings();
     noKeys.keys.clear();
     std::string error;
-    EXPECT_FALSE(format::writePresetFile(file, noKeys, error));
-    EXPECT_FALSE(format::writePresetFile(path("no-such-folder/x.tnx"), defaultSettings(), error));
+    EXPECT_FALSE(test::writePresetText(file, noKeys, error));
+    EXPECT_FALSE(test::writePresetText(path("no-such-folder/x.tnx"), defaultSettings(), error));
     EXPECT_NE(error.find("cannot be created"), std::string::npos) << error;
 
 #ifdef _WIN32
@@ -109,7 +110,7 @@ TEST_F(PresetFile, FailedWritesKeepTheOldFile) {
     rlimit small = saved;
     small.rlim_cur = 600;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = format::writePresetFile(file, test::sampleSettings(3, {0}), error);
+    const bool written = test::writePresetText(file, test::sampleSettings(3, {0}), error);
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_FALSE(written);
     EXPECT_NE(error.find("cannot be written"), std::string::npos) << error;
@@ -140,7 +141,7 @@ TEST_F(PresetFile, ReplacedFilesKeepTheirPermissionBits) {
         put(file, {1, 2, 3});
         fs::permissions(file, mode);
         std::string error;
-        ASSERT_TRUE(format::writePresetFile(file, settings, error)) << error;
+        ASSERT_TRUE(test::writePresetText(file, settings, error)) << error;
         EXPECT_EQ(modeOf(file), mode);
         EXPECT_EQ(contents(file), format::encodePreset(settings));
         fs::remove(file);
@@ -148,7 +149,7 @@ TEST_F(PresetFile, ReplacedFilesKeepTheirPermissionBits) {
     // A new file takes the mode the process gives new files.
     const mode_t saved = ::umask(027);
     std::string error;
-    const bool written = format::writePresetFile(path("new.tnx"), settings, error);
+    const bool written = test::writePresetText(path("new.tnx"), settings, error);
     ::umask(saved);
     ASSERT_TRUE(written) << error;
     EXPECT_EQ(modeOf(path("new.tnx")), owner_read | owner_write | group_read);
@@ -181,7 +182,7 @@ TEST_F(PresetFile, SymbolicLinksAreWrittenThrough) {
         SCOPED_TRACE(c.what);
         const SettingsData settings = test::sampleSettings(1 + seed++ % 3, {2});
         std::string error;
-        ASSERT_TRUE(format::writePresetFile(path(c.link), settings, error)) << error;
+        ASSERT_TRUE(test::writePresetText(path(c.link), settings, error)) << error;
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(directory_ / c.link)));
         EXPECT_EQ(fs::read_symlink(directory_ / c.link), c.pointsAt);
         EXPECT_EQ(contents(path(c.target)), format::encodePreset(settings));
@@ -195,7 +196,7 @@ TEST_F(PresetFile, LinkLoopsAreRefusedAndNothingIsWritten) {
     fs::create_symlink("b.tnx", directory_ / "a.tnx");
     fs::create_symlink("a.tnx", directory_ / "b.tnx");
     std::string error;
-    EXPECT_FALSE(format::writePresetFile(path("a.tnx"), defaultSettings(), error));
+    EXPECT_FALSE(test::writePresetText(path("a.tnx"), defaultSettings(), error));
     EXPECT_EQ(error, path("a.tnx") + ": Too many levels of symbolic links");
     EXPECT_EQ(fileCount(), 2u);
 }
@@ -228,7 +229,7 @@ bool writeWithoutFolderAccess(const fs::path &directory, const fs::path &file,
 
 bool writeSample(const std::string &file) {
     std::string error;
-    return format::writePresetFile(file, test::sampleSettings(3, {0, 18}), error);
+    return test::writePresetText(file, test::sampleSettings(3, {0, 18}), error);
 }
 
 // A folder that takes no new file cannot take a replacement either: the
@@ -242,7 +243,7 @@ TEST_F(PresetFile, AFolderThatCannotBeWrittenIsNamedAndTheFileKept) {
     const ino_t inode = inodeOf(file);
     EXPECT_TRUE(writeWithoutFolderAccess(directory_, file, [](const std::string &name) {
         std::string error;
-        const bool written = format::writePresetFile(name, test::sampleSettings(3, {0, 18}), error);
+        const bool written = test::writePresetText(name, test::sampleSettings(3, {0, 18}), error);
         return !written && error == name + ": its folder '" +
                                         fs::path(name).parent_path().string() +
                                         "' is not writable (Permission denied), so the file "
@@ -261,7 +262,7 @@ TEST_F(PresetFile, AReadOnlyFileIsRefusedForEveryUser) {
     put(file.string(), old);
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     std::string error;
-    EXPECT_FALSE(format::writePresetFile(file.string(), test::sampleSettings(1, {}), error));
+    EXPECT_FALSE(test::writePresetText(file.string(), test::sampleSettings(1, {}), error));
     EXPECT_EQ(error, file.string() + ": the file is read-only");
     if (::geteuid() == 0) {
         // As nobody, a file of root's that nobody may write (0644), in a folder nobody may write
@@ -274,7 +275,7 @@ TEST_F(PresetFile, AReadOnlyFileIsRefusedForEveryUser) {
             std::string reason;
             const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
             const bool written =
-                format::writePresetFile(file.string(), test::sampleSettings(1, {}), reason);
+                test::writePresetText(file.string(), test::sampleSettings(1, {}), reason);
             ::_exit(dropped && !written && reason == file.string() + ": the file is read-only" ? 0
                                                                                                : 1);
         }
@@ -322,7 +323,7 @@ TEST_F(PresetFile, DevicesAndFifosAreWrittenNotReplaced) {
     fs::create_symlink("null", directory_ / "to-null.tnx");
     EXPECT_TRUE(writeSample(null));
     EXPECT_TRUE(writeSample(path("to-null.tnx")));
-    EXPECT_FALSE(format::writePresetFile(full, test::sampleSettings(1, {}), error));
+    EXPECT_FALSE(test::writePresetText(full, test::sampleSettings(1, {}), error));
     EXPECT_EQ(error, full + ": cannot be written: No space left on device");
     EXPECT_TRUE(fs::is_character_file(null));
     EXPECT_TRUE(fs::is_character_file(full));
@@ -330,7 +331,7 @@ TEST_F(PresetFile, DevicesAndFifosAreWrittenNotReplaced) {
     EXPECT_EQ(fileCount(), 4u);
     // Reading one is refused, never waited on.
     SettingsData target = test::sampleSettings(1, {});
-    EXPECT_FALSE(format::readPresetFile(fifo, target, error));
+    EXPECT_FALSE(test::readPresetText(fifo, target, error));
     EXPECT_EQ(error, fifo + ": is not a regular file");
 }
 #else

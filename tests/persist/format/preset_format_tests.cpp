@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "persist/format/byte_io.h"
+#include "base/byte_io.h"
+#include "base/fault.h"
 #include "persist/format/preset_format.h"
 #include "tests/persist/format/sample_settings.h"
 
@@ -17,7 +18,7 @@ using format::encodePreset;
 constexpr std::size_t firstPresenceOffset = 509 + 360; // with one key
 
 void putI32(std::vector<uint8_t> &bytes, std::size_t offset, int32_t value) {
-    format::encodeI32(value, bytes.data() + offset);
+    base::encodeI32(value, bytes.data() + offset);
 }
 
 TEST(PresetFormat, SizesFollowKeysAndEnvelopes) {
@@ -49,26 +50,26 @@ TEST(PresetFormat, FieldsSitAtTheirOffsets) {
     settings.version = 123;
     const std::vector<uint8_t> bytes = encodePreset(settings);
     EXPECT_EQ(std::memcmp(bytes.data(), "TNXD", 4), 0);
-    EXPECT_EQ(format::decodeI32(&bytes[4]), 123);
+    EXPECT_EQ(base::decodeI32(&bytes[4]), 123);
     EXPECT_EQ(bytes[8], settings.linkRole);
     EXPECT_EQ(bytes[9 + 2], settings.sourceChannel[2]);
     EXPECT_EQ(bytes[15 + 5], settings.compositeMode[5]);
-    EXPECT_EQ(format::decodeI32(&bytes[21 + 4]), settings.textureOpacity[1]);
-    EXPECT_EQ(format::decodeI32(&bytes[45 + 12]), settings.edgeInvert[3]);
-    EXPECT_EQ(format::decodeI32(&bytes[69 + 20]), settings.edgeOpacity[5]);
-    EXPECT_EQ(format::decodeF64(&bytes[93 + 8]), settings.edgeThreshold[1]);
+    EXPECT_EQ(base::decodeI32(&bytes[21 + 4]), settings.textureOpacity[1]);
+    EXPECT_EQ(base::decodeI32(&bytes[45 + 12]), settings.edgeInvert[3]);
+    EXPECT_EQ(base::decodeI32(&bytes[69 + 20]), settings.edgeOpacity[5]);
+    EXPECT_EQ(base::decodeF64(&bytes[93 + 8]), settings.edgeThreshold[1]);
     EXPECT_EQ(std::memcmp(&bytes[141], &settings.blendedKey, 360), 0);
-    EXPECT_EQ(format::decodeI32(&bytes[501]), 2);
-    EXPECT_EQ(format::decodeI32(&bytes[505]), settings.dynamicMorph);
+    EXPECT_EQ(base::decodeI32(&bytes[501]), 2);
+    EXPECT_EQ(base::decodeI32(&bytes[505]), settings.dynamicMorph);
     EXPECT_EQ(std::memcmp(&bytes[509 + 360], &settings.keys[1], 360), 0);
     // Slot 0: presence 1, key count, three words, then each key's six fields.
     const std::size_t envelope = 509 + 2 * 360;
     const EnvelopeData &stored = *settings.envelopes[0];
-    EXPECT_EQ(format::decodeI32(&bytes[envelope]), 1);
-    EXPECT_EQ(format::decodeI32(&bytes[envelope + 4]), 0);
-    EXPECT_EQ(format::decodeI32(&bytes[envelope + 8]), stored.envWord1);
-    EXPECT_EQ(format::decodeI32(&bytes[envelope + 16]), stored.envWord3);
-    EXPECT_EQ(format::decodeI32(&bytes[envelope + 20]), 0); // slot 1 absent
+    EXPECT_EQ(base::decodeI32(&bytes[envelope]), 1);
+    EXPECT_EQ(base::decodeI32(&bytes[envelope + 4]), 0);
+    EXPECT_EQ(base::decodeI32(&bytes[envelope + 8]), stored.envWord1);
+    EXPECT_EQ(base::decodeI32(&bytes[envelope + 16]), stored.envWord3);
+    EXPECT_EQ(base::decodeI32(&bytes[envelope + 20]), 0); // slot 1 absent
 }
 
 TEST(PresetFormat, EnvelopeKeyRecordsKeepFieldOrder) {
@@ -76,12 +77,12 @@ TEST(PresetFormat, EnvelopeKeyRecordsKeepFieldOrder) {
     settings.envelopes[0] = EnvelopeData{1, 2, 3, {{7, 0.5, 1.5, 2.5, 3.5, -9}}};
     const std::vector<uint8_t> bytes = encodePreset(settings);
     const std::size_t key = firstPresenceOffset + 4 + 16;
-    EXPECT_EQ(format::decodeI32(&bytes[key]), 7);
-    EXPECT_EQ(format::decodeF64(&bytes[key + 4]), 0.5);
-    EXPECT_EQ(format::decodeF64(&bytes[key + 12]), 1.5);
-    EXPECT_EQ(format::decodeF64(&bytes[key + 20]), 2.5);
-    EXPECT_EQ(format::decodeF64(&bytes[key + 28]), 3.5);
-    EXPECT_EQ(format::decodeI32(&bytes[key + 36]), -9);
+    EXPECT_EQ(base::decodeI32(&bytes[key]), 7);
+    EXPECT_EQ(base::decodeF64(&bytes[key + 4]), 0.5);
+    EXPECT_EQ(base::decodeF64(&bytes[key + 12]), 1.5);
+    EXPECT_EQ(base::decodeF64(&bytes[key + 20]), 2.5);
+    EXPECT_EQ(base::decodeF64(&bytes[key + 28]), 3.5);
+    EXPECT_EQ(base::decodeI32(&bytes[key + 36]), -9);
 }
 
 TEST(PresetFormat, PresenceWordAboveZeroMeansPresent) {
@@ -98,8 +99,8 @@ TEST(PresetFormat, PresenceWordAboveZeroMeansPresent) {
         std::vector<uint8_t> bytes = encodePreset(settings);
         putI32(bytes, firstPresenceOffset, c.word);
         SettingsData decoded;
-        std::string error;
-        ASSERT_TRUE(decodePreset(bytes, decoded, error)) << error;
+        base::Fault error;
+        ASSERT_TRUE(decodePreset(bytes, decoded, error)) << error.reason;
         EXPECT_EQ(decoded.envelopes[0].has_value(), c.present);
         if (c.present) {
             EXPECT_EQ(decoded.envelopes[0]->keys.size(), 2u);
@@ -111,8 +112,8 @@ TEST(PresetFormat, RoundTripIsByteIdentical) {
     const SettingsData settings = test::sampleSettings(3, {0, 5, 6, 11, 17, 18});
     const std::vector<uint8_t> bytes = encodePreset(settings);
     SettingsData decoded;
-    std::string error;
-    ASSERT_TRUE(decodePreset(bytes, decoded, error)) << error;
+    base::Fault error;
+    ASSERT_TRUE(decodePreset(bytes, decoded, error)) << error.reason;
     EXPECT_EQ(encodePreset(decoded), bytes);
     ASSERT_EQ(decoded.keys.size(), 3u);
     EXPECT_EQ(std::memcmp(&decoded.keys[2], &settings.keys[2], sizeof(MorphKey)), 0);
@@ -132,8 +133,8 @@ TEST(PresetFormat, StoredVersionAndTrailingBytesAreAccepted) {
     const std::vector<uint8_t> whole = bytes;
     bytes.insert(bytes.end(), {0xde, 0xad, 0xbe, 0xef, 1});
     SettingsData decoded;
-    std::string error;
-    ASSERT_TRUE(decodePreset(bytes, decoded, error)) << error;
+    base::Fault error;
+    ASSERT_TRUE(decodePreset(bytes, decoded, error)) << error.reason;
     EXPECT_EQ(decoded.version, -5);
     EXPECT_EQ(encodePreset(decoded), whole);
 }
@@ -182,9 +183,9 @@ TEST(PresetFormat, DamagedPresetsAreRefusedWholeAndLeaveTheTargetAlone) {
         SCOPED_TRACE(std::string(damage.what) + ", " + std::to_string(damage.bytes.size()) +
                      " bytes");
         SettingsData target = previous;
-        std::string error;
+        base::Fault error;
         EXPECT_FALSE(decodePreset(damage.bytes, target, error));
-        EXPECT_NE(error.find("byte"), std::string::npos) << error;
+        EXPECT_NE(error.reason.find("byte"), std::string::npos) << error.reason;
         EXPECT_EQ(encodePreset(target), previousBytes);
     }
 }
@@ -193,12 +194,12 @@ TEST(PresetFormat, ErrorsNameTheOffset) {
     std::vector<uint8_t> bytes = damageBase();
     putI32(bytes, 501, 0);
     SettingsData target;
-    std::string error;
+    base::Fault error;
     EXPECT_FALSE(decodePreset(bytes, target, error));
-    EXPECT_NE(error.find("at byte 501"), std::string::npos) << error;
+    EXPECT_NE(error.reason.find("at byte 501"), std::string::npos) << error.reason;
     const std::vector<uint8_t> whole = damageBase();
     EXPECT_FALSE(decodePreset(std::span(whole).first(600), target, error));
-    EXPECT_NE(error.find("at byte 600"), std::string::npos) << error;
+    EXPECT_NE(error.reason.find("at byte 600"), std::string::npos) << error.reason;
 }
 
 } // namespace

@@ -1,3 +1,3 @@
 // The ground floor reaching up into rendering: refused.
 #include "core/host_abi.h"
-#include "render/spectrum_table.h"
+#include "render/frame_plan.h"

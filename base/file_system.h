@@ -1,4 +1,4 @@
-// The codec's file layer: reading a whole file and replacing one atomically,
+// The file layer: reading a whole file and replacing one atomically,
 // with the system's own calls (POSIX, or the wide-character Win32 API).
 // Everything that writes a file, the module's presets and the host's outputs
 // alike, goes through replaceFile, so there is one policy:
@@ -21,26 +21,15 @@
 #include <string>
 #include <vector>
 
-namespace tintaro::format::files {
+#include "base/fault.h"
 
-// The step at which a file operation failed.
-enum class Step {
-    refused, // a rule of the policy, not a system call: reason says which
-    open,
-    read,
-    create, // the temporary, or a new file
-    write,
-    flush,
-    replace,
-};
+namespace tintaro::base::files {
 
-struct Fault {
-    Step step = Step::refused;
-    std::string reason;
-};
-
-// fault as it reads after "PATH: ", such as "cannot be written: Disk full".
-std::string describe(const Fault &fault);
+// Faults are base's one shape; describe(fault) reads as after "PATH: ",
+// such as "cannot be written: Disk full".
+using base::describe;
+using base::Fault;
+using base::Step;
 
 // A regular file open for reading. Paths are the host's narrow strings; on
 // Windows they are read as UTF-8 where valid, otherwise in the ANSI code page.
@@ -70,14 +59,4 @@ bool readWholeFile(const std::string &path, std::size_t limit, std::vector<uint8
 // Puts contents at path under the policy above.
 bool replaceFile(const std::string &path, std::span<const uint8_t> contents, Fault &fault);
 
-// For tests only: the next call of step fails with the system error code
-// given (an errno value, or a GetLastError value on Windows), as if the
-// system had refused it. One fault at a time, in any thread.
-void failNextForTesting(Step step, int systemCode);
-
-namespace detail {
-// True, with code set, when a test asked step to fail: taken once.
-bool takeFault(Step step, int &code);
-} // namespace detail
-
-} // namespace tintaro::format::files
+} // namespace tintaro::base::files

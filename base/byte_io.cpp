@@ -1,9 +1,9 @@
-#include "persist/format/byte_io.h"
+#include "base/byte_io.h"
 
 #include <bit>
 #include <cstring>
 
-namespace tintaro::format {
+namespace tintaro::base {
 
 int32_t decodeI32(const uint8_t *b) {
     const uint32_t u =
@@ -68,4 +68,4 @@ void ByteWriter::f64(double value) {
     bytes(b, 8);
 }
 
-} // namespace tintaro::format
+} // namespace tintaro::base

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "render/spectrum_table.h"
-#include "tests/render/spectrum_points.h"
+#include "rules/spectrum_table.h"
+#include "tests/rules/spectrum_points.h"
 
 namespace tintaro::test {
 namespace {

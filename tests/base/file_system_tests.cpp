@@ -1,6 +1,7 @@
-// The codec's file layer on every platform: each step of a save failing in
-// turn, refusals, and names beyond ASCII and beyond 260 characters. The
-// POSIX-only cases (devices, FIFOs, owners) are in preset_file_tests.cpp.
+// The file layer on every platform, through the preset writer and reader
+// that report its faults: each step of a save failing in turn, refusals, and
+// names beyond ASCII and beyond 260 characters. The POSIX-only cases
+// (devices, FIFOs, owners) are in tests/persist/format/preset_file_tests.cpp.
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -14,16 +15,18 @@
 #include <cerrno>
 #endif
 
-#include "persist/format/file_system.h"
+#include "base/file_system.h"
 #include "persist/format/preset_file.h"
 #include "persist/format/preset_format.h"
+#include "tests/base/planned_fault.h"
+#include "tests/persist/format/preset_text.h"
 #include "tests/persist/format/sample_settings.h"
 #include "tests/persist/format/scratch_folder.h"
 
 namespace tintaro::test {
 namespace {
 
-using format::files::Step;
+using base::files::Step;
 
 // A system error of each platform's own, and the words the system has for it.
 #ifdef _WIN32
@@ -63,9 +66,9 @@ TEST(FileSystem, EachFailingStepIsNamedWithItsReasonAndLeavesNoTemporary) {
     for (const Case &c : cases) {
         for (const std::string &file : {existing, folder / "new.tnx"}) {
             SCOPED_TRACE(c.words + (" " + file));
-            format::files::failNextForTesting(c.step, diskFull);
+            base::files::failNextForTesting(c.step, diskFull);
             std::string error;
-            EXPECT_FALSE(format::writePresetFile(file, settings, error));
+            EXPECT_FALSE(test::writePresetText(file, settings, error));
             EXPECT_EQ(error, file + ": " + c.words + ": " + wordsFor(diskFull));
             EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"kept.tnx"});
             EXPECT_EQ(contentsOf(existing), old);
@@ -73,7 +76,7 @@ TEST(FileSystem, EachFailingStepIsNamedWithItsReasonAndLeavesNoTemporary) {
     }
     // And once nothing is made to fail, the same saves succeed.
     std::string error;
-    ASSERT_TRUE(format::writePresetFile(existing, settings, error)) << error;
+    ASSERT_TRUE(test::writePresetText(existing, settings, error)) << error;
     EXPECT_EQ(contentsOf(existing), format::encodePreset(settings));
 }
 
@@ -82,10 +85,10 @@ TEST(FileSystem, FailedReadsAreNamedAndLeaveTheTarget) {
     const std::string file = folder / "good.tnx";
     ASSERT_TRUE(putFile(file, format::encodePreset(sampleSettings(2, {1}))));
     for (const Step step : {Step::open, Step::read}) {
-        format::files::failNextForTesting(step, diskFull);
+        base::files::failNextForTesting(step, diskFull);
         SettingsData target = sampleSettings(1, {});
         std::string error;
-        EXPECT_FALSE(format::readPresetFile(file, target, error));
+        EXPECT_FALSE(test::readPresetText(file, target, error));
         EXPECT_EQ(error, file +
                              (step == Step::open ? ": cannot be opened: " : ": cannot be read: ") +
                              wordsFor(diskFull));
@@ -110,7 +113,7 @@ TEST(FileSystem, RefusalsSayWhyAndChangeNothing) {
     };
     for (const Case &c : cases) {
         std::string error;
-        EXPECT_FALSE(format::writePresetFile(c.path, sampleSettings(1, {}), error));
+        EXPECT_FALSE(test::writePresetText(c.path, sampleSettings(1, {}), error));
         EXPECT_EQ(error.substr(0, c.error.size()), c.error);
         EXPECT_GT(error.size(), c.path.size() + 2 + 12) << error; // a reason after the words
     }
@@ -130,16 +133,16 @@ TEST(FileSystem, PathsLongerThan260CharactersWork) {
     const std::string file = deep + separator + "long path preset.tnx";
     const SettingsData settings = sampleSettings(2, {4});
     std::string error;
-    ASSERT_TRUE(format::writePresetFile(file, settings, error)) << error;
-    ASSERT_TRUE(format::writePresetFile(file, settings, error)) << error; // replaced
+    ASSERT_TRUE(test::writePresetText(file, settings, error)) << error;
+    ASSERT_TRUE(test::writePresetText(file, settings, error)) << error; // replaced
     EXPECT_EQ(namesIn(deep), std::vector<std::string>{"long path preset.tnx"});
     SettingsData read;
-    ASSERT_TRUE(format::readPresetFile(file, read, error)) << error;
+    ASSERT_TRUE(test::readPresetText(file, read, error)) << error;
     EXPECT_EQ(format::encodePreset(read), format::encodePreset(settings));
 
     // The longest name a folder takes: the temporary's name is short whatever the file's.
     const std::string longest = std::string(251, 'n') + ".tnx";
-    ASSERT_TRUE(format::writePresetFile(deep + separator + longest, settings, error)) << error;
+    ASSERT_TRUE(test::writePresetText(deep + separator + longest, settings, error)) << error;
     EXPECT_EQ(namesIn(deep), (std::vector<std::string>{"long path preset.tnx", longest}));
 }
 
@@ -153,7 +156,7 @@ TEST(FileSystem, AFileOpenElsewhereIsASharingViolation) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     std::string error;
-    const bool written = format::writePresetFile(file, sampleSettings(1, {}), error);
+    const bool written = test::writePresetText(file, sampleSettings(1, {}), error);
     CloseHandle(held);
     EXPECT_FALSE(written);
     EXPECT_NE(error.find(file + ": cannot be replaced: "), std::string::npos) << error;
@@ -169,7 +172,7 @@ TEST(FileSystem, AReplacedFileKeepsItsAttributes) {
     const std::wstring name(file.begin(), file.end());
     ASSERT_TRUE(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
     std::string error;
-    ASSERT_TRUE(format::writePresetFile(file, sampleSettings(1, {}), error)) << error;
+    ASSERT_TRUE(test::writePresetText(file, sampleSettings(1, {}), error)) << error;
     EXPECT_EQ(GetFileAttributesW(name.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
               static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"hidden.tnx"});

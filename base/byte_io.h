@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace tintaro::format {
+namespace tintaro::base {
 
 class ByteReader {
   public:
@@ -47,4 +47,4 @@ double decodeF64(const uint8_t *bytes);
 void encodeI32(int32_t value, uint8_t *bytes);
 void encodeF64(double value, uint8_t *bytes);
 
-} // namespace tintaro::format
+} // namespace tintaro::base

@@ -8,9 +8,10 @@
 #include <cstdio>
 #include <random>
 
-#include "persist/format/file_system.h"
+#include "base/file_system.h"
+#include "base/planned_fault.h"
 
-namespace tintaro::format::files {
+namespace tintaro::base::files {
 
 namespace {
 
@@ -350,4 +351,4 @@ bool replaceFile(const std::string &path, std::span<const uint8_t> contents, Fau
     return replaceRegular(path, target, true, attributes, contents, fault);
 }
 
-} // namespace tintaro::format::files
+} // namespace tintaro::base::files

@@ -1,10 +1,12 @@
-// Small builders of spectrum points and morph keys for the render tests.
+// Small builders of spectrum points and morph keys for the tests of the
+// spectrum rule and of render/.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
-#include "module/instance.h"
+#include "core/settings_model.h"
+#include "rules/spectrum_table.h"
 
 namespace tintaro::test {
 

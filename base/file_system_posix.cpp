@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "persist/format/file_system.h"
+#include "base/file_system.h"
+#include "base/planned_fault.h"
 
-namespace tintaro::format::files {
+namespace tintaro::base::files {
 
 namespace {
 
@@ -234,4 +235,4 @@ bool replaceFile(const std::string &path, std::span<const uint8_t> contents, Fau
     return replaceRegular(target, &status, contents, fault);
 }
 
-} // namespace tintaro::format::files
+} // namespace tintaro::base::files

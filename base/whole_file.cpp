@@ -1,7 +1,7 @@
 // Whole-file reads, over either platform's InputFile.
-#include "persist/format/file_system.h"
+#include "base/file_system.h"
 
-namespace tintaro::format::files {
+namespace tintaro::base::files {
 
 bool readWholeFile(const std::string &path, std::size_t limit, std::vector<uint8_t> &bytes,
                    Fault &fault) {
@@ -19,4 +19,4 @@ bool readWholeFile(const std::string &path, std::size_t limit, std::vector<uint8
     return false;
 }
 
-} // namespace tintaro::format::files
+} // namespace tintaro::base::files

@@ -1,4 +1,5 @@
-// One spectrum definition (six points) turned into its 256-entry table.
+// One spectrum definition (six points) turned into its 256-entry table: the
+// rule that the module renders with and the host's gradient tools show and fit.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The table rule: order the active points, interpolate between them, fill the ends.
-#include "render/spectrum_table.h"
+#include "rules/spectrum_table.h"
 
 #include <array>
 #include <cstdint>

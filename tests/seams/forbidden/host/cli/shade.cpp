@@ -1,0 +1,3 @@
+// The host taking the module's rendering code instead of the shared rule: refused.
+#include "render/frame_plan.h"
+#include "rules/spectrum_table.h"
