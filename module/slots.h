@@ -40,9 +40,9 @@ void cleanup(void *instance) noexcept;
 
 // The floors' slots (module.cpp).
 
-// Slot 3. persist/'s load of the block (loadSettings); then the frame is
-// forgotten whatever was read, so that evaluate reads the settings until the
-// next frameUpdate. Always 0.
+// Slot 3. persist/'s load of the block (loadSettings); then the table caches
+// are dropped whatever was read and the plan follows the settings, so that
+// an evaluate before the next frameUpdate shades with them. Always 0.
 int32_t load(void *instance, const LoadState *state) noexcept;
 // Slot 4. persist/'s save of the block (saveSettings). Always 0.
 int32_t save(void *instance, const SaveState *state) noexcept;
