@@ -114,9 +114,8 @@ static_assert(offsetof(ShadingRecord, luminosity) == 3 * sizeof(double) &&
         _mm_storeu_pd(pair, _mm_or_pd(_mm_and_pd(use, faded), _mm_andnot_pd(use, v)));
     }
 #else
-    double *values[fadedValues] = {record.color,          record.color + 1,
-                                   record.color + 2,      &record.luminosity,
-                                   &record.diffuse,       &record.specular,
+    double *values[fadedValues] = {record.color,         record.color + 1,    record.color + 2,
+                                   &record.luminosity,   &record.diffuse,     &record.specular,
                                    &record.reflectivity, &record.transparency};
     for (int k = 0; k < fadedValues; ++k)
         *values[k] = fadeIn(*values[k], top[k], o[k]);

@@ -133,8 +133,7 @@ void committed(ShaderInstance &self) { followSettings(self.settings, self.render
 // set directly in the record), frames, edits between and within frames.
 class Scenario {
   public:
-    Scenario(int number)
-        : random_(0x7157a70ull * 1000003u + uint64_t(number)), number_(number) {
+    Scenario(int number) : random_(0x7157a70ull * 1000003u + uint64_t(number)), number_(number) {
         odd_ = random_.chance(35);
     }
     ~Scenario() {

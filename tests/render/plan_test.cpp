@@ -157,12 +157,8 @@ TEST_F(Plan, FlagsThatFindOtherChannelsInUseMakeThePlanAgain) {
         std::memset(key.active[2], 0, sizeof key.active[2]);
         key.active[4][0] = 1;
         followSettings(self.settings, self.render);
-        const uint8_t before[channelCount] = {self.render.channelInUse[0],
-                                              self.render.channelInUse[1],
-                                              self.render.channelInUse[2],
-                                              self.render.channelInUse[3],
-                                              self.render.channelInUse[4],
-                                              self.render.channelInUse[5]};
+        uint8_t before[channelCount];
+        std::memcpy(before, self.render.channelInUse, sizeof before);
         EXPECT_TRUE(everySampleAsReference(evaluate, &self)) << "before flags";
         const uint32_t bits = flags(&self);
         EXPECT_EQ(bits >> (channelDiffuse + 1) & 1, 0u);
@@ -207,8 +203,7 @@ TEST_F(Plan, AnEnvelopeEditedBetweenFramesCountsFromTheNextFrame) {
             shaded.push_back(record);
         }
         for (int i = 0; i < channelCount; ++i)
-            ASSERT_EQ(host::addKey(envelopeOf(self.settings, row.group, i).envelope,
-                                   {0.5, row.to}),
+            ASSERT_EQ(host::addKey(envelopeOf(self.settings, row.group, i).envelope, {0.5, row.to}),
                       0);
         bool changed = false;
         for (std::size_t n = 0; n < samples.size(); ++n) {

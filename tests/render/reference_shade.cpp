@@ -27,8 +27,8 @@ constexpr double ShadingRecord::*scalarField[channelCount] = {
 // The source values fixed before any channel changes the record. A master
 // publishes them; a slave takes the last master's, or computes its own when
 // there is no shared block.
-void sourceValues(const SavedFields &settings, const RenderState &self,
-                  const ShadingRecord &record, int32_t (&source)[channelCount]) {
+void sourceValues(const SavedFields &settings, const RenderState &self, const ShadingRecord &record,
+                  int32_t (&source)[channelCount]) {
     if (settings.linkRole != roleMaster && self.sharedBlock != nullptr) {
         for (int i = 0; i < channelCount; ++i)
             source[i] = clampSource(self.sharedBlock->values[i]);
@@ -130,8 +130,8 @@ void referenceShade(const InstanceSettings &settings, const RenderState &state,
         ::testing::AssertionResult failure = ::testing::AssertionFailure();
         failure << "evaluate and the reference differ for (" << in.color[0] << ", " << in.color[1]
                 << ", " << in.color[2] << "; " << in.luminosity << ", " << in.diffuse << ", "
-                << in.specular << ", " << in.reflectivity << ", " << in.transparency
-                << "; cosine " << in.facingCosine << "):";
+                << in.specular << ", " << in.reflectivity << ", " << in.transparency << "; cosine "
+                << in.facingCosine << "):";
         const double *got = record.color, *want = reference.color;
         for (int k = 0; k < fadedValues; ++k)
             if (!sameBytes(got + k, want + k, sizeof(double)))
