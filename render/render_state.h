@@ -19,10 +19,10 @@ struct SharedSourceBlock {
 static_assert(sizeof(SharedSourceBlock) == 24);
 inline constexpr const char *sharedBlockName = "Tintaro";
 
-// What evaluate follows: the settings and the state's current values and
-// tables, decided once. Made by frameUpdate and again wherever the settings
-// or the channels in use change between frames (render/render.h), so that
-// it always matches them.
+// What evaluate follows: what the settings, the channels in use, the current
+// values and the tables decide for every sample, worked out once. Made by
+// frameUpdate and again wherever the settings or the channels in use change
+// between frames (render/render.h), so that it always matches them.
 struct FramePlan {
     uint8_t path;               // evaluate's straight path (render/frame_plan.h)
     uint8_t usedMask;           // bit i: channel i in use
