@@ -235,10 +235,14 @@ std::vector<uint8_t> saved(void *instance) {
     return out.bytes();
 }
 
+host::toolkit::Session &session() {
+    static host::toolkit::Session instance;
+    return instance;
+}
+
 bool setUp() {
     host::setMessagesPrinted(false);
-    host::toolkit::registerPanelServices();
-    host::setEnvelopeEditor(host::toolkit::envelopeEditor());
+    static const host::toolkit::Served served(session());
     ShaderOps ops{};
     fuzz::require(shaderEntry(serverInterfaceVersion, host::globalLookup, &ops, nullptr) == 0,
                   "the shader server did not start");
@@ -265,14 +269,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::vector<uint8_t> before = saved(instance);
 
     host::clearRecordedMessages();
-    fuzz::require(host::toolkit::useScript(script, "session").ok(), "a script did not parse");
+    host::Result<std::unique_ptr<host::toolkit::FrontEnd>> steps =
+        host::toolkit::scriptFrontEnd(script, "session");
+    fuzz::require(steps && session().use(std::move(*steps)), "a script did not parse");
     fuzz::require(interfaceEntry(serverInterfaceVersion, host::globalLookup, instance, nullptr) ==
                       serverOk,
                   "the panel entry failed");
-    fuzz::require(host::toolkit::currentPanel() == nullptr, "a panel stayed open");
+    fuzz::require(session().currentPanel() == nullptr, "a panel stayed open");
     fuzz::requireInvariants(record);
     const std::vector<uint8_t> after = saved(instance);
-    if (host::toolkit::lastRun().result == 0) {
+    if (session().lastRun().result == 0) {
         fuzz::require(after == before, "Cancel changed the instance");
     } else {
         void *again = create();

@@ -125,14 +125,23 @@ void printProgress(const CheckReport &check, void *) {
 
 // The host's toolkit for the panel checks: each panel closes at once through
 // a one-step script; opened panels are counted as the toolkit reports them.
-int openedPanels = 0;
-const validator::PanelToolkit scriptedToolkit = {
-    [] {
-        toolkit::registerPanelServices();
-        toolkit::observeOpen([](PanelHandle) { ++openedPanels; });
-    },
-    [](bool confirm) { return toolkit::useScript(confirm ? "ok" : "cancel", "validate"); },
-    [] { return openedPanels; },
+class ScriptedToolkit final : public validator::PanelToolkit, toolkit::Client {
+  public:
+    void registerServices() override { served_.emplace(session_); }
+    Result<void> closeNextPanel(bool confirm) override {
+        Result<std::unique_ptr<toolkit::FrontEnd>> script =
+            toolkit::scriptFrontEnd(confirm ? "ok" : "cancel", "validate");
+        if (!script) return script.error();
+        return session_.use(std::move(*script));
+    }
+    int panelsOpened() const override { return opened_; }
+
+  private:
+    void opened(toolkit::Panel &) override { ++opened_; }
+
+    int opened_ = 0;
+    toolkit::Session session_{{}, this};
+    std::optional<toolkit::Served> served_;
 };
 
 } // namespace
@@ -150,7 +159,11 @@ int runValidate(std::span<const std::string_view> args) {
         return 0;
     }
     // The panel checks drive the host's own toolkit, its scripted front end.
-    validator::usePanelToolkit(&scriptedToolkit);
+    ScriptedToolkit scripted;
+    validator::usePanelToolkit(&scripted);
+    struct Unused {
+        ~Unused() { validator::usePanelToolkit(nullptr); }
+    } const unused;
     const std::vector<const Check *> checks = selectChecks(options.only, options.exclude);
     if (options.list) {
         for (const Check *check : checks)

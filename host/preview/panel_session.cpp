@@ -1,5 +1,7 @@
 #include "host/preview/panel_session.h"
 
+#include <utility>
+
 #include "host/services/memory_state.h"
 #include "host/services/registry.h"
 
@@ -16,6 +18,22 @@ Result<OpenedPanel> openPanelOnce(const ShaderServer &server, const std::vector<
     server.ops.load(opened.instance, &loadState);
     opened.entered = entry(serverInterfaceVersion, globalLookup, opened.instance, nullptr);
     return opened;
+}
+
+void Replay::restart(toolkit::Modal &modal, std::vector<toolkit::InputEvent> next) {
+    pending = std::move(next);
+    modal.restart();
+}
+
+void Replay::into(toolkit::Panel &panel, toolkit::Modal &modal) {
+    if (modal.outermost(panel)) {
+        events = std::move(pending);
+        pending.clear();
+        given = 0;
+    }
+    // One that opens a dialog hands the next ones to it.
+    while (!panel.closing && given < events.size())
+        modal.give(panel, events[given++]);
 }
 
 std::vector<uint8_t> savedBlock(const ShaderServer &server, void *instance) {

@@ -1,6 +1,7 @@
 #include "host/services/info_messages.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace tintaro::host {
 
@@ -9,7 +10,7 @@ namespace {
 struct Messages {
     std::vector<RecordedMessage> recorded;
     bool printed = true;
-    MessageShower shower = nullptr;
+    MessageShower shower;
 };
 
 Messages &messages() {
@@ -24,7 +25,8 @@ void show(bool error, const char *line1, const char *line2) {
         if (!message.line2.empty()) std::fprintf(stderr, "  %s\n", message.line2.c_str());
     }
     messages().recorded.push_back(message);
-    if (messages().shower != nullptr) messages().shower(error, message.line1, message.line2);
+    // A copy: the box it shows may set another.
+    if (const MessageShower shower = messages().shower) shower(error, message.line1, message.line2);
 }
 
 void info(const char *line1, const char *line2) { show(false, line1, line2); }
@@ -42,6 +44,6 @@ void clearRecordedMessages() { messages().recorded.clear(); }
 
 void setMessagesPrinted(bool printed) { messages().printed = printed; }
 
-void setMessageShower(MessageShower shower) { messages().shower = shower; }
+void setMessageShower(MessageShower shower) { messages().shower = std::move(shower); }
 
 } // namespace tintaro::host

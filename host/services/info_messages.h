@@ -1,6 +1,7 @@
 // The stand-in host's "Info Messages": printed to stderr and recorded.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ const std::vector<RecordedMessage> &recordedMessages();
 void clearRecordedMessages();
 // Whether messages are also printed to stderr (the default); tests turn it off.
 void setMessagesPrinted(bool printed);
-// Also shows every message there (the panel toolkit's message box); null: no longer.
-using MessageShower = void (*)(bool error, const std::string &line1, const std::string &line2);
+// Also shows every message there (the panel toolkit's message box); empty: no longer.
+using MessageShower =
+    std::function<void(bool error, const std::string &line1, const std::string &line2)>;
 void setMessageShower(MessageShower shower);
 
 } // namespace tintaro::host

@@ -10,7 +10,7 @@ namespace tintaro::host::validator {
 
 namespace {
 
-const PanelToolkit *registeredToolkit = nullptr;
+PanelToolkit *registeredToolkit = nullptr;
 
 Verdict noInterface() { return skipped("the module has no ShaderInterface server"); }
 
@@ -73,7 +73,7 @@ Verdict withoutToolkit(const CheckInput &input) {
 }
 
 Verdict closedUnchanged(const CheckInput &input, bool confirm) {
-    const PanelToolkit *toolkit = registeredToolkit;
+    PanelToolkit *toolkit = registeredToolkit;
     if (toolkit == nullptr)
         return skipped("no panel toolkit is registered with the validator (the headless toolkit "
                        "is not built into this host)");
@@ -109,8 +109,8 @@ Verdict confirmed(const CheckInput &input) { return closedUnchanged(input, true)
 
 } // namespace
 
-void usePanelToolkit(const PanelToolkit *toolkit) { registeredToolkit = toolkit; }
-const PanelToolkit *panelToolkit() { return registeredToolkit; }
+void usePanelToolkit(PanelToolkit *toolkit) { registeredToolkit = toolkit; }
+PanelToolkit *panelToolkit() { return registeredToolkit; }
 
 std::vector<Check> interfaceChecks() {
     return {

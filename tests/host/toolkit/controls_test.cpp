@@ -20,14 +20,13 @@ using toolkit::Rect;
 
 class Controls : public ::testing::Test {
   protected:
-    void SetUp() override { EXPECT_TRUE(toolkit::useHeadless()); }
+    void SetUp() override { EXPECT_TRUE(tintaro::test::session().use(nullptr)); }
     SamplePanel sample;
 };
 
 TEST(PanelServicesTable, IsRegisteredUnderItsNameAndRefusesUnknownTypes) {
-    toolkit::registerPanelServices();
-    EXPECT_EQ(globalLookup(GLOBAL_PANEL_SERVICES, 0), &toolkit::panelServices());
-    PanelServices &services = toolkit::panelServices();
+    EXPECT_EQ(globalLookup(GLOBAL_PANEL_SERVICES, 0), &tintaro::test::session().services());
+    PanelServices &services = tintaro::test::session().services();
     PanelHandle panel = services.create("T", &services);
     ASSERT_NE(panel, nullptr);
     const ControlDesc desc{controlKindBool, {}};
@@ -226,7 +225,7 @@ TEST_F(Controls, EventCallbacksCarryTheirUserData) {
     for (const Case &c : cases) {
         SamplePanel fresh;
         EXPECT_EQ(openWithScript(fresh.panel, std::string(c.steps) + "\nok\n"), 1) << c.steps;
-        EXPECT_EQ(toolkit::lastRun().reason(), "");
+        EXPECT_EQ(tintaro::test::session().lastRun().reason(), "");
         ASSERT_FALSE(events().empty()) << c.steps;
         PanelControl *expected = fresh.*c.control;
         const auto all = fresh.all();

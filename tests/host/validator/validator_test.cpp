@@ -295,14 +295,15 @@ PanelServices stubServices() {
 }
 PanelServices stub = stubServices();
 
-const PanelToolkit stubToolkit = {
-    [] { registerService(GLOBAL_PANEL_SERVICES, &stub); },
-    [](bool confirm) -> Result<void> {
+class StubToolkit final : public PanelToolkit {
+  public:
+    void registerServices() override { registerService(GLOBAL_PANEL_SERVICES, &stub); }
+    Result<void> closeNextPanel(bool confirm) override {
         closeWith = confirm ? 1 : 0;
         return {};
-    },
-    [] { return opened; },
-};
+    }
+    int panelsOpened() const override { return opened; }
+} stubToolkit;
 
 TEST(Validator, PanelChecksRunWithARegisteredToolkit) {
     ASSERT_EQ(panelToolkit(), nullptr);
