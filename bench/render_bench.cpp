@@ -178,8 +178,9 @@ BENCHMARK(BM_Baseline)->Name("Baseline/record");
 // Six channels, Normal, each with its own source value, texture opacity 100
 // on every channel, a master with a shared block; Edge adds one threshold
 // and one edge opacity for all six. All that is decided here, before the loop.
-// Pairs fades the record's eight values two at a time in SSE2, as evaluate
-// does with all six channels in use: the floor of that arithmetic.
+// Pairs fades the record's eight values with evaluate's own fadeRecord (two
+// at a time in SSE2), as evaluate does with all six channels in use: the
+// floor of that arithmetic.
 template <bool Edge, bool Pairs = false> struct FloorKernel {
     const SpectrumTable *tables;
     SharedSourceBlock *block;
@@ -210,27 +211,17 @@ template <bool Edge, bool Pairs = false> struct FloorKernel {
             return Edge ? alpha * term : alpha;
         };
         const double o0 = opacity(0);
-#if defined(__SSE2__)
         if constexpr (Pairs) {
-            const double top[8] = {byteUnit[tables[0][x0][0]],   byteUnit[tables[0][x0][1]],
-                                   byteUnit[tables[0][x0][2]],   byteUnit[tables[1][x[1]][0]],
-                                   byteUnit[tables[2][x[2]][0]], byteUnit[tables[3][x[3]][0]],
-                                   byteUnit[tables[4][x[4]][0]], byteUnit[tables[5][x[5]][0]]};
-            const double o[8] = {o0,         o0,         o0,         opacity(1),
-                                 opacity(2), opacity(3), opacity(4), opacity(5)};
-            auto *bytes = reinterpret_cast<unsigned char *>(&record);
-            for (int k = 0; k < 8; k += 2) {
-                double *pair = reinterpret_cast<double *>(bytes + k * sizeof(double));
-                const __m128d v = _mm_loadu_pd(pair), w = _mm_set_pd(o[k + 1], o[k]);
-                const __m128d faded =
-                    _mm_add_pd(v, _mm_mul_pd(_mm_sub_pd(_mm_set_pd(top[k + 1], top[k]), v), w));
-                const __m128d use =
-                    _mm_and_pd(_mm_cmpneq_pd(w, _mm_setzero_pd()), _mm_cmpord_pd(faded, faded));
-                _mm_storeu_pd(pair, _mm_or_pd(_mm_and_pd(use, faded), _mm_andnot_pd(use, v)));
-            }
+            const double top[fadedValues] = {
+                byteUnit[tables[0][x0][0]],   byteUnit[tables[0][x0][1]],
+                byteUnit[tables[0][x0][2]],   byteUnit[tables[1][x[1]][0]],
+                byteUnit[tables[2][x[2]][0]], byteUnit[tables[3][x[3]][0]],
+                byteUnit[tables[4][x[4]][0]], byteUnit[tables[5][x[5]][0]]};
+            const double o[fadedValues] = {o0,         o0,         o0,         opacity(1),
+                                           opacity(2), opacity(3), opacity(4), opacity(5)};
+            fadeRecord(record, top, o); // evaluate's own fade of all six
             return;
         }
-#endif
         for (int k = 0; k < 3; ++k)
             record.color[k] = fade(record.color[k], byteUnit[tables[0][x0][k]], o0);
         double *scalar[channelCount] = {

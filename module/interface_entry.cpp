@@ -4,6 +4,7 @@
 #include "module/instance.h"
 #include "module/slots.h"
 #include "panel/settings_panel.h"
+#include "render/render.h"
 
 namespace tintaro {
 
@@ -19,7 +20,10 @@ int32_t interfaceEntry(int32_t version, GlobalLookup lookup, void *local,
         return serverMissingService;
     }
     if (local == nullptr) return serverOk;
-    panel::editSettings(recordOf(local).settings, *messages, *toolkit, lookup);
+    ShaderInstance &self = recordOf(local);
+    panel::editSettings(self.settings, *messages, *toolkit, lookup);
+    // OK committed new settings (Cancel none): evaluate follows them at once.
+    followSettings(self.settings, self.render);
     return serverOk;
 }
 

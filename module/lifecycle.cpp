@@ -27,7 +27,9 @@ void *create() noexcept {
     settings.morphKeys[0] = key;
     settings.morphKeyCount = 1;
     // Value-initialisation left the slots empty, disabled 0, and render's
-    // state zero: channelInUse 0, sharedBlock null, no plan.
+    // state zero: channelInUse 0, sharedBlock null, tables and current
+    // values 0. The plan follows from them, for an evaluate before any frame.
+    followSettings(settings, instance->render);
     return instance;
 }
 

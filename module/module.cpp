@@ -20,6 +20,7 @@ int32_t load(void *instance, const LoadState *state) noexcept {
     ShaderInstance &self = recordOf(instance);
     loadSettings(self.settings, state);
     forgetFrame(self.render);
+    followSettings(self.settings, self.render);
     return 0;
 }
 

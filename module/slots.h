@@ -37,8 +37,9 @@ void cleanup(void *instance) noexcept;
 
 // The floors' slots (module.cpp).
 
-// Slot 3: persist/'s loadSettings, then render/'s forgetFrame, since the
-// settings the frame was prepared from may have changed.
+// Slot 3: persist/'s loadSettings, then render/'s forgetFrame and
+// followSettings, since the settings the frame was prepared from may have
+// changed and an evaluate before the next frameUpdate shades with the new.
 int32_t load(void *instance, const LoadState *state) noexcept;
 // Slot 4: persist/'s saveSettings.
 int32_t save(void *instance, const SaveState *state) noexcept;

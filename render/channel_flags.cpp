@@ -1,6 +1,9 @@
 // What the shader tells the host before rendering: the shared block and the
 // channels in use.
+#include <cstring>
+
 #include "core/services.h"
+#include "render/frame_plan.h"
 #include "render/render.h"
 
 namespace tintaro {
@@ -17,12 +20,17 @@ uint32_t channelFlags(const InstanceSettings &settings, RenderState &state) {
     if (settings.disabled == 1) return 0;
     const MorphKey &key = *settings.morphKeys[0];
     uint32_t bits = 1;
+    uint8_t inUse[channelCount];
     for (int i = 0; i < channelCount; ++i) {
-        uint8_t inUse = 0;
+        inUse[i] = 0;
         for (int j = 0; j < pointCount; ++j)
-            inUse |= key.active[i][j] == 1 ? 1 : 0;
-        state.channelInUse[i] = inUse;
-        if (inUse) bits |= 1u << (i + 1);
+            inUse[i] |= key.active[i][j] == 1 ? 1 : 0;
+        if (inUse[i]) bits |= 1u << (i + 1);
+    }
+    // evaluate shades the channels in use by the plan: it follows them.
+    if (std::memcmp(inUse, state.channelInUse, sizeof inUse) != 0) {
+        std::memcpy(state.channelInUse, inUse, sizeof inUse);
+        prepareFramePlan(settings, state, false);
     }
     return bits;
 }

@@ -1,9 +1,8 @@
-// Recolours the channels in use of one sample from the frame's tables.
+// Recolours the channels in use of one sample from the frame's tables, by
+// the plan (render/frame_plan.h).
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -55,125 +54,6 @@ inline bool takesSharedSources(const SavedFields &settings, const RenderState &s
         block->values[0] = source[0], block->values[1] = source[1], block->values[2] = source[2];
         block->values[3] = source[3], block->values[4] = source[4], block->values[5] = source[5];
     }
-}
-
-[[gnu::always_inline]] inline void sourceValues(const SavedFields &settings,
-                                                const RenderState &self,
-                                                const ShadingRecord &record,
-                                                int32_t (&source)[channelCount]) {
-    if (takesSharedSources(settings, self))
-        sharedSourceValues(self, source);
-    else
-        ownSourceValues(settings, self, record, source);
-}
-
-bool isFullPercent(double percent) {
-    return std::bit_cast<uint64_t>(percent) == std::bit_cast<uint64_t>(100.0);
-}
-
-// Sets o = ((a / 255) * texture opacity / 100) * ((e - 1) * (1 - edge
-// opacity / 100) + 1) and tells whether it fades anything in: a zero
-// opacity changes nothing, and a NaN one is kept out of the record the same
-// way. At 100 percent for both, the defaults, the same value comes from a
-// table (the edge term is then exactly 1, e being always finite).
-bool opacity(const SavedFields &settings, const RenderState &self, int i, uint8_t alpha,
-             double facingCosine, double &o) {
-    const double textureOpacity = self.curTextureOpacity[i];
-    const double edgeOpacity = self.curEdgeOpacity[i];
-    if (isFullPercent(textureOpacity) && isFullPercent(edgeOpacity)) {
-        o = alphaAtFullOpacity[alpha];
-        return alpha != 0;
-    }
-    const double e = edgeFactor(facingCosine, self.curEdgeThreshold[i], settings.edgeInvert[i]);
-    o = ((byteUnit[alpha] * textureOpacity) / 100) * ((e - 1) * (1 - edgeOpacity / 100) + 1);
-    return o < 0 || o > 0;
-}
-
-// The table entry (and alpha) that channel i looks up for this sample.
-int32_t lookupIndex(const SavedFields &settings, int i, const int32_t (&source)[channelCount]) {
-    return source[sourceOf(settings, i)];
-}
-
-void applyColor(const SavedFields &settings, const RenderState &self,
-                const int32_t (&source)[channelCount], ShadingRecord &record) {
-    const int32_t x = lookupIndex(settings, channelColor, source);
-    double o;
-    if (!opacity(settings, self, channelColor, self.spectrumTables[channelCount][x][0],
-                 record.facingCosine, o))
-        return;
-    const uint8_t(&entry)[3] = self.spectrumTables[channelColor][x];
-    const double base[3] = {record.color[0], record.color[1], record.color[2]};
-    double top[3] = {byteUnit[entry[0]], byteUnit[entry[1]], byteUnit[entry[2]]};
-    if (settings.compositeMode[channelColor] != modeNormal)
-        compositeColors(settings.compositeMode[channelColor], base, top);
-    for (int k = 0; k < 3; ++k)
-        record.color[k] = fadeIn(base[k], top[k], o);
-}
-
-// Both operands of a scalar channel are greys, and only component 0 of the
-// composite is used. One instance per channel, so that field and table
-// offsets are constants.
-template <int i>
-void applyScalar(const SavedFields &settings, const RenderState &self,
-                 const int32_t (&source)[channelCount], ShadingRecord &record) {
-    if (!self.channelInUse[i]) return;
-    const int32_t x = lookupIndex(settings, i, source);
-    double o;
-    if (!opacity(settings, self, i, self.spectrumTables[i + channelCount][x][0],
-                 record.facingCosine, o))
-        return;
-    double &value = record.*scalarField[i];
-    const double base = value;
-    double top = byteUnit[self.spectrumTables[i][x][0]];
-    if (settings.compositeMode[i] != modeNormal)
-        top = compositeGrey(settings.compositeMode[i], base, top);
-    value = fadeIn(base, top, o);
-}
-
-// Every setting read as it is, for a state without a plan that holds.
-[[gnu::noinline]] void shadeBySettings(const SavedFields &settings, const RenderState &self,
-                                       ShadingRecord &record) {
-    int32_t source[channelCount];
-    sourceValues(settings, self, record, source);
-    if (self.channelInUse[channelColor]) applyColor(settings, self, source, record);
-    applyScalar<channelLuminosity>(settings, self, source, record);
-    applyScalar<channelDiffuse>(settings, self, source, record);
-    applyScalar<channelSpecular>(settings, self, source, record);
-    applyScalar<channelReflectivity>(settings, self, source, record);
-    applyScalar<channelTransparency>(settings, self, source, record);
-}
-
-// The bytes of a record from offset on.
-template <class Record> const unsigned char *bytesAt(const Record &record, std::size_t offset) {
-    return reinterpret_cast<const unsigned char *>(&record) + offset;
-}
-
-// The plan holds while the settings it was made from are still the settings.
-bool planHolds(const SavedFields &settings, const RenderState &self) {
-    const FramePlan &plan = self.plan;
-    if (plan.ready == 0) return false;
-    // sourceChannel and compositeMode side by side in both: twelve bytes, as
-    // two overlapping words; then channelInUse's six, as four and two.
-    const unsigned char *mine = bytesAt(settings, offsetof(SavedFields, sourceChannel));
-    const unsigned char *planned = bytesAt(plan, offsetof(FramePlan, sourceChannel));
-    uint64_t differ = 0;
-    uint64_t a, b;
-    std::memcpy(&a, mine, 8), std::memcpy(&b, planned, 8);
-    differ |= a ^ b;
-    std::memcpy(&a, mine + 4, 8), std::memcpy(&b, planned + 4, 8);
-    differ |= a ^ b;
-    uint32_t c, d;
-    uint16_t e, f;
-    std::memcpy(&c, self.channelInUse, 4), std::memcpy(&d, plan.channelInUse, 4);
-    std::memcpy(&e, self.channelInUse + 4, 2), std::memcpy(&f, plan.channelInUse + 4, 2);
-    differ |= (c ^ d) | uint32_t(e ^ f);
-    if (plan.path & pathEdge) // the invert flags count only for the edge factor
-        for (std::size_t k = 0; k < 3; ++k) {
-            std::memcpy(&a, settings.edgeInvert + 2 * k, 8),
-                std::memcpy(&b, plan.edgeInvert + 2 * k, 8);
-            differ |= a ^ b;
-        }
-    return differ == 0;
 }
 
 // The colour channel's composite under the HSV modes, with the table
@@ -245,37 +125,8 @@ HsvModeCache::Entry &hsvCacheSlot(HsvModeCache &cache, uint32_t key) {
         top[k] = unitOfInt(static_cast<int32_t>(vf * entry.factor[k] * 255.0f));
 }
 
-// The values of a record that the channels write: red, green, blue, then
-// the five scalars, side by side.
-constexpr int fadedValues = 3 + channelCount - 1;
-static_assert(offsetof(ShadingRecord, luminosity) == 3 * sizeof(double) &&
-              offsetof(ShadingRecord, transparency) == (fadedValues - 1) * sizeof(double));
-
-// fadeIn on every value of the record, two at a time where SSE2 has the
-// same operations on pairs.
-[[gnu::always_inline]] inline void fadeRecord(ShadingRecord &record,
-                                              const double (&top)[fadedValues],
-                                              const double (&o)[fadedValues]) {
-#if defined(__SSE2__)
-    auto *values = reinterpret_cast<unsigned char *>(&record);
-    for (int k = 0; k < fadedValues; k += 2) {
-        double *pair = reinterpret_cast<double *>(values + k * sizeof(double));
-        // Pairs made of registers: a 16-byte load of two 8-byte stores would stall.
-        const __m128d v = _mm_loadu_pd(pair), w = _mm_set_pd(o[k + 1], o[k]);
-        const __m128d faded =
-            _mm_add_pd(v, _mm_mul_pd(_mm_sub_pd(_mm_set_pd(top[k + 1], top[k]), v), w));
-        // As fadeIn: a zero opacity, or a fade without a value, keeps the value.
-        const __m128d use =
-            _mm_and_pd(_mm_cmpneq_pd(w, _mm_setzero_pd()), _mm_cmpord_pd(faded, faded));
-        _mm_storeu_pd(pair, _mm_or_pd(_mm_and_pd(use, faded), _mm_andnot_pd(use, v)));
-    }
-#else
-    for (int k = 0; k < 3; ++k)
-        record.color[k] = fadeIn(record.color[k], top[k], o[k]);
-    for (int i = 1; i < channelCount; ++i)
-        record.*scalarField[i] = fadeIn(record.*scalarField[i], top[i + 2], o[i + 2]);
-#endif
-}
+// The colour's three values and one per scalar channel.
+static_assert(fadedValues == 3 + channelCount - 1);
 
 // The base of a scalar channel on the 0..255 scale, as the HSV modes take
 // it. own is the channel's own source value, when the sample computed it
@@ -495,10 +346,6 @@ static_assert(modePathOf(modeLuminosity, false, true) == modePathCount - 1);
 
 void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &record) noexcept {
     if (settings.disabled == 1) return;
-    if (!planHolds(settings, self)) {
-        shadeBySettings(settings, self, record);
-        return;
-    }
     const uint8_t path = self.plan.path;
     // A slave reading the shared block: the general planned paths.
     if (takesSharedSources(settings, self)) {

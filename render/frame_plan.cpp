@@ -1,10 +1,10 @@
 #include "render/frame_plan.h"
 
 #include <bit>
-#include <cstddef>
 #include <cstring>
 
 #include "render/composite.h"
+#include "render/render.h"
 #include "render/sample_math.h"
 
 namespace tintaro {
@@ -61,14 +61,6 @@ void convertColourTable(RenderState &self) {
 void prepareFramePlan(const InstanceSettings &settings, RenderState &self,
                       bool colourTableChanged) {
     FramePlan &plan = self.plan;
-    static_assert(offsetof(SavedFields, compositeMode) ==
-                  offsetof(SavedFields, sourceChannel) + channelCount);
-    static_assert(offsetof(FramePlan, compositeMode) ==
-                  offsetof(FramePlan, sourceChannel) + channelCount);
-    std::memcpy(plan.sourceChannel, settings.sourceChannel, sizeof plan.sourceChannel);
-    std::memcpy(plan.compositeMode, settings.compositeMode, sizeof plan.compositeMode);
-    std::memcpy(plan.channelInUse, self.channelInUse, sizeof plan.channelInUse);
-    std::memcpy(plan.edgeInvert, settings.edgeInvert, sizeof plan.edgeInvert);
     if (colourTableChanged) plan.topHsvValid = 0;
 
     if (!(plan.scaleValid >> fullScale & 1)) {
@@ -140,7 +132,11 @@ void prepareFramePlan(const InstanceSettings &settings, RenderState &self,
     if ((used & 1) && (colourKind == kindColourColor || colourKind == kindColourHsv) &&
         !plan.topHsvValid)
         convertColourTable(self);
-    plan.ready = 1;
+}
+
+void followSettings(const InstanceSettings &settings, RenderState &state) {
+    // Only frameUpdate writes the tables: the colour table is as last planned.
+    prepareFramePlan(settings, state, false);
 }
 
 } // namespace tintaro

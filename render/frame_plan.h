@@ -1,5 +1,6 @@
 // What evaluate needs and what does not change within a frame, decided once
-// per frame (FramePlan in render/render_state.h).
+// per frame and again at each change of the settings between frames
+// (FramePlan in render/render_state.h).
 #pragma once
 
 #include <cstdint>

@@ -16,15 +16,23 @@ void attachSharedBlock(RenderState &state);
 
 // flags: sets channelInUse from key 0 and returns bit 0 and bit i + 1 for
 // each channel i in use; 0, channelInUse kept, while the shader is disabled.
+// A change of the channels in use makes the plan again.
 uint32_t channelFlags(const InstanceSettings &settings, RenderState &state);
+
+// create, load and the panel's commit: the settings changed between frames.
+// The plan follows them at once, on the tables and current values of the
+// last frameUpdate (all zero before the first), which stay as they are
+// until the next one.
+void followSettings(const InstanceSettings &settings, RenderState &state);
 
 // frameUpdate: current parameters, morph position and the twelve tables.
 // time goes unchanged to every envelope evaluation. Under dynamic morph the
 // blended key is written into settings.blendedKey.
 void updateFrame(InstanceSettings &settings, RenderState &state, double time);
 
-// evaluate: recolours the channels in use of one shading record. The state
-// changes only in its cache of colour conversions.
+// evaluate: recolours the channels in use of one shading record by the
+// state's plan, which every writer of the settings keeps up to date. The
+// state changes only in its cache of colour conversions.
 // noexcept, so that the module's evaluate slot can jump straight here.
 void shade(const InstanceSettings &settings, RenderState &state, ShadingRecord &record) noexcept;
 

@@ -19,19 +19,11 @@ struct SharedSourceBlock {
 static_assert(sizeof(SharedSourceBlock) == 24);
 inline constexpr const char *sharedBlockName = "Tintaro";
 
-// What frameUpdate prepares for evaluate besides the tables and the current
-// values. evaluate follows it only while ready is set and the settings it
-// was made from (the copies below) still match the settings; otherwise it
-// reads every setting itself, so an edit between frames is never missed.
+// What evaluate follows: what the settings, the channels in use, the current
+// values and the tables decide for every sample, worked out once. Made by
+// frameUpdate and again wherever the settings or the channels in use change
+// between frames (render/render.h), so that it always matches them.
 struct FramePlan {
-    uint8_t ready; // 0 after create and load: evaluate reads the settings itself
-    // The settings the plan was made from. sourceChannel and compositeMode
-    // side by side, as in SavedFields.
-    uint8_t sourceChannel[channelCount];
-    uint8_t compositeMode[channelCount];
-    uint8_t channelInUse[channelCount];
-    int32_t edgeInvert[channelCount];
-
     uint8_t path;               // evaluate's straight path (render/frame_plan.h)
     uint8_t usedMask;           // bit i: channel i in use
     uint8_t edgeCount;          // distinct thresholds among the channels that need the edge factor
@@ -97,17 +89,17 @@ struct RenderState {
     double curEdgeOpacity[channelCount];
     double curEdgeThreshold[channelCount];
 
-    // Prepared by frameUpdate; reset by create and load (forgetFrame).
+    // Made by create, load, the panel's commit, flags and frameUpdate.
     FramePlan plan;
     TableCache tableCache;
     HsvModeCache hsvCache;
 };
 
-// Drops the plan and the table caches: evaluate reads the settings itself
-// until the next frameUpdate, which builds every table afresh. For load, and
-// for anyone who writes the tables or the current values other than frameUpdate.
+// Drops the table caches and the plan's own tables, so that the next
+// frameUpdate builds every table afresh. For load, and for anyone who writes
+// the tables or the current values other than frameUpdate; the plan is then
+// made again (followSettings in render/render.h) before evaluate runs.
 inline void forgetFrame(RenderState &state) {
-    state.plan.ready = 0;
     state.plan.scaleValid = 0;
     state.plan.topHsvValid = 0;
     state.tableCache.builtMask[0] = state.tableCache.builtMask[1] = 0;

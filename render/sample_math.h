@@ -2,8 +2,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+
+#include "core/host_abi.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -83,6 +86,39 @@ inline double fadeIn(double value, double top, double o) {
     const double faded = value + (top - value) * o;
     // A fade without a value (inf - inf, 0 * inf) keeps the sample's value.
     return o != 0 && faded == faded ? faded : value;
+#endif
+}
+
+// The values of a record that the channels write: red, green, blue, then
+// the five scalars, side by side.
+inline constexpr int fadedValues = 8;
+static_assert(offsetof(ShadingRecord, luminosity) == 3 * sizeof(double) &&
+              offsetof(ShadingRecord, transparency) == (fadedValues - 1) * sizeof(double));
+
+// fadeIn on every value of the record, two at a time where SSE2 has the
+// same operations on pairs.
+[[gnu::always_inline]] inline void fadeRecord(ShadingRecord &record,
+                                              const double (&top)[fadedValues],
+                                              const double (&o)[fadedValues]) {
+#if defined(__SSE2__)
+    auto *values = reinterpret_cast<unsigned char *>(&record);
+    for (int k = 0; k < fadedValues; k += 2) {
+        double *pair = reinterpret_cast<double *>(values + k * sizeof(double));
+        // Pairs made of registers: a 16-byte load of two 8-byte stores would stall.
+        const __m128d v = _mm_loadu_pd(pair), w = _mm_set_pd(o[k + 1], o[k]);
+        const __m128d faded =
+            _mm_add_pd(v, _mm_mul_pd(_mm_sub_pd(_mm_set_pd(top[k + 1], top[k]), v), w));
+        // As fadeIn: a zero opacity, or a fade without a value, keeps the value.
+        const __m128d use =
+            _mm_and_pd(_mm_cmpneq_pd(w, _mm_setzero_pd()), _mm_cmpord_pd(faded, faded));
+        _mm_storeu_pd(pair, _mm_or_pd(_mm_and_pd(use, faded), _mm_andnot_pd(use, v)));
+    }
+#else
+    double *values[fadedValues] = {record.color,         record.color + 1,    record.color + 2,
+                                   &record.luminosity,   &record.diffuse,     &record.specular,
+                                   &record.reflectivity, &record.transparency};
+    for (int k = 0; k < fadedValues; ++k)
+        *values[k] = fadeIn(*values[k], top[k], o[k]);
 #endif
 }
 

@@ -9,6 +9,7 @@
 #include "tests/panel/panel_fixture.h"
 #include "tests/persist/faulty_envelopes.h"
 #include "tests/persist/format/sample_settings.h"
+#include "tests/render/reference_shade.h"
 #include "tests/support/scripted_editor.h"
 
 namespace tintaro::test {
@@ -215,6 +216,30 @@ TEST_F(EntryTest, CancelAfterEveryKindOfEditLeavesTheInstanceExactlyAsItWas) {
     EXPECT_EQ(snapshot(instance), before);
     EXPECT_EQ(sampleCurve(envelopeOf(instance.settings, groupTextureOpacity, 0).envelope), curve);
     EXPECT_EQ(instance.settings.disabled, 0);
+}
+
+// What OK commits is shaded at once, before the host's next frame, and from
+// it on; Cancel leaves the shading as it was. The edits change how the
+// colour channel is planned: an HSV mode, a borrowed source, an inverted edge.
+TEST_F(EntryTest, OkIsShadedAtOnceAndCancelLeavesTheShading) {
+    ShaderInstance &instance = newInstance();
+    init(&instance);
+    flags(&instance);
+    frameUpdate(&instance, 0, 0.0);
+    for (const int32_t result : {0, 1}) {
+        SCOPED_TRACE(result ? "OK" : "Cancel");
+        openPanel(instance, [&] {
+            control("Composite Mode  ").integer = modeHue;
+            control("Spectrum Source Channel  ").integer = channelLuminosity;
+            control("Invert  ").integer = 1;
+            control("Edge Opacity (%)  ").integer = 40;
+            return result;
+        });
+        EXPECT_EQ(instance.settings.compositeMode[channelColor], result ? modeHue : modeNormal);
+        EXPECT_TRUE(everySampleAsReference(evaluate, &instance)) << "before the next frame";
+        frameUpdate(&instance, 1, 0.0);
+        EXPECT_TRUE(everySampleAsReference(evaluate, &instance)) << "after it";
+    }
 }
 
 } // namespace

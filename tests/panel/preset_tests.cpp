@@ -15,6 +15,7 @@
 #include "tests/panel/panel_fixture.h"
 #include "tests/persist/format/preset_text.h"
 #include "tests/persist/format/sample_settings.h"
+#include "tests/render/reference_shade.h"
 
 namespace tintaro::test {
 namespace {
@@ -149,6 +150,26 @@ TEST_F(PresetTest, LoadSetsTheButtonsAndReplacesTheWorkingCopy) {
         EXPECT_NE(envelopeOf(work(), groupTextureOpacity, 3).descriptor, nullptr);
     });
     EXPECT_EQ(snapshot(instance), before); // cancelled
+}
+
+// A preset loaded in the panel and kept with OK is shaded at once, before
+// the host's next frame; then flags finds its channels, and the frame its
+// tables and envelopes.
+TEST_F(PresetTest, ALoadedPresetKeptWithOkIsShadedAtOnce) {
+    const SettingsData settings = sampleSettings(2, {0, 7, 11});
+    base::Fault fault;
+    ASSERT_TRUE(format::writePresetFile(path("warm.tnx"), settings, fault)) << base::describe(fault);
+    ShaderInstance &instance = newInstance();
+    init(&instance);
+    flags(&instance);
+    frameUpdate(&instance, 0, 0.0);
+    runPanel(instance, 1, [&] { load(path("warm.tnx")); });
+    ASSERT_EQ(instance.settings.compositeMode[3], settings.compositeMode[3]);
+    EXPECT_TRUE(everySampleAsReference(evaluate, &instance)) << "before flags";
+    flags(&instance);
+    EXPECT_TRUE(everySampleAsReference(evaluate, &instance)) << "after flags";
+    frameUpdate(&instance, 1, 0.5);
+    EXPECT_TRUE(everySampleAsReference(evaluate, &instance)) << "after the next frame";
 }
 
 TEST_F(PresetTest, WhatCannotBeLoadedLeavesTheWorkingCopy) {

@@ -4,7 +4,9 @@
 // saved block is folded into one digest per scenario. The expectation in
 // differential_expected.txt was recorded from the module before its
 // per-frame constants and table caches existed; any change of a single bit
-// in any output changes a digest.
+// in any output changes a digest. Every record is also held to the
+// reference shading as it is made, so that a plan that missed an edit shows
+// where it happened.
 //
 // To record anew (only from a build whose results are the reference):
 //   TINTARO_RECORD_DIFFERENTIAL=path render_tests --gtest_filter='Differential.*'
@@ -23,6 +25,8 @@
 #include "core/services.h"
 #include "module/instance.h"
 #include "module/slots.h"
+#include "render/render.h"
+#include "tests/render/reference_shade.h"
 
 namespace tintaro::test {
 namespace {
@@ -120,11 +124,16 @@ int32_t blockRead(void *data, char *buffer, int32_t count) {
 
 ShaderInstance &record(void *instance) { return *static_cast<ShaderInstance *>(instance); }
 
+// The test writes settings (and the channels in use) straight into the
+// record; the module's writers of settings (the panel's commit, load) then
+// make the plan again, as this does.
+void committed(ShaderInstance &self) { followSettings(self.settings, self.render); }
+
 // One scenario: its own settings ("odd" ones outside the panel's ranges
 // set directly in the record), frames, edits between and within frames.
 class Scenario {
   public:
-    Scenario(int number) : random_(0x7157a70ull * 1000003u + uint64_t(number)) {
+    Scenario(int number) : random_(0x7157a70ull * 1000003u + uint64_t(number)), number_(number) {
         odd_ = random_.chance(35);
     }
     ~Scenario() {
@@ -142,6 +151,7 @@ class Scenario {
             randomiseSettings(record(instance));
             randomiseKeys(record(instance));
             randomiseEnvelopes(record(instance));
+            committed(record(instance));
             inUse(instance);
         }
         // Before any frame update: the state create (and the edits) left.
@@ -155,7 +165,9 @@ class Scenario {
                 frameUpdate(instance, frame, time);
             samples(6 + static_cast<int>(random_.below(20)));
             if (random_.chance(30)) {
-                editSettings(record(pick()));
+                ShaderInstance &edited = record(pick());
+                editSettings(edited);
+                committed(edited);
                 samples(4);
             }
             for (void *instance : instances_)
@@ -292,6 +304,7 @@ class Scenario {
         }
         for (uint8_t &used : record(instance).render.channelInUse)
             used = random_.chance(60) ? 1 : 0;
+        committed(record(instance));
     }
 
     double surfaceValue() {
@@ -327,7 +340,9 @@ class Scenario {
             shading.transparency = surfaceValue();
             shading.facingCosine = cosine();
             if (random_.chance(3)) std::memset(block_.values, 0x7f, 4); // a stray writer
-            evaluate(pick(), &shading);
+            if (auto same = evaluateAsReference(evaluate, pick(), shading);
+                !same && ++mismatches_ <= 3)
+                ADD_FAILURE() << "scenario " << number_ << ": " << same.message();
             outputs_.add(&shading, sizeof shading);
             outputs_.add(&block_, sizeof block_);
         }
@@ -378,16 +393,20 @@ class Scenario {
             bytes[at] = at < 72    ? uint8_t(random_.below(101))
                         : at < 288 ? random_.byte()
                                    : uint8_t(random_.chance(50));
+            committed(self);
             return;
         }
         case 4:
             key.active[random_.below(12)][random_.below(6)] ^= 1;
+            committed(self);
             return;
         case 5:
             randomiseKey(key);
+            committed(self);
             return;
         case 6:
             editSettings(self);
+            committed(self);
             inUse(target);
             return;
         case 7: {
@@ -396,13 +415,16 @@ class Scenario {
             uint8_t *bytes = &key.positions[0][0];
             const uint8_t was = bytes[at];
             bytes[at] = uint8_t(was ^ 1);
+            committed(self);
             frameUpdate(target, 0, lastTime_);
             samples(2);
             bytes[at] = was;
+            committed(self);
             return;
         }
         case 8:
             self.settings.dynamicMorph = self.settings.dynamicMorph != 0 ? 0 : 1;
+            committed(self);
             return;
         case 9: {
             // A copy is shaded before its own next frame update, while the
@@ -413,6 +435,7 @@ class Scenario {
             samples(3);
             for (int i = 0; i < channelCount; ++i)
                 self.settings.textureOpacity[i] = percent();
+            committed(self);
             frameUpdate(target, 0, lastTime_);
             samples(4);
             return;
@@ -423,6 +446,7 @@ class Scenario {
         default:
             for (int i = 0; i < channelCount; ++i)
                 self.settings.textureOpacity[i] = percent();
+            committed(self);
             return;
         }
     }
@@ -449,6 +473,8 @@ class Scenario {
     }
 
     Random random_;
+    int number_;
+    int mismatches_ = 0;
     bool odd_;
     std::vector<void *> instances_;
     SharedSourceBlock block_{};

@@ -1,5 +1,7 @@
 // evaluate end to end: instances of the real tintaro.p, prepared by its
-// init, flags and frameUpdate, shading records of the test's own.
+// init, flags and frameUpdate, shading records of the test's own, and the
+// reference shading (tests/render/reference_shade.h) where results are
+// compared bit for bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +10,7 @@
 #include <limits>
 
 #include "module/instance.h"
+#include "tests/render/reference_shade.h"
 #include "tests/rules/spectrum_points.h"
 #include "tests/support/envelopes.h"
 #include "tests/support/test_server.h"
@@ -35,7 +38,9 @@ bool sameRecord(const ShadingRecord &a, const ShadingRecord &b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// One instance made by the module, edited directly, prepared by the module.
+// One instance made by the module, edited directly, prepared by the module:
+// an edit after prepare takes effect at the next update, as a host's edit
+// between frames does.
 class Shader {
   public:
     ShaderInstance &self() { return *static_cast<ShaderInstance *>(instance_.get()); }
@@ -60,7 +65,13 @@ class Shader {
         ops().flags(instance_.get());
         ops().frameUpdate(instance_.get(), 0, 0.0);
     }
+    // The host's next frame.
+    void update() { ops().frameUpdate(instance_.get(), 0, 0.0); }
     void evaluate(ShadingRecord &record) { ops().evaluate(instance_.get(), &record); }
+    // evaluate against the reference on in, bit for bit.
+    ::testing::AssertionResult asReference(const ShadingRecord &in) {
+        return shadesAsReference(ops().evaluate, instance_.get(), in);
+    }
 
   private:
     Instance instance_;
@@ -107,6 +118,7 @@ TEST(Evaluate, SourceValuesAreClampedToTheTable) {
         EXPECT_DOUBLE_EQ(record.luminosity, unit(row.entry));
     }
     shader.self().settings.sourceChannel[1] = channelSpecular;
+    shader.update();
     static const double scalars[] = {0.5, 1.5, -0.1, nan, inf, -inf};
     static const int entries[] = {127, 255, 0, 0, 255, 0};
     for (int k = 0; k < 6; ++k) {
@@ -204,6 +216,7 @@ TEST(Evaluate, ChannelNotInUseIsUntouched) {
     shader.setConstant(2, 10);
     shader.prepare();
     shader.self().render.channelInUse[2] = 0; // its tables would set diffuse to 10 / 255
+    shader.update();
     ShadingRecord record = sample(0.5, 0.25, 1.0, 0.8);
     shader.evaluate(record);
     EXPECT_EQ(record.diffuse, 0.8);
@@ -233,6 +246,7 @@ TEST(Evaluate, ScalarChannelsUnderHsvModes) {
     for (int mode = modeHue; mode <= modeLuminosity; ++mode) {
         SCOPED_TRACE(mode);
         shader.self().settings.compositeMode[3] = uint8_t(mode);
+        shader.update();
         ShadingRecord record = sample(0.5, 0.25, 1.0, 0.5);
         shader.evaluate(record);
         EXPECT_DOUBLE_EQ(record.specular, mode == modeLuminosity ? unit(200) : unit(127));
@@ -253,6 +267,7 @@ TEST(Evaluate, EveryModeOnEveryChannelWithWildValues) {
         for (double v : values) {
             for (int i = 0; i < channelCount; ++i)
                 shader.self().settings.compositeMode[i] = uint8_t(mode);
+            shader.update();
             ShadingRecord record = sample(v, 0.5, -v, v, 0.5);
             shader.evaluate(record);
             if (!std::isfinite(v)) continue;
@@ -265,7 +280,7 @@ TEST(Evaluate, EveryModeOnEveryChannelWithWildValues) {
 // An infinite surface value, or a huge one that a mode takes to inf - inf,
 // fades into no value at all; the sample then keeps its own value. On the
 // planned paths (straight for Normal at full texture opacity, by mode
-// otherwise) and on the path that reads every setting.
+// otherwise) and in the reference.
 TEST(Evaluate, ValueKeptWhereTheFadeHasNone) {
     struct Row {
         double value;
@@ -296,25 +311,24 @@ TEST(Evaluate, ValueKeptWhereTheFadeHasNone) {
             for (bool planned : {true, false}) {
                 SCOPED_TRACE(::testing::Message()
                              << row.value << " in mode " << int(row.mode) << ", " << fade.name
-                             << ", " << (planned ? "planned" : "by settings"));
+                             << ", " << (planned ? "planned" : "reference"));
                 Shader shader;
                 for (int s = 0; s < spectrumCount; ++s)
                     shader.setConstant(s, s < channelCount ? 128 : 255);
-                const uint8_t other = row.mode == modeDarken ? modeLighten : modeDarken;
                 for (int i = 0; i < channelCount; ++i) {
-                    shader.self().settings.compositeMode[i] = planned ? row.mode : other;
+                    shader.self().settings.compositeMode[i] = row.mode;
                     shader.self().settings.textureOpacity[i] = fade.textureOpacity;
                     shader.self().settings.edgeOpacity[i] = fade.edgeOpacity;
                     shader.self().settings.edgeThreshold[i] = 0.8;
                 }
                 shader.prepare();
-                // A mode other than the plan's: evaluate reads every setting.
-                for (uint8_t &mode : shader.self().settings.compositeMode)
-                    mode = row.mode;
                 const ShadingRecord before =
                     sample(row.value, row.value, row.value, row.value, 0.4);
                 ShadingRecord record = before;
-                shader.evaluate(record);
+                if (planned)
+                    shader.evaluate(record);
+                else
+                    referenceShade(shader.self().settings, shader.self().render, record);
                 const double *in = &before.color[0], *out = &record.color[0];
                 for (int k = 0; k < 8; ++k) {
                     if (row.kept)
@@ -327,29 +341,35 @@ TEST(Evaluate, ValueKeptWhereTheFadeHasNone) {
 
 // Settings of a damaged scene (edge opacity far past 100 either way, a
 // tiny threshold) take the opacity to +-inf behind the silhouette; over a
-// value equal to the table's that is 0 * inf, and the value stays.
+// value equal to the composite's that is 0 * inf, and the value stays. In
+// Normal over the table's level and in Lighten over 1 (Lighten of 1 over
+// the table's level is 1); planned and in the reference.
 TEST(Evaluate, ValueKeptUnderAnInfiniteOpacity) {
     for (int32_t edgeOpacity : {INT32_MIN, INT32_MAX})
-        for (bool planned : {true, false}) {
-            SCOPED_TRACE(::testing::Message() << edgeOpacity << (planned ? " planned" : ""));
-            Shader shader;
-            shader.setConstant(channelDiffuse, 128);
-            shader.self().settings.edgeOpacity[channelDiffuse] = edgeOpacity;
-            shader.self().settings.edgeThreshold[channelDiffuse] = 1e-301;
-            shader.prepare();
-            // Lighten of 1 over the table's level is 1.
-            if (!planned) shader.self().settings.compositeMode[channelDiffuse] = modeLighten;
-            const double value = planned ? unit(128) : 1.0;
-            ShadingRecord record = sample(0.5, 0.25, 1.0, value, -1.0);
-            shader.evaluate(record);
-            EXPECT_EQ(record.diffuse, value);
-        }
+        for (const uint8_t mode : {modeNormal, modeLighten})
+            for (bool planned : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << edgeOpacity << ", mode " << int(mode)
+                                                  << (planned ? ", planned" : ", reference"));
+                Shader shader;
+                shader.setConstant(channelDiffuse, 128);
+                shader.self().settings.edgeOpacity[channelDiffuse] = edgeOpacity;
+                shader.self().settings.edgeThreshold[channelDiffuse] = 1e-301;
+                shader.self().settings.compositeMode[channelDiffuse] = mode;
+                shader.prepare();
+                const double value = mode == modeNormal ? unit(128) : 1.0;
+                ShadingRecord record = sample(0.5, 0.25, 1.0, value, -1.0);
+                if (planned)
+                    shader.evaluate(record);
+                else
+                    referenceShade(shader.self().settings, shader.self().render, record);
+                EXPECT_EQ(record.diffuse, value);
+            }
 }
 
 // The plan's paths (by mode, one shared edge term, all six channels at full
-// opacity or not, own or borrowed source values, a slave's) give what
-// reading every setting gives, bit for bit.
-TEST(Evaluate, PlannedPathsGiveTheSettingsResult) {
+// opacity or not, own or borrowed source values, a slave's) give what the
+// reference gives, bit for bit.
+TEST(Evaluate, PlannedPathsGiveTheReferenceResult) {
     enum Variation { plain, mixedModes, borrowedSources, slave };
     struct Setup {
         const char *name;
@@ -410,16 +430,8 @@ TEST(Evaluate, PlannedPathsGiveTheSettingsResult) {
                 const double w = values[(n * 7 + 3) % std::size(values)];
                 const double cosine = (n % 9) / 8.0 - 0.1;
                 const ShadingRecord in = {{v, w, (n % 5) / 4.0}, w, v, 0.3, w, v, cosine};
-                ShadingRecord planned = in, bySettings = in;
                 *block = left;
-                shader.evaluate(planned);
-                const SharedSourceBlock published = *block;
-                *block = left;
-                shader.self().render.plan.ready = 0;
-                shader.evaluate(bySettings);
-                shader.self().render.plan.ready = 1;
-                ASSERT_TRUE(sameRecord(planned, bySettings)) << "sample " << n;
-                ASSERT_EQ(0, std::memcmp(&published, block, sizeof published)) << "sample " << n;
+                ASSERT_TRUE(shader.asReference(in)) << "sample " << n;
             }
         }
 }
@@ -442,20 +454,14 @@ TEST(Evaluate, HsvScalarBaseAtEveryStep) {
         for (int b = -1; b <= 256; ++b)
             for (const double value :
                  {std::nextafter(b / 255.0, -2.0), b / 255.0, std::nextafter(b / 255.0, 2.0)}) {
-                const ShadingRecord in = sample(0.3, 0.6, 0.9, value);
-                ShadingRecord planned = in, bySettings = in;
-                shader.evaluate(planned);
-                shader.self().render.plan.ready = 0;
-                shader.evaluate(bySettings);
-                shader.self().render.plan.ready = 1;
-                ASSERT_TRUE(sameRecord(planned, bySettings)) << value;
+                ASSERT_TRUE(shader.asReference(sample(0.3, 0.6, 0.9, value))) << value;
             }
     }
 }
 
 // The colour channel's converted colours are kept per mode: colours met
 // again, and again after the mode changed between frames, give what the
-// settings give.
+// reference gives.
 TEST(Evaluate, KeptHsvColoursFollowTheMode) {
     Shader shader;
     shader.setRamp(0);
@@ -474,14 +480,8 @@ TEST(Evaluate, KeptHsvColoursFollowTheMode) {
         shader.self().settings.compositeMode[channelColor] = uint8_t(mode);
         ops().frameUpdate(&shader.self(), 0, 0.0);
         for (int round = 0; round < 3; ++round)
-            for (const ShadingRecord &in : samples) {
-                ShadingRecord planned = in, bySettings = in;
-                shader.evaluate(planned);
-                shader.self().render.plan.ready = 0;
-                shader.evaluate(bySettings);
-                shader.self().render.plan.ready = 1;
-                ASSERT_TRUE(sameRecord(planned, bySettings)) << "round " << round;
-            }
+            for (const ShadingRecord &in : samples)
+                ASSERT_TRUE(shader.asReference(in)) << "round " << round;
     }
 }
 

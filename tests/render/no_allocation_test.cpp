@@ -1,5 +1,6 @@
-// frameUpdate and evaluate allocate nothing, on any path: counted by a
-// replacement of the global allocation functions while they run.
+// frameUpdate, evaluate and the plan made between frames allocate nothing,
+// on any path: counted by a replacement of the global allocation functions
+// while they run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "core/services.h"
 #include "module/instance.h"
 #include "module/slots.h"
+#include "render/render.h"
 
 namespace {
 
@@ -71,7 +73,9 @@ TEST(NoAllocation, FrameUpdateAndEvaluateOnEveryPath) {
                 frameUpdate(self, 0, 0.0);
                 ShadingRecord record = {{0.2, 0.5, 0.9}, 0.1, 0.3, 0.5, 0.7, 0.9, 0.4};
                 evaluate(self, &record);
-                self->settings.compositeMode[0] = uint8_t(13 - mode); // the plan no longer holds
+                // An edit between frames, as the panel's commit makes the plan again.
+                self->settings.compositeMode[0] = uint8_t(13 - mode);
+                followSettings(self->settings, self->render);
                 evaluate(self, &record);
             }
     counting = false;
