@@ -358,22 +358,22 @@ Result<std::vector<std::string>> liveJobs(const std::string &lock) {
     if (!std::filesystem::exists(lock, missing)) return std::vector<std::string>{};
     const Result<std::vector<uint8_t>> bytes = readInputFile(lock, 4096);
     if (!bytes) return bytes.error();
+    // Every job's id (an array's once): asking for ids Slurm has forgotten is an error.
+    std::string queued;
+    const Result<int> status = runCapturing({"squeue", "-h", "-o", "%A"}, queued);
+    if (!status) return status.error();
+    if (*status != 0)
+        return failure("cannot tell whether the jobs of " + quotedInput(lock) +
+                       " still run: squeue exit " + std::to_string(*status));
+    queued = "\n" + queued;
     std::vector<std::string> live;
-    std::string text(bytes->begin(), bytes->end()), line;
-    for (std::size_t at = 0; at < text.size(); at += line.size() + 1) {
-        line = text.substr(at, text.find('\n', at) - at);
-        if (line.empty() || line[0] == '#' ||
-            line.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::string out;
-        const Result<int> status = runCapturing({"squeue", "-h", "-j", line, "-o", "%i"}, out);
-        if (!status) return status.error();
-        // squeue refuses an id it no longer knows (exit 1): that job is over.
-        if (*status == 127)
-            return failure("cannot tell whether job " + line + " of " + quotedInput(lock) +
-                           " still runs: squeue cannot run");
-        if (*status == 0 && out.find_first_not_of(" \n") != std::string::npos)
-            live.push_back(line);
+    const std::string text(bytes->begin(), bytes->end());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (queued.find("\n" + line + "\n") != std::string::npos) live.push_back(line);
     }
     return live;
 }
