@@ -358,9 +358,9 @@ Result<std::vector<std::string>> liveJobs(const std::string &lock) {
     if (!std::filesystem::exists(lock, missing)) return std::vector<std::string>{};
     const Result<std::vector<uint8_t>> bytes = readInputFile(lock, 4096);
     if (!bytes) return bytes.error();
-    // Every job's id (an array's once): asking for ids Slurm has forgotten is an error.
+    // Every job's id (%F: an array's own, not its tasks'): asking for ids Slurm has forgotten is an error.
     std::string queued;
-    const Result<int> status = runCapturing({"squeue", "-h", "-o", "%A"}, queued);
+    const Result<int> status = runCapturing({"squeue", "-h", "-o", "%F"}, queued);
     if (!status) return status.error();
     if (*status != 0)
         return failure("cannot tell whether the jobs of " + quotedInput(lock) +

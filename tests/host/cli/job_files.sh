@@ -168,7 +168,7 @@ done
 cat >bin/squeue <<'SH'
 #!/bin/sh
 # A stand-in: the jobs in $SQUEUE_LIVE are queued, and job 7.
-[ "$*" = "-h -o %A" ] || exit 9
+[ "$*" = "-h -o %F" ] || exit 9
 for id in 7 $SQUEUE_LIVE; do echo "$id"; done
 SH
 chmod +x bin/squeue
