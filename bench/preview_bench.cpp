@@ -137,7 +137,7 @@ void UndoAfter1000Events(benchmark::State &state) {
 // The window's side of an undo after 1,000 events: its panel opened again on
 // a fresh instance and given the 999 events left, headless (no drawing).
 void WindowSideUndoAfter1000Events(benchmark::State &state) {
-    toolkit::registerPanelServices();
+    toolkit::registerPanelServices(*demo().server.host);
     std::vector<InputEvent> events;
     for (int i = 0; i < 500; ++i) {
         const int x = i % 2 == 0 ? 95 : 30;

@@ -16,6 +16,7 @@
 #include "persist/format/block_format.h"
 #include "persist/format/byte_io.h"
 #include "persist/preset_instance.h"
+#include "host/services/host_services.h"
 
 using namespace tintaro;
 

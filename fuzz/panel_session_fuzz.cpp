@@ -24,13 +24,12 @@
 
 #include "fuzz/fuzz_support.h"
 #include "host/services/envelope_service.h"
-#include "host/services/info_messages.h"
 #include "host/services/memory_state.h"
-#include "host/services/registry.h"
 #include "host/toolkit/toolkit.h"
 #include "module/instance.h"
 #include "module/slots.h"
 #include "persist/preset_instance.h"
+#include "host/services/host_services.h"
 
 using namespace tintaro;
 
@@ -236,11 +235,11 @@ std::vector<uint8_t> saved(void *instance) {
 }
 
 bool setUp() {
-    host::setMessagesPrinted(false);
-    host::toolkit::registerPanelServices();
-    host::setEnvelopeEditor(host::toolkit::envelopeEditor());
+    fuzz::fuzzHost().messages.setPrinted(false);
+    host::toolkit::registerPanelServices(fuzz::fuzzHost());
+    fuzz::fuzzHost().envelopes.setEditor(host::toolkit::envelopeEditor());
     ShaderOps ops{};
-    fuzz::require(shaderEntry(serverInterfaceVersion, host::globalLookup, &ops, nullptr) == 0,
+    fuzz::require(shaderEntry(serverInterfaceVersion, host::enterWith(fuzz::fuzzHost()), &ops, nullptr) == 0,
                   "the shader server did not start");
     fuzz::useHostServices();
     return true;
@@ -264,9 +263,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!applySettings(settings, record.settings)) fuzz::fail("odd settings refused");
     const std::vector<uint8_t> before = saved(instance);
 
-    host::clearRecordedMessages();
+    fuzz::fuzzHost().messages.clearRecorded();
     fuzz::require(host::toolkit::useScript(script, "session").ok(), "a script did not parse");
-    fuzz::require(interfaceEntry(serverInterfaceVersion, host::globalLookup, instance, nullptr) ==
+    fuzz::require(interfaceEntry(serverInterfaceVersion, host::enterWith(fuzz::fuzzHost()), instance, nullptr) ==
                       serverOk,
                   "the panel entry failed");
     fuzz::require(host::toolkit::currentPanel() == nullptr, "a panel stayed open");

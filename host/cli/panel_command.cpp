@@ -29,10 +29,8 @@
 #include "host/scene/shader_block.h"
 #include "host/scene/shader_write_back.h"
 #include "host/scene/text_file.h"
-#include "host/services/envelope_service.h"
-#include "host/services/info_messages.h"
+#include "host/services/host_services.h"
 #include "host/services/memory_state.h"
-#include "host/services/registry.h"
 #include "host/toolkit/toolkit.h"
 #include "persist/format/preset_file.h"
 
@@ -443,9 +441,6 @@ Result<void> chooseFrontEnd(const PanelOptions &options) {
     }
     toolkit::snapshotOnClose(options.snapshot);
     toolkit::setWindowScale(options.scale);
-    toolkit::registerPanelServices();
-    // The E buttons open the toolkit's envelope editor, in the same front end.
-    setEnvelopeEditor(toolkit::envelopeEditor());
     return {};
 }
 
@@ -544,7 +539,11 @@ int runPanel(std::span<const std::string_view> args) {
 
     if (!server) server.emplace(startShaderServer(modulePath));
     if (!*server) return fail(1, (*server).error());
-    clearRecordedMessages();
+    HostServices &host = *(*server)->host;
+    toolkit::registerPanelServices(host);
+    // The E buttons open the toolkit's envelope editor, in the same front end.
+    host.envelopes.setEditor(toolkit::envelopeEditor());
+    host.messages.clearRecorded();
     const Result<preview::Edited> edited = preview::editWithHistory(**server, target->block, live);
     toolkit::setPreviewPane(0, 0, {});
     if (!edited) return fail(1, edited.error());
@@ -558,7 +557,7 @@ int runPanel(std::span<const std::string_view> args) {
     // that failed, say): the exit code tells of it.
     const bool scriptedError =
         !options->script.empty() &&
-        std::any_of(recordedMessages().begin(), recordedMessages().end(),
+        std::any_of(host.messages.recorded().begin(), host.messages.recorded().end(),
                     [](const RecordedMessage &message) { return message.error; });
     const auto finish = [&](int code) {
         if (scriptedError) {

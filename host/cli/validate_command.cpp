@@ -13,6 +13,7 @@
 #include "host/toolkit/toolkit.h"
 #include "host/validator/panel_toolkit.h"
 #include "host/validator/validator.h"
+#include "host/services/host_services.h"
 
 namespace tintaro::host {
 
@@ -127,8 +128,8 @@ void printProgress(const CheckReport &check, void *) {
 // a one-step script; opened panels are counted as the toolkit reports them.
 int openedPanels = 0;
 const validator::PanelToolkit scriptedToolkit = {
-    [] {
-        toolkit::registerPanelServices();
+    [](HostServices &host) {
+        toolkit::registerPanelServices(host);
         toolkit::observeOpen([](PanelHandle) { ++openedPanels; });
     },
     [](bool confirm) { return toolkit::useScript(confirm ? "ok" : "cancel", "validate"); },

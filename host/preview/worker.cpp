@@ -15,7 +15,7 @@
 
 #include "host/preview/panel_session.h"
 #include "host/raycast/renderer.h"
-#include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/toolkit/front_end.h"
 #include "host/toolkit/toolkit.h"
 #include "persist/format/byte_io.h"
@@ -312,10 +312,10 @@ class FeedFrontEnd final : public toolkit::FrontEnd {
     toolkit::onHistory({});
     toolkit::setPreviewPane(0, 0, {});
     toolkit::snapshotOnClose("");
-    toolkit::registerPanelServices();
-    setEnvelopeEditor(toolkit::envelopeEditor());
-    (void)toolkit::useFrontEnd(std::make_unique<FeedFrontEnd>());
     const ShaderServer &server = *w.setup.server;
+    toolkit::registerPanelServices(*server.host);
+    server.host->envelopes.setEditor(toolkit::envelopeEditor());
+    (void)toolkit::useFrontEnd(std::make_unique<FeedFrontEnd>());
     for (;;) {
         const Result<OpenedPanel> opened = openPanelOnce(server, w.setup.block);
         if (!opened) _exit(3);

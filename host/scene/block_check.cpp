@@ -14,12 +14,13 @@ namespace {
 // The bytes of one envelope's data starting at offset, read by the service's
 // own loader into a scratch envelope; 0 when it refuses them.
 std::size_t envelopeLength(std::span<const uint8_t> block, std::size_t offset) {
-    envelopes::HostEnvelope *scratch = envelopes::newEnvelope();
+    envelopes::Store store;
+    envelopes::HostEnvelope *scratch = store.newEnvelope();
     if (scratch == nullptr) return 0;
     MemoryLoadState memory(block.subspan(offset));
     const LoadState state = memory.state();
     const bool read = envelopes::loadEnvelope(*scratch, state) == 0;
-    envelopes::deleteEnvelope(scratch);
+    store.deleteEnvelope(scratch);
     return read ? memory.position() : 0;
 }
 

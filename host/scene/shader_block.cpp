@@ -16,7 +16,7 @@ namespace tintaro::host {
 namespace {
 
 // Adds every key of data to the envelope; false when the service refuses one.
-bool addKeys(const EnvelopeService &service, void *envelope, const EnvelopeData &data) {
+bool addKeys(Envelopes &service, void *envelope, const EnvelopeData &data) {
     for (const EnvelopeKeyData &k : data.keys) {
         KeyRecord *key = format::newKeyRecord(k);
         if (key == nullptr) return false;
@@ -25,11 +25,11 @@ bool addKeys(const EnvelopeService &service, void *envelope, const EnvelopeData 
     return true;
 }
 
-// The envelope service's own saved bytes for one envelope.
+// The envelope service's own saved bytes for one envelope, made with
+// envelopes of its own: nothing is shared with a module at work meanwhile.
 Result<std::vector<uint8_t>> envelopeBytes(const EnvelopeData &data) {
-    const EnvelopeService &service = envelopeService();
-    int32_t word = 0;
-    void *envelope = service.create(&word);
+    Envelopes service;
+    void *envelope = service.create();
     if (envelope == nullptr) return failure("the envelope service could not create an envelope");
     auto *record = static_cast<EnvelopeRecord *>(envelope);
     record->envWord1 = data.envWord1;
@@ -80,7 +80,7 @@ Result<SettingsData> blockSettings(std::span<const uint8_t> block) {
     if (!format::decodeBlockSettings(source, settings, layout, error)) return failure(error);
     if (layout != format::BlockLayout::current)
         return failure("a data block of the layout below version 200 holds no envelopes");
-    const EnvelopeService &service = envelopeService();
+    Envelopes service; // its own, as in envelopeBytes
     MemoryLoadState memory(block.subspan(source.position()));
     const LoadState state = memory.state();
     for (std::optional<EnvelopeData> &slot : settings.envelopes) {
@@ -88,8 +88,7 @@ Result<SettingsData> blockSettings(std::span<const uint8_t> block) {
         if (state.read(state.userData, reinterpret_cast<char *>(&presence), 1) != 1)
             return failure("the data block ends before its envelope entries do");
         if (presence != 1) continue;
-        int32_t word = 0;
-        void *envelope = service.create(&word);
+        void *envelope = service.create();
         if (envelope == nullptr)
             return failure("the envelope service could not create an envelope");
         const bool loaded = service.load(envelope, &state) == 0;

@@ -4,44 +4,14 @@
 
 namespace tintaro::host {
 
-namespace {
-
-struct Messages {
-    std::vector<RecordedMessage> recorded;
-    bool printed = true;
-    MessageShower shower = nullptr;
-};
-
-Messages &messages() {
-    static Messages store;
-    return store;
-}
-
-void show(bool error, const char *line1, const char *line2) {
+void InfoMessages::show(bool error, const char *line1, const char *line2) {
     RecordedMessage message{error, line1 == nullptr ? "" : line1, line2 == nullptr ? "" : line2};
-    if (messages().printed) {
+    if (printed_) {
         std::fprintf(stderr, "%s: %s\n", error ? "error" : "info", message.line1.c_str());
         if (!message.line2.empty()) std::fprintf(stderr, "  %s\n", message.line2.c_str());
     }
-    messages().recorded.push_back(message);
-    if (messages().shower != nullptr) messages().shower(error, message.line1, message.line2);
+    recorded_.push_back(message);
+    if (shower_ != nullptr) shower_(error, message.line1, message.line2);
 }
-
-void info(const char *line1, const char *line2) { show(false, line1, line2); }
-void error(const char *line1, const char *line2) { show(true, line1, line2); }
-
-const InfoMessageService service = {info, error};
-
-} // namespace
-
-const InfoMessageService &infoMessageService() { return service; }
-
-const std::vector<RecordedMessage> &recordedMessages() { return messages().recorded; }
-
-void clearRecordedMessages() { messages().recorded.clear(); }
-
-void setMessagesPrinted(bool printed) { messages().printed = printed; }
-
-void setMessageShower(MessageShower shower) { messages().shower = shower; }
 
 } // namespace tintaro::host

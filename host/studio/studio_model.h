@@ -3,9 +3,8 @@
 // form its settings came in and the block the file holds, so that saving
 // writes back only what changed, in that form.
 //
-// The parsing and saving calls reach the host's envelope service, which the
-// module also calls while rendering: callers keep them apart (studio_window
-// does so through the render worker's services lock).
+// Parsing and saving use envelopes of their own, not the host the module is
+// bound to, so they may run while the module renders on another thread.
 #pragma once
 
 #include <cstdint>

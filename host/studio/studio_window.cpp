@@ -406,12 +406,8 @@ class Studio {
         } else if (std::string(bytes->begin(), bytes->end()) == session.written) {
             status_ = "nothing changed in " + name;
         } else {
-            Result<bool> taken = false;
-            {
-                const std::lock_guard lock(worker_->services());
-                taken = model_.takeEdit(session.surface, session.shader,
-                                        std::string(bytes->begin(), bytes->end()));
-            }
+            const Result<bool> taken = model_.takeEdit(session.surface, session.shader,
+                                                       std::string(bytes->begin(), bytes->end()));
             if (!taken) {
                 status_ = describe(taken.error());
                 std::fprintf(stderr, "tintaro-host studio: %s\n", status_.c_str());
@@ -426,11 +422,7 @@ class Studio {
     }
 
     void save() {
-        Result<void> saved;
-        {
-            const std::lock_guard lock(worker_->services());
-            saved = model_.save();
-        }
+        const Result<void> saved = model_.save();
         if (!saved) {
             status_ = describe(saved.error());
             std::fprintf(stderr, "tintaro-host studio: %s\n", status_.c_str());

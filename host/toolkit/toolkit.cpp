@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "host/files/input_file.h"
-#include "host/services/info_messages.h"
-#include "host/services/registry.h"
 #include "host/toolkit/colour_dialog.h"
 #include "host/toolkit/controls.h"
 #include "host/toolkit/file_requester.h"
@@ -17,6 +15,7 @@
 #include "host/toolkit/message_box.h"
 #include "host/toolkit/script.h"
 #include "host/toolkit/window.h"
+#include "host/services/host_services.h"
 
 namespace tintaro::host::toolkit {
 
@@ -312,10 +311,10 @@ std::string windowTitle(const Panel &panel) {
 
 PanelServices &panelServices() { return table; }
 
-void registerPanelServices() {
-    registerService(GLOBAL_PANEL_SERVICES, &table);
+void registerPanelServices(HostServices &host) {
+    host.registry.serve(GLOBAL_PANEL_SERVICES, &table);
     // While a panel is open its user sees the messages in it.
-    setMessageShower(showMessageBox);
+    host.messages.setShower(showMessageBox);
 }
 
 Result<void> useHeadless() { return replaceFrontEnd(std::make_unique<HeadlessFrontEnd>()); }

@@ -8,7 +8,7 @@
 //             dialogs included; snapshots of any moment go to PNG files;
 //   window    an SDL2 window per open panel; the user's mouse and keys.
 //
-//   toolkit::registerPanelServices();
+//   toolkit::registerPanelServices(host);
 //   if (Result<void> used = toolkit::useScriptFile("steps.txt"); !used)
 //       ... describe(used.error()) names the line
 //   ... the module opens its panel; open() returns when the script closes it
@@ -30,6 +30,7 @@
 #include "host/errors/result.h"
 #include "host/image/png_writer.h"
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/toolkit/input_event.h"
 
 namespace tintaro::host::toolkit {
@@ -39,8 +40,9 @@ class FrontEnd;
 
 // The table; it stays valid for the whole process.
 PanelServices &panelServices();
-// Serves the table under GLOBAL_PANEL_SERVICES in the host's global lookup.
-void registerPanelServices();
+// Serves the table under GLOBAL_PANEL_SERVICES in host's global lookup, and
+// shows host's messages in a box while a panel is open.
+void registerPanelServices(HostServices &host);
 
 // Choosing the front end for the next open() calls. None of these may be
 // called while a panel is open (they then fail and change nothing).
@@ -133,7 +135,7 @@ struct PreviewPane {
 };
 const PreviewPane &previewPane();
 
-// The envelope editor built on this toolkit, for setEnvelopeEditor: a modal
+// The envelope editor built on this toolkit, for Envelopes::setEditor: a modal
 // panel titled with the descriptor's title, shown by the front end in place.
 EnvelopeEditor envelopeEditor();
 

@@ -5,12 +5,13 @@
 #pragma once
 
 #include "host/errors/result.h"
+#include "host/services/host_services.h"
 
 namespace tintaro::host::validator {
 
 struct PanelToolkit {
-    // Serves the toolkit under GLOBAL_PANEL_SERVICES in the host's lookup.
-    void (*registerServices)();
+    // Serves the toolkit under GLOBAL_PANEL_SERVICES in host's lookup.
+    void (*registerServices)(HostServices &host);
     // The next panel opened closes at once, without a change, with OK when
     // confirm is set, else with Cancel. Fails, saying why, when that cannot be
     // arranged.

@@ -9,6 +9,7 @@
 #include "host/services/registry.h"
 #include "tests/support/scripted_editor.h"
 #include "tests/support/test_server.h"
+#include "host/services/host_services.h"
 
 namespace tintaro::test {
 
@@ -33,11 +34,11 @@ std::string typeInto(const std::string &target, const std::string &text, int fie
 
 void SessionTest::SetUp() {
     testServer();
-    host::toolkit::registerPanelServices();
-    host::setMessagesPrinted(false);
-    host::clearRecordedMessages();
+    host::toolkit::registerPanelServices(test::testHost());
+    test::testHost().messages.setPrinted(false);
+    test::testHost().messages.clearRecorded();
     host::clearScriptedEdits();
-    host::setEnvelopeEditor(host::scriptedEditor);
+    test::testHost().envelopes.setEditor(host::scriptedEditor);
     interfaceEntry_ = testServer().module.findServer(host::interfaceClassName, host::serverName);
     ASSERT_NE(interfaceEntry_, nullptr);
     const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -45,12 +46,12 @@ void SessionTest::SetUp() {
               ("tintaro-session-" + std::string(test->name()) + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    envelopesBefore_ = host::liveEnvelopeCount();
+    envelopesBefore_ = test::testHost().envelopes.liveCount();
 }
 
 void SessionTest::TearDown() {
     EXPECT_TRUE(host::toolkit::useHeadless());
-    host::setEnvelopeEditor({});
+    test::testHost().envelopes.setEditor({});
     host::clearScriptedEdits();
     std::filesystem::remove_all(folder_);
 }
@@ -78,7 +79,7 @@ int32_t SessionTest::run(void *instance, const std::string &script) {
 int32_t SessionTest::runAsWritten(void *instance, const std::string &script) {
     const host::Result<void> used = host::toolkit::useScript(script, "session");
     EXPECT_TRUE(used) << host::describe(used.error());
-    EXPECT_EQ(interfaceEntry_(1, host::globalLookup, instance, nullptr), serverOk);
+    EXPECT_EQ(interfaceEntry_(1, host::enterWith(test::testHost()), instance, nullptr), serverOk);
     EXPECT_EQ(host::toolkit::lastRun().reason(), "") << script;
     return host::toolkit::lastRun().result;
 }

@@ -11,6 +11,7 @@
 #include "host/services/memory_state.h"
 #include "persist/format/byte_io.h"
 #include "tests/support/envelopes.h"
+#include "host/services/host_services.h"
 
 namespace {
 

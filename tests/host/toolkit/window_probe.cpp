@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/toolkit/panel.h"
 #include "host/toolkit/toolkit.h"
 
@@ -149,18 +149,19 @@ int editColour() {
 }
 
 int editEnvelope() {
-    int32_t word = 0;
-    void *envelope = envelopeService().create(&word);
-    addKey(envelope, {0, 0});
-    addKey(envelope, {1, 10});
+    HostServices host;
+    Envelopes &envelopes = host.envelopes;
+    void *envelope = envelopes.create();
+    envelopes.addKey(envelope, {0, 0});
+    envelopes.addKey(envelope, {1, 10});
     EnvelopeDescriptor descriptor{nullptr, "Envelope: Edge Opacity", "Edge Opacity", 0, 100.0f, {}};
-    setEnvelopeEditor(toolkit::envelopeEditor());
+    envelopes.setEditor(toolkit::envelopeEditor());
     toolkit::observeOpen(printEditorLayout);
-    const int32_t result = envelopeService().edit(envelope, &descriptor);
+    const int32_t result = envelopes.edit(envelope, &descriptor);
     std::printf("keys %d\n", static_cast<EnvelopeRecord *>(envelope)->keyCount);
     std::printf("result %d\n", result);
     if (toolkit::lastRun().error) std::printf("error %s\n", toolkit::lastRun().reason().c_str());
-    envelopeService().destroy(envelope);
+    envelopes.destroy(envelope);
     return 0;
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/panel_abi.h"
-#include "host/services/registry.h"
+#include "host/services/host_services.h"
 #include "host/validator/panel_toolkit.h"
 #include "host/validator/validator.h"
 
@@ -296,7 +296,7 @@ PanelServices stubServices() {
 PanelServices stub = stubServices();
 
 const PanelToolkit stubToolkit = {
-    [] { registerService(GLOBAL_PANEL_SERVICES, &stub); },
+    [](HostServices &host) { host.registry.serve(GLOBAL_PANEL_SERVICES, &stub); },
     [](bool confirm) -> Result<void> {
         closeWith = confirm ? 1 : 0;
         return {};
