@@ -1,17 +1,20 @@
 #include "host/studio/panel_launch.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 extern char **environ;
 
 namespace tintaro::host::studio {
 namespace {
+
+// The panel's end of the channel in the child.
+constexpr int panelChannelDescriptor = 3;
 
 Result<pid_t> spawn(const std::string &executable, const std::vector<std::string> &arguments,
                     posix_spawn_file_actions_t *actions) {
@@ -44,6 +47,10 @@ std::vector<std::string> panelArguments(const PanelRequest &request) {
     if (!request.module.empty()) {
         arguments.push_back("--module");
         arguments.push_back(request.module);
+    }
+    if (request.channel >= 0) {
+        arguments.push_back("--exchange");
+        arguments.push_back(std::to_string(panelChannelDescriptor));
     }
     return arguments;
 }
@@ -82,17 +89,20 @@ bool panelTakesFrame(const std::string &executable) {
 }
 
 Result<pid_t> startPanel(const PanelRequest &request) {
-    return spawn(request.executable, panelArguments(request), nullptr);
-}
-
-Result<std::string> makePrivateFolder() {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string pattern = (tmp != nullptr && *tmp != '\0' ? std::string(tmp) : "/tmp");
-    pattern += "/tintaro-studio-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        return failure("cannot make a private folder for the panel: " +
-                       std::string(std::strerror(errno)));
-    return pattern;
+    if (request.channel < 0) return spawn(request.executable, panelArguments(request), nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // From a descriptor above 3, so that the dup2 always clears close-on-exec.
+    const int above = fcntl(request.channel, F_DUPFD_CLOEXEC, panelChannelDescriptor + 1);
+    if (above < 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return failure("cannot give the panel its channel: " + std::string(std::strerror(errno)));
+    }
+    posix_spawn_file_actions_adddup2(&actions, above, panelChannelDescriptor);
+    Result<pid_t> child = spawn(request.executable, panelArguments(request), &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(above);
+    return child;
 }
 
 } // namespace tintaro::host::studio

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/errors/result.h"
@@ -50,10 +49,10 @@ class StudioModel { // NOLINT(bugprone-exception-escape): its implicit members c
     // current data block, so that no preset file is touched; surfaceName
     // receives the name the panel finds surface by.
     std::string editableText(int surface, std::string &surfaceName) const;
-    // Takes the block of surface's shader from text, a scene editableText
-    // gave and a panel then changed, read as any scene is; whether the block
-    // changed. The model is left as it was on a refusal.
-    Result<bool> takeEdit(int surface, int shader, std::string_view text);
+    // Takes block, the settings a panel handed back, as surface's shader's
+    // current block (setBlock); whether it changed. A block the host's block
+    // check refuses leaves the model as it was.
+    Result<bool> takeBlock(int surface, int shader, const std::vector<uint8_t> &block);
     // Sets the current block of surface's shader, and of every shader naming
     // the same preset file, since they share it.
     void setBlock(int surface, int shader, const std::vector<uint8_t> &block);
