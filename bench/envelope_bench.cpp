@@ -11,7 +11,6 @@
 
 namespace {
 
-
 enum Order { ascending, descending, shuffled };
 
 void insertKeys(benchmark::State &state, Order order) {

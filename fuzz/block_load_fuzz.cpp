@@ -11,12 +11,12 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "host/services/host_services.h"
 #include "host/services/memory_state.h"
 #include "module/slots.h"
 #include "persist/format/block_format.h"
 #include "persist/format/byte_io.h"
 #include "persist/preset_instance.h"
-#include "host/services/host_services.h"
 
 using namespace tintaro;
 

@@ -24,12 +24,12 @@
 
 #include "fuzz/fuzz_support.h"
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/services/memory_state.h"
 #include "host/toolkit/toolkit.h"
 #include "module/instance.h"
 #include "module/slots.h"
 #include "persist/preset_instance.h"
-#include "host/services/host_services.h"
 
 using namespace tintaro;
 
@@ -239,8 +239,9 @@ bool setUp() {
     host::toolkit::registerPanelServices(fuzz::fuzzHost());
     fuzz::fuzzHost().envelopes.setEditor(host::toolkit::envelopeEditor());
     ShaderOps ops{};
-    fuzz::require(shaderEntry(serverInterfaceVersion, host::enterWith(fuzz::fuzzHost()), &ops, nullptr) == 0,
-                  "the shader server did not start");
+    fuzz::require(
+        shaderEntry(serverInterfaceVersion, host::enterWith(fuzz::fuzzHost()), &ops, nullptr) == 0,
+        "the shader server did not start");
     fuzz::useHostServices();
     return true;
 }
@@ -265,8 +266,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     fuzz::fuzzHost().messages.clearRecorded();
     fuzz::require(host::toolkit::useScript(script, "session").ok(), "a script did not parse");
-    fuzz::require(interfaceEntry(serverInterfaceVersion, host::enterWith(fuzz::fuzzHost()), instance, nullptr) ==
-                      serverOk,
+    fuzz::require(interfaceEntry(serverInterfaceVersion, host::enterWith(fuzz::fuzzHost()),
+                                 instance, nullptr) == serverOk,
                   "the panel entry failed");
     fuzz::require(host::toolkit::currentPanel() == nullptr, "a panel stayed open");
     fuzz::requireInvariants(record);

@@ -139,10 +139,10 @@ bool isScene(const std::string &path) { return fs::path(path).extension() == ".j
 
 Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
     constexpr OptionDef defs[] = {
-        {"help", 'h', false},  {"surface", 0, true},     {"shader", 0, true}, {"script", 0, true},
-        {"snapshot", 0, true}, {"render", 0, true},      {"module", 0, true}, {"scale", 0, true},
-        {"preview", 0, true},  {"preview-out", 0, true}, {"frame", 0, true},
-        {"exchange", 0, true}};
+        {"help", 'h', false},     {"surface", 0, true},  {"shader", 0, true},
+        {"script", 0, true},      {"snapshot", 0, true}, {"render", 0, true},
+        {"module", 0, true},      {"scale", 0, true},    {"preview", 0, true},
+        {"preview-out", 0, true}, {"frame", 0, true},    {"exchange", 0, true}};
     const Result<std::vector<Argument>> split = splitArguments(args, defs);
     if (!split) return split.error();
     PanelOptions options;
@@ -166,8 +166,8 @@ Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
             (!parseDigits(arg.value, 7, options.frame) || options.frame > maxFrame))
             return failure("--frame takes a frame number 0.." + std::to_string(maxFrame) +
                            ", not '" + arg.value + "'");
-        if (arg.option == "exchange" && (!parseDigits(arg.value, 4, options.exchange) ||
-                                         options.exchange < 3))
+        if (arg.option == "exchange" &&
+            (!parseDigits(arg.value, 4, options.exchange) || options.exchange < 3))
             return failure("--exchange takes a descriptor 3..9999, not '" + arg.value + "'");
         if (arg.option == "scale") {
             if (arg.value != "1" && arg.value != "2")

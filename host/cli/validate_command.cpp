@@ -10,10 +10,10 @@
 #include <string>
 
 #include "host/cli/commands.h"
+#include "host/services/host_services.h"
 #include "host/toolkit/toolkit.h"
 #include "host/validator/panel_toolkit.h"
 #include "host/validator/validator.h"
-#include "host/services/host_services.h"
 
 namespace tintaro::host {
 

@@ -1,8 +1,7 @@
 #include "host/loader/shader_server.h"
 
-#include <utility>
 #include "host/services/host_services.h"
-
+#include <utility>
 
 namespace tintaro::host {
 

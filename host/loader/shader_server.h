@@ -22,8 +22,8 @@ inline constexpr const char *serverName = "Tintaro";
 // host's lookup (binding host: see host_services.h) and serverData, the
 // table the server fills.
 Result<void> enterServer(HostServices &host, const LoadedModule &module,
-                         const std::string &modulePath,
-                         std::string_view className, std::string_view name, void *serverData);
+                         const std::string &modulePath, std::string_view className,
+                         std::string_view name, void *serverData);
 
 // The index of the first of the ten slots of ops left null, or -1.
 int firstEmptySlot(const ShaderOps &ops);

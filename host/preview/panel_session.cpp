@@ -1,7 +1,7 @@
 #include "host/preview/panel_session.h"
 
-#include "host/services/memory_state.h"
 #include "host/services/host_services.h"
+#include "host/services/memory_state.h"
 
 namespace tintaro::host::preview {
 
@@ -14,7 +14,8 @@ Result<OpenedPanel> openPanelOnce(const ShaderServer &server, const std::vector<
     MemoryLoadState load(block);
     const LoadState loadState = load.state();
     server.ops.load(opened.instance, &loadState);
-    opened.entered = entry(serverInterfaceVersion, enterWith(*server.host), opened.instance, nullptr);
+    opened.entered =
+        entry(serverInterfaceVersion, enterWith(*server.host), opened.instance, nullptr);
     return opened;
 }
 

@@ -54,14 +54,14 @@ KeyRecord *newKeyRecord(const KeySpec &spec);
 // envelopes this object made.
 class Envelopes {
   public:
-    void *create();                                           // slot 1
-    void destroy(void *envelope);                             // slot 2
-    void copy(void *source, void *destination);               // slot 3
+    void *create();                                               // slot 1
+    void destroy(void *envelope);                                 // slot 2
+    void copy(void *source, void *destination);                   // slot 3
     int32_t evaluate(void *envelope, double time, double *value); // slot 6
     int32_t edit(void *envelope, EnvelopeDescriptor *descriptor); // slot 7
-    int32_t load(void *envelope, const LoadState *state);     // slot 8
-    int32_t save(void *envelope, const SaveState *state);     // slot 9
-    int32_t addKey(void *envelope, KeyRecord *key);           // slot 11
+    int32_t load(void *envelope, const LoadState *state);         // slot 8
+    int32_t save(void *envelope, const SaveState *state);         // slot 9
+    int32_t addKey(void *envelope, KeyRecord *key);               // slot 11
     // Adds a key made from spec. 0 done.
     int32_t addKey(void *envelope, const KeySpec &spec);
 

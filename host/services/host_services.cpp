@@ -75,8 +75,8 @@ int32_t envelopeAddKey(void *envelope, KeyRecord *key) {
     return 1;
 }
 
-const RenderMemoryService memoryTable = {nullptr,    nullptr, nullptr, nullptr,
-                                         memoryFind, memoryCreate};
+const RenderMemoryService memoryTable = {nullptr, nullptr,    nullptr,
+                                         nullptr, memoryFind, memoryCreate};
 const InfoMessageService messageTable = {info, error};
 const EnvelopeService envelopeTable = {
     nullptr,          envelopeCreate, envelopeDestroy, envelopeCopy, nullptr, nullptr,

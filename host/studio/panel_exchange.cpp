@@ -36,7 +36,8 @@ Result<PanelChannel> openPanelChannel() {
 }
 
 Result<void> sendScene(int fd, std::string_view text) {
-    if (Result<void> sent = sendAll(fd, text.data(), text.size(), "cannot send the panel the scene");
+    if (Result<void> sent =
+            sendAll(fd, text.data(), text.size(), "cannot send the panel the scene");
         !sent)
         return sent;
     if (shutdown(fd, SHUT_WR) != 0) return systemError("cannot send the panel the scene");

@@ -387,8 +387,8 @@ class Studio {
     // come into the scene, which renders anew; on Cancel nothing changes.
     void checkPanel() {
         // Taken while the panel runs, so that a large block never fills the channel.
-        const Result<bool> more = panel_->failed ? Result<bool>(false)
-                                                 : receiveSome(panel_->channel, panel_->block);
+        const Result<bool> more =
+            panel_->failed ? Result<bool>(false) : receiveSome(panel_->channel, panel_->block);
         if (!more) {
             panel_->failed = true;
             std::fprintf(stderr, "tintaro-host studio: %s\n", describe(more.error()).c_str());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/files/input_file.h"
+#include "host/services/host_services.h"
 #include "host/toolkit/colour_dialog.h"
 #include "host/toolkit/controls.h"
 #include "host/toolkit/file_requester.h"
@@ -15,7 +16,6 @@
 #include "host/toolkit/message_box.h"
 #include "host/toolkit/script.h"
 #include "host/toolkit/window.h"
-#include "host/services/host_services.h"
 
 namespace tintaro::host::toolkit {
 

@@ -39,8 +39,7 @@ Verdict otherVersions(const CheckInput &input) {
     Result<Session> session = openSession(input.modulePath, false);
     if (!session) return withoutSession(session.error());
     for (int32_t version : {0, 2, -1}) {
-        if (std::string wrong = refusedEntry(*session, version, serverBadVersion);
-            !wrong.empty())
+        if (std::string wrong = refusedEntry(*session, version, serverBadVersion); !wrong.empty())
             return failed("shaderEntry with version " + std::to_string(version) + " " + wrong);
     }
     return passed();
@@ -63,7 +62,8 @@ Verdict missingServices(const CheckInput &input) {
                               " a sound entry) " + wrong);
         }
         ShaderOps ops{};
-        if (session->shaderEntry(serverInterfaceVersion, enterWith(*session->host), &ops, nullptr) != serverOk)
+        if (session->shaderEntry(serverInterfaceVersion, enterWith(*session->host), &ops,
+                                 nullptr) != serverOk)
             return skipped("shaderEntry with every service refused");
     }
     return passed();

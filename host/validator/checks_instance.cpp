@@ -37,7 +37,8 @@ Verdict createDestroy(const CheckInput &input) {
         Instances samples{ops, sampleInstances(ops)};
     }
     if (session->host->envelopes.liveCount() != envelopes)
-        return failed("destroy left " + std::to_string(session->host->envelopes.liveCount() - envelopes) +
+        return failed("destroy left " +
+                      std::to_string(session->host->envelopes.liveCount() - envelopes) +
                       " envelope(s) behind after 20 rounds of loaded instances");
     return passed();
 }

@@ -46,8 +46,8 @@ Verdict withoutToolkit(const CheckInput &input) {
     for (std::size_t i = 0; i < samples.list.size(); ++i) {
         const std::vector<uint8_t> before = saveBytes(ops, samples.list[i]).bytes;
         session->host->messages.clearRecorded();
-        const int32_t result =
-            session->interfaceEntry(serverInterfaceVersion, enterWith(*session->host), samples.list[i], nullptr);
+        const int32_t result = session->interfaceEntry(
+            serverInterfaceVersion, enterWith(*session->host), samples.list[i], nullptr);
         if (result != serverMissingService)
             return failed("interfaceEntry without a panel toolkit gave " + std::to_string(result) +
                           " (expected 2)");
@@ -62,8 +62,8 @@ Verdict withoutToolkit(const CheckInput &input) {
     }
     // Without the message service either, there is nothing to show the error on.
     session->host->registry.withhold(GLOBAL_INFO_MESSAGES, true);
-    const int32_t result =
-        session->interfaceEntry(serverInterfaceVersion, enterWith(*session->host), samples.list[0], nullptr);
+    const int32_t result = session->interfaceEntry(
+        serverInterfaceVersion, enterWith(*session->host), samples.list[0], nullptr);
     session->host->registry.withhold(GLOBAL_INFO_MESSAGES, false);
     if (result != serverMissingService)
         return failed("interfaceEntry without messages or a panel toolkit gave " +
@@ -89,8 +89,8 @@ Verdict closedUnchanged(const CheckInput &input, bool confirm) {
             return skipped("the panel toolkit cannot close a panel by itself (" +
                            describe(closing.error()) + ")");
         const int opened = toolkit->panelsOpened();
-        const int32_t result =
-            session->interfaceEntry(serverInterfaceVersion, enterWith(*session->host), samples.list[i], nullptr);
+        const int32_t result = session->interfaceEntry(
+            serverInterfaceVersion, enterWith(*session->host), samples.list[i], nullptr);
         if (result != serverOk)
             return failed("interfaceEntry with a panel toolkit gave " + std::to_string(result) +
                           " (expected 0)");

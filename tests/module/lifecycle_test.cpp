@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/services/registry.h"
 #include "host/services/render_memory.h"
 #include "module/instance.h"
 #include "tests/support/envelopes.h"
 #include "tests/support/test_server.h"
-#include "host/services/host_services.h"
 
 namespace {
 
@@ -46,7 +46,9 @@ class Init : public ::testing::Test {
         CountingMemory::yieldsNothing = false;
         tintaro::test::testHost().registry.serve(GLOBAL_RENDER_MEMORY, &CountingMemory::table);
         ShaderOps scratch{};
-        ASSERT_EQ(test::enterShaderServer(1, tintaro::host::enterWith(tintaro::test::testHost()), &scratch), serverOk);
+        ASSERT_EQ(test::enterShaderServer(1, tintaro::host::enterWith(tintaro::test::testHost()),
+                                          &scratch),
+                  serverOk);
     }
     void TearDown() override {
         test::restoreShaderServer();

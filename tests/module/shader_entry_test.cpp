@@ -5,11 +5,11 @@
 
 #include "core/host_abi.h"
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/services/info_messages.h"
 #include "host/services/registry.h"
 #include "tests/support/envelopes.h"
 #include "tests/support/test_server.h"
-#include "host/services/host_services.h"
 
 namespace {
 
@@ -39,7 +39,9 @@ class ShaderEntry : public ::testing::Test {
 
 TEST_F(ShaderEntry, FillsEveryOneOfTheTenSlots) {
     SentinelOps sentinel;
-    ASSERT_EQ(enterShaderServer(1, tintaro::host::enterWith(tintaro::test::testHost()), &sentinel.table), serverOk);
+    ASSERT_EQ(
+        enterShaderServer(1, tintaro::host::enterWith(tintaro::test::testHost()), &sentinel.table),
+        serverOk);
     EXPECT_EQ(std::memcmp(&sentinel.table, &ops(), sizeof(ShaderOps)), 0);
     const void *const slots[] = {
         reinterpret_cast<const void *>(ops().create),
@@ -75,7 +77,9 @@ TEST_F(ShaderEntry, RefusalsLeaveTheTableAsItWas) {
         tintaro::test::testHost().restoreDefaultServices();
         if (c.withheld != nullptr) tintaro::test::testHost().registry.withhold(c.withheld, true);
         SentinelOps sentinel;
-        EXPECT_EQ(enterShaderServer(c.version, tintaro::host::enterWith(tintaro::test::testHost()), &sentinel.table), c.result);
+        EXPECT_EQ(enterShaderServer(c.version, tintaro::host::enterWith(tintaro::test::testHost()),
+                                    &sentinel.table),
+                  c.result);
         EXPECT_TRUE(sentinel.untouched());
     }
 }
@@ -87,7 +91,8 @@ TEST_F(ShaderEntry, AFailedEntryKeepsTheServicesOfTheLastGoodOne) {
         tintaro::test::ScopedEnvelope({{0, 1}, {1, 2}}).release();
     tintaro::test::testHost().registry.withhold(GLOBAL_ENVELOPE_HANDLER, true);
     ShaderOps scratch{};
-    ASSERT_EQ(enterShaderServer(1, tintaro::host::enterWith(tintaro::test::testHost()), &scratch), serverMissingService);
+    ASSERT_EQ(enterShaderServer(1, tintaro::host::enterWith(tintaro::test::testHost()), &scratch),
+              serverMissingService);
 
     Instance destination;
     EXPECT_EQ(ops().copy(source.get(), destination.get()), 0);
@@ -112,7 +117,8 @@ class InterfaceEntry : public ::testing::Test {
     int32_t enter(int32_t version) {
         const ServerEntry entry =
             tintaro::test::testServer().module.findServer("ShaderInterface", "Tintaro");
-        return entry(version, tintaro::host::enterWith(tintaro::test::testHost()), instance.get(), nullptr);
+        return entry(version, tintaro::host::enterWith(tintaro::test::testHost()), instance.get(),
+                     nullptr);
     }
     Instance instance;
 };
@@ -133,8 +139,10 @@ TEST_F(InterfaceEntry, WithoutThePanelToolkitShowsTheTwoLineError) {
     EXPECT_EQ(enter(1), serverMissingService);
     ASSERT_EQ(tintaro::test::testHost().messages.recorded().size(), 1u);
     EXPECT_TRUE(tintaro::test::testHost().messages.recorded()[0].error);
-    EXPECT_EQ(tintaro::test::testHost().messages.recorded()[0].line1, "Unable to activate global LWPanelServices");
-    EXPECT_EQ(tintaro::test::testHost().messages.recorded()[0].line2, "please add plugin lwpanels.p");
+    EXPECT_EQ(tintaro::test::testHost().messages.recorded()[0].line1,
+              "Unable to activate global LWPanelServices");
+    EXPECT_EQ(tintaro::test::testHost().messages.recorded()[0].line2,
+              "please add plugin lwpanels.p");
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 #include "tests/panel/panel_fixture.h"
 #include "tests/persist/faulty_envelopes.h"
 #include "tests/persist/format/sample_settings.h"
-#include "tests/support/scripted_editor.h"
 #include "tests/support/envelopes.h"
+#include "tests/support/scripted_editor.h"
 
 namespace tintaro::test {
 namespace {
@@ -28,7 +28,8 @@ TEST_F(EntryTest, RefusesAWrongVersionAndMissingServices) {
     test::testHost().registry.withhold(GLOBAL_PANEL_SERVICES, true);
     EXPECT_EQ(interfaceEntry(1, host::enterWith(test::testHost()), &instance, nullptr), 2);
     ASSERT_EQ(test::testHost().messages.recorded().size(), 1u);
-    EXPECT_EQ(test::testHost().messages.recorded()[0].line1, "Unable to activate global LWPanelServices");
+    EXPECT_EQ(test::testHost().messages.recorded()[0].line1,
+              "Unable to activate global LWPanelServices");
     EXPECT_EQ(test::testHost().messages.recorded()[0].line2, "please add plugin lwpanels.p");
     EXPECT_EQ(toolkit.panelsCreated(), 0);
 }
@@ -188,9 +189,10 @@ TEST_F(EntryTest, OkStoresTheShownChannelAndHandsOverKeysAndEnvelopes) {
     EXPECT_EQ(instance.settings.edgeThreshold[0], 0.25);
     EXPECT_EQ(instance.settings.morphKeyCount, 3);
     EXPECT_NE(instance.settings.morphKeys[0], oldKey); // the working copy's own key
-    EXPECT_TRUE(
-        test::testHost().envelopes.isLive(envelopeOf(instance.settings, groupTextureOpacity, 0).envelope));
-    EXPECT_TRUE(test::testHost().envelopes.isLive(envelopeOf(instance.settings, groupEdgeOpacity, 1).envelope));
+    EXPECT_TRUE(test::testHost().envelopes.isLive(
+        envelopeOf(instance.settings, groupTextureOpacity, 0).envelope));
+    EXPECT_TRUE(test::testHost().envelopes.isLive(
+        envelopeOf(instance.settings, groupEdgeOpacity, 1).envelope));
 }
 
 TEST_F(EntryTest, CancelAfterEveryKindOfEditLeavesTheInstanceExactlyAsItWas) {

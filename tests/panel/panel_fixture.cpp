@@ -4,8 +4,8 @@
 #include "host/services/registry.h"
 #include "module/slots.h"
 #include "panel/panel_state.h"
-#include "tests/support/scripted_editor.h"
 #include "tests/support/envelopes.h"
+#include "tests/support/scripted_editor.h"
 
 namespace tintaro::test {
 

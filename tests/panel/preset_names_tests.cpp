@@ -71,7 +71,8 @@ TEST_F(PresetFileNames, EachNameIsSavedUnderItselfAndLoadsBack) {
             if (!c.here) continue;
             SCOPED_TRACE(c.stored);
             save(c.given);
-            EXPECT_TRUE(test::testHost().messages.recorded().empty()) << test::testHost().messages.recorded().back().line2;
+            EXPECT_TRUE(test::testHost().messages.recorded().empty())
+                << test::testHost().messages.recorded().back().line2;
             expected.push_back(c.stored);
             std::sort(expected.begin(), expected.end());
             std::vector<std::string> found = namesIn(folder.path());
@@ -96,7 +97,8 @@ TEST_F(PresetFileNames, AReadOnlyPresetIsNotReplacedButLoads) {
     withPanel([&] {
         save(file);
         ASSERT_EQ(test::testHost().messages.recorded().size(), 1u);
-        EXPECT_EQ(test::testHost().messages.recorded()[0].line1, "Tintaro: the preset was not saved");
+        EXPECT_EQ(test::testHost().messages.recorded()[0].line1,
+                  "Tintaro: the preset was not saved");
         EXPECT_EQ(test::testHost().messages.recorded()[0].line2, file + ": the file is read-only");
         load(file);
         EXPECT_EQ(working(), format::encodePreset(kept));

@@ -176,10 +176,12 @@ TEST_F(PresetTest, WhatCannotBeLoadedLeavesTheWorkingCopy) {
         EXPECT_EQ(control("Load").text, "*.tnx");
         EXPECT_EQ(control("Save").text, "*.tnx");
         ASSERT_EQ(test::testHost().messages.recorded().size(), 1u);
-        EXPECT_EQ(test::testHost().messages.recorded()[0].line2, path("other.tnx") + ": not a Tintaro preset");
+        EXPECT_EQ(test::testHost().messages.recorded()[0].line2,
+                  path("other.tnx") + ": not a Tintaro preset");
         load(path("damaged.tnx"));
         ASSERT_EQ(test::testHost().messages.recorded().size(), 2u);
-        EXPECT_NE(test::testHost().messages.recorded()[1].line2.find("damaged.tnx"), std::string::npos);
+        EXPECT_NE(test::testHost().messages.recorded()[1].line2.find("damaged.tnx"),
+                  std::string::npos);
         EXPECT_EQ(format::encodePreset(captureSettings(work())), before);
         EXPECT_EQ(work().disabled, 1);
     });

@@ -5,11 +5,11 @@
 
 #include "host/loader/shader_server.h"
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/services/info_messages.h"
 #include "host/services/registry.h"
 #include "tests/support/scripted_editor.h"
 #include "tests/support/test_server.h"
-#include "host/services/host_services.h"
 
 namespace tintaro::test {
 

@@ -6,6 +6,7 @@
 
 #include "core/host_abi.h"
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/services/info_messages.h"
 #include "host/toolkit/panel.h"
 #include "persist/format/block_format.h"
@@ -16,7 +17,6 @@
 #include "tests/persist/format/sample_settings.h"
 #include "tests/support/scripted_editor.h"
 #include "tests/support/test_server.h"
-#include "host/services/host_services.h"
 
 namespace tintaro::test {
 namespace {
@@ -90,7 +90,8 @@ TEST_F(SessionTest, CancelAfterKeyPointEnvelopeAndPresetEditsRestoresEverything)
     ShaderInstance &record = recordOf(instance.get());
     int32_t word = 0;
     record.settings.envelopes[morphSlot].envelope = host::envelopeService().create(&word);
-    test::testHost().envelopes.addKey(record.settings.envelopes[morphSlot].envelope, {.time = 0, .value = 2});
+    test::testHost().envelopes.addKey(record.settings.envelopes[morphSlot].envelope,
+                                      {.time = 0, .value = 2});
     const Held before = held(instance.get());
     host::queueScriptedEdit(editTo(3, host::scriptedKeepResult));
     host::queueScriptedEdit(editTo(4, envelopeEditRemove));
@@ -394,8 +395,9 @@ TEST_F(SessionTest, EnvelopeButtonResults) {
             int32_t word = 0;
             envelopeOf(record.settings, groupTextureOpacity, 3).envelope =
                 host::envelopeService().create(&word);
-            test::testHost().envelopes.addKey(envelopeOf(record.settings, groupTextureOpacity, 3).envelope,
-                         {.time = 0, .value = test::heldValue});
+            test::testHost().envelopes.addKey(
+                envelopeOf(record.settings, groupTextureOpacity, 3).envelope,
+                {.time = 0, .value = test::heldValue});
         }
         host::clearScriptedEdits();
         host::queueScriptedEdit(editTo(test::editedValue, c.result));
@@ -467,7 +469,8 @@ TEST_F(SessionTest, APresetRoundTripThroughSaveAndLoad) {
 
 TEST_F(SessionTest, NothingLeaksAcrossAThousandOpenings) {
     Instance instance;
-    test::testHost().envelopes.setEditor([](void *, EnvelopeDescriptor *) { return host::scriptedKeepResult; });
+    test::testHost().envelopes.setEditor(
+        [](void *, EnvelopeDescriptor *) { return host::scriptedKeepResult; });
     for (int i = 0; i < 1000; ++i) {
         const bool ok = i % 2 == 0;
         const std::string steps = i % 3 == 0 ? "click \"Add Key\"\nclick \"E\" 0\n"

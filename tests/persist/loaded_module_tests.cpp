@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "core/settings_model.h"
+#include "host/services/host_services.h"
 #include "host/services/registry.h"
 #include "persist/format/block_format.h"
 #include "tests/persist/faulty_envelopes.h"
 #include "tests/persist/format/sample_settings.h"
 #include "tests/support/envelopes.h"
 #include "tests/support/test_server.h"
-#include "host/services/host_services.h"
 
 namespace tintaro {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "host/services/memory_state.h"
 #include "host/services/host_services.h"
+#include "host/services/memory_state.h"
 
 namespace tintaro::test {
 

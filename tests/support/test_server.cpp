@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "host/services/memory_state.h"
 #include "host/services/host_services.h"
+#include "host/services/memory_state.h"
 
 namespace tintaro::test {
 

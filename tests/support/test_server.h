@@ -18,7 +18,6 @@ const host::ShaderServer &testServer();
 // Shorthand for testServer().ops.
 const ShaderOps &ops();
 
-
 // An instance made by the module's create that the module's destroy releases.
 class Instance {
   public:

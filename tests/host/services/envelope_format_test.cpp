@@ -8,10 +8,10 @@
 
 #include "host/services/envelope_format.h"
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/services/memory_state.h"
 #include "persist/format/byte_io.h"
 #include "tests/support/envelopes.h"
-#include "host/services/host_services.h"
 
 namespace {
 

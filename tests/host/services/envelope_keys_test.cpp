@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "host/services/envelope_service.h"
-#include "tests/support/envelopes.h"
 #include "host/services/host_services.h"
+#include "tests/support/envelopes.h"
 
 namespace {
 
@@ -106,7 +106,9 @@ TEST(EnvelopeKeys, AChainRelinkedByTheCallerIsFollowed) {
     std::free(first);
     EXPECT_EQ(valueAt(envelope.get(), 0), 10.0);
     EXPECT_EQ(valueAt(envelope.get(), 1.5), 20.0);
-    EXPECT_EQ(tintaro::test::testHost().envelopes.addKey(envelope.get(), {3, 40, 0, 0, envelopeShapeLinear}), 0);
+    EXPECT_EQ(tintaro::test::testHost().envelopes.addKey(envelope.get(),
+                                                         {3, 40, 0, 0, envelopeShapeLinear}),
+              0);
     expectConsistent(envelope.get(), 3);
 }
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "tests/support/envelopes.h"
 #include "tests/support/scripted_editor.h"
-#include "host/services/host_services.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ TEST_F(ScriptedEditor, AnotherEditorOrNoneCanTakeItsPlace) {
     EXPECT_EQ(envelope.record().keyCount, 1);
     EXPECT_TRUE(editCalls().empty());
 
-    tintaro::test::testHost().envelopes.setEditor({}); // none: nothing changes, and the envelope is kept
+    tintaro::test::testHost().envelopes.setEditor(
+        {}); // none: nothing changes, and the envelope is kept
     EXPECT_EQ(envelopeService().edit(envelope.get(), &descriptor), envelopeEditKeep);
     EXPECT_EQ(envelope.record().keyCount, 1);
     EXPECT_TRUE(editCalls().empty());

@@ -6,11 +6,11 @@
 #include <functional>
 #include <limits>
 
-#include "tests/support/envelopes.h"
+#include "host/services/host_services.h"
 #include "host/toolkit/panel.h"
 #include "host/toolkit/toolkit.h"
 #include "tests/host/toolkit/sample_panel.h"
-#include "host/services/host_services.h"
+#include "tests/support/envelopes.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ class Controls : public ::testing::Test {
 
 TEST(PanelServicesTable, IsRegisteredUnderItsNameAndRefusesUnknownTypes) {
     toolkit::registerPanelServices(tintaro::test::testHost());
-    EXPECT_EQ(enterWith(tintaro::test::testHost())(GLOBAL_PANEL_SERVICES, 0), &toolkit::panelServices());
+    EXPECT_EQ(enterWith(tintaro::test::testHost())(GLOBAL_PANEL_SERVICES, 0),
+              &toolkit::panelServices());
     PanelServices &services = toolkit::panelServices();
     PanelHandle panel = services.create("T", &services);
     ASSERT_NE(panel, nullptr);

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/toolkit/envelope_editor.h"
 #include "host/toolkit/toolkit.h"
 #include "tests/support/envelopes.h"
-#include "host/services/host_services.h"
 
 namespace {
 
@@ -16,7 +16,9 @@ using tintaro::test::ScopedEnvelope;
 
 class EnvelopeEditor : public ::testing::Test {
   protected:
-    void SetUp() override { tintaro::test::testHost().envelopes.setEditor(toolkit::envelopeEditor()); }
+    void SetUp() override {
+        tintaro::test::testHost().envelopes.setEditor(toolkit::envelopeEditor());
+    }
     void TearDown() override {
         tintaro::test::testHost().envelopes.setEditor({});
         EXPECT_TRUE(toolkit::useHeadless());
