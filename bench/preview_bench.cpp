@@ -137,7 +137,14 @@ void UndoAfter1000Events(benchmark::State &state) {
 // The window's side of an undo after 1,000 events: its panel opened again on
 // a fresh instance and given the 999 events left, headless (no drawing).
 void WindowSideUndoAfter1000Events(benchmark::State &state) {
-    toolkit::registerPanelServices(*demo().server.host);
+    struct Replaying final : toolkit::Client {
+        preview::Replay replay;
+        void ready(toolkit::Panel &panel, toolkit::Modal &modal) override {
+            replay.into(panel, modal);
+        }
+    } client;
+    toolkit::Session session({}, &client);
+    const toolkit::Served served(*demo().server.host, session);
     std::vector<InputEvent> events;
     for (int i = 0; i < 500; ++i) {
         const int x = i % 2 == 0 ? 95 : 30;
@@ -147,7 +154,7 @@ void WindowSideUndoAfter1000Events(benchmark::State &state) {
     events.pop_back();
     const Demo &d = demo();
     for (auto _ : state) {
-        toolkit::restartWith(events);
+        client.replay.pending = events;
         const Result<preview::OpenedPanel> opened = preview::openPanelOnce(d.server, d.setup.block);
         if (!opened) return state.SkipWithError("the panel did not open");
         d.server.ops.destroy(opened->instance);

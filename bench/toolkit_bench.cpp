@@ -20,7 +20,17 @@ namespace {
 
 using namespace tintaro::host;
 
-PanelServices &services = toolkit::panelServices();
+// The session the benchmarks' panels belong to.
+toolkit::Session &session() {
+    static toolkit::Session instance;
+    return instance;
+}
+PanelServices &services = session().services();
+
+bool useScript(std::string_view text) {
+    Result<std::unique_ptr<toolkit::FrontEnd>> script = toolkit::scriptFrontEnd(text, "bench");
+    return script && session().use(std::move(*script));
+}
 PanelHandle panel = nullptr;
 
 const char *const channels[] = {"Color",        "Luminosity",   "Diffuse", "Specular",
@@ -135,7 +145,7 @@ void buildPanel() {
 void BM_FullPanelRedraw(benchmark::State &state) {
     buildPanel();
     for (auto _ : state)
-        toolkit::redraw(panel);
+        session().redraw(panel);
     services.destroy(panel);
 }
 BENCHMARK(BM_FullPanelRedraw)->Unit(benchmark::kMillisecond);
@@ -149,12 +159,12 @@ void BM_ScriptSteps(benchmark::State &state) {
         script += i % 2 == 0 ? "click Invert\n" : "key tab\n";
     script += "cancel\n";
     for (auto _ : state) {
-        if (!toolkit::useScript(script, "bench")) state.SkipWithError("script refused");
+        if (!useScript(script)) state.SkipWithError("script refused");
         services.open(panel, 0);
     }
     state.SetItemsProcessed(state.iterations() * steps);
     services.destroy(panel);
-    (void)toolkit::useHeadless();
+    (void)session().use(nullptr);
 }
 BENCHMARK(BM_ScriptSteps)->Unit(benchmark::kMillisecond);
 
@@ -170,13 +180,14 @@ void BM_EnvelopeEditorOpen(benchmark::State &state) {
     }
     double value = 0;
     envelopes.evaluate(envelope, 0.5, &value);
-    envelopes.setEditor(toolkit::envelopeEditor());
+    // The E buttons' way: the host edits its envelopes in the session's panels.
+    const toolkit::Served served(host, session());
     EnvelopeDescriptor descriptor{nullptr, "Envelope", "Value", 0, 1.0f, {}};
     for (auto _ : state) {
-        if (!toolkit::useScript("cancel", "bench")) state.SkipWithError("script refused");
+        if (!useScript("cancel")) state.SkipWithError("script refused");
         benchmark::DoNotOptimize(envelopes.edit(envelope, &descriptor));
     }
-    (void)toolkit::useHeadless();
+    (void)session().use(nullptr);
     envelopes.destroy(envelope);
 }
 BENCHMARK(BM_EnvelopeEditorOpen)

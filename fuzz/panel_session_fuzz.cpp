@@ -234,10 +234,14 @@ std::vector<uint8_t> saved(void *instance) {
     return out.bytes();
 }
 
+host::toolkit::Session &session() {
+    static host::toolkit::Session instance;
+    return instance;
+}
+
 bool setUp() {
     fuzz::fuzzHost().messages.setPrinted(false);
-    host::toolkit::registerPanelServices(fuzz::fuzzHost());
-    fuzz::fuzzHost().envelopes.setEditor(host::toolkit::envelopeEditor());
+    static const host::toolkit::Served served(fuzz::fuzzHost(), session());
     ShaderOps ops{};
     fuzz::require(
         shaderEntry(serverInterfaceVersion, host::enterWith(fuzz::fuzzHost()), &ops, nullptr) == 0,
@@ -265,14 +269,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::vector<uint8_t> before = saved(instance);
 
     fuzz::fuzzHost().messages.clearRecorded();
-    fuzz::require(host::toolkit::useScript(script, "session").ok(), "a script did not parse");
+    host::Result<std::unique_ptr<host::toolkit::FrontEnd>> steps =
+        host::toolkit::scriptFrontEnd(script, "session");
+    fuzz::require(steps && session().use(std::move(*steps)), "a script did not parse");
     fuzz::require(interfaceEntry(serverInterfaceVersion, host::enterWith(fuzz::fuzzHost()),
                                  instance, nullptr) == serverOk,
                   "the panel entry failed");
-    fuzz::require(host::toolkit::currentPanel() == nullptr, "a panel stayed open");
+    fuzz::require(session().currentPanel() == nullptr, "a panel stayed open");
     fuzz::requireInvariants(record);
     const std::vector<uint8_t> after = saved(instance);
-    if (host::toolkit::lastRun().result == 0) {
+    if (session().lastRun().result == 0) {
         fuzz::require(after == before, "Cancel changed the instance");
     } else {
         void *again = create();

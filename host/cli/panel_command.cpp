@@ -425,7 +425,7 @@ Result<std::string> rowTargetLine(std::string_view line) {
 
 // The script file with its point rows' names made numbers, line for line,
 // so that the toolkit's errors name the lines of the file as written.
-Result<void> useScriptNamingRows(const std::string &path) {
+Result<std::unique_ptr<toolkit::FrontEnd>> scriptNamingRows(const std::string &path) {
     const Result<std::vector<uint8_t>> bytes = readInputFile(path, toolkit::maxScriptFileBytes);
     if (!bytes) return bytes.error();
     const std::string_view text(reinterpret_cast<const char *>(bytes->data()), bytes->size());
@@ -442,23 +442,20 @@ Result<void> useScriptNamingRows(const std::string &path) {
         script += '\n';
         start = end + 1;
     }
-    return toolkit::useScript(script, path);
+    return toolkit::scriptFrontEnd(script, path);
 }
 
 // The front end: the script, or a window when a display is there.
-Result<void> chooseFrontEnd(const PanelOptions &options) {
+Result<std::unique_ptr<toolkit::FrontEnd>> chooseFrontEnd(const PanelOptions &options) {
     constexpr const char *scriptHint = "give --script FILE to run a scripted session";
-    if (!options.script.empty()) {
-        if (Result<void> used = useScriptNamingRows(options.script); !used) return used;
-    } else if (!toolkit::windowAvailable()) {
+    if (!options.script.empty()) return scriptNamingRows(options.script);
+    if (!toolkit::windowAvailable())
         return failure("no display to show the panel on; " + std::string(scriptHint));
-    } else if (Result<void> used = toolkit::useWindow(); !used) {
-        return failure("no display to show the panel on (" + describe(used.error()) + "); " +
+    Result<std::unique_ptr<toolkit::FrontEnd>> window = toolkit::windowFrontEnd();
+    if (!window)
+        return failure("no display to show the panel on (" + describe(window.error()) + "); " +
                        scriptHint);
-    }
-    toolkit::snapshotOnClose(options.snapshot);
-    toolkit::setWindowScale(options.scale);
-    return {};
+    return window;
 }
 
 // The window's title: the file, and for a scene the surface, and the
@@ -540,12 +537,11 @@ int runPanel(std::span<const std::string_view> args) {
         if (!worker) return fail(1, worker.error());
         live.worker = std::move(*worker);
     }
-    if (const Result<void> chosen = chooseFrontEnd(*options); !chosen)
-        return fail(2, chosen.error());
-    toolkit::setWindowTitle(windowTitleOf(*options, *target));
-    if (live.worker && options->script.empty())
-        toolkit::setPreviewPane(320, 240,
-                                [&live](Image &picture) { return live.takeFresh(picture); });
+    Result<std::unique_ptr<toolkit::FrontEnd>> chosen = chooseFrontEnd(*options);
+    if (!chosen) return fail(2, chosen.error());
+    live.showPane = live.worker && options->script.empty();
+    toolkit::Session session({windowTitleOf(*options, *target), options->scale, options->snapshot},
+                             &live, std::move(*chosen));
     // A preset file shared by several shaders: OK changes them all.
     if (!target->sharers.empty()) {
         std::string list;
@@ -558,12 +554,10 @@ int runPanel(std::span<const std::string_view> args) {
     if (!server) server.emplace(startShaderServer(modulePath));
     if (!*server) return fail(1, (*server).error());
     HostServices &host = *(*server)->host;
-    toolkit::registerPanelServices(host);
-    // The E buttons open the toolkit's envelope editor, in the same front end.
-    host.envelopes.setEditor(toolkit::envelopeEditor());
+    const toolkit::Served served(host, session);
     host.messages.clearRecorded();
-    const Result<preview::Edited> edited = preview::editWithHistory(**server, target->block, live);
-    toolkit::setPreviewPane(0, 0, {});
+    const Result<preview::Edited> edited =
+        preview::editWithHistory(**server, target->block, live, session);
     if (!edited) return fail(1, edited.error());
     // A disabled shader uses no channel; Disable is not among the saved settings.
     if (edited->disabled)

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -126,14 +127,29 @@ void printProgress(const CheckReport &check, void *) {
 
 // The host's toolkit for the panel checks: each panel closes at once through
 // a one-step script; opened panels are counted as the toolkit reports them.
-int openedPanels = 0;
-const validator::PanelToolkit scriptedToolkit = {
-    [](HostServices &host) {
-        toolkit::registerPanelServices(host);
-        toolkit::observeOpen([](PanelHandle) { ++openedPanels; });
-    },
-    [](bool confirm) { return toolkit::useScript(confirm ? "ok" : "cancel", "validate"); },
-    [] { return openedPanels; },
+class ScriptedToolkit final : public validator::PanelToolkit, toolkit::Client {
+  public:
+    std::unique_ptr<Serving> serve(HostServices &host) override {
+        return std::make_unique<ServedHere>(host, session_);
+    }
+    Result<void> closeNextPanel(bool confirm) override {
+        Result<std::unique_ptr<toolkit::FrontEnd>> script =
+            toolkit::scriptFrontEnd(confirm ? "ok" : "cancel", "validate");
+        if (!script) return script.error();
+        return session_.use(std::move(*script));
+    }
+    int panelsOpened() const override { return opened_; }
+
+  private:
+    struct ServedHere final : Serving {
+        ServedHere(HostServices &host, toolkit::Session &session) : served(host, session) {}
+        toolkit::Served served;
+    };
+
+    void opened(toolkit::Panel &) override { ++opened_; }
+
+    int opened_ = 0;
+    toolkit::Session session_{{}, this};
 };
 
 } // namespace
@@ -151,7 +167,11 @@ int runValidate(std::span<const std::string_view> args) {
         return 0;
     }
     // The panel checks drive the host's own toolkit, its scripted front end.
-    validator::usePanelToolkit(&scriptedToolkit);
+    ScriptedToolkit scripted;
+    validator::usePanelToolkit(&scripted);
+    struct Unused {
+        ~Unused() { validator::usePanelToolkit(nullptr); }
+    } const unused;
     const std::vector<const Check *> checks = selectChecks(options.only, options.exclude);
     if (options.list) {
         for (const Check *check : checks)

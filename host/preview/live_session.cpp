@@ -23,7 +23,8 @@ void LiveSession::keep(PreviewPicture picture) {
     latest = std::move(picture.image);
     fresh = true;
     // The colour dialog's eyedropper picks from what the pane shows (never too large a picture).
-    (void)toolkit::setPreviewPicture(latest.width, latest.height, latest.rgb);
+    if (session != nullptr)
+        (void)session->setPreviewPicture(latest.width, latest.height, latest.rgb);
     if (!picture.whole || previewOut.empty()) return;
     char name[32];
     std::snprintf(name, sizeof name, "preview-%04d.png", ++written);
@@ -46,7 +47,14 @@ void LiveSession::takePictures() {
     }
 }
 
-void LiveSession::input(const toolkit::InputEvent &event, int depth) {
+void LiveSession::ready(toolkit::Panel &panel, toolkit::Modal &modal) { replay.into(panel, modal); }
+
+toolkit::Client::Pane LiveSession::pane() const {
+    if (!showPane) return {};
+    return {320, 240};
+}
+
+void LiveSession::heard(const toolkit::InputEvent &event, int depth) {
     log.record(event, depth);
     if (!worker) return;
     if (const Result<void> sent = worker->send(event); !sent) return lost(sent.error());
@@ -55,7 +63,7 @@ void LiveSession::input(const toolkit::InputEvent &event, int depth) {
 
 // Undo gives the panel the log without its last edit, on a fresh copy;
 // redo the same with the edit put back.
-void LiveSession::history(bool redo, int depth) {
+void LiveSession::history(toolkit::Modal &modal, bool redo, int depth) {
     if (redo) {
         const std::optional<std::vector<toolkit::InputEvent>> edit = log.redo();
         if (!edit) return;
@@ -68,7 +76,7 @@ void LiveSession::history(bool redo, int depth) {
             if (const Result<void> sent = worker->truncate(log.events().size()); !sent)
                 lost(sent.error());
     }
-    toolkit::restartWith(log.events());
+    replay.restart(modal, log.events());
 }
 
 bool LiveSession::takeFresh(Image &picture) {
@@ -92,22 +100,18 @@ void LiveSession::finish(const std::vector<uint8_t> &committed) {
 }
 
 Result<Edited> editWithHistory(const ShaderServer &server, const std::vector<uint8_t> &block,
-                               LiveSession &live) {
+                               LiveSession &live, toolkit::Session &session) {
     const ShaderOps &ops = server.ops;
-    toolkit::observeInput(
-        [&](const toolkit::InputEvent &event, int depth) { live.input(event, depth); });
-    toolkit::onHistory([&](bool redo, int depth) { live.history(redo, depth); });
+    live.session = &session;
     for (;;) {
         const Result<OpenedPanel> opened = openPanelOnce(server, block);
         if (!opened) return opened.error();
         void *instance = opened->instance;
-        const toolkit::RunReport &run = toolkit::lastRun();
+        const toolkit::RunReport &run = session.lastRun();
         if (opened->entered == serverOk && run.restarted) {
             ops.destroy(instance);
             continue;
         }
-        toolkit::observeInput({});
-        toolkit::onHistory({});
         Result<Edited> outcome = Edited{};
         if (opened->entered != serverOk) {
             outcome = failure("the panel could not be opened (interface entry gave " +

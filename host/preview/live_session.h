@@ -1,6 +1,7 @@
 // A panel session with its history and its live preview: every event the
 // panels take is logged (undo and redo give the log again to a fresh copy)
-// and sent to the preview worker, whose pictures come back here.
+// and sent to the preview worker, whose pictures come back here. It is the
+// client of the toolkit's session that shows the panels.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +15,13 @@
 #include "host/image/png_writer.h"
 #include "host/loader/shader_server.h"
 #include "host/preview/event_log.h"
+#include "host/preview/panel_session.h"
 #include "host/preview/worker.h"
-#include "host/toolkit/input_event.h"
+#include "host/toolkit/toolkit.h"
 
 namespace tintaro::host::preview {
 
-struct LiveSession {
+struct LiveSession final : toolkit::Client {
     LiveSession(std::string who, std::string previewOut)
         : who(std::move(who)), previewOut(std::move(previewOut)) {}
 
@@ -33,6 +35,12 @@ struct LiveSession {
     bool fresh = false;
     bool reported = false;    // a failed picture is told once
     bool writeFailed = false; // a picture for --preview-out was not written
+    // Beside the outermost panel's window, the newest picture (320 x 240).
+    bool showPane = false;
+    // The session showing the panels, once editWithHistory opened them: its
+    // colour dialog's eyedropper picks from the newest picture.
+    toolkit::Session *session = nullptr;
+    Replay replay;
 
     void lost(const Error &error);
     void keep(PreviewPicture picture);
@@ -40,8 +48,14 @@ struct LiveSession {
     void takePictures();
     // The newest picture not yet shown, for the window's pane.
     bool takeFresh(Image &picture);
-    void input(const toolkit::InputEvent &event, int depth);
-    void history(bool redo, int depth);
+
+    // The session's client.
+    void ready(toolkit::Panel &panel, toolkit::Modal &modal) override;
+    void heard(const toolkit::InputEvent &event, int depth) override;
+    void history(toolkit::Modal &modal, bool redo, int depth) override;
+    Pane pane() const override;
+    bool poll(Image &picture) override { return takeFresh(picture); }
+
     // OK commits what the last preview shows: the worker's picture of the
     // committed state is waited for.
     void finish(const std::vector<uint8_t> &committed);
@@ -53,9 +67,10 @@ struct Edited {
     bool disabled = false;                     // Disable was on as it closed
 };
 
-// The panel on one instance that holds block, opened again (on a fresh
-// instance, given the session's events) after every undo and redo.
+// The panel on one instance that holds block, shown by session (whose client
+// is live), opened again (on a fresh instance, given the session's events)
+// after every undo and redo.
 Result<Edited> editWithHistory(const ShaderServer &server, const std::vector<uint8_t> &block,
-                               LiveSession &live);
+                               LiveSession &live, toolkit::Session &session);
 
 } // namespace tintaro::host::preview

@@ -1,5 +1,7 @@
 #include "host/preview/panel_session.h"
 
+#include <utility>
+
 #include "host/services/host_services.h"
 #include "host/services/memory_state.h"
 
@@ -17,6 +19,22 @@ Result<OpenedPanel> openPanelOnce(const ShaderServer &server, const std::vector<
     opened.entered =
         entry(serverInterfaceVersion, enterWith(*server.host), opened.instance, nullptr);
     return opened;
+}
+
+void Replay::restart(toolkit::Modal &modal, std::vector<toolkit::InputEvent> next) {
+    pending = std::move(next);
+    modal.restart();
+}
+
+void Replay::into(toolkit::Panel &panel, toolkit::Modal &modal) {
+    if (modal.outermost(panel)) {
+        events = std::move(pending);
+        pending.clear();
+        given = 0;
+    }
+    // One that opens a dialog hands the next ones to it.
+    while (!panel.closing && given < events.size())
+        modal.give(panel, events[given++]);
 }
 
 std::vector<uint8_t> savedBlock(const ShaderServer &server, void *instance) {

@@ -7,6 +7,7 @@
 
 #include "host/errors/result.h"
 #include "host/loader/shader_server.h"
+#include "host/toolkit/modal.h"
 
 namespace tintaro::host::preview {
 
@@ -16,9 +17,24 @@ struct OpenedPanel {
 };
 
 // Creates an instance, loads block into it and opens its panel; returns when
-// the panel has closed (toolkit::lastRun() says how, and whether it was
+// the panel has closed (the session's lastRun() says how, and whether it was
 // cancelled only to be opened again).
 Result<OpenedPanel> openPanelOnce(const ShaderServer &server, const std::vector<uint8_t> &block);
+
+// Undo and redo as a panel session does them: the panels are cancelled, and
+// as the caller opens its panel again on a fresh copy, the events that lead
+// to the state wanted are given to it (and to the dialogs they open), one
+// after another, before the front end takes over.
+struct Replay {
+    // Cancels the panels open in modal; events go to the next outermost panel.
+    void restart(toolkit::Modal &modal, std::vector<toolkit::InputEvent> events);
+    // For Client::ready: gives panel the events left while it is open.
+    void into(toolkit::Panel &panel, toolkit::Modal &modal);
+
+    std::vector<toolkit::InputEvent> pending; // for the next outermost panel
+    std::vector<toolkit::InputEvent> events;  // being given to the panels open now
+    std::size_t given = 0;
+};
 
 // What the instance saves: its data block.
 std::vector<uint8_t> savedBlock(const ShaderServer &server, void *instance);

@@ -16,7 +16,6 @@
 #include "host/preview/panel_session.h"
 #include "host/raycast/renderer.h"
 #include "host/services/host_services.h"
-#include "host/toolkit/front_end.h"
 #include "host/toolkit/toolkit.h"
 #include "persist/format/byte_io.h"
 
@@ -157,6 +156,9 @@ struct Worker {
     bool committing = false;
     bool quarter = false;
     int pictureFd = -1;
+    // The toolkit's machinery showing the panel now, and the truncations' replay.
+    toolkit::Modal *modal = nullptr;
+    Replay replay;
 };
 
 Worker &worker() {
@@ -204,7 +206,7 @@ void makePicture(Worker &w, toolkit::Panel &panel) {
         w.committing = true;
         w.quarter = !w.quarterOut;
         w.pictureFd = pipe[1];
-        panel.close(toolkit::outermost(panel) ? 1 : 0);
+        panel.close(w.modal->outermost(panel) ? 1 : 0);
         return;
     }
     close(pipe[1]);
@@ -241,10 +243,11 @@ void makePicture(Worker &w, toolkit::Panel &panel) {
 
 class FeedFrontEnd final : public toolkit::FrontEnd {
   public:
-    void run(toolkit::Panel &panel) override {
+    void run(toolkit::Panel &panel, toolkit::Modal &modal) override {
         Worker &w = worker();
+        w.modal = &modal;
         while (!panel.closing) {
-            if (w.committing) return panel.close(toolkit::outermost(panel) ? 1 : 0);
+            if (w.committing) return panel.close(modal.outermost(panel) ? 1 : 0);
             if (w.ended) return panel.close(0);
             if (w.inbox.size() < headerBytes || !complete(w)) readInput(w, w.due ? 0 : -1);
             bool took = false;
@@ -280,7 +283,7 @@ class FeedFrontEnd final : public toolkit::FrontEnd {
             w.log.push_back(*event);
             w.due = true;
             w.quarterOut = false;
-            toolkit::applyInput(&panel, *event);
+            w.modal->give(panel, *event);
             return true;
         }
         if (message.type == truncateMessage && message.payload.size() == 4) {
@@ -289,11 +292,19 @@ class FeedFrontEnd final : public toolkit::FrontEnd {
             ++w.generation;
             w.due = true;
             w.quarterOut = false;
-            toolkit::restartWith(w.log);
+            w.replay.restart(*w.modal, w.log);
             return false;
         }
         w.ended = true;
         return true;
+    }
+};
+
+// The panel opened again after a truncation is given the log first.
+class WorkerClient final : public toolkit::Client {
+  public:
+    void ready(toolkit::Panel &panel, toolkit::Modal &modal) override {
+        worker().replay.into(panel, modal);
     }
 };
 
@@ -308,18 +319,15 @@ class FeedFrontEnd final : public toolkit::FrontEnd {
         dup2(null, STDERR_FILENO);
         close(null);
     }
-    toolkit::observeInput({});
-    toolkit::onHistory({});
-    toolkit::setPreviewPane(0, 0, {});
-    toolkit::snapshotOnClose("");
+    // A session of its own: what the window's session heard and showed is not this copy's.
+    WorkerClient client;
+    toolkit::Session session({}, &client, std::make_unique<FeedFrontEnd>());
     const ShaderServer &server = *w.setup.server;
-    toolkit::registerPanelServices(*server.host);
-    server.host->envelopes.setEditor(toolkit::envelopeEditor());
-    (void)toolkit::useFrontEnd(std::make_unique<FeedFrontEnd>());
+    const toolkit::Served served(*server.host, session);
     for (;;) {
         const Result<OpenedPanel> opened = openPanelOnce(server, w.setup.block);
         if (!opened) _exit(3);
-        const toolkit::RunReport &run = toolkit::lastRun();
+        const toolkit::RunReport &run = session.lastRun();
         if (w.committing) {
             PreviewPicture picture;
             picture.events = w.log.size();

@@ -11,7 +11,8 @@ void InfoMessages::show(bool error, const char *line1, const char *line2) {
         if (!message.line2.empty()) std::fprintf(stderr, "  %s\n", message.line2.c_str());
     }
     recorded_.push_back(message);
-    if (shower_ != nullptr) shower_(error, message.line1, message.line2);
+    // A copy: the box it shows may set another.
+    if (const MessageShower shower = shower_) shower(error, message.line1, message.line2);
 }
 
 } // namespace tintaro::host

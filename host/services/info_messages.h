@@ -1,7 +1,9 @@
 // One host's "Info Messages": printed to stderr and recorded.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tintaro::host {
@@ -12,7 +14,8 @@ struct RecordedMessage {
 };
 
 // Also shows every message there (the panel toolkit's message box).
-using MessageShower = void (*)(bool error, const std::string &line1, const std::string &line2);
+using MessageShower =
+    std::function<void(bool error, const std::string &line1, const std::string &line2)>;
 
 class InfoMessages {
   public:
@@ -25,13 +28,13 @@ class InfoMessages {
     void clearRecorded() { recorded_.clear(); }
     // Whether messages are also printed to stderr (the default); tests turn it off.
     void setPrinted(bool printed) { printed_ = printed; }
-    // null: no longer shown anywhere but stderr.
-    void setShower(MessageShower shower) { shower_ = shower; }
+    // Empty: no longer shown anywhere but stderr.
+    void setShower(MessageShower shower) { shower_ = std::move(shower); }
 
   private:
     std::vector<RecordedMessage> recorded_;
     bool printed_ = true;
-    MessageShower shower_ = nullptr;
+    MessageShower shower_;
 };
 
 } // namespace tintaro::host

@@ -17,6 +17,11 @@ void ServiceRegistry::serve(const std::string &name, const void *table) {
         tables_[name] = table;
 }
 
+void ServiceRegistry::unserve(std::string_view name, const void *table) {
+    if (auto found = tables_.find(name); found != tables_.end() && found->second == table)
+        tables_.erase(found);
+}
+
 void ServiceRegistry::withhold(std::string_view name, bool withheld) {
     if (withheld)
         withheld_.emplace(name);

@@ -17,6 +17,9 @@ class ServiceRegistry {
     // Serves table under name from now on (replacing any earlier table); a
     // null table removes the name. The table is not owned and must outlive its use.
     void serve(const std::string &name, const void *table);
+    // Removes name if table is what it serves (withheld or not); another
+    // table served since stays.
+    void unserve(std::string_view name, const void *table);
     // While withheld, the lookup answers null for name.
     void withhold(std::string_view name, bool withheld);
     // No tables and nothing withheld.

@@ -5,19 +5,10 @@
 #include <vector>
 
 #include "host/toolkit/controls.h"
-#include "host/toolkit/front_end.h"
-#include "host/toolkit/toolkit.h"
 
 namespace tintaro::host::toolkit {
 
 namespace {
-
-constexpr int mostPictureSide = 8192;
-
-Image &picture() {
-    static Image shown;
-    return shown;
-}
 
 // The field's hue at column x and saturation at row y of its area.
 int hueAt(int x) {
@@ -40,9 +31,9 @@ struct Dialog {
         slider.value = std::clamp(draft.now.hsv[2], 0, 255);
         slider.given = {};
         hex->as<Text>().text = hexOf(draft.now.rgb);
-        if (previewPicture() == nullptr) draft.picking = false;
+        if (draft.shown() == nullptr) draft.picking = false;
         eyedropper->as<Button>().on = draft.picking;
-        panel->drawControl(*eyedropper, previewPicture() != nullptr ? drawEnabled : drawGhosted);
+        panel->drawControl(*eyedropper, draft.shown() != nullptr ? drawEnabled : drawGhosted);
         panel->dirty = true;
     }
 };
@@ -155,7 +146,7 @@ void Swatch::paint(Control &c, Painter &painter, bool) const {
 }
 
 Rect Picture::shownBox(const Control &c) const {
-    const Image *shown = previewPicture();
+    const Image *shown = draft->shown();
     if (shown == nullptr) return {};
     const long long w = shown->width, h = shown->height;
     int drawnW = width, drawnH = height;
@@ -168,7 +159,7 @@ Rect Picture::shownBox(const Control &c) const {
 }
 
 void Picture::press(Control &c, int px, int py, int) {
-    const Image *shown = previewPicture();
+    const Image *shown = draft->shown();
     const Rect box = shownBox(c);
     if (!draft->picking || shown == nullptr || !box.contains(px, py)) return;
     const int x = static_cast<int>(static_cast<long long>(px - box.x) * shown->width / box.width);
@@ -183,7 +174,7 @@ void Picture::paint(Control &c, Painter &painter, bool) const {
     const Rect a = c.area();
     painter.border(0, {a.x - 1, a.y - 1, a.width + 2, a.height + 2});
     painter.box(theme().shadow, a);
-    const Image *shown = previewPicture();
+    const Image *shown = draft->shown();
     if (shown == nullptr) {
         painter.textCentred("No preview", theme().light, a);
         return;
@@ -215,35 +206,19 @@ void Picture::paint(Control &c, Painter &painter, bool) const {
 
 // --- the dialog -------------------------------------------------------------------
 
-std::optional<Colour> requestColour(Panel &, const Colour &start) {
+std::optional<Colour> requestColour(PanelServices &services, Modal &modal, const Image *picture,
+                                    const Colour &start) {
     Dialog dialog;
     dialog.draft.old = dialog.draft.now = start;
-    PanelServices &services = panelServices();
+    dialog.draft.picture = picture;
     dialog.panel = services.create("Color", &services);
+    if (dialog.panel == nullptr) return std::nullopt;
     build(dialog);
     dialog.show();
-    const int32_t result = runModal(*dialog.panel);
+    const int32_t result = modal.runModal(*dialog.panel);
     services.destroy(dialog.panel);
     if (result == 0) return std::nullopt;
     return dialog.draft.now;
-}
-
-const Image *previewPicture() { return picture().rgb.empty() ? nullptr : &picture(); }
-
-Result<void> setPreviewPicture(int width, int height, std::span<const uint8_t> rgb) {
-    if (width == 0 || height == 0) {
-        if (!rgb.empty()) return failure("a preview picture without pixels has no bytes");
-        picture() = {};
-    } else {
-        if (width < 0 || height < 0 || width > mostPictureSide || height > mostPictureSide)
-            return failure("a preview picture is at most 8192 pixels a side");
-        if (rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
-            return failure("the preview picture's bytes do not match its size");
-        picture() = Image{width, height, std::vector<uint8_t>(rgb.begin(), rgb.end())};
-    }
-    // A dialog showing it draws it anew.
-    if (PanelHandle open = currentPanel()) open->dirty = true;
-    return {};
 }
 
 } // namespace tintaro::host::toolkit

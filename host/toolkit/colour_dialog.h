@@ -2,7 +2,7 @@
 // a hue and saturation field with a value slider, the old and the new
 // colour side by side (a press on the old one goes back to it), a hex
 // field, and an eyedropper that picks from the preview picture the host
-// gave (setPreviewPicture; ghosted without one). OK gives the colour, Cancel
+// gave (Session::setPreviewPicture; ghosted without one). OK gives the colour, Cancel
 // nothing. Its parts go by their labels: "Hue/Saturation", "Value",
 // "Preview", "Eyedropper", "Old", "New" and "Hex".
 #pragma once
@@ -11,6 +11,7 @@
 
 #include "host/image/png_writer.h"
 #include "host/toolkit/colour.h"
+#include "host/toolkit/modal.h"
 #include "host/toolkit/panel.h"
 
 namespace tintaro::host::toolkit {
@@ -19,11 +20,16 @@ namespace tintaro::host::toolkit {
 struct ColourDraft {
     Colour old, now;
     bool picking = false; // the eyedropper is on
+    // The session's preview picture, which may change while the dialog is open.
+    const Image *picture = nullptr;
+    // The picture the eyedropper picks from, or null when there is none.
+    const Image *shown() const {
+        return picture != nullptr && !picture->rgb.empty() ? picture : nullptr;
+    }
 };
 
-std::optional<Colour> requestColour(Panel &parent, const Colour &start);
-
-// The picture the eyedropper picks from, or null when there is none.
-const Image *previewPicture();
+// The dialog, made through services and shown by modal; picture as in ColourDraft.
+std::optional<Colour> requestColour(PanelServices &services, Modal &modal, const Image *picture,
+                                    const Colour &start);
 
 } // namespace tintaro::host::toolkit

@@ -8,8 +8,6 @@
 
 #include "host/services/envelope_store.h"
 #include "host/toolkit/controls.h"
-#include "host/toolkit/front_end.h"
-#include "host/toolkit/toolkit.h"
 
 namespace tintaro::host::toolkit {
 
@@ -169,7 +167,8 @@ bool store(envelopes::HostEnvelope &envelope, const EnvelopeDraft &draft) {
 
 } // namespace
 
-int32_t editEnvelope(void *handle, EnvelopeDescriptor *descriptor) {
+int32_t editEnvelope(PanelServices &services, Modal &modal, void *handle,
+                     EnvelopeDescriptor *descriptor) {
     if (handle == nullptr) return envelopeEditRestore;
     envelopes::HostEnvelope *envelope = &envelopes::envelopeAt(handle);
     Editor editor;
@@ -178,19 +177,17 @@ int32_t editEnvelope(void *handle, EnvelopeDescriptor *descriptor) {
     editor.draft.preBehavior = envelope->record.envWord1;
     editor.draft.postBehavior = envelope->record.envWord2;
 
-    PanelServices &services = panelServices();
     const char *title =
         descriptor != nullptr && descriptor->title != nullptr ? descriptor->title : "Envelope";
     editor.panel = services.create(title, &services);
+    if (editor.panel == nullptr) return envelopeEditRestore;
     build(editor);
     editor.show();
-    const int32_t result = runModal(*editor.panel);
+    const int32_t result = modal.runModal(*editor.panel);
     services.destroy(editor.panel);
     if (result == envelopeEditRemove) return envelopeEditRemove;
     if (result == 0 || !store(*envelope, editor.draft)) return envelopeEditRestore;
     return envelopeEditOk;
 }
-
-EnvelopeEditor envelopeEditor() { return editEnvelope; }
 
 } // namespace tintaro::host::toolkit

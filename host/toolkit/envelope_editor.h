@@ -17,11 +17,15 @@
 #include "core/host_abi.h"
 #include "host/services/envelope_service.h"
 #include "host/toolkit/envelope_draft.h"
+#include "host/toolkit/modal.h"
 
 namespace tintaro::host::toolkit {
 
 inline constexpr int32_t envelopeEditOk = envelopeEditKeep;
 
-int32_t editEnvelope(void *envelope, EnvelopeDescriptor *descriptor);
+// The editor of envelope as a modal panel titled with the descriptor's title,
+// made through services and shown by modal.
+int32_t editEnvelope(PanelServices &services, Modal &modal, void *envelope,
+                     EnvelopeDescriptor *descriptor);
 
 } // namespace tintaro::host::toolkit

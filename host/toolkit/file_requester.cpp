@@ -7,8 +7,6 @@
 #include <utility>
 
 #include "host/toolkit/controls.h"
-#include "host/toolkit/front_end.h"
-#include "host/toolkit/toolkit.h"
 #include "host/toolkit/utf8.h"
 
 namespace tintaro::host::toolkit {
@@ -190,10 +188,10 @@ Listing listFolder(const std::string &pathText, const std::string &lastPattern) 
     return listing;
 }
 
-std::optional<std::string> requestFile(Panel &parent, std::string_view title,
-                                       const std::string &path) {
-    PanelServices &services = panelServices();
-    PanelHandle handle = services.create(std::string(title).c_str(), parent.services);
+std::optional<std::string> requestFile(PanelServices &services, Modal &modal,
+                                       std::string_view title, const std::string &path) {
+    PanelHandle handle = services.create(std::string(title).c_str(), &services);
+    if (handle == nullptr) return std::nullopt;
     Panel &panel = *handle;
     Requester requester;
     requester.panel = &panel;
@@ -230,7 +228,7 @@ std::optional<std::string> requestFile(Panel &parent, std::string_view title,
     panel.controls.push_back(std::move(note));
     requester.show(path);
 
-    const bool ok = runModal(panel) != 0;
+    const bool ok = modal.runModal(panel) != 0;
     std::string chosen = requester.pathText();
     services.destroy(handle);
     std::error_code error;

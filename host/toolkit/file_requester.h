@@ -11,17 +11,18 @@
 #include <string_view>
 #include <vector>
 
+#include "host/toolkit/modal.h"
 #include "host/toolkit/panel.h"
 
 namespace tintaro::host::toolkit {
 
-// Shows the requester over parent, starting from path ("*.png",
+// Shows the requester, made through services and shown by modal, starting from path ("*.png",
 // "pictures/*.png", a folder or a file). The path of the file chosen (OK, or
 // a double click on a file); none when nothing was. A name with *, ? or [
 // given with OK is that very name, unless it is a pattern matching files
 // there: then one of them is to be picked from the list.
-std::optional<std::string> requestFile(Panel &parent, std::string_view title,
-                                       const std::string &path);
+std::optional<std::string> requestFile(PanelServices &services, Modal &modal,
+                                       std::string_view title, const std::string &path);
 
 // What the requester lists for a path text: the folder, the pattern and the
 // entries, folders with a trailing '/', folders first and each part sorted.

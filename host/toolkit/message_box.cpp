@@ -4,9 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "host/toolkit/front_end.h"
-#include "host/toolkit/toolkit.h"
-
 namespace tintaro::host::toolkit {
 
 namespace {
@@ -26,30 +23,32 @@ void addLine(Panel &box, const std::string &text, int y) {
 }
 
 // A box titled line1 over the innermost open panel, with the buttons of bar; its result.
-int32_t runBox(const std::string &line1, const std::string &line2,
-               std::vector<Panel::BarButton> bar) {
-    PanelServices &services = panelServices();
+int32_t runBox(PanelServices &services, Modal &modal, const std::string &line1,
+               const std::string &line2, std::vector<Panel::BarButton> bar) {
     PanelHandle handle = services.create(line1.c_str(), &services);
+    if (handle == nullptr) return 0;
     Panel &box = *handle;
     box.insideParent = true;
     box.bar = std::move(bar);
     addLine(box, line1, margin);
     if (!line2.empty()) addLine(box, line2, margin + lineStep);
-    const int32_t result = runModal(box);
+    const int32_t result = modal.runModal(box);
     services.destroy(handle);
     return result;
 }
 
 } // namespace
 
-void showMessageBox(bool error, const std::string &line1, const std::string &line2) {
-    if (currentPanel() == nullptr) return;
-    runBox(line1.empty() ? std::string(error ? "Error" : "Note") : line1, line2, {{"OK", 1, {}}});
+void showMessageBox(PanelServices &services, Modal &modal, bool error, const std::string &line1,
+                    const std::string &line2) {
+    if (modal.current() == nullptr) return;
+    runBox(services, modal, line1.empty() ? std::string(error ? "Error" : "Note") : line1, line2,
+           {{"OK", 1, {}}});
 }
 
-bool askToDiscard() {
-    if (currentPanel() == nullptr) return true;
-    return runBox("Discard changes?", "The edits made in this panel are not kept.",
+bool askToDiscard(PanelServices &services, Modal &modal) {
+    if (modal.current() == nullptr) return true;
+    return runBox(services, modal, "Discard changes?", "The edits made in this panel are not kept.",
                   {{"Keep Editing", 0, {}}, {"Discard", 1, {}}}) != 0;
 }
 

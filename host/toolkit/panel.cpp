@@ -1,7 +1,5 @@
 #include "host/toolkit/panel.h"
 
-#include "host/toolkit/front_end.h"
-
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -15,13 +13,22 @@ constexpr int barButtonWidth = 72, barButtonHeight = 22;
 
 } // namespace
 
-PanelRecord::PanelRecord(std::string title_, PanelServices *services_)
-    : title(std::move(title_)), services(services_), surface_(200, 100) {
+PanelRecord::PanelRecord(std::string title_, PanelServices *services_, PanelOwner *owner_,
+                         Modal *modal_)
+    : title(std::move(title_)), services(services_), owner(owner_), modal(modal_),
+      surface_(200, 100) {
     bar.push_back({"OK", 1, {}});
     bar.push_back({"Cancel", 0, {}});
 }
 
 PanelRecord::~PanelRecord() = default;
+
+void PanelRecord::empty() {
+    alive = false;
+    focus_ = captured_ = overlay_ = hovered_ = nullptr;
+    controls.clear();
+    surface_.resize(1, 1);
+}
 
 int PanelRecord::clientWidth() const {
     if (width > 0) return width;
@@ -48,13 +55,13 @@ TextExtents PanelRecord::measure(std::string_view text) { return target().measur
 
 std::optional<std::string> PanelRecord::requestFile(std::string_view title,
                                                     const std::string &path) {
-    if (fileRequester == nullptr) return std::nullopt;
-    return fileRequester(*this, title, path);
+    if (owner == nullptr) return std::nullopt;
+    return owner->requestFile(*this, title, path);
 }
 
 std::optional<Colour> PanelRecord::requestColour(const Colour &start) {
-    if (colourRequester == nullptr) return std::nullopt;
-    return colourRequester(*this, start);
+    if (owner == nullptr) return std::nullopt;
+    return owner->requestColour(*this, start);
 }
 
 DrawBackend &PanelRecord::target() {
@@ -283,7 +290,7 @@ void PanelRecord::focusNext(bool backwards) {
 }
 
 void PanelRecord::mouseDown(int px, int py, int clicks, Modifiers mods) {
-    noteInput(*this, InputEvent::mouse(InputEvent::Kind::mouseDown, px, py, clicks, mods));
+    heard(InputEvent::mouse(InputEvent::Kind::mouseDown, px, py, clicks, mods));
     held_ = mods;
     dirty = true;
     hovered_ = nullptr;
@@ -316,13 +323,13 @@ void PanelRecord::mouseDown(int px, int py, int clicks, Modifiers mods) {
 }
 
 void PanelRecord::mouseMove(int px, int py, Modifiers mods) {
-    noteInput(*this, InputEvent::mouse(InputEvent::Kind::mouseMove, px, py, 0, mods));
+    heard(InputEvent::mouse(InputEvent::Kind::mouseMove, px, py, 0, mods));
     held_ = mods;
     if (captured_ != nullptr) captured_->drag(px, py);
 }
 
 void PanelRecord::mouseUp(int px, int py) {
-    noteInput(*this, InputEvent::mouse(InputEvent::Kind::mouseUp, px, py));
+    heard(InputEvent::mouse(InputEvent::Kind::mouseUp, px, py));
     if (pressedBar_ >= 0) {
         const BarButton button = bar[static_cast<std::size_t>(pressedBar_)];
         pressedBar_ = -1;
@@ -342,7 +349,7 @@ void PanelRecord::wheel(int px, int py, int notches, Modifiers mods) {
     Control *control = controlAt(px, py);
     if (control == nullptr || control->ghosted()) return;
     // Only a turn that reaches a control is logged: the others change nothing to undo.
-    noteInput(*this, InputEvent::turned(px, py, notches, mods));
+    heard(InputEvent::turned(px, py, notches, mods));
     control->wheel(px, py, notches);
     dirty = true;
 }
@@ -356,7 +363,7 @@ void PanelRecord::hover(int px, int py) {
 }
 
 void PanelRecord::key(Key key, Modifiers mods) {
-    noteInput(*this, InputEvent::pressed(key, mods));
+    heard(InputEvent::pressed(key, mods));
     held_ = mods;
     dirty = true;
     if (overlay_ != nullptr) {
@@ -381,7 +388,7 @@ void PanelRecord::key(Key key, Modifiers mods) {
 }
 
 void PanelRecord::typeText(std::string_view text) {
-    noteInput(*this, InputEvent::typed(std::string(text)));
+    heard(InputEvent::typed(std::string(text)));
     if (focus_ != nullptr && focus_->editing()) {
         focus_->typeText(text);
         dirty = true;
@@ -389,6 +396,6 @@ void PanelRecord::typeText(std::string_view text) {
 }
 
 void PanelRecord::answer(int32_t outcome) {
-    noteInput(*this, InputEvent::answered(outcome));
+    heard(InputEvent::answered(outcome));
     close(outcome);
 }

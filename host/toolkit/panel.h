@@ -17,6 +17,27 @@
 #include "core/panel_abi.h"
 #include "host/toolkit/cairo_backend.h"
 #include "host/toolkit/control.h"
+#include "host/toolkit/input_event.h"
+
+namespace tintaro::host::toolkit {
+
+struct Modal;
+
+// What a panel asks of the session that made it.
+class PanelOwner {
+  public:
+    // An entry point took input (see Modal::noteInput).
+    virtual void heard(const ::PanelRecord &panel, const InputEvent &event) = 0;
+    // The dialogs a control opens over its panel.
+    virtual std::optional<std::string> requestFile(::PanelRecord &parent, std::string_view title,
+                                                   const std::string &path) = 0;
+    virtual std::optional<Colour> requestColour(::PanelRecord &parent, const Colour &start) = 0;
+
+  protected:
+    ~PanelOwner() = default;
+};
+
+} // namespace tintaro::host::toolkit
 
 struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     using Control = tintaro::host::toolkit::Control;
@@ -31,11 +52,21 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
         Rect box;
     };
 
-    PanelRecord(std::string title, PanelServices *services);
+    // owner: the session that made it; null for a panel of no session, which
+    // tells nobody of its input and opens no dialogs.
+    PanelRecord(std::string title, PanelServices *services,
+                tintaro::host::toolkit::PanelOwner *owner = nullptr,
+                tintaro::host::toolkit::Modal *modal = nullptr);
     ~PanelRecord();
 
     std::string title;
     PanelServices *services;
+    tintaro::host::toolkit::PanelOwner *owner;
+    tintaro::host::toolkit::Modal *modal; // what opens it: its session's
+    // Not yet destroyed (a destroyed panel's record stays with its session).
+    bool alive = true;
+    // Destroyed: its controls and surface go; the record stays.
+    void empty();
     // Drawn inside the window of the panel it opens over (a message box).
     bool insideParent = false;
     int32_t width = 0, height = 0; // client area as set; 0 until set
@@ -78,14 +109,6 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     const Control *focus() const override { return focus_; }
     std::optional<std::string> requestFile(std::string_view title,
                                            const std::string &path) override;
-    // What requestFile asks; the toolkit gives each panel its file requester.
-    using FileRequester = std::optional<std::string> (*)(PanelRecord &parent,
-                                                         std::string_view title,
-                                                         const std::string &path);
-    FileRequester fileRequester = nullptr;
-    // What requestColour asks; the toolkit gives each panel its colour dialog.
-    using ColourRequester = std::optional<Colour> (*)(PanelRecord &parent, const Colour &start);
-    ColourRequester colourRequester = nullptr;
     std::optional<Colour> requestColour(const Colour &start) override;
     Modifiers modifiers() const override { return held_; }
 
@@ -127,6 +150,9 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     void forget(Control *control);
 
   private:
+    void heard(const tintaro::host::toolkit::InputEvent &event) {
+        if (owner != nullptr) owner->heard(*this, event);
+    }
     void setFocus(Control *control, int part);
     void focusNext(bool backwards);
     void paintBar(tintaro::host::toolkit::Painter &painter);

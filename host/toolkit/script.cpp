@@ -289,29 +289,32 @@ class ScriptFrontEnd final : public FrontEnd {
   public:
     explicit ScriptFrontEnd(Script script) : script_(std::move(script)) {}
 
-    void run(Panel &panel) override {
+    void run(Panel &panel, Modal &modal) override {
+        modal_ = &modal;
         panel.repaint();
         while (!panel.closing) {
-            if (runFailed()) return panel.close(0);
+            if (modal_->runFailed()) return panel.close(0);
             if (next_ == script_.steps.size()) {
-                failRun(Error{script_.name,
-                              {},
-                              "the script ended while the panel \"" + panel.title + "\" was open"});
+                modal_->failRun(
+                    Error{script_.name,
+                          {},
+                          "the script ended while the panel \"" + panel.title + "\" was open"});
                 return panel.close(0);
             }
             const ScriptStep &step = script_.steps[next_++];
             // No redraw between steps: input does not need one, and a
             // snapshot draws the panel whole.
             if (Result<void> done = perform(panel, step); !done) {
-                failRun(atLine(script_.name, step.line, done.error().message));
+                modal_->failRun(atLine(script_.name, step.line, done.error().message));
                 return panel.close(0);
             }
         }
         // Steps left when the outermost panel closes were written for it: a
         // step closed it early, and what it was meant to do did not happen.
-        if (outermost(panel) && !runFailed() && !restarting() && next_ < script_.steps.size()) {
-            failRun(atLine(script_.name, script_.steps[next_].line,
-                           "the panel \"" + panel.title + "\" closed before this step"));
+        if (modal_->outermost(panel) && !modal_->runFailed() && !modal_->restarting() &&
+            next_ < script_.steps.size()) {
+            modal_->failRun(atLine(script_.name, script_.steps[next_].line,
+                                   "the panel \"" + panel.title + "\" closed before this step"));
             panel.close(0);
         }
     }
@@ -415,7 +418,7 @@ class ScriptFrontEnd final : public FrontEnd {
             return {};
         case Kind::undo:
         case Kind::redo:
-            requestHistory(step.kind == Kind::redo);
+            modal_->requestHistory(step.kind == Kind::redo);
             return {};
         }
         return {};
@@ -423,6 +426,7 @@ class ScriptFrontEnd final : public FrontEnd {
 
     Script script_;
     std::size_t next_ = 0;
+    Modal *modal_ = nullptr; // the session's, as the panel showing now was given
 };
 
 } // namespace

@@ -48,7 +48,7 @@
 
 #include "host/errors/result.h"
 #include "host/toolkit/control.h"
-#include "host/toolkit/front_end.h"
+#include "host/toolkit/modal.h"
 
 namespace tintaro::host::toolkit {
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "host/toolkit/message_box.h"
-#include "host/toolkit/toolkit.h"
 
 namespace tintaro::host::toolkit {
 
@@ -77,7 +76,8 @@ class WindowFrontEnd final : public FrontEnd {
         if (kept_ != nullptr && SDL_WasInit(SDL_INIT_VIDEO) != 0) destroyWindow(*kept_);
     }
 
-    void run(Panel &panel) override {
+    void run(Panel &panel, Modal &modal) override {
+        modal_ = &modal;
         if (panel.insideParent && !shown_.empty()) return runInside(panel, *shown_.back());
         panel.repaint();
         // The window's close button asks first (closeAsked); it alone must not end the run.
@@ -87,7 +87,7 @@ class WindowFrontEnd final : public FrontEnd {
         if (outer && kept_ != nullptr) {
             // Opened again after an undo: the same window, where the user left it.
             owned = std::move(kept_);
-            SDL_SetWindowTitle(owned->window, windowTitle(panel).c_str());
+            SDL_SetWindowTitle(owned->window, modal_->windowTitle(panel).c_str());
         } else {
             owned = openWindow(panel, outer);
             if (owned == nullptr) return panel.close(0);
@@ -97,7 +97,7 @@ class WindowFrontEnd final : public FrontEnd {
         const int scale = shown.scale;
         shown_.push_back(&shown);
         SDL_StartTextInput();
-        while (!panel.closing && !runFailed()) {
+        while (!panel.closing && !modal_->runFailed()) {
             pump(panel, shown, {});
             if (panel.closing) break;
             const bool paneChanged = pollPane();
@@ -113,7 +113,7 @@ class WindowFrontEnd final : public FrontEnd {
         }
         shown_.pop_back();
         if (!panel.closing) panel.close(0);
-        if (outer && restarting() && !runFailed()) {
+        if (outer && modal_->restarting() && !modal_->runFailed()) {
             kept_ = std::move(owned);
             return;
         }
@@ -145,21 +145,21 @@ class WindowFrontEnd final : public FrontEnd {
         shown->panel = &panel;
         // A dialog's window takes the scale of the panel it opens over.
         shown->scale = outer ? scaleFor(panel) : shown_.front()->scale;
-        shown->withPane = outer && previewPane().width > 0;
+        shown->withPane = outer && modal_->pane().width > 0;
         shown->picture.width = panel.surfaceWidth();
         shown->picture.height = panel.surfaceHeight();
         const SDL_Point size = layoutSize(*shown);
-        shown->window = SDL_CreateWindow(windowTitle(panel).c_str(), SDL_WINDOWPOS_CENTERED,
+        shown->window = SDL_CreateWindow(modal_->windowTitle(panel).c_str(), SDL_WINDOWPOS_CENTERED,
                                          SDL_WINDOWPOS_CENTERED, size.x * shown->scale,
                                          size.y * shown->scale, SDL_WINDOW_RESIZABLE);
         shown->picture.width = shown->picture.height = 0;
         if (shown->window == nullptr) {
-            failRun(failure(std::string("cannot open a window: ") + SDL_GetError()));
+            modal_->failRun(failure(std::string("cannot open a window: ") + SDL_GetError()));
             return nullptr;
         }
         shown->renderer = SDL_CreateRenderer(shown->window, -1, SDL_RENDERER_SOFTWARE);
         if (shown->renderer == nullptr) {
-            failRun(failure(std::string("cannot draw in the window: ") + SDL_GetError()));
+            modal_->failRun(failure(std::string("cannot draw in the window: ") + SDL_GetError()));
             SDL_DestroyWindow(shown->window);
             return nullptr;
         }
@@ -178,26 +178,26 @@ class WindowFrontEnd final : public FrontEnd {
     }
 
     // The panel's picture, and the preview pane to its right.
-    static SDL_Point layoutSize(const Shown &shown) {
+    SDL_Point layoutSize(const Shown &shown) {
         if (!shown.withPane) return {shown.picture.width, shown.picture.height};
-        const PreviewPane &pane = previewPane();
+        const Client::Pane pane = modal_->pane();
         return {shown.picture.width + pane.width + 2 * paneGap,
                 std::max(shown.picture.height, pane.height + 2 * paneGap)};
     }
 
-    static void present(Shown &shown) {
+    void present(Shown &shown) {
         draw(shown);
         SDL_RenderPresent(shown.renderer);
     }
 
     // The window's ground, its panel's last picture and the preview pane, not yet shown.
-    static void draw(Shown &shown) {
+    void draw(Shown &shown) {
         clear(shown.renderer);
         const SDL_Rect place{0, 0, shown.picture.width, shown.picture.height};
         if (shown.picture.texture != nullptr)
             SDL_RenderCopy(shown.renderer, shown.picture.texture, nullptr, &place);
         if (shown.withPane && shown.pane != nullptr) {
-            const PreviewPane &pane = previewPane();
+            const Client::Pane pane = modal_->pane();
             const SDL_Rect box{shown.picture.width + paneGap, paneGap, pane.width, pane.height};
             SDL_RenderCopy(shown.renderer, shown.pane, nullptr, &box);
         }
@@ -205,9 +205,9 @@ class WindowFrontEnd final : public FrontEnd {
 
     // A new preview picture into the outermost window's pane; whether there was one.
     bool pollPane() {
-        const PreviewPane &pane = previewPane();
-        if (!pane.poll || shown_.empty() || !shown_.front()->withPane) return false;
-        if (!pane.poll(paneImage_) || paneImage_.width <= 0 || paneImage_.height <= 0 ||
+        const Client::Pane pane = modal_->pane();
+        if (pane.width <= 0 || shown_.empty() || !shown_.front()->withPane) return false;
+        if (!modal_->pollPane(paneImage_) || paneImage_.width <= 0 || paneImage_.height <= 0 ||
             paneImage_.rgb.size() != static_cast<std::size_t>(paneImage_.width) *
                                          static_cast<std::size_t>(paneImage_.height) * 3)
             return false;
@@ -246,8 +246,8 @@ class WindowFrontEnd final : public FrontEnd {
     }
 
     // 1 or 2 as asked; by default 2 where the screen holds the panel twice as large.
-    static int scaleFor(const Panel &panel) {
-        if (const int asked = windowScale(); asked == 1 || asked == 2) return asked;
+    int scaleFor(const Panel &panel) {
+        if (const int asked = modal_->windowScale(); asked == 1 || asked == 2) return asked;
         SDL_Rect screen{};
         if (SDL_GetDisplayUsableBounds(0, &screen) != 0) return 1;
         const bool fits =
@@ -264,10 +264,10 @@ class WindowFrontEnd final : public FrontEnd {
 
     // Waits a little for input and gives it all to panel, drawn at offset in
     // the window of shown (in the pixels of its panel).
-    static void pump(Panel &panel, const Shown &shown, SDL_Point offset) {
+    void pump(Panel &panel, const Shown &shown, SDL_Point offset) {
         SDL_Event event;
         // A preview's pictures are looked for between waits: short ones then.
-        if (SDL_WaitEventTimeout(&event, previewPane().poll ? 5 : 50) == 0) return;
+        if (SDL_WaitEventTimeout(&event, modal_->pane().width > 0 ? 5 : 50) == 0) return;
         handle(panel, event, shown, offset);
         while (!panel.closing && SDL_PollEvent(&event) != 0)
             handle(panel, event, shown, offset);
@@ -278,7 +278,7 @@ class WindowFrontEnd final : public FrontEnd {
     void runInside(Panel &box, Shown &outer) {
         box.repaint();
         Picture picture;
-        while (!box.closing && !runFailed()) {
+        while (!box.closing && !modal_->runFailed()) {
             const SDL_Rect place{(outer.picture.width - box.surfaceWidth()) / 2,
                                  (outer.picture.height - box.surfaceHeight()) / 3,
                                  box.surfaceWidth(), box.surfaceHeight()};
@@ -302,7 +302,7 @@ class WindowFrontEnd final : public FrontEnd {
         outer.panel->dirty = true;
     }
 
-    static void handle(Panel &panel, const SDL_Event &event, const Shown &shown, SDL_Point offset) {
+    void handle(Panel &panel, const SDL_Event &event, const Shown &shown, SDL_Point offset) {
         const Uint32 id = shown.id;
         switch (event.type) {
         case SDL_QUIT:
@@ -335,7 +335,7 @@ class WindowFrontEnd final : public FrontEnd {
             if (event.key.windowID != id) return;
             // Ctrl+Z undoes the last edit, Ctrl+Shift+Z redoes it.
             if (event.key.keysym.sym == SDLK_z && (event.key.keysym.mod & KMOD_CTRL) != 0)
-                return requestHistory((event.key.keysym.mod & KMOD_SHIFT) != 0);
+                return modal_->requestHistory((event.key.keysym.mod & KMOD_SHIFT) != 0);
             if (const std::optional<Key> key = keyOf(event.key)) panel.key(*key, held());
             return;
         case SDL_TEXTINPUT:
@@ -348,12 +348,12 @@ class WindowFrontEnd final : public FrontEnd {
 
     // The window's close button: Cancel, once the user agrees to lose what
     // the panel may hold.
-    static void closeAsked(Panel &panel) {
+    void closeAsked(Panel &panel) {
         if (panel.insideParent || !panel.touched) return panel.answer(0);
         bool discard = false;
         {
-            const UnobservedInput asking;
-            discard = askToDiscard();
+            const Modal::Unobserved asking(*modal_);
+            discard = askToDiscard(*panel.services, *modal_);
         }
         if (discard) panel.answer(0);
     }
@@ -369,6 +369,7 @@ class WindowFrontEnd final : public FrontEnd {
 
     std::vector<Shown *> shown_;  // the windows open, outermost first
     std::unique_ptr<Shown> kept_; // the outermost window while its panel opens again
+    Modal *modal_ = nullptr;      // the session's, as the panel showing now was given
     Image paneImage_;
 };
 

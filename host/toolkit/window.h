@@ -4,6 +4,7 @@
 
 #include "host/errors/result.h"
 #include "host/toolkit/front_end.h"
+
 #include <memory>
 
 namespace tintaro::host::toolkit {

@@ -9,7 +9,7 @@ namespace tintaro::host::validator {
 
 namespace {
 
-const PanelToolkit *registeredToolkit = nullptr;
+PanelToolkit *registeredToolkit = nullptr;
 
 Verdict noInterface() { return skipped("the module has no ShaderInterface server"); }
 
@@ -72,14 +72,14 @@ Verdict withoutToolkit(const CheckInput &input) {
 }
 
 Verdict closedUnchanged(const CheckInput &input, bool confirm) {
-    const PanelToolkit *toolkit = registeredToolkit;
+    PanelToolkit *toolkit = registeredToolkit;
     if (toolkit == nullptr)
         return skipped("no panel toolkit is registered with the validator (the headless toolkit "
                        "is not built into this host)");
     Result<Session> session = openSession(input.modulePath);
     if (!session) return withoutSession(session.error());
     if (session->interfaceEntry == nullptr) return noInterface();
-    toolkit->registerServices(*session->host);
+    const std::unique_ptr<PanelToolkit::Serving> served = toolkit->serve(*session->host);
     const ShaderOps &ops = session->ops;
     const char *closing = confirm ? "confirmed" : "cancelled";
     Instances samples{ops, sampleInstances(ops)};
@@ -108,8 +108,8 @@ Verdict confirmed(const CheckInput &input) { return closedUnchanged(input, true)
 
 } // namespace
 
-void usePanelToolkit(const PanelToolkit *toolkit) { registeredToolkit = toolkit; }
-const PanelToolkit *panelToolkit() { return registeredToolkit; }
+void usePanelToolkit(PanelToolkit *toolkit) { registeredToolkit = toolkit; }
+PanelToolkit *panelToolkit() { return registeredToolkit; }
 
 std::vector<Check> interfaceChecks() {
     return {

@@ -4,25 +4,35 @@
 // a panel are SKIPPED.
 #pragma once
 
+#include <memory>
+
 #include "host/errors/result.h"
 #include "host/services/host_services.h"
 
 namespace tintaro::host::validator {
 
-struct PanelToolkit {
-    // Serves the toolkit under GLOBAL_PANEL_SERVICES in host's lookup.
-    void (*registerServices)(HostServices &host);
+class PanelToolkit {
+  public:
+    virtual ~PanelToolkit() = default;
+    // What serve() returns: while it lives the toolkit is served.
+    class Serving {
+      public:
+        virtual ~Serving() = default;
+    };
+    // Serves the toolkit under GLOBAL_PANEL_SERVICES in host's lookup until
+    // the Serving returned goes (null: nothing to undo); host outlives it.
+    virtual std::unique_ptr<Serving> serve(HostServices &host) = 0;
     // The next panel opened closes at once, without a change, with OK when
     // confirm is set, else with Cancel. Fails, saying why, when that cannot be
     // arranged.
-    Result<void> (*closeNextPanel)(bool confirm);
-    // Panels opened since the process started.
-    int (*panelsOpened)();
+    virtual Result<void> closeNextPanel(bool confirm) = 0;
+    // Panels opened since the toolkit was made.
+    virtual int panelsOpened() const = 0;
 };
 
-// The toolkit the interface checks use from now on; null: none. The table
-// must outlive the checks.
-void usePanelToolkit(const PanelToolkit *toolkit);
-const PanelToolkit *panelToolkit();
+// The toolkit the interface checks use from now on; null: none. It must
+// outlive the checks.
+void usePanelToolkit(PanelToolkit *toolkit);
+PanelToolkit *panelToolkit();
 
 } // namespace tintaro::host::validator

@@ -34,7 +34,7 @@ std::string typeInto(const std::string &target, const std::string &text, int fie
 
 void SessionTest::SetUp() {
     testServer();
-    host::toolkit::registerPanelServices(test::testHost());
+    served_.emplace(test::testHost(), session_);
     test::testHost().messages.setPrinted(false);
     test::testHost().messages.clearRecorded();
     host::clearScriptedEdits();
@@ -50,7 +50,8 @@ void SessionTest::SetUp() {
 }
 
 void SessionTest::TearDown() {
-    EXPECT_TRUE(host::toolkit::useHeadless());
+    EXPECT_TRUE(session_.use(nullptr));
+    served_.reset();
     test::testHost().envelopes.setEditor({});
     host::clearScriptedEdits();
     std::filesystem::remove_all(folder_);
@@ -77,11 +78,15 @@ int32_t SessionTest::run(void *instance, const std::string &script) {
 }
 
 int32_t SessionTest::runAsWritten(void *instance, const std::string &script) {
-    const host::Result<void> used = host::toolkit::useScript(script, "session");
-    EXPECT_TRUE(used) << host::describe(used.error());
+    host::Result<std::unique_ptr<host::toolkit::FrontEnd>> steps =
+        host::toolkit::scriptFrontEnd(script, "session");
+    EXPECT_TRUE(steps) << host::describe(steps.error());
+    if (steps) {
+        EXPECT_TRUE(session_.use(std::move(*steps)));
+    }
     EXPECT_EQ(interfaceEntry_(1, host::enterWith(test::testHost()), instance, nullptr), serverOk);
-    EXPECT_EQ(host::toolkit::lastRun().reason(), "") << script;
-    return host::toolkit::lastRun().result;
+    EXPECT_EQ(session_.lastRun().reason(), "") << script;
+    return session_.lastRun().result;
 }
 
 host::Image SessionTest::readPicture(const std::string &path) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,11 @@ class SessionTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
+    // Every panel as it opens (dialogs included) goes to observer; empty: no longer.
+    void observeOpen(std::function<void(PanelHandle)> observer) {
+        client_.onOpen = std::move(observer);
+    }
+
     // Opens the panel on instance with the module's interface entry and runs
     // script, which must parse and run to its end; the panel's close result
     // (non-zero OK). The panel is first put on the Color spectrum in RGB.
@@ -38,6 +45,14 @@ class SessionTest : public ::testing::Test {
     static host::Image readPicture(const std::string &path);
     std::string file(const std::string &name) const { return (folder_ / name).string(); }
 
+    struct Observer final : host::toolkit::Client {
+        std::function<void(PanelHandle)> onOpen;
+        void opened(host::toolkit::Panel &panel) override {
+            if (onOpen) onOpen(&panel);
+        }
+    } client_;
+    host::toolkit::Session session_{{}, &client_};
+    std::optional<host::toolkit::Served> served_;
     ServerEntry interfaceEntry_ = nullptr;
     std::filesystem::path folder_;
     std::size_t envelopesBefore_ = 0;

@@ -217,9 +217,9 @@ std::string describe(const host::toolkit::Control &control, int index) {
 
 // The columns of the key display's row that change when it is hidden.
 std::vector<int> keyDisplayColumns(PanelHandle panel, host::toolkit::Control &info) {
-    const host::Image shown = host::toolkit::snapshot(panel);
+    const host::Image shown = host::toolkit::snapshotOf(*panel);
     info.visibility = host::toolkit::Visibility::hidden;
-    const host::Image hidden = host::toolkit::snapshot(panel);
+    const host::Image hidden = host::toolkit::snapshotOf(*panel);
     info.visibility = host::toolkit::Visibility::shown;
     std::vector<int> columns;
     const host::toolkit::Rect row = info.bounds();
@@ -243,7 +243,7 @@ TEST_F(SessionTest, NoTwoControlsOverlapAndTheKeyDisplayShowsWholeAtAnyKeyCount)
             // The choice of spectrum outlives the opening that makes it.
             runAsWritten(instance.get(), "click \"Edit\" item " + std::to_string(edit) + "\nok\n");
             bool looked = false;
-            host::toolkit::observeOpen([&](PanelHandle panel) {
+            observeOpen([&](PanelHandle panel) {
                 looked = true;
                 host::toolkit::Control *next = panel->find(">", 0);
                 host::toolkit::Control *info = panel->find("Key No.", 0);
@@ -276,7 +276,7 @@ TEST_F(SessionTest, NoTwoControlsOverlapAndTheKeyDisplayShowsWholeAtAnyKeyCount)
                 }
             });
             runAsWritten(instance.get(), "cancel\n");
-            host::toolkit::observeOpen({});
+            observeOpen({});
             EXPECT_TRUE(looked);
             if (HasFailure()) return;
         }
@@ -426,10 +426,10 @@ TEST_F(SessionTest, SaveNamesAndLoadPaths) {
     std::ifstream(file("red.tnx"), std::ios::binary).read(bytes.data(), 600);
     std::ofstream(file("short.tnx"), std::ios::binary).write(bytes.data(), 600);
     std::vector<std::string> titles;
-    host::toolkit::observeOpen([&](PanelHandle panel) { titles.push_back(panel->title); });
+    observeOpen([&](PanelHandle panel) { titles.push_back(panel->title); });
     run(instance.get(), chooseFile("Load", file("short.tnx")) + "ok\n" +
                             chooseFile("Load", file("missing.tnx")) + "ok\n");
-    host::toolkit::observeOpen({});
+    observeOpen({});
     ASSERT_EQ(test::testHost().messages.recorded().size(), 1u);
     EXPECT_NE(test::testHost().messages.recorded()[0].line2.find("short.tnx"), std::string::npos);
     EXPECT_EQ(titles, (std::vector<std::string>{"Tintaro", "Load",

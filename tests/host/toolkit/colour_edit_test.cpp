@@ -32,7 +32,7 @@ int eventsOf(PanelControl *control) {
 // Runs steps on a fresh sample panel; its result must be OK, without error.
 void expectRun(SamplePanel &sample, const std::string &steps) {
     EXPECT_EQ(openWithScript(sample.panel, steps), 1) << steps;
-    EXPECT_EQ(toolkit::lastRun().reason(), "") << steps;
+    EXPECT_EQ(tintaro::test::session().lastRun().reason(), "") << steps;
 }
 
 // Where the dialog's parts are, in its own pixels (the field's corners pick
@@ -89,7 +89,7 @@ TEST(ColourDialog, OkSetsTheTripleAndTellsTheModuleOnce) {
         clearEvents();
         expectRun(sample,
                   std::string("doubleclick ") + c.triple.name + " item 1\n" + c.steps + "\nok\nok");
-        EXPECT_EQ(toolkit::lastRun().panelsOpened, 2) << c.steps;
+        EXPECT_EQ(tintaro::test::session().lastRun().panelsOpened, 2) << c.steps;
         EXPECT_EQ(tripleOf(triple), asVector(c.expected)) << c.steps;
         EXPECT_EQ(eventsOf(triple), 1) << c.steps;
         EXPECT_EQ(events().size(), 1u) << c.steps;
@@ -132,9 +132,9 @@ TEST(ColourDialog, ShowsTheOldAndNewColourAndGhostsTheEyedropperWithoutAPicture)
         Rgb picture;
     };
     Seen seen;
-    toolkit::observeOpen([&seen](PanelHandle panel) {
+    tintaro::test::observeOpen([&seen](PanelHandle panel) {
         if (panel->title == "Sample") return;
-        const Image image = toolkit::snapshot(panel);
+        const Image image = tintaro::test::session().snapshot(panel);
         auto at = [&](const char *label) {
             const Rect a = panel->find(label, 0)->area();
             const uint8_t *p = image.pixel(a.x + a.width / 2, a.y + a.height / 2);
@@ -145,8 +145,8 @@ TEST(ColourDialog, ShowsTheOldAndNewColourAndGhostsTheEyedropperWithoutAPicture)
     });
     for (bool withPicture : {false, true}) {
         const std::vector<uint8_t> green = {0, 255, 0};
-        ASSERT_TRUE(withPicture ? toolkit::setPreviewPicture(1, 1, green)
-                                : toolkit::setPreviewPicture(0, 0, {}));
+        ASSERT_TRUE(withPicture ? tintaro::test::session().setPreviewPicture(1, 1, green)
+                                : tintaro::test::session().setPreviewPicture(0, 0, {}));
         SamplePanel sample;
         setTriple(sample.rgb, 250, 120, 10);
         setTriple(sample.hsv, 0, 255, 128);
@@ -162,8 +162,8 @@ TEST(ColourDialog, ShowsTheOldAndNewColourAndGhostsTheEyedropperWithoutAPicture)
         const Triplet red = toolkit::hsvToRgb({0, 255, 128});
         EXPECT_EQ(seen.now, (Rgb{static_cast<uint8_t>(red[0]), 0, 0})) << "an HSV triple's colour";
     }
-    toolkit::observeOpen({});
-    ASSERT_TRUE(toolkit::setPreviewPicture(0, 0, {}));
+    tintaro::test::observeOpen({});
+    ASSERT_TRUE(tintaro::test::session().setPreviewPicture(0, 0, {}));
 }
 
 class Eyedropper : public ::testing::Test {
@@ -176,9 +176,9 @@ class Eyedropper : public ::testing::Test {
             for (int x = 0; x < 4; ++x)
                 rgb.insert(rgb.end(), {static_cast<uint8_t>(10 + x), static_cast<uint8_t>(20 + y),
                                        static_cast<uint8_t>(30 + x + y)});
-        ASSERT_TRUE(toolkit::setPreviewPicture(4, 2, rgb));
+        ASSERT_TRUE(tintaro::test::session().setPreviewPicture(4, 2, rgb));
     }
-    void TearDown() override { EXPECT_TRUE(toolkit::setPreviewPicture(0, 0, {})); }
+    void TearDown() override { EXPECT_TRUE(tintaro::test::session().setPreviewPicture(0, 0, {})); }
 };
 
 TEST_F(Eyedropper, PicksThePixelUnderTheClickOnce) {
@@ -210,11 +210,12 @@ TEST_F(Eyedropper, PicksThePixelUnderTheClickOnce) {
 
 TEST_F(Eyedropper, APictureThatDoesNotMatchItsSizeIsRefusedAndTheOldStays) {
     const std::vector<uint8_t> three(3, 7), many(4 * 2 * 3 + 1, 7);
-    EXPECT_FALSE(toolkit::setPreviewPicture(4, 2, three));
-    EXPECT_FALSE(toolkit::setPreviewPicture(4, 2, many));
-    EXPECT_FALSE(toolkit::setPreviewPicture(-4, -2, three));
-    EXPECT_FALSE(toolkit::setPreviewPicture(9000, 1, std::vector<uint8_t>(9000 * 3)));
-    EXPECT_FALSE(toolkit::setPreviewPicture(0, 0, three));
+    EXPECT_FALSE(tintaro::test::session().setPreviewPicture(4, 2, three));
+    EXPECT_FALSE(tintaro::test::session().setPreviewPicture(4, 2, many));
+    EXPECT_FALSE(tintaro::test::session().setPreviewPicture(-4, -2, three));
+    EXPECT_FALSE(
+        tintaro::test::session().setPreviewPicture(9000, 1, std::vector<uint8_t>(9000 * 3)));
+    EXPECT_FALSE(tintaro::test::session().setPreviewPicture(0, 0, three));
     SamplePanel sample;
     expectRun(sample, "doubleclick \"\" 1 item 0\nclick Eyedropper\nclick Preview\nok\nok");
     EXPECT_EQ(tripleOf(sample.rgb), (std::vector<int>{12, 21, 33})) << "the picture given before";
@@ -227,7 +228,7 @@ TEST(ColourSwatch, ShowsTheColourAndOpensTheDialog) {
     setTriple(sample.rgb, 10, 200, 30);
     setTriple(sample.hsv, 0, 255, 255);
     auto swatchColour = [&](PanelControl *triple) {
-        const Image image = toolkit::snapshot(sample.panel);
+        const Image image = tintaro::test::session().snapshot(sample.panel);
         const Rect box = Control::from(triple)->itemBox(3);
         const uint8_t *p = image.pixel(box.x + box.width / 2, box.y + box.height / 2);
         return Rgb{p[0], p[1], p[2]};
@@ -240,11 +241,12 @@ TEST(ColourSwatch, ShowsTheColourAndOpensTheDialog) {
     EXPECT_EQ(swatchColour(sample.rgb), toolkit::theme().background);
     sample.rgb->draw(sample.rgb, drawEnabled);
     expectRun(sample, "click \"\" 1 item 3\nclick Hex\ntype #010203\nkey enter\nok\nok");
-    EXPECT_EQ(toolkit::lastRun().panelsOpened, 2);
+    EXPECT_EQ(tintaro::test::session().lastRun().panelsOpened, 2);
     EXPECT_EQ(tripleOf(sample.rgb), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(eventsOf(sample.rgb), 1);
     expectRun(sample, "drag \"\" 1 item 3 by 30 0\nok");
-    EXPECT_EQ(toolkit::lastRun().panelsOpened, 1) << "a drag off the swatch opens nothing";
+    EXPECT_EQ(tintaro::test::session().lastRun().panelsOpened, 1)
+        << "a drag off the swatch opens nothing";
     EXPECT_EQ(tripleOf(sample.rgb), (std::vector<int>{1, 2, 3}));
 }
 
@@ -405,15 +407,15 @@ TEST(ScriptSteps, WheelAndShiftParseOrSayWhy) {
         {"ok shift", "s:1: unexpected 'shift'"},
     };
     for (const auto &[text, message] : bad) {
-        const Result<void> used = toolkit::useScript(text, "s");
+        const Result<void> used = tintaro::test::useScript(text, "s");
         ASSERT_FALSE(used) << text;
         EXPECT_EQ(describe(used.error()).rfind(message, 0), 0u)
             << text << " gave: " << describe(used.error());
     }
     for (const char *good : {"wheel 10 10 -2 shift", "key SHIFT+Up", "drag 1 2 3 4 shift",
                              "doubleclick \"\" 1 item 0 shift"})
-        EXPECT_TRUE(toolkit::useScript(good, "s")) << good;
-    EXPECT_TRUE(toolkit::useHeadless());
+        EXPECT_TRUE(tintaro::test::useScript(good, "s")) << good;
+    EXPECT_TRUE(tintaro::test::session().use(nullptr));
 }
 
 } // namespace

@@ -21,15 +21,13 @@ using toolkit::Rect;
 
 class Controls : public ::testing::Test {
   protected:
-    void SetUp() override { EXPECT_TRUE(toolkit::useHeadless()); }
+    void SetUp() override { EXPECT_TRUE(tintaro::test::session().use(nullptr)); }
     SamplePanel sample;
 };
 
 TEST(PanelServicesTable, IsRegisteredUnderItsNameAndRefusesUnknownTypes) {
-    toolkit::registerPanelServices(tintaro::test::testHost());
-    EXPECT_EQ(enterWith(tintaro::test::testHost())(GLOBAL_PANEL_SERVICES, 0),
-              &toolkit::panelServices());
-    PanelServices &services = toolkit::panelServices();
+    PanelServices &services = tintaro::test::session().services();
+    EXPECT_EQ(enterWith(tintaro::test::testHost())(GLOBAL_PANEL_SERVICES, 0), &services);
     PanelHandle panel = services.create("T", &services);
     ASSERT_NE(panel, nullptr);
     const ControlDesc desc{controlKindBool, {}};
@@ -228,7 +226,7 @@ TEST_F(Controls, EventCallbacksCarryTheirUserData) {
     for (const Case &c : cases) {
         SamplePanel fresh;
         EXPECT_EQ(openWithScript(fresh.panel, std::string(c.steps) + "\nok\n"), 1) << c.steps;
-        EXPECT_EQ(toolkit::lastRun().reason(), "");
+        EXPECT_EQ(tintaro::test::session().lastRun().reason(), "");
         ASSERT_FALSE(events().empty()) << c.steps;
         PanelControl *expected = fresh.*c.control;
         const auto all = fresh.all();

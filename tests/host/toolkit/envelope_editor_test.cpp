@@ -5,6 +5,7 @@
 #include "host/services/host_services.h"
 #include "host/toolkit/envelope_editor.h"
 #include "host/toolkit/toolkit.h"
+#include "tests/host/toolkit/sample_panel.h"
 #include "tests/support/envelopes.h"
 
 namespace {
@@ -17,15 +18,15 @@ using tintaro::test::ScopedEnvelope;
 class EnvelopeEditor : public ::testing::Test {
   protected:
     void SetUp() override {
-        tintaro::test::testHost().envelopes.setEditor(toolkit::envelopeEditor());
+        tintaro::test::testHost().envelopes.setEditor(tintaro::test::session().envelopeEditor());
     }
     void TearDown() override {
         tintaro::test::testHost().envelopes.setEditor({});
-        EXPECT_TRUE(toolkit::useHeadless());
+        EXPECT_TRUE(tintaro::test::session().use(nullptr));
     }
     // Edits envelope through the service, the editor driven by steps.
     int32_t edit(const std::string &steps) {
-        const Result<void> used = toolkit::useScript(steps, "edit");
+        const Result<void> used = tintaro::test::useScript(steps, "edit");
         EXPECT_TRUE(used) << describe(used.error());
         return envelopeService().edit(envelope.get(), &descriptor);
     }
@@ -46,7 +47,7 @@ TEST_F(EnvelopeEditor, OkKeepsTheEditsCancelAndRemoveLeaveTheEnvelope) {
           Case{"click Remove", envelopeEditRemove}, Case{"ok", 1}}) {
         // A double click on empty ground adds a key.
         EXPECT_EQ(edit(std::string("doubleclick 270 190\n") + c.closing), c.result) << c.closing;
-        EXPECT_EQ(toolkit::lastRun().reason(), "");
+        EXPECT_EQ(tintaro::test::session().lastRun().reason(), "");
         if (c.result != 1) {
             EXPECT_EQ(envelopeBytes(envelope.get()), before) << c.closing;
         }
@@ -59,8 +60,9 @@ TEST_F(EnvelopeEditor, OkKeepsTheEditsCancelAndRemoveLeaveTheEnvelope) {
 
 TEST_F(EnvelopeEditor, IsTitledWithTheDescriptorsTitle) {
     EXPECT_EQ(edit("click 1 1"), envelopeEditRestore);
-    EXPECT_NE(toolkit::lastRun().reason().find("\"Envelope: Edge Opacity\""), std::string::npos)
-        << toolkit::lastRun().reason();
+    EXPECT_NE(tintaro::test::session().lastRun().reason().find("\"Envelope: Edge Opacity\""),
+              std::string::npos)
+        << tintaro::test::session().lastRun().reason();
 }
 
 TEST_F(EnvelopeEditor, DraggingAKeyMovesItInTimeAndValue) {
@@ -124,7 +126,7 @@ TEST_F(EnvelopeEditor, EditsAnEnvelopeOfManyKeys) {
     EXPECT_EQ(edit("click Curve item 1000\nclick \"Delete Key\"\nclick Curve item 90000\n"
                    "click Value\ntype 50\nkey enter\nok"),
               1);
-    EXPECT_EQ(toolkit::lastRun().reason(), "");
+    EXPECT_EQ(tintaro::test::session().lastRun().reason(), "");
     ASSERT_EQ(envelope.record().keyCount, count - 1);
     const std::vector<const KeyRecord *> keys = chainOf(envelope.get());
     ASSERT_EQ(keys.size(), std::size_t{count - 1});

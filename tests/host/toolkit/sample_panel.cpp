@@ -3,8 +3,38 @@
 #include <gtest/gtest.h>
 
 #include "host/toolkit/toolkit.h"
+#include "tests/support/envelopes.h"
 
 namespace tintaro::test {
+
+TestClient &client() {
+    static TestClient instance;
+    return instance;
+}
+
+host::toolkit::Session &session() {
+    static host::toolkit::Session instance({}, &client());
+    static const host::toolkit::Served served(testHost(), instance);
+    return instance;
+}
+
+void observeOpen(std::function<void(PanelHandle)> observer) {
+    client().onOpen = std::move(observer);
+}
+
+host::Result<void> useScript(std::string_view text, const std::string &name) {
+    host::Result<std::unique_ptr<host::toolkit::FrontEnd>> script =
+        host::toolkit::scriptFrontEnd(text, name);
+    if (!script) return script.error();
+    return session().use(std::move(*script));
+}
+
+host::Result<void> useScriptFile(const std::string &path) {
+    host::Result<std::unique_ptr<host::toolkit::FrontEnd>> script =
+        host::toolkit::scriptFileFrontEnd(path);
+    if (!script) return script.error();
+    return session().use(std::move(*script));
+}
 
 namespace {
 
@@ -20,9 +50,9 @@ void logEvent(PanelControl *control, void *userData) { events().push_back({contr
 PanelHandle samplePanelHandle = nullptr;
 
 void drawCanvas(PanelControl *control) {
-    toolkit::panelServices().drawRgbBox(samplePanelHandle, SamplePanel::canvasR,
-                                        SamplePanel::canvasG, SamplePanel::canvasB, areaX(control),
-                                        areaY(control), 32, 64);
+    tintaro::test::session().services().drawRgbBox(samplePanelHandle, SamplePanel::canvasR,
+                                                   SamplePanel::canvasG, SamplePanel::canvasB,
+                                                   areaX(control), areaY(control), 32, 64);
 }
 
 PanelControl *add(PanelServices &services, PanelHandle panel, const char *type, ControlDesc desc,
@@ -64,7 +94,7 @@ std::vector<Event> &events() {
 
 void clearEvents() { events().clear(); }
 
-SamplePanel::SamplePanel() : services(toolkit::panelServices()) {
+SamplePanel::SamplePanel() : services(tintaro::test::session().services()) {
     panel = services.create("Sample", &services);
     samplePanelHandle = panel;
     tabs = add(services, panel, "TabChoiceControl", choiceDesc(tabItems), "", 10, 5);
@@ -181,10 +211,10 @@ int areaY(PanelControl *control) { return tagOf(control, tagAreaY); }
 int labelWidth(PanelControl *control) { return tagOf(control, tagLabelWidth); }
 
 int32_t openWithScript(PanelHandle panel, const std::string &script) {
-    const Result<void> used = toolkit::useScript(script, "test");
+    const Result<void> used = tintaro::test::useScript(script, "test");
     EXPECT_TRUE(used) << describe(used.error());
-    const int32_t result = toolkit::panelServices().open(panel, 7);
-    EXPECT_TRUE(toolkit::useHeadless());
+    const int32_t result = tintaro::test::session().services().open(panel, 7);
+    EXPECT_TRUE(tintaro::test::session().use(nullptr));
     return result;
 }
 

@@ -2,13 +2,33 @@
 // module makes its panel, and a log of the event callbacks it receives.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/panel_abi.h"
 #include "host/image/png_writer.h"
+#include "host/toolkit/toolkit.h"
 
 namespace tintaro::test {
+
+// Hears of every panel as it opens, for the tests that look at a dialog.
+struct TestClient final : host::toolkit::Client {
+    std::function<void(PanelHandle)> onOpen;
+    void opened(host::toolkit::Panel &panel) override {
+        if (onOpen) onOpen(&panel);
+    }
+};
+// The session the panels of these tests belong to, served into testHost()
+// from its first use, and its client.
+host::toolkit::Session &session();
+TestClient &client();
+// The session shows its panels with the script from now on; it must parse.
+host::Result<void> useScript(std::string_view text, const std::string &name);
+host::Result<void> useScriptFile(const std::string &path);
+// Every panel as it opens goes to observer (dialogs included); empty: no longer.
+void observeOpen(std::function<void(PanelHandle)> observer);
 
 struct Event {
     PanelControl *control;

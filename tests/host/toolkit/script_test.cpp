@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 class Scripts : public ::testing::Test {
   protected:
-    void TearDown() override { EXPECT_TRUE(toolkit::useHeadless()); }
+    void TearDown() override { EXPECT_TRUE(tintaro::test::session().use(nullptr)); }
     SamplePanel sample;
 };
 
@@ -38,8 +38,8 @@ TEST_F(Scripts, CloseWithOkOrCancel) {
     };
     for (const auto &[steps, result] : cases) {
         EXPECT_EQ(openWithScript(sample.panel, steps), result) << steps;
-        EXPECT_EQ(toolkit::lastRun().result, result) << steps;
-        EXPECT_EQ(toolkit::lastRun().reason(), "") << steps;
+        EXPECT_EQ(tintaro::test::session().lastRun().result, result) << steps;
+        EXPECT_EQ(tintaro::test::session().lastRun().reason(), "") << steps;
     }
 }
 
@@ -60,7 +60,7 @@ TEST_F(Scripts, LinesThatDoNotParseAreNamedByNumber) {
         {"hover", "s.txt:1: expects a target"},
     };
     for (const auto &[text, message] : cases) {
-        const Result<void> used = toolkit::useScript(text, "s.txt");
+        const Result<void> used = tintaro::test::useScript(text, "s.txt");
         ASSERT_FALSE(used) << text;
         const std::string error = describe(used.error());
         EXPECT_EQ(error.rfind(message, 0), 0u) << text << " gave: " << error;
@@ -81,8 +81,8 @@ TEST_F(Scripts, AFailingStepNamesItsLineAndClosesWithCancel) {
     };
     for (const auto &[text, message] : cases) {
         EXPECT_EQ(openWithScript(sample.panel, text), 0) << text;
-        EXPECT_EQ(toolkit::lastRun().reason().rfind(message, 0), 0u)
-            << text << " gave: " << toolkit::lastRun().reason();
+        EXPECT_EQ(tintaro::test::session().lastRun().reason().rfind(message, 0), 0u)
+            << text << " gave: " << tintaro::test::session().lastRun().reason();
     }
     EXPECT_EQ(integerOf(sample.check), 1) << "steps before the failure took effect";
 }
@@ -102,8 +102,8 @@ TEST_F(Scripts, StepsLeftAfterAStepClosedThePanelAreAnError) {
     const double real = realOf(sample.real);
     for (const auto &[text, message] : cases) {
         EXPECT_EQ(openWithScript(sample.panel, text), 0) << text;
-        EXPECT_EQ(toolkit::lastRun().result, 0) << text;
-        EXPECT_EQ(toolkit::lastRun().reason(), message) << text;
+        EXPECT_EQ(tintaro::test::session().lastRun().result, 0) << text;
+        EXPECT_EQ(tintaro::test::session().lastRun().reason(), message) << text;
     }
     EXPECT_EQ(integerOf(sample.check), checked) << "no step after the closing one ran";
     EXPECT_EQ(realOf(sample.real), real);
@@ -115,21 +115,30 @@ TEST_F(Scripts, ScriptFilesAndSnapshots) {
     const fs::path script = dir / "steps.txt";
     std::ofstream(script) << "click \"Check\"\nsnapshot " << (dir / "shot.png").string()
                           << "\nok\n";
-    const Result<void> used = toolkit::useScriptFile(script.string());
+    const Result<void> used = tintaro::test::useScriptFile(script.string());
     ASSERT_TRUE(used) << describe(used.error());
     EXPECT_EQ(sample.services.open(sample.panel, 7), 1);
     EXPECT_TRUE(fs::exists(dir / "shot.png"));
-    const Result<void> missing = toolkit::useScriptFile((dir / "missing.txt").string());
+    const Result<void> missing = tintaro::test::useScriptFile((dir / "missing.txt").string());
     ASSERT_FALSE(missing);
     EXPECT_NE(describe(missing.error()).find("missing.txt"), std::string::npos);
     fs::remove_all(dir);
 }
 
-TEST_F(Scripts, SnapshotOnCloseKeepsThePanelAsItWasLeft) {
+// A session of its own: what is kept as the panel closes is the session's look.
+TEST(SessionLook, SnapshotOnCloseKeepsThePanelAsItWasLeft) {
     const fs::path shot = fs::temp_directory_path() / "toolkit_close_shot.png";
-    toolkit::snapshotOnClose(shot.string());
-    EXPECT_EQ(openWithScript(sample.panel, "click \"Check\"\nok"), 1);
-    toolkit::snapshotOnClose("");
+    Result<std::unique_ptr<toolkit::FrontEnd>> script =
+        toolkit::scriptFrontEnd("click \"Check\"\nok", "test");
+    ASSERT_TRUE(script);
+    toolkit::Session closing({{}, 0, shot.string()}, nullptr, std::move(*script));
+    PanelServices &services = closing.services();
+    PanelHandle panel = services.create("Shot", &services);
+    const ControlDesc desc{controlKindBool, {}};
+    ASSERT_NE(services.addControl(panel, "BoolControl", &desc, "Check"), nullptr);
+    EXPECT_EQ(services.open(panel, 7), 1);
+    EXPECT_EQ(closing.lastRun().reason(), "");
+    services.destroy(panel);
     EXPECT_TRUE(fs::exists(shot));
     fs::remove(shot);
 }
@@ -151,22 +160,23 @@ TEST_F(Scripts, StepsDrawOnlyForASnapshot) {
     const fs::path shot = fs::temp_directory_path() / "toolkit_steps_shot.png";
     draws = 0;
     EXPECT_EQ(openWithScript(sample.panel, steps + "snapshot " + shot.string() + "\nok"), 1);
-    EXPECT_EQ(toolkit::lastRun().reason(), "");
+    EXPECT_EQ(tintaro::test::session().lastRun().reason(), "");
     EXPECT_EQ(draws, 2);
     fs::remove(shot);
 }
 
 TEST_F(Scripts, HeadlessWithoutAScriptClosesWithCancel) {
-    EXPECT_TRUE(toolkit::useHeadless());
+    EXPECT_TRUE(tintaro::test::session().use(nullptr));
     EXPECT_EQ(sample.services.open(sample.panel, 7), 0);
-    EXPECT_EQ(toolkit::lastRun().reason(), "");
+    EXPECT_EQ(tintaro::test::session().lastRun().reason(), "");
 }
 
 TEST_F(Scripts, FrontEndsCannotChangeWhileAPanelIsOpen) {
     static bool refused = false;
     ControlValue value{valueKindInteger, {}};
     value.value.integer = reinterpret_cast<intptr_t>(+[](PanelControl *, void *) {
-        refused = !toolkit::useScript("ok", "inner") && !toolkit::useHeadless();
+        refused =
+            !tintaro::test::useScript("ok", "inner") && !tintaro::test::session().use(nullptr);
     });
     sample.button->set(sample.button, tagEventCallback, &value);
     EXPECT_EQ(openWithScript(sample.panel, "click Push\nok"), 1);
@@ -181,11 +191,11 @@ TEST_F(Scripts, APanelDestroyedWhileOpenGoesWhenItCloses) {
     PanelControl *button = services.addControl(doomed, "ButtonControl", &desc, "Bye");
     ControlValue value{valueKindInteger, {}};
     value.value.integer = reinterpret_cast<intptr_t>(
-        +[](PanelControl *, void *) { toolkit::panelServices().destroy(doomed); });
+        +[](PanelControl *, void *) { tintaro::test::session().services().destroy(doomed); });
     button->set(button, tagEventCallback, &value);
     EXPECT_EQ(openWithScript(doomed, "click Bye"), 0);
-    EXPECT_EQ(toolkit::lastRun().reason(), "");
-    EXPECT_EQ(toolkit::currentPanel(), nullptr);
+    EXPECT_EQ(tintaro::test::session().lastRun().reason(), "");
+    EXPECT_EQ(tintaro::test::session().currentPanel(), nullptr);
 }
 
 class FileRequester : public Scripts {
@@ -223,7 +233,7 @@ TEST_F(FileRequester, ChoosingAFileSetsTheTextAndTellsTheModule) {
     EXPECT_EQ(textOf(sample.file), (dir / "b.tnx").string());
     ASSERT_EQ(events().size(), 1u);
     EXPECT_EQ(events()[0].control, sample.file);
-    EXPECT_EQ(toolkit::lastRun().panelsOpened, 2);
+    EXPECT_EQ(tintaro::test::session().lastRun().panelsOpened, 2);
 }
 
 TEST_F(FileRequester, FoldersOpenAndADoubleClickChooses) {
@@ -266,9 +276,9 @@ class RequesterSeen : public FileRequester {
   protected:
     void SetUp() override {
         FileRequester::SetUp();
-        toolkit::observeOpen([this](PanelHandle panel) {
+        tintaro::test::observeOpen([this](PanelHandle panel) {
             if (panel == sample.panel) return;
-            shown.image = toolkit::snapshot(panel);
+            shown.image = tintaro::test::session().snapshot(panel);
             shown.ok = panel->findBarButton("OK")->box;
             shown.cancel = panel->findBarButton("Cancel")->box;
             shown.folder = panel->find("Folder", 0)->as<toolkit::Info>().text;
@@ -279,7 +289,7 @@ class RequesterSeen : public FileRequester {
         });
     }
     void TearDown() override {
-        toolkit::observeOpen({});
+        tintaro::test::observeOpen({});
         FileRequester::TearDown();
     }
     // Opens the requester on path from the sample's file button and
@@ -287,7 +297,7 @@ class RequesterSeen : public FileRequester {
     std::string request(const std::string &path, const std::string &steps = "cancel") {
         setText(sample.file, path);
         EXPECT_EQ(openWithScript(sample.panel, "click File\n" + steps + "\nok"), 1);
-        EXPECT_EQ(toolkit::lastRun().reason(), "");
+        EXPECT_EQ(tintaro::test::session().lastRun().reason(), "");
         return textOf(sample.file, 4096);
     }
     // Pixels in box that differ from the background.
@@ -410,7 +420,7 @@ TEST_F(Scripts, ItemsArePickedByTheirTextAsByTheirIndex) {
     for (const Case &c : cases) {
         SamplePanel fresh;
         EXPECT_EQ(openWithScript(fresh.panel, std::string(c.steps) + "\nok\n"), 1) << c.steps;
-        EXPECT_EQ(toolkit::lastRun().reason(), "") << c.steps;
+        EXPECT_EQ(tintaro::test::session().lastRun().reason(), "") << c.steps;
         EXPECT_EQ(integerOf(fresh.*c.control), c.value) << c.steps;
     }
 }
@@ -437,7 +447,7 @@ TEST_F(Scripts, SelectAllMakesTheNextKeyReplaceTheText) {
 
 TEST_F(Scripts, ATargetNotThereListsTheLabelsThatAre) {
     EXPECT_EQ(openWithScript(sample.panel, "click \"Nope\"\nok\n"), 0);
-    const std::string reason = toolkit::lastRun().reason();
+    const std::string reason = tintaro::test::session().lastRun().reason();
     EXPECT_NE(reason.find("its labels: \"\" (4), \"Mode\", \"Pick\", \"Check\""), std::string::npos)
         << reason;
     EXPECT_NE(reason.find("\"Name\", \"OK\", \"Cancel\""), std::string::npos) << reason;

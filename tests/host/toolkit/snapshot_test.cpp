@@ -46,13 +46,13 @@ TEST_F(Snapshots, AnOddValueIsDrawnAsTheNearestOneShown) {
     setInteger(sample.slider, 150);
     setInteger(sample.tabs, 9);
     setInteger(sample.popup, -4);
-    const Image odd = toolkit::snapshot(sample.panel);
+    const Image odd = tintaro::test::session().snapshot(sample.panel);
     setInteger(sample.check, 1);
     setInteger(sample.toggle, 1);
     setInteger(sample.slider, 100);
     setInteger(sample.tabs, 2);
     setInteger(sample.popup, 0);
-    const Image shown = toolkit::snapshot(sample.panel);
+    const Image shown = tintaro::test::session().snapshot(sample.panel);
     for (PanelControl *control : {sample.check, sample.toggle, sample.tabs, sample.popup})
         EXPECT_EQ(crop(odd, boundsOf(control)), crop(shown, boundsOf(control)));
     const Rect track = toolkit::Control::from(sample.slider)->itemBox(1);
@@ -62,13 +62,13 @@ TEST_F(Snapshots, AnOddValueIsDrawnAsTheNearestOneShown) {
 }
 
 TEST_F(Snapshots, CoverTheClientAreaAndTheBar) {
-    const Image image = toolkit::snapshot(sample.panel);
+    const Image image = tintaro::test::session().snapshot(sample.panel);
     EXPECT_EQ(image.width, 400);
     EXPECT_EQ(image.height, 230 + Panel::barHeight);
 }
 
 TEST_F(Snapshots, AnRgbBoxIsExactlyItsColour) {
-    const Image image = toolkit::snapshot(sample.panel);
+    const Image image = tintaro::test::session().snapshot(sample.panel);
     const int x0 = areaX(sample.canvas), y0 = areaY(sample.canvas);
     const Rgb expected{SamplePanel::canvasR, SamplePanel::canvasG, SamplePanel::canvasB};
     for (auto [dx, dy] : {std::pair{0, 0}, {31, 0}, {0, 63}, {31, 63}, {16, 30}})
@@ -80,28 +80,30 @@ TEST_F(Snapshots, GhostedDiffersFromEnabledAndHiddenLeavesTheBackground) {
     for (PanelControl *control : {sample.check, sample.slider, sample.popup, sample.toggle,
                                   sample.rgb, sample.tabs, sample.real, sample.canvas}) {
         const Rect box = boundsOf(control);
-        const std::vector<uint8_t> enabled = crop(toolkit::snapshot(sample.panel), box);
+        const std::vector<uint8_t> enabled =
+            crop(tintaro::test::session().snapshot(sample.panel), box);
         control->draw(control, drawGhosted);
-        const std::vector<uint8_t> ghosted = crop(toolkit::snapshot(sample.panel), box);
+        const std::vector<uint8_t> ghosted =
+            crop(tintaro::test::session().snapshot(sample.panel), box);
         EXPECT_NE(enabled, ghosted) << toolkit::Control::from(control)->type();
         control->draw(control, drawHide);
-        const Image hidden = toolkit::snapshot(sample.panel);
+        const Image hidden = tintaro::test::session().snapshot(sample.panel);
         for (int y = box.y; y < box.bottom(); ++y)
             for (int x = box.x; x < box.right(); ++x)
                 ASSERT_EQ(at(hidden, x, y), toolkit::theme().background)
                     << toolkit::Control::from(control)->type() << " at " << x << "," << y;
         control->draw(control, drawEnabled);
-        EXPECT_EQ(crop(toolkit::snapshot(sample.panel), box), enabled);
+        EXPECT_EQ(crop(tintaro::test::session().snapshot(sample.panel), box), enabled);
     }
 }
 
 TEST_F(Snapshots, TheModulesDrawingIsOnTheSameSurface) {
-    sample.services.setAttribute(sample.panel, panelDrawCallback,
-                                 reinterpret_cast<void *>(+[](PanelHandle panel) {
-                                     toolkit::panelServices().drawBox(panel, 4099, 300, 200, 8, 8);
-                                     toolkit::panelServices().drawText(panel, "Hi", 4099, 340, 200);
-                                 }));
-    const Image image = toolkit::snapshot(sample.panel);
+    sample.services.setAttribute(
+        sample.panel, panelDrawCallback, reinterpret_cast<void *>(+[](PanelHandle panel) {
+            tintaro::test::session().services().drawBox(panel, 4099, 300, 200, 8, 8);
+            tintaro::test::session().services().drawText(panel, "Hi", 4099, 340, 200);
+        }));
+    const Image image = tintaro::test::session().snapshot(sample.panel);
     EXPECT_EQ(at(image, 303, 203), toolkit::theme().text);
     bool inked = false;
     for (int y = 200; y < 214; ++y)
@@ -113,7 +115,7 @@ TEST_F(Snapshots, TheModulesDrawingIsOnTheSameSurface) {
 }
 
 TEST_F(Snapshots, BoxesStayOffTheButtonBar) {
-    toolkit::redraw(sample.panel);
+    tintaro::test::session().redraw(sample.panel);
     sample.services.drawRgbBox(sample.panel, 255, 0, 0, -10, -10, 4000, 4000);
     const Image image = sample.panel->surface().toImage();
     EXPECT_EQ(at(image, 0, 0), (Rgb{255, 0, 0}));
@@ -149,38 +151,39 @@ TEST_F(Snapshots, AFileButtonsTooltipShowsTheFullPath) {
     const std::string full = (std::filesystem::current_path() / "presets" / "warm.tnx").string();
     EXPECT_EQ(file.tooltip(), full);
     EXPECT_EQ(toolkit::Control::from(sample.button)->tooltip(), "") << "a push button has none";
-    const Image plain = toolkit::snapshot(sample.panel);
+    const Image plain = tintaro::test::session().snapshot(sample.panel);
     const Rect a = file.area();
     sample.panel->hover(a.x + 4, a.y + 4);
-    const Image tipped = toolkit::snapshot(sample.panel);
+    const Image tipped = tintaro::test::session().snapshot(sample.panel);
     // The tip lies below the button, or above it at the bottom of the panel.
     const Rect below{a.x, a.bottom() + 2, 60, 16}, above{a.x, a.y - 20, 60, 18};
     EXPECT_TRUE(crop(plain, below) != crop(tipped, below) ||
                 crop(plain, above) != crop(tipped, above));
     sample.panel->mouseDown(a.x + 4, a.y + 4, 1);
     sample.panel->mouseUp(-1, -1);
-    EXPECT_EQ(crop(toolkit::snapshot(sample.panel), above), crop(plain, above))
+    EXPECT_EQ(crop(tintaro::test::session().snapshot(sample.panel), above), crop(plain, above))
         << "gone on a press";
-    EXPECT_EQ(crop(toolkit::snapshot(sample.panel), below), crop(plain, below));
+    EXPECT_EQ(crop(tintaro::test::session().snapshot(sample.panel), below), crop(plain, below));
 }
 
 TEST_F(Snapshots, SaveAsPng) {
     const auto path = std::filesystem::temp_directory_path() / "toolkit_snapshot_test.png";
-    const Result<void> saved = toolkit::saveSnapshot(sample.panel, path.string());
+    const Result<void> saved = tintaro::test::session().saveSnapshot(sample.panel, path.string());
     ASSERT_TRUE(saved) << describe(saved.error());
     std::ifstream in(path, std::ios::binary);
     char signature[8] = {};
     in.read(signature, 8);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
     std::filesystem::remove(path);
-    const Result<void> refused = toolkit::saveSnapshot(sample.panel, "/nonexistent/dir/x.png");
+    const Result<void> refused =
+        tintaro::test::session().saveSnapshot(sample.panel, "/nonexistent/dir/x.png");
     ASSERT_FALSE(refused);
     EXPECT_NE(describe(refused.error()).find("/nonexistent/dir/x.png"), std::string::npos);
 }
 
 TEST_F(Snapshots, ColourCodesAndBordersThroughTheRecorder) {
     DrawingRecorder recorder;
-    toolkit::redirectDrawing(sample.panel, &recorder);
+    tintaro::test::session().redirectDrawing(sample.panel, &recorder);
     PanelServices &s = sample.services;
     s.drawBox(sample.panel, colorBackground, 1, 2, 3, 4);
     s.drawLine(sample.panel, colorText, 5, 6, 7, 8);
@@ -219,12 +222,12 @@ TEST_F(Snapshots, ColourCodesAndBordersThroughTheRecorder) {
 
     // A full redraw through the recorder draws every control and the canvas.
     ops.clear();
-    toolkit::redraw(sample.panel);
+    tintaro::test::session().redraw(sample.panel);
     const auto texts = std::count_if(ops.begin(), ops.end(), [](const DrawOp &op) {
         return op.kind == DrawOp::text && op.words == "Pick ";
     });
     EXPECT_EQ(texts, 1);
-    toolkit::redirectDrawing(sample.panel, nullptr);
+    tintaro::test::session().redirectDrawing(sample.panel, nullptr);
 }
 
 } // namespace

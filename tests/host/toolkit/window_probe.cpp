@@ -25,7 +25,14 @@ namespace {
 
 using namespace tintaro::host;
 
-PanelServices &services = toolkit::panelServices();
+// Says where the controls of each panel are as it opens.
+struct Probe final : toolkit::Client {
+    void (*onOpen)(PanelHandle) = nullptr;
+    void opened(toolkit::Panel &opened) override {
+        if (onOpen != nullptr) onOpen(&opened);
+    }
+} probe;
+toolkit::Session *session = nullptr; // made by main
 PanelHandle panel = nullptr;
 PanelControl *toggle = nullptr, *level = nullptr, *threshold = nullptr, *swatch = nullptr,
              *colour = nullptr, *meter = nullptr;
@@ -58,7 +65,7 @@ void drawSwatch(PanelControl *control) {
     control->get(control, tagAreaY, &value);
     const int32_t y = static_cast<int32_t>(value.value.integer);
     const bool on = integerOf(toggle) != 0;
-    services.drawRgbBox(panel, on ? 255 : 0, 0, on ? 0 : 255, x, y, 40, 40);
+    session->services().drawRgbBox(panel, on ? 255 : 0, 0, on ? 0 : 255, x, y, 40, 40);
 }
 
 void set(PanelControl *control, int32_t tag, intptr_t word) {
@@ -69,7 +76,7 @@ void set(PanelControl *control, int32_t tag, intptr_t word) {
 
 PanelControl *add(const char *type, ControlDesc desc, const char *label, int x, int y,
                   intptr_t data) {
-    PanelControl *control = services.addControl(panel, type, &desc, label);
+    PanelControl *control = session->services().addControl(panel, type, &desc, label);
     set(control, tagX, x);
     set(control, tagY, y);
     set(control, tagEventCallback, reinterpret_cast<intptr_t>(&onEvent));
@@ -83,7 +90,7 @@ void printAt(const char *name, toolkit::Rect box) {
 
 // The editor's graph (a spot away from the keys) and its bar buttons.
 void printEditorLayout(PanelHandle editor) {
-    toolkit::redraw(editor);
+    session->redraw(editor);
     const toolkit::Control *graph = editor->find("Curve", 0);
     const toolkit::Rect area = graph->area();
     printAt("curve", {area.x + area.width / 2, area.bottom() - 20, 0, 0});
@@ -99,14 +106,14 @@ void drawMeter(PanelControl *control) {
     control->get(control, tagAreaY, &value);
     const int32_t y = static_cast<int32_t>(value.value.integer);
     const auto grey = static_cast<int32_t>(2 * integerOf(level));
-    services.drawRgbBox(panel, grey, grey, grey, x, y, 30, 30);
+    session->services().drawRgbBox(panel, grey, grey, grey, x, y, 30, 30);
 }
 
 // The dialog's swatches, the field's top left corner (hue 0, full
 // saturation) and its OK.
 void printDialogLayout(PanelHandle dialog) {
     if (dialog == panel) return;
-    toolkit::redraw(dialog);
+    session->redraw(dialog);
     printAt("old", dialog->find("Old", 0)->area());
     printAt("new", dialog->find("New", 0)->area());
     const toolkit::Rect field = dialog->find("Hue/Saturation", 0)->area();
@@ -116,7 +123,7 @@ void printDialogLayout(PanelHandle dialog) {
 }
 
 int editColour() {
-    panel = services.create("Window Probe", &services);
+    panel = session->services().create("Window Probe", &session->services());
     colour = add("MiniRGBControl", {controlKindInt3, {}}, "Colour ", 20, 20, 81);
     level = add("MiniSliderControl", {controlKindRange, {{80}, {0}, {100}}}, "Level ", 20, 50, 78);
     meter = add("CanvasControl", {controlKindArea, {{30}, {30}, {}}}, "", 200, 20, 82);
@@ -128,39 +135,38 @@ int editColour() {
     rgb.value.triple[2] = 0;
     colour->set(colour, tagValue, &rgb);
     int32_t width = 300, height = 90;
-    services.setAttribute(panel, panelWidth, &width);
-    services.setAttribute(panel, panelHeight, &height);
-    toolkit::redraw(panel);
+    session->services().setAttribute(panel, panelWidth, &width);
+    session->services().setAttribute(panel, panelHeight, &height);
+    session->redraw(panel);
     using toolkit::Control;
     printAt("colour", Control::from(colour)->itemBox(0));
     printAt("level", Control::from(level)->itemBox(0));
     printAt("meter", Control::from(meter)->area());
     std::fflush(stdout);
-    toolkit::observeOpen(printDialogLayout);
-    const int32_t result = services.open(panel, 7);
+    probe.onOpen = printDialogLayout;
+    const int32_t result = session->services().open(panel, 7);
     colour->get(colour, tagValue, &rgb);
     std::printf("value colour %d %d %d\n", rgb.value.triple[0], rgb.value.triple[1],
                 rgb.value.triple[2]);
     std::printf("value level %lld\n", integerOf(level));
     std::printf("result %d\n", result);
-    if (toolkit::lastRun().error) std::printf("error %s\n", toolkit::lastRun().reason().c_str());
-    services.destroy(panel);
+    if (session->lastRun().error) std::printf("error %s\n", session->lastRun().reason().c_str());
+    session->services().destroy(panel);
     return 0;
 }
 
-int editEnvelope() {
-    HostServices host;
+// Through the host's envelope service, as the module's E buttons edit.
+int editEnvelope(HostServices &host) {
     Envelopes &envelopes = host.envelopes;
     void *envelope = envelopes.create();
     envelopes.addKey(envelope, {0, 0});
     envelopes.addKey(envelope, {1, 10});
     EnvelopeDescriptor descriptor{nullptr, "Envelope: Edge Opacity", "Edge Opacity", 0, 100.0f, {}};
-    envelopes.setEditor(toolkit::envelopeEditor());
-    toolkit::observeOpen(printEditorLayout);
+    probe.onOpen = printEditorLayout;
     const int32_t result = envelopes.edit(envelope, &descriptor);
     std::printf("keys %d\n", static_cast<EnvelopeRecord *>(envelope)->keyCount);
     std::printf("result %d\n", result);
-    if (toolkit::lastRun().error) std::printf("error %s\n", toolkit::lastRun().reason().c_str());
+    if (session->lastRun().error) std::printf("error %s\n", session->lastRun().reason().c_str());
     envelopes.destroy(envelope);
     return 0;
 }
@@ -168,16 +174,25 @@ int editEnvelope() {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (const Result<void> used = toolkit::useWindow(); !used) {
-        std::fprintf(stderr, "window_probe: %s\n", describe(used.error()).c_str());
+    Result<std::unique_ptr<toolkit::FrontEnd>> window = toolkit::windowFrontEnd();
+    if (!window) {
+        std::fprintf(stderr, "window_probe: %s\n", describe(window.error()).c_str());
         return 2;
     }
     // At 1x unless asked: "scale2" for 2x, "autoscale" for the toolkit's choice.
     const std::string mode = argc > 1 ? argv[1] : "";
-    toolkit::setWindowScale(mode == "scale2" ? 2 : mode == "autoscale" ? 0 : 1);
-    if (mode == "envelope") return editEnvelope();
+    toolkit::Session windows({{},
+                              mode == "scale2"      ? 2
+                              : mode == "autoscale" ? 0
+                                                    : 1,
+                              {}},
+                             &probe, std::move(*window));
+    HostServices host;
+    const toolkit::Served served(host, windows);
+    session = &windows;
+    if (mode == "envelope") return editEnvelope(host);
     if (mode == "colour") return editColour();
-    panel = services.create("Window Probe", &services);
+    panel = session->services().create("Window Probe", &session->services());
     toggle = add("BoolButtonControl", {controlKindBool, {}}, "Toggle", 20, 20, 77);
     level = add("MiniSliderControl", {controlKindRange, {{80}, {0}, {100}}}, "Level ", 20, 50, 78);
     threshold = add("FloatControl", {controlKindFloat, {}}, "Threshold ", 20, 80, 79);
@@ -185,10 +200,10 @@ int main(int argc, char **argv) {
     set(swatch, tagDrawCallback, reinterpret_cast<intptr_t>(&drawSwatch));
     set(level, tagValue, 10);
     int32_t width = 300, height = 120;
-    services.setAttribute(panel, panelWidth, &width);
-    services.setAttribute(panel, panelHeight, &height);
+    session->services().setAttribute(panel, panelWidth, &width);
+    session->services().setAttribute(panel, panelHeight, &height);
 
-    toolkit::redraw(panel); // lays out the bar
+    session->redraw(panel); // lays out the bar
     using toolkit::Control;
     printAt("toggle", Control::from(toggle)->area());
     printAt("level", Control::from(level)->itemBox(0));
@@ -198,13 +213,13 @@ int main(int argc, char **argv) {
     printAt("cancel", panel->bar[1].box);
     std::fflush(stdout);
 
-    const int32_t result = services.open(panel, 7);
+    const int32_t result = session->services().open(panel, 7);
     std::printf("value toggle %lld\n", integerOf(toggle));
     std::printf("value level %lld\n", integerOf(level));
     threshold->get(threshold, tagValue, &value);
     std::printf("value threshold %g\n", value.value.real);
     std::printf("result %d\n", result);
-    if (toolkit::lastRun().error) std::printf("error %s\n", toolkit::lastRun().reason().c_str());
-    services.destroy(panel);
+    if (session->lastRun().error) std::printf("error %s\n", session->lastRun().reason().c_str());
+    session->services().destroy(panel);
     return 0;
 }

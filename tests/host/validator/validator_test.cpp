@@ -295,14 +295,18 @@ PanelServices stubServices() {
 }
 PanelServices stub = stubServices();
 
-const PanelToolkit stubToolkit = {
-    [](HostServices &host) { host.registry.serve(GLOBAL_PANEL_SERVICES, &stub); },
-    [](bool confirm) -> Result<void> {
+class StubToolkit final : public PanelToolkit {
+  public:
+    std::unique_ptr<Serving> serve(HostServices &host) override {
+        host.registry.serve(GLOBAL_PANEL_SERVICES, &stub);
+        return nullptr;
+    }
+    Result<void> closeNextPanel(bool confirm) override {
         closeWith = confirm ? 1 : 0;
         return {};
-    },
-    [] { return opened; },
-};
+    }
+    int panelsOpened() const override { return opened; }
+} stubToolkit;
 
 TEST(Validator, PanelChecksRunWithARegisteredToolkit) {
     ASSERT_EQ(panelToolkit(), nullptr);
