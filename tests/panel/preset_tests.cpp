@@ -159,7 +159,8 @@ TEST_F(PresetTest, LoadSetsTheButtonsAndReplacesTheWorkingCopy) {
 TEST_F(PresetTest, ALoadedPresetKeptWithOkIsShadedAtOnce) {
     const SettingsData settings = sampleSettings(2, {0, 7, 11});
     base::Fault fault;
-    ASSERT_TRUE(format::writePresetFile(path("warm.tnx"), settings, fault)) << base::describe(fault);
+    ASSERT_TRUE(format::writePresetFile(path("warm.tnx"), settings, fault))
+        << base::describe(fault);
     ShaderInstance &instance = newInstance();
     init(&instance);
     flags(&instance);

@@ -56,7 +56,8 @@ class Plan : public InstanceTest {
     void SetUp() override {
         InstanceTest::SetUp();
         ShaderOps ops{};
-        ASSERT_EQ(shaderEntry(1, host::enterWith(test::testHost()), &ops, nullptr), 0); // render memory too
+        ASSERT_EQ(shaderEntry(1, host::enterWith(test::testHost()), &ops, nullptr),
+                  0); // render memory too
     }
     void TearDown() override {
         test::testHost().restoreDefaultServices();
@@ -204,7 +205,8 @@ TEST_F(Plan, AnEnvelopeEditedBetweenFramesCountsFromTheNextFrame) {
             shaded.push_back(record);
         }
         for (int i = 0; i < channelCount; ++i)
-            ASSERT_EQ(test::testHost().envelopes.addKey(envelopeOf(self.settings, row.group, i).envelope, {0.5, row.to}),
+            ASSERT_EQ(test::testHost().envelopes.addKey(
+                          envelopeOf(self.settings, row.group, i).envelope, {0.5, row.to}),
                       0);
         bool changed = false;
         for (std::size_t n = 0; n < samples.size(); ++n) {
