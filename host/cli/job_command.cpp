@@ -80,16 +80,16 @@ constexpr const char *jobUsage =
     "the pattern, missing or bad frames, 2 bad arguments, scene or manifest.\n";
 
 constexpr OptionDef jobOptionDefs[] = {
-    {"help", 'h', false},     {"resume", 0, false},      {"submit", 0, false},
-    {"output", 'o', true},    {"module", 0, true},       {"frames", 0, true},
-    {"size", 0, true},        {"samples", 0, true},      {"jobs", 'j', true},
-    {"chunk", 0, true},       {"name", 0, true},         {"script", 0, true},
-    {"template", 0, true},    {"manifest", 0, true},     {"force", 0, false},
-    {"logs", 0, true},        {"time", 0, true},         {"partition", 0, true},
-    {"account", 0, true},     {"qos", 0, true},          {"mem", 0, true},
+    {"help", 'h', false},       {"resume", 0, false},    {"submit", 0, false},
+    {"output", 'o', true},      {"module", 0, true},     {"frames", 0, true},
+    {"size", 0, true},          {"samples", 0, true},    {"jobs", 'j', true},
+    {"chunk", 0, true},         {"name", 0, true},       {"script", 0, true},
+    {"template", 0, true},      {"manifest", 0, true},   {"force", 0, false},
+    {"logs", 0, true},          {"time", 0, true},       {"partition", 0, true},
+    {"account", 0, true},       {"qos", 0, true},        {"mem", 0, true},
     {"cpus-per-task", 0, true}, {"gres", 0, true},       {"exclusive", 0, false},
-    {"dependency", 0, true},  {"throttle", 0, true},     {"mail-user", 0, true},
-    {"mail-type", 0, true},   {"sbatch-arg", 0, true},   {"requeue", 0, false},
+    {"dependency", 0, true},    {"throttle", 0, true},   {"mail-user", 0, true},
+    {"mail-type", 0, true},     {"sbatch-arg", 0, true}, {"requeue", 0, false},
     {"no-requeue", 0, false},
 };
 
@@ -120,8 +120,9 @@ int fail(const char *verb, int code, const Error &error) {
 // The request options that take a value, and where each goes.
 std::string *requestValue(SlurmRequests &r, std::string_view option) {
     const std::pair<std::string_view, std::string *> values[] = {
-        {"time", &r.time},         {"partition", &r.partition},   {"account", &r.account},
-        {"qos", &r.qos},           {"gres", &r.gres},             {"dependency", &r.dependency},
+        {"time", &r.time},          {"partition", &r.partition},
+        {"account", &r.account},    {"qos", &r.qos},
+        {"gres", &r.gres},          {"dependency", &r.dependency},
         {"mail-user", &r.mailUser}, {"mail-type", &r.mailType},
     };
     for (const auto &[name, value] : values)
@@ -189,11 +190,11 @@ Result<JobArguments> parseJobArguments(std::span<const std::string_view> args) {
             renderArgs.push_back("--" + std::string(option) + "=" + arg.value);
             if (option == "resume") renderArgs.back() = "--resume";
         }
-        if (option != "mem" && (requestValue(job.slurm, option) != nullptr ||
-                                option == "cpus-per-task" || option == "throttle" ||
-                                option == "exclusive" || option == "requeue" ||
-                                option == "no-requeue" || option == "sbatch-arg" ||
-                                option == "logs" || option == "force"))
+        if (option != "mem" &&
+            (requestValue(job.slurm, option) != nullptr || option == "cpus-per-task" ||
+             option == "throttle" || option == "exclusive" || option == "requeue" ||
+             option == "no-requeue" || option == "sbatch-arg" || option == "logs" ||
+             option == "force"))
             job.slurmOnly.push_back("--" + std::string(option));
     }
     const std::vector<std::string_view> views(renderArgs.begin(), renderArgs.end());
@@ -287,8 +288,8 @@ Result<FarmJob> describeJob(const JobArguments &args) {
         for (char &c : job.name)
             if (!isJobNameChar(c)) c = '_';
     }
-    job.logFolder = args.logs.empty() ? job.framesFolder + "/" + job.name + ".logs"
-                                      : absolute(args.logs);
+    job.logFolder =
+        args.logs.empty() ? job.framesFolder + "/" + job.name + ".logs" : absolute(args.logs);
     if (const Result<void> checked = checkJob(job); !checked) return checked.error();
     return job;
 }
@@ -358,7 +359,8 @@ Result<std::vector<std::string>> liveJobs(const std::string &lock) {
     if (!std::filesystem::exists(lock, missing)) return std::vector<std::string>{};
     const Result<std::vector<uint8_t>> bytes = readInputFile(lock, 4096);
     if (!bytes) return bytes.error();
-    // Every job's id (%F: an array's own, not its tasks'): asking for ids Slurm has forgotten is an error.
+    // Every job's id (%F: an array's own, not its tasks'): asking for ids Slurm has forgotten is an
+    // error.
     std::string queued;
     const Result<int> status = runCapturing({"squeue", "-h", "-o", "%F"}, queued);
     if (!status) return status.error();
@@ -395,7 +397,8 @@ int runSlurm(const JobArguments &args) {
     }
     const std::string script = slurmBatchScript(*job);
     std::string scriptPath = args.script;
-    if (args.submit && scriptPath.empty()) scriptPath = job->logFolder + "/" + job->name + ".sbatch";
+    if (args.submit && scriptPath.empty())
+        scriptPath = job->logFolder + "/" + job->name + ".sbatch";
     if (const Result<void> made = makeFolders(*job); !made) return fail("slurm", 1, made.error());
     if (scriptPath.empty()) {
         std::fputs(script.c_str(), stdout);
@@ -550,7 +553,8 @@ Result<ManifestEntry> parseManifestLine(const std::string &line) {
     if (!size) return failure("has a bad size: " + size.error().message);
     entry.width = size->width;
     entry.height = size->height;
-    if (fields[4].size() != 64 || fields[4].find_first_not_of("0123456789abcdef") != std::string::npos)
+    if (fields[4].size() != 64 ||
+        fields[4].find_first_not_of("0123456789abcdef") != std::string::npos)
         return failure("has a SHA-256 that is not 64 hex digits");
     entry.sha256 = fields[4];
     if (fields[2].empty()) return failure("names no file");

@@ -94,37 +94,32 @@ std::vector<std::vector<int>> chunksOf(const FarmJob &job) {
 
 int taskCpus(const FarmJob &job) {
     if (job.slurm.cpusPerTask > 0) return job.slurm.cpusPerTask;
-    const int frames = static_cast<int>(std::min<std::size_t>(
-        static_cast<std::size_t>(std::max(job.chunk, 1)), job.frames.size()));
+    const int frames = static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(job.chunk, 1)), job.frames.size()));
     return frames <= 1 ? job.jobs : std::min(job.jobs, frames);
 }
 
 long long memoryMiB(std::string_view text) {
-    if (text.empty()) return 0;
-    long long scale = 1;
-    switch (text.back()) {
-    case 'K': case 'k': scale = -1024; break;
-    case 'M': case 'm': scale = 1; break;
-    case 'G': case 'g': scale = 1024; break;
-    case 'T': case 't': scale = 1024 * 1024; break;
-    default: scale = 0;
-    }
-    if (scale != 0) text.remove_suffix(1);
-    if (scale == 0) scale = 1;
+    // Slurm's units, in KiB; a number alone is MiB.
+    constexpr std::pair<char, long long> units[] = {
+        {'K', 1}, {'M', 1024}, {'G', 1024LL << 10}, {'T', 1024LL << 20}};
+    long long kib = 1024;
+    for (const auto &[unit, size] : units)
+        if (!text.empty() && (text.back() == unit || text.back() == unit + ('a' - 'A'))) {
+            kib = size;
+            text.remove_suffix(1);
+        }
     if (text.empty() || text.size() > 9 ||
         text.find_first_not_of("0123456789") != std::string_view::npos)
         return 0;
-    const long long number = std::stoll(std::string(text));
     // Kibibytes round up to whole MiB, as a request is a floor.
-    return scale < 0 ? (number + 1023) / 1024 : number * scale;
+    return (std::stoll(std::string(text)) * kib + 1023) / 1024;
 }
 
 Result<void> checkJob(const FarmJob &job) {
     const std::pair<const char *, const std::string *> paths[] = {
-        {"the command", &job.host},
-        {"the module", &job.module},
-        {"the scene", &job.scene},
-        {"the output pattern", &job.output},
+        {"the command", &job.host},         {"the module", &job.module},
+        {"the scene", &job.scene},          {"the output pattern", &job.output},
         {"the log folder", &job.logFolder},
     };
     for (const auto &[what, path] : paths)
@@ -145,9 +140,13 @@ Result<void> checkSlurmJob(const FarmJob &job) {
         return folder.error();
     const SlurmRequests &r = job.slurm;
     const std::pair<const char *, const std::string *> values[] = {
-        {"--partition", &r.partition},   {"--account", &r.account},     {"--qos", &r.qos},
-        {"--gres", &r.gres},             {"--dependency", &r.dependency},
-        {"--mail-user", &r.mailUser},    {"--mail-type", &r.mailType},
+        {"--partition", &r.partition},
+        {"--account", &r.account},
+        {"--qos", &r.qos},
+        {"--gres", &r.gres},
+        {"--dependency", &r.dependency},
+        {"--mail-user", &r.mailUser},
+        {"--mail-type", &r.mailType},
     };
     for (const auto &[what, value] : values)
         if (const Result<void> plain = plainValue(what, *value); !plain) return plain.error();
@@ -230,8 +229,8 @@ std::string manifestPath(const FarmJob &job) {
 
 std::string lockPath(const FarmJob &job) {
     // Named after the pattern, so that two jobs of other names on it still meet.
-    return job.framesFolder + "/" + std::string(job.outputName.substr(job.outputName.rfind('/') + 1)) +
-           ".lock";
+    return job.framesFolder + "/" +
+           std::string(job.outputName.substr(job.outputName.rfind('/') + 1)) + ".lock";
 }
 
 std::string taskLogStem(const FarmJob &job, const std::vector<int> &chunk) {
@@ -264,9 +263,15 @@ std::string slurmBatchScript(const FarmJob &job) {
     s += "#SBATCH --open-mode=append\n";
     s += r.requeue ? "#SBATCH --requeue\n" : "#SBATCH --no-requeue\n";
     const std::pair<const char *, const std::string *> lines[] = {
-        {"time", &r.time},         {"partition", &r.partition},   {"account", &r.account},
-        {"qos", &r.qos},           {"mem", &r.mem},               {"gres", &r.gres},
-        {"dependency", &r.dependency}, {"mail-user", &r.mailUser}, {"mail-type", &r.mailType},
+        {"time", &r.time},
+        {"partition", &r.partition},
+        {"account", &r.account},
+        {"qos", &r.qos},
+        {"mem", &r.mem},
+        {"gres", &r.gres},
+        {"dependency", &r.dependency},
+        {"mail-user", &r.mailUser},
+        {"mail-type", &r.mailType},
     };
     for (const auto &[option, value] : lines)
         if (!value->empty()) s += "#SBATCH --" + std::string(option) + "=" + *value + "\n";
@@ -282,8 +287,9 @@ std::string slurmBatchScript(const FarmJob &job) {
     s += "  array=${array%%;*}\n";
     std::string final = "  sbatch";
     for (const std::string &arg : slurmManifestArguments(job, slot))
-        final += " " + (arg.find(slot) != std::string::npos ? std::string("\"--dependency=afterok:$array\"")
-                                                             : shellQuoted(arg));
+        final += " " + (arg.find(slot) != std::string::npos
+                            ? std::string("\"--dependency=afterok:$array\"")
+                            : shellQuoted(arg));
     s += final + " >/dev/null\n";
     s += "  echo \"$array\"\n  exit 0\nfi\n";
 
@@ -327,7 +333,7 @@ std::vector<std::string> slurmManifestArguments(const FarmJob &job, const std::s
     const SlurmRequests &r = job.slurm;
     // Where it may run and who hears of the end; the array's other requests are for rendering.
     const std::pair<const char *, const std::string *> shared[] = {
-        {"partition", &r.partition}, {"account", &r.account},     {"qos", &r.qos},
+        {"partition", &r.partition}, {"account", &r.account},    {"qos", &r.qos},
         {"mail-user", &r.mailUser},  {"mail-type", &r.mailType},
     };
     for (const auto &[option, value] : shared)
@@ -370,9 +376,12 @@ std::string openjdTemplate(const FarmJob &job) {
                           {"maxValue", maxOpenjdChunk}});
     const auto path = [](const char *name, const char *type, const char *flow,
                          const std::string &value, const char *description) {
-        return ordered_json{{"name", name},     {"type", "PATH"},
-                            {"objectType", type}, {"dataFlow", flow},
-                            {"description", description}, {"default", value}};
+        return ordered_json{{"name", name},
+                            {"type", "PATH"},
+                            {"objectType", type},
+                            {"dataFlow", flow},
+                            {"description", description},
+                            {"default", value}};
     };
     if (!job.scene.empty())
         parameters.push_back(path("SceneFile", "FILE", "IN", job.scene, "The scene to render"));
@@ -406,15 +415,13 @@ std::string openjdTemplate(const FarmJob &job) {
         {"name", "Manifest"},
         {"description", "Checks every frame and writes " + job.name + ".manifest beside them"},
         {"dependencies", {{{"dependsOn", "Render"}}}},
-        {"script",
-         {{"actions", {{"onRun", {{"command", manifest[0]}, {"args", manifestArgs}}}}}}}};
-    ordered_json job_template = {
-        {"specificationVersion", "jobtemplate-2023-09"},
-        {"extensions", {"TASK_CHUNKING"}},
-        {"name", job.name},
-        {"description", openjdDescription(job)},
-        {"parameterDefinitions", parameters},
-        {"steps", {render, final}}};
+        {"script", {{"actions", {{"onRun", {{"command", manifest[0]}, {"args", manifestArgs}}}}}}}};
+    ordered_json job_template = {{"specificationVersion", "jobtemplate-2023-09"},
+                                 {"extensions", {"TASK_CHUNKING"}},
+                                 {"name", job.name},
+                                 {"description", openjdDescription(job)},
+                                 {"parameterDefinitions", parameters},
+                                 {"steps", {render, final}}};
     return job_template.dump(2) + "\n";
 }
 
