@@ -117,16 +117,10 @@ int fail(const char *verb, int code, const Error &error) {
     return code;
 }
 
-// The request options that take a value, and where each goes.
+// Where the request option that takes a value is kept; nullptr for another option.
 std::string *requestValue(SlurmRequests &r, std::string_view option) {
-    const std::pair<std::string_view, std::string *> values[] = {
-        {"time", &r.time},          {"partition", &r.partition},
-        {"account", &r.account},    {"qos", &r.qos},
-        {"gres", &r.gres},          {"dependency", &r.dependency},
-        {"mail-user", &r.mailUser}, {"mail-type", &r.mailType},
-    };
-    for (const auto &[name, value] : values)
-        if (name == option) return value;
+    for (const SlurmRequestField &field : slurmRequestFields)
+        if (field.option == option) return &(r.*field.value);
     return nullptr;
 }
 
@@ -161,8 +155,6 @@ Result<JobArguments> parseJobArguments(std::span<const std::string_view> args) {
             job.slurm.extra.push_back(arg.value);
         } else if (option == "logs") {
             job.logs = arg.value;
-        } else if (option == "mem") {
-            job.slurm.mem = arg.value;
         } else if (option == "force") {
             job.force = true;
         } else if (option == "help") {

@@ -139,17 +139,10 @@ Result<void> checkSlurmJob(const FarmJob &job) {
     if (const Result<void> folder = plainValue("the log folder", job.logFolder); !folder)
         return folder.error();
     const SlurmRequests &r = job.slurm;
-    const std::pair<const char *, const std::string *> values[] = {
-        {"--partition", &r.partition},
-        {"--account", &r.account},
-        {"--qos", &r.qos},
-        {"--gres", &r.gres},
-        {"--dependency", &r.dependency},
-        {"--mail-user", &r.mailUser},
-        {"--mail-type", &r.mailType},
-    };
-    for (const auto &[what, value] : values)
-        if (const Result<void> plain = plainValue(what, *value); !plain) return plain.error();
+    for (const SlurmRequestField &field : slurmRequestFields)
+        if (const Result<void> plain = plainValue("--" + std::string(field.option), r.*field.value);
+            !plain)
+            return plain.error();
     if (!r.time.empty() && !isSlurmTime(r.time))
         return failure("--time " + quotedInput(r.time) +
                        " is not a Slurm time: MINUTES, MM:SS, HH:MM:SS or D-HH[:MM[:SS]]");
@@ -262,19 +255,9 @@ std::string slurmBatchScript(const FarmJob &job) {
     s += "#SBATCH --output=" + logPattern(job, "%A_%a", "slurm.log") + "\n";
     s += "#SBATCH --open-mode=append\n";
     s += r.requeue ? "#SBATCH --requeue\n" : "#SBATCH --no-requeue\n";
-    const std::pair<const char *, const std::string *> lines[] = {
-        {"time", &r.time},
-        {"partition", &r.partition},
-        {"account", &r.account},
-        {"qos", &r.qos},
-        {"mem", &r.mem},
-        {"gres", &r.gres},
-        {"dependency", &r.dependency},
-        {"mail-user", &r.mailUser},
-        {"mail-type", &r.mailType},
-    };
-    for (const auto &[option, value] : lines)
-        if (!value->empty()) s += "#SBATCH --" + std::string(option) + "=" + *value + "\n";
+    for (const SlurmRequestField &field : slurmRequestFields)
+        if (!(r.*field.value).empty())
+            s += "#SBATCH --" + std::string(field.option) + "=" + r.*field.value + "\n";
     if (r.exclusive) s += "#SBATCH --exclusive\n";
     for (const std::string &arg : r.extra)
         s += "#SBATCH " + arg + "\n";
@@ -330,14 +313,9 @@ std::vector<std::string> slurmManifestArguments(const FarmJob &job, const std::s
                                      "--job-name=" + job.name + "-manifest",
                                      "--ntasks=1",
                                      "--output=" + logPattern(job, "%j", "manifest.log")};
-    const SlurmRequests &r = job.slurm;
-    // Where it may run and who hears of the end; the array's other requests are for rendering.
-    const std::pair<const char *, const std::string *> shared[] = {
-        {"partition", &r.partition}, {"account", &r.account},    {"qos", &r.qos},
-        {"mail-user", &r.mailUser},  {"mail-type", &r.mailType},
-    };
-    for (const auto &[option, value] : shared)
-        if (!value->empty()) args.push_back("--" + std::string(option) + "=" + *value);
+    for (const SlurmRequestField &field : slurmRequestFields)
+        if (field.finalStep && !(job.slurm.*field.value).empty())
+            args.push_back("--" + std::string(field.option) + "=" + job.slurm.*field.value);
     args.push_back("--wrap=" + quotedCommand(manifestCommand(job, manifestPath(job))));
     return args;
 }

@@ -22,6 +22,27 @@ struct SlurmRequests {
     std::vector<std::string> extra; // --sbatch-arg, one line each, array only
 };
 
+// The requests that take a value, in the order of their #SBATCH lines: the
+// option's name (without "--"), where it is kept, and whether the final
+// step asks for it too (where it may run and who hears of the end; the
+// others are for rendering).
+struct SlurmRequestField {
+    const char *option;
+    std::string SlurmRequests::*value;
+    bool finalStep;
+};
+inline constexpr SlurmRequestField slurmRequestFields[] = {
+    {"time", &SlurmRequests::time, false},
+    {"partition", &SlurmRequests::partition, true},
+    {"account", &SlurmRequests::account, true},
+    {"qos", &SlurmRequests::qos, true},
+    {"mem", &SlurmRequests::mem, false},
+    {"gres", &SlurmRequests::gres, false},
+    {"dependency", &SlurmRequests::dependency, false},
+    {"mail-user", &SlurmRequests::mailUser, true},
+    {"mail-type", &SlurmRequests::mailType, true},
+};
+
 struct FarmJob {
     std::string name;                       // the job's name: letters, digits, '.', '_', '-'
     std::string host;                       // absolute path of tintaro-host
