@@ -6,12 +6,12 @@
 //
 // Usage: tintaro-settings-docs DOCS_DIR OUT_DIR
 #include <cmath>
-#include <limits>
-#include <type_traits>
-#include <variant>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "core/settings_table.h"
@@ -114,7 +114,8 @@ Json fieldSchema(const SettingField &field) {
             warnOutside(out, field.min, field.max);
         return out;
     case Form::flag:
-        out["anyOf"] = Json::array({{{"type", "boolean"}}, wholeSchema(storable.min, storable.max)});
+        out["anyOf"] =
+            Json::array({{{"type", "boolean"}}, wholeSchema(storable.min, storable.max)});
         out["description"] = "true, false, 0 or 1";
         warnOutside(out, 0, 1);
         return out;
