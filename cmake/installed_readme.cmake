@@ -8,10 +8,12 @@ string(REPLACE "\nbuild/release/tintaro-host " "\ntintaro-host " text "${text}")
 set(previous "")
 while(NOT previous STREQUAL text)
   set(previous "${text}")
-  string(REGEX REPLACE "\n(tintaro-host [^\n]*[ =])(examples/|build/release/tintaro\\.p)"
+  string(REGEX REPLACE "\n(tintaro-host [^\n]*[ =])(examples/|docs/|build/release/tintaro\\.p)"
          "\n\\1@installed@\\2" text "${text}")
 endwhile()
 string(REPLACE "@installed@examples/" "${CMAKE_INSTALL_PREFIX}/share/doc/tintaro/examples/"
+       text "${text}")
+string(REPLACE "@installed@docs/" "${CMAKE_INSTALL_PREFIX}/share/doc/tintaro/docs/"
        text "${text}")
 string(REPLACE "@installed@build/release/tintaro.p" "${CMAKE_INSTALL_PREFIX}/lib/tintaro/tintaro.p"
        text "${text}")
