@@ -15,6 +15,7 @@
 #include "host/gradient/css_color.h"
 #include "host/gradient/gradient_export.h"
 #include "host/gradient/gradient_import.h"
+#include "host/image/png_name.h"
 #include "host/image/png_writer.h"
 #include "host/scene/base64.h"
 #include "host/scene/json_text.h"
@@ -106,9 +107,10 @@ Result<Options> parseOptions(std::span<const std::string_view> args) {
             o.read.id = v;
         else if (arg.option == "json")
             o.json = true;
-        else if (arg.option == "compare")
+        else if (arg.option == "compare") {
+            if (!namesPngPicture(v)) return failure("--compare: " + notPngReason(v));
             o.compare = v;
-        else if (arg.option == "shader") {
+        } else if (arg.option == "shader") {
             // Counted from 1, as panel's --shader and every message count shaders; kept from 0.
             int number = 0;
             if (!parseDigits(v, 4, number) || number < 1)
