@@ -28,7 +28,7 @@ Result<Source> readGradient(std::span<const uint8_t> bytes, const std::string &f
     const std::string_view text(reinterpret_cast<const char *>(bytes.data()), bytes.size());
     if (format == "ggr") return readGgr(text, file, options);
     if (format == "svg") return readSvg(text, file, options);
-    if (format == "css") return readCss(text, file);
+    if (format == "css") return readCss(text, file, options);
     if (format == "cpt") return readCpt(text, file);
     if (format == "csv") return readTable(text, file);
     return Error{file, "", "unknown gradient format " + quotedInput(format)};

@@ -51,7 +51,7 @@ TEST(CssColor, TheColourSyntaxes) {
                     c.text);
     }
     for (const char *bad :
-         {"#12", "#ggg", "rgb(1,2)", "rgb(1,2,x)", "nosuchcolour", "rgb(1,2,3", "lab(50 20 20)"}) {
+         {"#12", "#ggg", "rgb(1,2)", "rgb(1,2,x)", "nosuchcolour", "rgb(1,2,3", "color(lab 1 2 3)"}) {
         std::string why;
         EXPECT_FALSE(parseCssColor(bad, why)) << bad;
         EXPECT_FALSE(why.empty()) << bad;
@@ -134,7 +134,6 @@ TEST(Css, BrokenGradientsAreRefusedWithTheirPlace) {
     const std::vector<test::Broken> cases = {
         {"color: red;", "", "no linear-gradient"},
         {"linear-gradient(red, blue", "line 1, column 16", "not closed"},
-        {"repeating-linear-gradient(red, blue)", "line 1, column 1", "repeating"},
         {"linear-gradient(red)", "line 1", "two colour stops"},
         {"linear-gradient(red,\n  10px blue)", "line 2, column 3", "not a colour"},
         {"linear-gradient(red 10px, blue)", "line 1, column 21", "percent, not lengths"},
@@ -143,7 +142,8 @@ TEST(Css, BrokenGradientsAreRefusedWithTheirPlace) {
         {"linear-gradient(red 1% 2% 3%, blue)", "line 1, column 27", "two positions"},
         {"linear-gradient(" + std::string(300, '(') + ")", "line 1", "nested deeper"},
     };
-    test::expectRefusals(readCss, cases, "bad.css");
+    test::expectRefusals([](std::string_view t, const std::string &f) { return readCss(t, f); },
+                         cases, "bad.css");
 }
 
 } // namespace

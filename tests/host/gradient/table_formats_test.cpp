@@ -30,23 +30,83 @@ TEST(Cpt, RgbBandsMapTheirRangeAndTheExtraColoursAreReported) {
     EXPECT_NE(s.dropped[0].find("B, F, N"), std::string::npos);
 }
 
-TEST(Cpt, HsvBandsInterpolateInHsv) {
-    const Source s = readOk(readCpt, "# COLOR_MODEL = HSV\n0 0-1-1 1 240-1-1\n");
-    // Half way from red to blue in HSV is green (hue 120).
-    EXPECT_GT(s.samples[128].g, 0.95);
+TEST(Cpt, OnlyPlusHsvOrLowerCaseHsvInterpolatesInHsv) {
+    // Half way from red to blue: green in HSV (hue 120), purple in RGB.
+    for (const char *model : {"+HSV", "hsv"}) {
+        const Source s =
+            readOk(readCpt, std::string("# COLOR_MODEL = ") + model + "\n0 0-1-1 1 240-1-1\n");
+        EXPECT_GT(s.samples[128].g, 0.95) << model;
+        EXPECT_FALSE(s.linearStops) << model;
+    }
+    const Source upper = readOk(readCpt, "# COLOR_MODEL = HSV\n0 0-1-1 1 240-1-1\n");
+    EXPECT_EQ(upper.samples[128].g, 0);
+    EXPECT_NEAR(upper.samples[128].r, 127 / 255.0, 1e-9);
+    EXPECT_TRUE(upper.linearStops); // converted to RGB, the slice is a straight line
+}
+
+TEST(Cpt, TheColourFormsGmtAccepts) {
+    // Each line gives the colour of z = 0 and of z = 1 in one of GMT's ways of writing it.
+    const struct {
+        const char *text;
+        Rgba z0, z1;
+    } cases[] = {
+        {"0 black 1 gray80", {0, 0, 0, 1}, {0.8, 0.8, 0.8, 1}},
+        {"0 Gray 1 darkorange3", {190 / 255.0, 190 / 255.0, 190 / 255.0, 1}, // X11's gray
+         {205 / 255.0, 102 / 255.0, 0, 1}},
+        {"0 51 1 255", {0.2, 0.2, 0.2, 1}, {1, 1, 1, 1}},               // a single grey
+        {"0 255/0/0 1 #0000ff", {1, 0, 0, 1}, {0, 0, 1, 1}},            // r/g/b, hex
+        {"0 0-1-1 1 120-1-0.5", {1, 0, 0, 1}, {0, 0.5, 0, 1}},          // h-s-v
+        {"0 0/100/100/0 1 0/0/0/50", {1, 0, 0, 1}, {0.5, 0.5, 0.5, 1}}, // c/m/y/k in percent
+        {"0 red@25 1 blue@100", {1, 0, 0, 0.75}, {0, 0, 1, 0}},         // transparency
+        {"0 0 0 0 1 255 255 255 L ;low", {0, 0, 0, 1}, {1, 1, 1, 1}},   // flag and label
+        {"0 black 1 white;label", {0, 0, 0, 1}, {1, 1, 1, 1}},
+        {"0 black 1 white B", {0, 0, 0, 1}, {1, 1, 1, 1}},
+    };
+    for (const auto &c : cases) {
+        const Source s = readOk(readCpt, c.text);
+        for (const auto &[e, want] : {std::pair{0, c.z0}, std::pair{255, c.z1}}) {
+            const Rgba got = s.samples[e];
+            EXPECT_NEAR(got.r, want.r, 1e-9) << c.text << " at " << e;
+            EXPECT_NEAR(got.g, want.g, 1e-9) << c.text << " at " << e;
+            EXPECT_NEAR(got.b, want.b, 1e-9) << c.text << " at " << e;
+            EXPECT_NEAR(got.a, want.a, 1e-9) << c.text << " at " << e;
+        }
+    }
+    const Source cmyk =
+        readOk(readCpt, "# COLOR_MODEL = CMYK\n0 0 100 100 0 1 100 0 100 0\n");
+    EXPECT_EQ(cmyk.samples[0], (Rgba{1, 0, 0, 1}));
+    EXPECT_EQ(cmyk.samples[255], (Rgba{0, 1, 0, 1}));
+}
+
+TEST(Cpt, CategoriesAreEqualStepsInTheFilesOrder) {
+    const Source s = readOk(readCpt, "# COLOR_MODEL = RGB\n0 red ;first\n1 0/255/0\n"
+                                     "5 blue\nN gray\n");
+    EXPECT_EQ(s.samples[0], (Rgba{1, 0, 0, 1}));
+    EXPECT_EQ(s.samples[84], (Rgba{1, 0, 0, 1}));
+    EXPECT_EQ(s.samples[86], (Rgba{0, 1, 0, 1}));
+    EXPECT_EQ(s.samples[255], (Rgba{0, 0, 1, 1}));
     EXPECT_FALSE(s.linearStops);
+    EXPECT_NE(s.dropped[0].find("3 categories"), std::string::npos);
 }
 
 TEST(Cpt, BrokenTablesAreRefusedWithTheirPlace) {
     expectRefusals(readCpt,
                    {
-                       {"0 0 0 0 1 255 255\n", "line 1, column 1", "a band is"},
+                       {"0 0 0 0 1 255 255\n", "line 1, column 1", "a slice is"},
                        {"0 0 0 0 1 255 255 x\n", "line 1, column 19", "not a number"},
                        {"0 0 0 300 1 0 0 0\n", "line 1, column 7", "outside 0..255"},
+                       {"0 0-2-1 1 red\n", "line 1, column 5", "outside 0..1"},
+                       {"0 nosuch 1 red\n", "line 1, column 3", "not a colour name"},
+                       {"0 p200/16 1 red\n", "line 1, column 3", "pattern"},
                        {"1 0 0 0 0 0 0 0\n", "line 1, column 9", "not above"},
-                       {"0 0 0 0 2 0 0 0\n1 0 0 0 3 0 0 0\n", "line 2, column 1", "overlap"},
-                       {"# COLOR_MODEL = CMYK\n", "line 1", "colour model"},
-                       {"# nothing\n", "", "no bands"},
+                       {"0 red 1 blue\n0 red\n", "line 2, column 1", "category"},
+                       {"# COLOR_MODEL = XYZ\n", "line 1", "colour model"},
+                       {"# nothing\n", "", "no slices"},
+                       // Numbers that overflow once the range is scaled.
+                       {"-1e308 0 0 0 1e308 255 255 255\n", "line 1, column 14", "too wide"},
+                       {"-1e308 red 0 blue\n0 blue 1e308 red\n", "line 2, column 8",
+                        "too wide"},
+                       {"0 red 1e309 blue\n", "line 1, column 7", "not a number"},
                    });
 }
 
