@@ -190,6 +190,8 @@ Result<Source> readCpt(std::string_view text, const std::string &file) {
     std::vector<std::pair<Node, std::size_t>> categories;
     std::vector<std::string> ignored;
     int flagged = 0, labelled = 0;
+    bool hinged = false, cyclic = false;
+    std::optional<std::pair<double, double>> defaultRange; // "# RANGE = low/high" around 0
     const auto fail = [&](std::size_t offset, std::string message) {
         return errorAt(file, text, offset, std::move(message));
     };
@@ -204,10 +206,24 @@ Result<Source> readCpt(std::string_view text, const std::string &file) {
             comment.erase(
                 std::remove_if(comment.begin(), comment.end(), [](char c) { return isSpace(c); }),
                 comment.end());
-            if (comment.size() > 12) {
-                std::string key = comment.substr(0, 12);
+            std::string word = comment;
+            for (char &c : word)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            hinged = hinged || word == "HARD_HINGE" || word == "SOFT_HINGE";
+            cyclic = cyclic || word == "CYCLIC";
+            if (comment.size() > 6) {
+                std::string key = comment.substr(0, std::min<std::size_t>(12, comment.size()));
                 for (char &c : key)
                     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                if (key.starts_with("RANGE=")) {
+                    const std::string range = comment.substr(6);
+                    const std::size_t slash = range.find('/', 1);
+                    const std::optional<double> low = parseNumber(range.substr(0, slash));
+                    const std::optional<double> high =
+                        slash == std::string::npos ? std::nullopt
+                                                   : parseNumber(range.substr(slash + 1));
+                    if (low && high && *low < 0 && *high > 0) defaultRange = {*low, *high};
+                }
                 if (key == "COLOR_MODEL=") {
                     // GMT 6: "+HSV" and lowercase "hsv" interpolate in HSV; plain "HSV" only
                     // says how the colours are written, each slice being interpolated in RGB.
@@ -333,6 +349,15 @@ Result<Source> readCpt(std::string_view text, const std::string &file) {
         source.dropped.push_back(std::to_string(n) +
                                  " categories, read as equal steps in the file's order");
     } else {
+        // A hinged palette written on -1..1 is laid on its default range as makecpt lays it:
+        // -1..0 onto low..0, 0..1 onto 0..high. (Without a hinge the range only rescales.)
+        if (hinged && defaultRange && slices.front().z0 == -1 && slices.back().z1 == 1) {
+            const auto lay = [&](double z) {
+                return z < 0 ? -z * defaultRange->first : z * defaultRange->second;
+            };
+            for (Slice &s : slices)
+                s.z0 = lay(s.z0), s.z1 = lay(s.z1);
+        }
         const double zmin = slices.front().z0, zmax = slices.back().z1;
         for (int e = 0; e < tableSize; ++e) {
             const double z = zmin + (zmax - zmin) * (e / 255.0);
@@ -357,8 +382,10 @@ Result<Source> readCpt(std::string_view text, const std::string &file) {
                                      a.rgb[2] + (b.rgb[2] - a.rgb[2]) * w, alpha};
             }
         }
+        // GMT wraps a cyclic palette's z into its range: its top end shows the bottom colour.
+        if (cyclic) source.samples[tableSize - 1] = rgba(slices.front().c0);
         source.stopCount = slices.size() * 2;
-        bool continuous = !hsvInterpolation;
+        bool continuous = !hsvInterpolation && !cyclic;
         for (std::size_t i = 1; i < slices.size() && continuous; ++i)
             continuous = rgba(slices[i].c0) == rgba(slices[i - 1].c1);
         if (continuous) {

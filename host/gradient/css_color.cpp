@@ -433,6 +433,13 @@ std::optional<CssColor> parseCssColor(std::string_view text, std::string &error)
     const double a = std::clamp(*alpha, 0.0, 1.0);
     const auto fail = [&](const std::string &what) {
         error = quotedInput(text) + " is not " + what + " colour";
+        for (std::string_view arg : args) {
+            while (!arg.empty() && std::isalpha(static_cast<unsigned char>(arg.back())))
+                arg.remove_suffix(1);
+            if (arg.ends_with('%')) arg.remove_suffix(1);
+            if (const std::optional<double> n = parseNumber(arg); n && std::abs(*n) > 1e6)
+                error = "a component of " + quotedInput(text) + " is out of range";
+        }
         return std::nullopt;
     };
     std::optional<double> v[3];

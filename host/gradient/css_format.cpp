@@ -299,7 +299,13 @@ Result<Source> readCss(std::string_view text, const std::string &file, const Rea
         if (parts.empty()) return errorAt(file, text, arg.offset, "an empty argument");
         std::string colorError;
         const std::optional<CssColor> color = parseCssColor(parts[0].text, colorError);
-        if (!color && i == 0 && colorError.find("too large") == std::string::npos) {
+        // A colour function that fails is a broken stop, not the preamble (which has no
+        // function but a computed angle).
+        const std::string head = lower(parts[0].text.substr(0, parts[0].text.find('(')));
+        const bool function = parts[0].text.find('(') != std::string_view::npos &&
+                              head != "calc" && head != "min" && head != "max" &&
+                              head != "clamp" && head != "var";
+        if (!color && i == 0 && !function) {
             // The preamble: a direction, angle, shape or start, and the interpolation space.
             for (std::size_t k = 0; k < parts.size(); ++k) {
                 if (lower(parts[k].text) != "in") continue;
@@ -333,7 +339,7 @@ Result<Source> readCss(std::string_view text, const std::string &file, const Rea
         }
         if (!color) {
             std::string fault;
-            if (parts.size() == 1 && colorError.find("too large") == std::string::npos) {
+            if (parts.size() == 1 && !function) {
                 const std::optional<Position> p = position(parts[0].text, kind, options.length,
                                                            fault);
                 if (p) {

@@ -188,5 +188,88 @@ TEST(PngStrip, TheMiddleRowOrColumnWithItsOpacity) {
     EXPECT_NE(bad.error().message.find("not a readable PNG"), std::string::npos);
 }
 
+// A PNG written field by field through libpng: rows of samples of the given depth and type,
+// optionally interlaced and with a gAMA chunk.
+std::vector<uint8_t> writePng(png_uint_32 width, png_uint_32 height, int depth, int type,
+                              bool interlaced, const std::vector<std::vector<uint16_t>> &rows,
+                              double gamma = 0) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto *o = static_cast<std::vector<uint8_t> *>(png_get_io_ptr(p));
+            o->insert(o->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, width, height, depth, type,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (gamma > 0) png_set_gAMA(png, info, gamma);
+    png_write_info(png, info);
+    std::vector<std::vector<uint8_t>> bytes;
+    for (const auto &row : rows) {
+        std::vector<uint8_t> b;
+        for (uint16_t v : row) {
+            if (depth == 16) b.push_back(static_cast<uint8_t>(v >> 8));
+            b.push_back(static_cast<uint8_t>(v));
+        }
+        bytes.push_back(std::move(b));
+    }
+    std::vector<png_bytep> pointers;
+    for (auto &b : bytes)
+        pointers.push_back(b.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+TEST(PngStrip, SamplesAreSrgbEncodedAtEveryDepthUnlessGammaSaysOtherwise) {
+    // Grey strips 256 wide: 16-bit e * 257 (the 8-bit value e at full precision), interlaced
+    // too, and a 16-bit strip whose gAMA of 1 says its samples are linear light.
+    std::vector<uint16_t> grey16, grey8;
+    for (uint16_t e = 0; e < 256; ++e)
+        grey16.push_back(static_cast<uint16_t>(e * 257)), grey8.push_back(e);
+    const std::vector<std::vector<uint16_t>> rows16(3, grey16), rows8(3, grey8);
+    const struct {
+        const char *what;
+        std::vector<uint8_t> png;
+        double at128;
+    } cases[] = {
+        {"16-bit", writePng(256, 3, 16, PNG_COLOR_TYPE_GRAY, false, rows16), 128 / 255.0},
+        {"8-bit, interlaced", writePng(256, 3, 8, PNG_COLOR_TYPE_GRAY, true, rows8), 128 / 255.0},
+        {"16-bit, interlaced", writePng(256, 3, 16, PNG_COLOR_TYPE_GRAY, true, rows16),
+         128 / 255.0},
+        {"16-bit, linear by its gAMA", writePng(256, 3, 16, PNG_COLOR_TYPE_GRAY, false, rows16, 1),
+         linearToSrgb(128 / 255.0)},
+    };
+    for (const auto &c : cases) {
+        const Result<Source> s = readPngStrip(c.png, "strip.png");
+        ASSERT_TRUE(s.ok()) << c.what << ": " << describe(s.error());
+        EXPECT_NEAR(s->samples[128].r, c.at128, 1e-9) << c.what;
+        EXPECT_NEAR(s->samples[128].b, c.at128, 1e-9) << c.what;
+        EXPECT_EQ(s->samples[128].a, 1) << c.what;
+        EXPECT_EQ(s->samples[0].g, 0) << c.what;
+        EXPECT_NEAR(s->samples[255].g, 1, 1e-12) << c.what;
+    }
+}
+
+TEST(PngStrip, AChunkClaimingGigabytesIsNotAllocated) {
+    // 49 bytes: a 1 x 1 image, then a tEXt chunk claiming 2 GiB.
+    const std::vector<uint8_t> hostile = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49,
+        0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02,
+        0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x7f, 0xff, 0xff, 0xf0, 0x74, 0x45,
+        0x58, 0x74, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    std::size_t largest = 0;
+    const Result<Source> s = readPngStrip(hostile, "hostile.png", &largest);
+    ASSERT_FALSE(s.ok());
+    EXPECT_NE(s.error().message.find("not a readable PNG"), std::string::npos);
+    EXPECT_LT(largest, std::size_t{1} << 20);
+    EXPECT_GT(largest, 0u); // the counter saw libpng's allocations
+}
+
 } // namespace
 } // namespace tintaro::host::gradient
