@@ -104,7 +104,7 @@ std::optional<Node> oneTokenColor(Span token, std::optional<Fault> &fault) {
         return std::nullopt;
     }
     if (t[0] == '#') {
-        int v[6];
+        int v[6] = {};
         bool hex = t.size() == 7;
         for (std::size_t i = 0; hex && i < 6; ++i) {
             const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(t[i + 1])));
@@ -129,7 +129,7 @@ std::optional<Node> oneTokenColor(Span token, std::optional<Fault> &fault) {
     }
     const std::vector<Span> slash = splitAt(token, '/');
     if (slash.size() == 3 || slash.size() == 4) {
-        double v[4];
+        double v[4] = {};
         const double top = slash.size() == 3 ? 255 : 100;
         for (std::size_t k = 0; k < slash.size(); ++k) {
             const std::optional<double> n = number(slash[k], 0, top, fault);
@@ -159,7 +159,7 @@ std::optional<Node> oneTokenColor(Span token, std::optional<Fault> &fault) {
 // A colour written as separate numbers in the file's model: r g b, h s v or c m y k.
 std::optional<Node> numbersColor(std::span<const Span> f, Model model,
                                  std::optional<Fault> &fault) {
-    double v[4];
+    double v[4] = {};
     for (std::size_t k = 0; k < f.size(); ++k) {
         const double top = model == Model::rgb ? 255
                            : model == Model::cmyk ? 100
