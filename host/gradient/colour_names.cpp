@@ -835,10 +835,9 @@ std::optional<uint32_t> lookUp(const Named (&table)[N], std::string_view name) {
     std::string folded(name);
     for (char &c : folded)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const auto found = std::lower_bound(std::begin(table), std::end(table), folded,
-                                        [](const Named &n, const std::string &key) {
-                                            return n.name < std::string_view(key);
-                                        });
+    const auto found = std::lower_bound(
+        std::begin(table), std::end(table), folded,
+        [](const Named &n, const std::string &key) { return n.name < std::string_view(key); });
     if (found == std::end(table) || found->name != folded) return std::nullopt;
     return found->rgb;
 }

@@ -161,7 +161,7 @@ std::optional<Node> numbersColor(std::span<const Span> f, Model model,
                                  std::optional<Fault> &fault) {
     double v[4] = {};
     for (std::size_t k = 0; k < f.size(); ++k) {
-        const double top = model == Model::rgb ? 255
+        const double top = model == Model::rgb    ? 255
                            : model == Model::cmyk ? 100
                            : k == 0               ? 360
                                                   : 1;
@@ -219,9 +219,9 @@ Result<Source> readCpt(std::string_view text, const std::string &file) {
                     const std::string range = comment.substr(6);
                     const std::size_t slash = range.find('/', 1);
                     const std::optional<double> low = parseNumber(range.substr(0, slash));
-                    const std::optional<double> high =
-                        slash == std::string::npos ? std::nullopt
-                                                   : parseNumber(range.substr(slash + 1));
+                    const std::optional<double> high = slash == std::string::npos
+                                                           ? std::nullopt
+                                                           : parseNumber(range.substr(slash + 1));
                     if (low && high && *low < 0 && *high > 0) defaultRange = {*low, *high};
                 }
                 if (key == "COLOR_MODEL=") {
@@ -268,8 +268,8 @@ Result<Source> readCpt(std::string_view text, const std::string &file) {
             continue;
         }
         // The annotation flag says where to annotate a colour bar: nothing a gradient shows.
-        if (f.size() % 2 == 1 && (f.back().text == "L" || f.back().text == "U" ||
-                                  f.back().text == "B")) {
+        if (f.size() % 2 == 1 &&
+            (f.back().text == "L" || f.back().text == "U" || f.back().text == "B")) {
             f.pop_back();
             ++flagged;
         }
@@ -300,26 +300,23 @@ Result<Source> readCpt(std::string_view text, const std::string &file) {
                                          " numbers), a category 'key colour'");
         }
         if (!c1) return fail(fault->offset, fault->message);
-        const std::optional<double> z0 = parseNumber(f[0].text),
-                                    z1 = parseNumber(f[z1Field].text);
+        const std::optional<double> z0 = parseNumber(f[0].text), z1 = parseNumber(f[z1Field].text);
         if (!z0) return fail(f[0].offset, quotedInput(f[0].text) + " is not a number");
         if (!z1) return fail(f[z1Field].offset, quotedInput(f[z1Field].text) + " is not a number");
         if (!(*z1 > *z0)) return fail(f[z1Field].offset, "a slice's z1 is not above its z0");
         if (!std::isfinite(*z1 - *z0))
-            return fail(f[z1Field].offset,
-                        "the slice from " + formatNumber(*z0) + " to " + formatNumber(*z1) +
-                            " is too wide to scale");
+            return fail(f[z1Field].offset, "the slice from " + formatNumber(*z0) + " to " +
+                                               formatNumber(*z1) + " is too wide to scale");
         if (!slices.empty()) {
             // As GMT: each slice starts where the one before it ends.
             const double gap = *z0 - slices.back().z1;
             const double scale = std::max(*z1 - *z0, slices.back().z1 - slices.back().z0);
             if (std::abs(gap) > 1e-9 * scale) {
-                const std::string between = " between slices " +
-                                            std::to_string(slices.size() - 1) + " and " +
-                                            std::to_string(slices.size());
-                return fail(f[0].offset, gap > 0 ? "a gap of size " + formatNumber(gap) + between
-                                                 : "an overlap of size " + formatNumber(-gap) +
-                                                       between);
+                const std::string between = " between slices " + std::to_string(slices.size() - 1) +
+                                            " and " + std::to_string(slices.size());
+                return fail(f[0].offset,
+                            gap > 0 ? "a gap of size " + formatNumber(gap) + between
+                                    : "an overlap of size " + formatNumber(-gap) + between);
             }
             if (!std::isfinite(*z1 - slices.front().z0))
                 return fail(f[z1Field].offset, "the z range from " +
@@ -332,7 +329,8 @@ Result<Source> readCpt(std::string_view text, const std::string &file) {
     if (!slices.empty() && !categories.empty())
         return fail(categories.front().second,
                     "a category 'key colour' in a table of slices 'z0 colour z1 colour'");
-    if (slices.empty() && categories.empty()) return Error{file, "", "the colour table has no slices"};
+    if (slices.empty() && categories.empty())
+        return Error{file, "", "the colour table has no slices"};
 
     Source source;
     source.format = "cpt";

@@ -387,9 +387,9 @@ std::optional<CssColor> parseCssColor(std::string_view text, std::string &error)
     if (open == std::string::npos) {
         if (name == "transparent") return fromSrgb({0, 0, 0}, 0, true);
         if (const std::optional<uint32_t> rgb = cssNamedColor(name))
-            return fromSrgb({((*rgb >> 16) & 255) / 255.0, ((*rgb >> 8) & 255) / 255.0,
-                             (*rgb & 255) / 255.0},
-                            1, true);
+            return fromSrgb(
+                {((*rgb >> 16) & 255) / 255.0, ((*rgb >> 8) & 255) / 255.0, (*rgb & 255) / 255.0},
+                1, true);
         error = quotedInput(text) + " is not a colour";
         return std::nullopt;
     }

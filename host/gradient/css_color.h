@@ -27,7 +27,20 @@ struct CssColor {
 // too large to convert is refused.
 std::optional<CssColor> parseCssColor(std::string_view text, std::string &error);
 
-enum class CssSpace { srgb, srgbLinear, displayP3, rec2020, xyzD65, xyzD50, lab, lch, oklab, oklch, hsl, hwb };
+enum class CssSpace {
+    srgb,
+    srgbLinear,
+    displayP3,
+    rec2020,
+    xyzD65,
+    xyzD50,
+    lab,
+    lch,
+    oklab,
+    oklch,
+    hsl,
+    hwb
+};
 
 // The space an "in NAME" names.
 std::optional<CssSpace> cssSpaceNamed(std::string_view name);

@@ -104,7 +104,7 @@ struct Unit {
 constexpr Unit absoluteLengths[] = {{"px", 1},         {"cm", 96 / 2.54}, {"mm", 96 / 25.4},
                                     {"q", 96 / 101.6}, {"in", 96},        {"pt", 96.0 / 72},
                                     {"pc", 16}};
-constexpr std::string_view relativeLengths[] = {"em",  "rem", "ex",   "ch",   "vw",  "vh",
+constexpr std::string_view relativeLengths[] = {"em",   "rem",  "ex", "ch",  "vw", "vh",
                                                 "vmin", "vmax", "lh", "cqw", "cqh"};
 constexpr Unit angles[] = {
     {"deg", 1.0 / 360}, {"grad", 1.0 / 400}, {"rad", 0.5 / std::numbers::pi}, {"turn", 1}};
@@ -129,8 +129,8 @@ std::optional<Position> position(std::string_view token, Kind kind,
         if (const std::optional<double> p = number(1)) out = Position{*p / 100, false};
     } else if (t.starts_with("calc(") || t.starts_with("min(") || t.starts_with("max(") ||
                t.starts_with("clamp(") || t.starts_with("var(")) {
-        fault = quotedInput(token) + ": positions computed by " +
-                t.substr(0, t.find('(')) + "() are not read";
+        fault = quotedInput(token) + ": positions computed by " + t.substr(0, t.find('(')) +
+                "() are not read";
         return std::nullopt;
     } else if (kind == Kind::conic) {
         for (const Unit &u : angles)
@@ -246,9 +246,9 @@ Result<Source> readCss(std::string_view text, const std::string &file, const Rea
     const std::string folded = lower(clean);
     std::size_t start = std::string::npos;
     Kind kind = Kind::linear;
-    for (const auto &[name, k] : {std::pair{"linear-gradient(", Kind::linear},
-                                  std::pair{"radial-gradient(", Kind::radial},
-                                  std::pair{"conic-gradient(", Kind::conic}}) {
+    for (const auto &[name, k] :
+         {std::pair{"linear-gradient(", Kind::linear}, std::pair{"radial-gradient(", Kind::radial},
+          std::pair{"conic-gradient(", Kind::conic}}) {
         for (std::size_t at = folded.find(name); at != std::string::npos;
              at = folded.find(name, at + 1)) {
             const bool repeating = at >= 10 && folded.compare(at - 10, 10, "repeating-") == 0;
@@ -302,9 +302,8 @@ Result<Source> readCss(std::string_view text, const std::string &file, const Rea
         // A colour function that fails is a broken stop, not the preamble (which has no
         // function but a computed angle).
         const std::string head = lower(parts[0].text.substr(0, parts[0].text.find('(')));
-        const bool function = parts[0].text.find('(') != std::string_view::npos &&
-                              head != "calc" && head != "min" && head != "max" &&
-                              head != "clamp" && head != "var";
+        const bool function = parts[0].text.find('(') != std::string_view::npos && head != "calc" &&
+                              head != "min" && head != "max" && head != "clamp" && head != "var";
         if (!color && i == 0 && !function) {
             // The preamble: a direction, angle, shape or start, and the interpolation space.
             for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -340,8 +339,8 @@ Result<Source> readCss(std::string_view text, const std::string &file, const Rea
         if (!color) {
             std::string fault;
             if (parts.size() == 1 && !function) {
-                const std::optional<Position> p = position(parts[0].text, kind, options.length,
-                                                           fault);
+                const std::optional<Position> p =
+                    position(parts[0].text, kind, options.length, fault);
                 if (p) {
                     if (stops.empty() || stops.back().hint || i + 1 == args.size())
                         return errorAt(file, text, arg.offset,
@@ -414,10 +413,10 @@ Result<Source> readCss(std::string_view text, const std::string &file, const Rea
 
     Source source;
     source.format = "css";
-    source.name = std::string(repeating ? "repeating-" : "") +
-                  (kind == Kind::linear   ? "linear-gradient"
-                   : kind == Kind::radial ? "radial-gradient"
-                                          : "conic-gradient");
+    source.name =
+        std::string(repeating ? "repeating-" : "") + (kind == Kind::linear   ? "linear-gradient"
+                                                      : kind == Kind::radial ? "radial-gradient"
+                                                                             : "conic-gradient");
     source.stopCount = stops.size();
     // A repeating gradient is read over one period, its first stop to its last.
     const double first = *stops.front().position, last = *stops.back().position;

@@ -66,8 +66,8 @@ struct Decoded {
 // Decodes with libpng's full interface. No C++ object with a destructor lives in this frame
 // across libpng's jumps; out is the caller's.
 bool decode(Reading &reading, Decoded &out) {
-    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &reading, fail,
-                                               ignoreWarning, &reading, allocate, release);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &reading, fail, ignoreWarning,
+                                               &reading, allocate, release);
     if (!png) {
         std::snprintf(reading.message, sizeof reading.message, "out of memory");
         return false;
@@ -94,8 +94,7 @@ bool decode(Reading &reading, Decoded &out) {
     if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     if (depth == 16) png_set_swap(png); // little-endian rows; read back byte by byte below
     png_set_add_alpha(png, depth == 16 ? 0xffff : 0xff, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(png);
@@ -152,9 +151,9 @@ Result<Source> readPngStrip(std::span<const uint8_t> bytes, const std::string &f
         const std::size_t at = (y * w + x) * 4;
         double v[4];
         for (std::size_t k = 0; k < 4; ++k)
-            v[k] = image.sixteen ? (image.rows[2 * (at + k)] |
-                                    image.rows[2 * (at + k) + 1] << 8) / 65535.0
-                                 : image.rows[at + k] / 255.0;
+            v[k] = image.sixteen
+                       ? (image.rows[2 * (at + k)] | image.rows[2 * (at + k) + 1] << 8) / 65535.0
+                       : image.rows[at + k] / 255.0;
         return Rgba{encoded(v[0]), encoded(v[1]), encoded(v[2]), v[3]};
     };
     Source source;

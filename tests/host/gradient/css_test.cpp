@@ -50,8 +50,8 @@ TEST(CssColor, TheColourSyntaxes) {
         expectColor(color->rgba, c.expected.r, c.expected.g, c.expected.b, c.expected.a, 1e-9,
                     c.text);
     }
-    for (const char *bad :
-         {"#12", "#ggg", "rgb(1,2)", "rgb(1,2,x)", "nosuchcolour", "rgb(1,2,3", "color(lab 1 2 3)"}) {
+    for (const char *bad : {"#12", "#ggg", "rgb(1,2)", "rgb(1,2,x)", "nosuchcolour", "rgb(1,2,3",
+                            "color(lab 1 2 3)"}) {
         std::string why;
         EXPECT_FALSE(parseCssColor(bad, why)) << bad;
         EXPECT_FALSE(why.empty()) << bad;
@@ -171,12 +171,14 @@ TEST(Css, RepeatingConicAndLengthFormsReadAsTheirEquivalents) {
     } cases[] = {
         // A repeating gradient over one period, its first stop to its last.
         {"repeating-linear-gradient(45deg, red 0px, blue 20px)", "linear-gradient(red, blue)", {}},
-        {"repeating-linear-gradient(red 20%, lime, blue 60%)", "linear-gradient(red, lime, blue)",
+        {"repeating-linear-gradient(red 20%, lime, blue 60%)",
+         "linear-gradient(red, lime, blue)",
          {}},
         {"repeating-radial-gradient(circle, red 5mm, blue 10mm)", "linear-gradient(red, blue)", {}},
         // A conic gradient along its angle, a turn being the whole line.
         {"conic-gradient(from 90deg at 50% 50%, red 0deg, blue 0.25turn, red 50%)",
-         "linear-gradient(red 0%, blue 25%, red 50%)", {}},
+         "linear-gradient(red 0%, blue 25%, red 50%)",
+         {}},
         // Lengths placed on a line of the given length.
         {"linear-gradient(red 20px, blue 80px)", "linear-gradient(red 20%, blue 80%)", 100.0},
         {"radial-gradient(red 0, 1in, blue 192px)", "linear-gradient(red 0%, 50%, blue)", 192.0},

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace tintaro::test {
 
@@ -43,8 +43,8 @@ Samples samplesCsv(const std::string &name) {
 Agreement agreement(const Samples &x, const Samples &y) {
     Agreement out;
     for (int e = 0; e < tableSize; ++e) {
-        const double d = host::gradient::distance(host::gradient::toOklab(x[e]),
-                                                  host::gradient::toOklab(y[e]));
+        const double d =
+            host::gradient::distance(host::gradient::toOklab(x[e]), host::gradient::toOklab(y[e]));
         if (d > out.color) out.color = d, out.worstEntry = e;
         out.alpha = std::max(out.alpha, std::abs(x[e].a - y[e].a));
     }

@@ -1,8 +1,8 @@
 // Shared by the gradient tests: the fixture files and the check of a reader's refusals.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

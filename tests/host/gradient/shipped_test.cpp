@@ -73,8 +73,8 @@ TEST(Shipped, EveryInstalledPaletteAndGradientIsReadAsItsProgramDrawsIt) {
             const Result<Source> s = readGradient(bytes, set.kind, rel, {});
             ASSERT_TRUE(s.ok()) << describe(s.error());
             for (const Rgba &c : s->samples)
-                ASSERT_TRUE(c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 &&
-                            c.b <= 1 && c.a >= 0 && c.a <= 1)
+                ASSERT_TRUE(c.r >= 0 && c.r <= 1 && c.g >= 0 && c.g <= 1 && c.b >= 0 && c.b <= 1 &&
+                            c.a >= 0 && c.a <= 1)
                     << rel;
             const auto program = expected.find(std::string(set.kind) + ":" + rel);
             double worst = 0;
@@ -86,13 +86,12 @@ TEST(Shipped, EveryInstalledPaletteAndGradientIsReadAsItsProgramDrawsIt) {
                         worst = std::max(worst, std::abs(x * 255 - y));
                 }
             EXPECT_LE(worst, set.levels) << rel;
-            std::printf("%s %-45s read%s\n", set.kind, rel.c_str(),
-                        program != expected.end()
-                            ? (", within " + std::to_string(worst) + " levels of its program")
-                                  .c_str()
-                        : s->linearStops || s->dropped.empty()
-                            ? " (not sampled by its program)"
-                            : (" (" + s->dropped.front() + ")").c_str());
+            std::printf(
+                "%s %-45s read%s\n", set.kind, rel.c_str(),
+                program != expected.end()
+                    ? (", within " + std::to_string(worst) + " levels of its program").c_str()
+                : s->linearStops || s->dropped.empty() ? " (not sampled by its program)"
+                                                       : (" (" + s->dropped.front() + ")").c_str());
         }
     }
     if (found == 0) GTEST_SKIP() << "neither gmt-common nor gimp-data is installed";

@@ -51,7 +51,8 @@ TEST(Cpt, TheColourFormsGmtAccepts) {
         Rgba z0, z1;
     } cases[] = {
         {"0 black 1 gray80", {0, 0, 0, 1}, {0.8, 0.8, 0.8, 1}},
-        {"0 Gray 1 darkorange3", {190 / 255.0, 190 / 255.0, 190 / 255.0, 1}, // X11's gray
+        {"0 Gray 1 darkorange3",
+         {190 / 255.0, 190 / 255.0, 190 / 255.0, 1}, // X11's gray
          {205 / 255.0, 102 / 255.0, 0, 1}},
         {"0 51 1 255", {0.2, 0.2, 0.2, 1}, {1, 1, 1, 1}},               // a single grey
         {"0 255/0/0 1 #0000ff", {1, 0, 0, 1}, {0, 0, 1, 1}},            // r/g/b, hex
@@ -72,8 +73,7 @@ TEST(Cpt, TheColourFormsGmtAccepts) {
             EXPECT_NEAR(got.a, want.a, 1e-9) << c.text << " at " << e;
         }
     }
-    const Source cmyk =
-        readOk(readCpt, "# COLOR_MODEL = CMYK\n0 0 100 100 0 1 100 0 100 0\n");
+    const Source cmyk = readOk(readCpt, "# COLOR_MODEL = CMYK\n0 0 100 100 0 1 100 0 100 0\n");
     EXPECT_EQ(cmyk.samples[0], (Rgba{1, 0, 0, 1}));
     EXPECT_EQ(cmyk.samples[255], (Rgba{0, 1, 0, 1}));
 }
@@ -104,8 +104,7 @@ TEST(Cpt, BrokenTablesAreRefusedWithTheirPlace) {
                        {"# nothing\n", "", "no slices"},
                        // Numbers that overflow once the range is scaled.
                        {"-1e308 0 0 0 1e308 255 255 255\n", "line 1, column 14", "too wide"},
-                       {"-1e308 red 0 blue\n0 blue 1e308 red\n", "line 2, column 8",
-                        "too wide"},
+                       {"-1e308 red 0 blue\n0 blue 1e308 red\n", "line 2, column 8", "too wide"},
                        {"0 red 1e309 blue\n", "line 1, column 7", "not a number"},
                    });
 }
@@ -204,8 +203,8 @@ std::vector<uint8_t> writePng(png_uint_32 width, png_uint_32 height, int depth, 
         },
         nullptr);
     png_set_IHDR(png, info, width, height, depth, type,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (gamma > 0) png_set_gAMA(png, info, gamma);
     png_write_info(png, info);
     std::vector<std::vector<uint8_t>> bytes;
