@@ -231,11 +231,12 @@ bool inGamut(const CssColor &c) {
                        [](double v) { return v >= -1e-12 && v <= 1 + 1e-12; });
 }
 
-// Whether the identifier at `at` of text begins there (not inside a longer name).
+// Whether a function name at `at` of text begins there or after a prefix such as
+// "repeating-" or "-webkit-", not inside a longer word.
 bool startsName(std::string_view text, std::size_t at) {
     if (at == 0) return true;
     const char c = text[at - 1];
-    return !(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_');
+    return !(std::isalnum(static_cast<unsigned char>(c)) || c == '_');
 }
 
 } // namespace
@@ -251,8 +252,7 @@ Result<Source> readCss(std::string_view text, const std::string &file, const Rea
           std::pair{"conic-gradient(", Kind::conic}}) {
         for (std::size_t at = folded.find(name); at != std::string::npos;
              at = folded.find(name, at + 1)) {
-            const bool repeating = at >= 10 && folded.compare(at - 10, 10, "repeating-") == 0;
-            if (!startsName(folded, repeating ? at - 10 : at)) continue;
+            if (!startsName(folded, at)) continue;
             if (at < start) start = at, kind = k;
             break;
         }

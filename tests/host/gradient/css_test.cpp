@@ -175,6 +175,10 @@ TEST(Css, RepeatingConicAndLengthFormsReadAsTheirEquivalents) {
          "linear-gradient(red, lime, blue)",
          {}},
         {"repeating-radial-gradient(circle, red 5mm, blue 10mm)", "linear-gradient(red, blue)", {}},
+        // A vendor prefix, and a comment, change nothing.
+        {"background: -webkit-linear-gradient(/* old */ red, blue)",
+         "linear-gradient(red, blue)",
+         {}},
         // A conic gradient along its angle, a turn being the whole line.
         {"conic-gradient(from 90deg at 50% 50%, red 0deg, blue 0.25turn, red 50%)",
          "linear-gradient(red 0%, blue 25%, red 50%)",
