@@ -398,7 +398,12 @@ int runSlurm(const JobArguments &args) {
     }
     if (const Result<void> written = writeFile(scriptPath, script); !written)
         return fail("slurm", 1, written.error());
-    if (!args.submit) return 0;
+    // With --submit standard output is the array's id alone, for scripts.
+    if (!args.submit) {
+        std::printf("wrote %s\n", escapeControls(scriptPath).c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "tintaro-host job slurm: wrote %s\n", escapeControls(scriptPath).c_str());
     const Result<std::string> array = submit({"sbatch", "--parsable", absolute(scriptPath)});
     if (!array) return fail("slurm", 1, array.error());
     std::vector<std::string> final = {"sbatch"};
@@ -440,6 +445,7 @@ int runOpenjd(const JobArguments &args) {
     }
     if (const Result<void> written = writeFile(args.templateFile, text); !written)
         return fail("openjd", 1, written.error());
+    std::printf("wrote %s\n", escapeControls(args.templateFile).c_str());
     return 0;
 }
 

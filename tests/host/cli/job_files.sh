@@ -74,7 +74,8 @@ assert a == [{'name': 'amount.worker.vcpu', 'min': 1}], a" || fault "host requir
 mkdir -p serial mapped
 "$host" render "it's shot 1.json" --frames 0-21:3,30-34 --size 40x30 -o "serial/f_%02d.png" >/dev/null
 "$host" job openjd "it's shot 1.json" --frames 0-21:3,30-34 --chunk 4 -o "unmapped/f_%02d.png" \
-  --size 40x30 --template stepped.json
+  --size 40x30 --template stepped.json >said
+[ "$(cat said)" = "wrote stepped.json" ] || fault "--template is not announced: $(cat said)"
 python3 "$runner" stepped.json --map "$out/unmapped=$out/mapped" >runner.log || fault "runner: $(cat runner.log)"
 [ "$(tr '\n' ' ' <runner.log)" = "Render 0-9:3 exit 0 Render 12-21:3 exit 0 Render 30-33 exit 0 Render 34 exit 0 Manifest - exit 0 " ] ||
   fault "the runner's tasks: $(cat runner.log)"
@@ -93,7 +94,8 @@ python3 "$runner" stepped.json ChunkSize=151 2>err >/dev/null || status=$?
 #    written) under a header per attempt; a requeued attempt renders only
 #    the frames still missing.
 "$host" job slurm "it's shot 1.json" --frames 0-9 --chunk 4 -o "frames/f_%02d.png" --size 40x30 \
-  --script job.sbatch || fault "job slurm failed"
+  --script job.sbatch >said || fault "job slurm failed"
+[ "$(cat said)" = "wrote job.sbatch" ] || fault "--script is not announced: $(cat said)"
 logs=$out/frames/it_s_shot_1.logs
 [ -d "$logs" ] || fault "the log folder was not made with the script"
 grep -q '^#SBATCH --array=0-2$' job.sbatch || fault "array line: $(grep array job.sbatch)"
