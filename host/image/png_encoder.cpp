@@ -207,9 +207,9 @@ std::vector<uint8_t> joinPng(const PngLayout &layout, std::span<const std::span<
     std::size_t total = sizeof signature + 25 + 16 + 12;
     for (const std::span<const uint8_t> chunk : chunks)
         total += chunk.size();
-    std::vector<uint8_t> file;
+    std::vector<uint8_t> file(sizeof signature);
     file.reserve(total);
-    file.insert(file.end(), std::begin(signature), std::end(signature));
+    std::memcpy(file.data(), signature, sizeof signature);
     uint8_t header[13] = {};
     putBig32(header, static_cast<uint32_t>(layout.width));
     putBig32(header + 4, static_cast<uint32_t>(layout.height));
@@ -218,7 +218,9 @@ std::vector<uint8_t> joinPng(const PngLayout &layout, std::span<const std::span<
     appendChunk(file, "IHDR", header);              // deflate, adaptive filters, no interlace
     uLong adler = 1;
     for (std::size_t b = 0; b < chunks.size(); ++b) {
-        file.insert(file.end(), chunks[b].begin(), chunks[b].end());
+        const std::size_t at = file.size();
+        file.resize(at + chunks[b].size());
+        std::memcpy(file.data() + at, chunks[b].data(), chunks[b].size());
         const int band = static_cast<int>(b);
         const std::size_t raw = (layout.rowBytes() + 1) *
                                 static_cast<std::size_t>(layout.bandEndRow(band) -
