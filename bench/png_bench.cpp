@@ -5,14 +5,16 @@
 // picture: two encodes). Counters: bytes per picture, and the encoding's
 // share of the frame's CPU (render + encode) for the morph frames.
 //
-// Measured when the default was chosen (15-core machine, load about 7,
-// medians of 5, mean over frames 0, 12, 24, 36 of morph.json):
-//   libpng twice (before)      ~33 ms  53 KB  55 % of the frame
-//   fast     (zlib 1, RLE, Up)  ~2.5 ms 78 KB
-//   default  (zlib 1, RLE, Paeth) ~3.5 ms 66 KB  ~11 % of the frame
-//   small    (zlib 9, adaptive)  ~95 ms 47 KB
-// zlib 3 to 6 with adaptive filters came to 7-18 ms for 62-77 KB: dearer
-// than the render's quarter, for files little smaller.
+// Measured when the default was chosen (15 cores, load average 10, medians
+// of 5; frames 0, 12, 24, 36 of morph.json at 640x480, rendering 28-29 ms):
+//   libpng twice (before)          27-40 ms   37-59 KB   49-58 % of the frame
+//   fast    (zlib 1, RLE, Up)      2.0-2.7 ms 60-83 KB
+//   default (zlib 1, RLE, Paeth)   3.1-3.9 ms 52-73 KB   10-12 % of the frame
+//   small   (zlib 9, adaptive)     71-96 ms   37-60 KB
+// and the 1920x1080 demo (--samples 3, 2.9 s to render): 199 ms and 327 KB
+// before, 22 ms and 366 KB at the default. zlib 3 to 6 with filters chosen
+// per row took 7-18 ms for 38-77 KB: above a quarter of the render for
+// files little smaller.
 #include <benchmark/benchmark.h>
 #include <png.h>
 

@@ -1,5 +1,5 @@
-// png_pixels IN.png OUT: IN decoded by libpng, "W H\n" and its 8-bit RGB
-// pixels written to OUT, so that shell tests compare pictures rather than
+// png_pixels IN.png OUT: IN decoded by libpng, "W H\n" and its
+// pixels as 8-bit RGBA written to OUT, so that shell tests compare pictures rather than
 // the bytes of their files. Exit 1 when IN does not decode to its end.
 #include <png.h>
 
@@ -17,7 +17,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "png_pixels: %s: %s\n", argv[1], png.message);
         return 1;
     }
-    png.format = PNG_FORMAT_RGB;
+    png.format = PNG_FORMAT_RGBA; // opaque pictures read with alpha 255
     std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(png));
     if (png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr) == 0) {
         std::fprintf(stderr, "png_pixels: %s: %s\n", argv[1], png.message);
