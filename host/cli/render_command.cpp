@@ -268,7 +268,8 @@ int renderRange(const RenderOptions &options, const Scene &scene, const OutputPa
         const int frame = frames[i];
         if (!renderer.renderFrame(frame, options.width, options.height, image))
             return reportCancel(frames, i);
-        if (const Result<void> written = writePng(image, pattern.path(frame), options.compression); !written)
+        if (const Result<void> written = writePng(image, pattern.path(frame), options.compression);
+            !written)
             return fail(1, written.error());
         done(frame);
     }

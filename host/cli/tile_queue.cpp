@@ -18,9 +18,9 @@ std::vector<int> bandsByCost(const Scene &scene, const PngLayout &layout) {
     for (std::size_t s = 0; s < scene.surfaces.size(); ++s) {
         const Surface &surface = scene.surfaces[s];
         const bool ramped = surface.ramp.has_value();
-        const bool bounces = surface.base.reflectivity > 0 || surface.base.transparency > 0 ||
-                             (ramped && (surface.ramp->end.reflectivity > 0 ||
-                                         surface.ramp->end.transparency > 0));
+        const bool bounces =
+            surface.base.reflectivity > 0 || surface.base.transparency > 0 ||
+            (ramped && (surface.ramp->end.reflectivity > 0 || surface.ramp->end.transparency > 0));
         surfaceCost[s] = 4 + static_cast<int>(surface.shaderBlocks.size()) + (bounces ? 8 : 0);
     }
     const int bands = layout.bands();
@@ -61,6 +61,7 @@ SharedBands::SharedBands(const PngLayout &layout, std::span<const int> order, in
     const std::size_t orderAt = alignUp(recordsAt + sizeof(PngBand) * n, alignof(int));
     std::size_t at = orderAt + sizeof(int) * n;
     const std::size_t roomsAt = at;
+    offsets_.reserve(n);
     for (int b = 0; b < bands_; ++b) {
         offsets_.push_back(at - roomsAt);
         at += layout.bandCapacity(b);
@@ -106,9 +107,11 @@ bool SharedBands::complete() const {
 
 std::vector<uint8_t> SharedBands::join() const {
     std::vector<std::span<const uint8_t>> chunks;
+    chunks.reserve(static_cast<std::size_t>(bands_));
     for (int b = 0; b < bands_; ++b)
         chunks.push_back(room(b).first(records_[b].size));
-    return joinPng(layout_, chunks, std::span<const PngBand>(records_, static_cast<std::size_t>(bands_)));
+    return joinPng(layout_, chunks,
+                   std::span<const PngBand>(records_, static_cast<std::size_t>(bands_)));
 }
 
 } // namespace tintaro::host

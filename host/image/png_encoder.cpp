@@ -142,9 +142,7 @@ int PngLayout::bandRows() const {
 
 int PngLayout::bands() const { return height <= 0 ? 0 : (height + bandRows() - 1) / bandRows(); }
 
-int PngLayout::bandEndRow(int band) const {
-    return std::min(height, (band + 1) * bandRows());
-}
+int PngLayout::bandEndRow(int band) const { return std::min(height, (band + 1) * bandRows()); }
 
 std::size_t PngLayout::bandCapacity(int band) const {
     const std::size_t raw =
@@ -196,12 +194,13 @@ Result<PngBand> encodeBand(const PngLayout &layout, int band, const uint8_t *row
              static_cast<uint32_t>(crc32(0, out.data() + 4, static_cast<uInt>(4 + data))));
     PngBand result;
     result.size = at + 4;
-    result.adler = static_cast<uint32_t>(
-        adler32(1, filtered.data(), static_cast<uInt>(filtered.size())));
+    result.adler =
+        static_cast<uint32_t>(adler32(1, filtered.data(), static_cast<uInt>(filtered.size())));
     return result;
 }
 
-std::vector<uint8_t> joinPng(const PngLayout &layout, std::span<const std::span<const uint8_t>> chunks,
+std::vector<uint8_t> joinPng(const PngLayout &layout,
+                             std::span<const std::span<const uint8_t>> chunks,
                              std::span<const PngBand> bands) {
     static constexpr uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::size_t total = sizeof signature + 25 + 16 + 12;
@@ -213,18 +212,18 @@ std::vector<uint8_t> joinPng(const PngLayout &layout, std::span<const std::span<
     uint8_t header[13] = {};
     putBig32(header, static_cast<uint32_t>(layout.width));
     putBig32(header + 4, static_cast<uint32_t>(layout.height));
-    header[8] = 8;                                  // bits per channel
-    header[9] = layout.channels == 4 ? 6 : 2;       // RGBA or RGB
-    appendChunk(file, "IHDR", header);              // deflate, adaptive filters, no interlace
+    header[8] = 8;                            // bits per channel
+    header[9] = layout.channels == 4 ? 6 : 2; // RGBA or RGB
+    appendChunk(file, "IHDR", header);        // deflate, adaptive filters, no interlace
     uLong adler = 1;
     for (std::size_t b = 0; b < chunks.size(); ++b) {
         const std::size_t at = file.size();
         file.resize(at + chunks[b].size());
         std::memcpy(file.data() + at, chunks[b].data(), chunks[b].size());
         const int band = static_cast<int>(b);
-        const std::size_t raw = (layout.rowBytes() + 1) *
-                                static_cast<std::size_t>(layout.bandEndRow(band) -
-                                                         layout.bandFirstRow(band));
+        const std::size_t raw =
+            (layout.rowBytes() + 1) *
+            static_cast<std::size_t>(layout.bandEndRow(band) - layout.bandFirstRow(band));
         adler = b == 0 ? bands[b].adler
                        : adler32_combine(adler, bands[b].adler, static_cast<z_off_t>(raw));
     }
@@ -245,7 +244,8 @@ Result<std::vector<uint8_t>> encodePng(const PngLayout &layout, const uint8_t *p
     std::vector<PngBand> bands;
     std::size_t at = 0;
     for (int b = 0; b < count; ++b) {
-        const uint8_t *rows = pixels + layout.rowBytes() * static_cast<std::size_t>(layout.bandFirstRow(b));
+        const uint8_t *rows =
+            pixels + layout.rowBytes() * static_cast<std::size_t>(layout.bandFirstRow(b));
         std::span<uint8_t> room(encoded.data() + at, layout.bandCapacity(b));
         Result<PngBand> band = encodeBand(layout, b, rows, room);
         if (!band) return band.error();

@@ -56,7 +56,8 @@ Result<PngBand> encodeBand(const PngLayout &layout, int band, const uint8_t *row
 
 // The PNG file: signature and header, the bands' chunks in order, the
 // combined checksum and the end. chunks[i] holds band i's chunk.
-std::vector<uint8_t> joinPng(const PngLayout &layout, std::span<const std::span<const uint8_t>> chunks,
+std::vector<uint8_t> joinPng(const PngLayout &layout,
+                             std::span<const std::span<const uint8_t>> chunks,
                              std::span<const PngBand> bands);
 
 // The whole picture, every band in turn (pixels: height rows of rowBytes()).

@@ -48,11 +48,11 @@ struct Shape {
     bool noisy;
 };
 constexpr Shape shapes[] = {
-    {1, 1, 3, false},    // one band of one row
-    {97, 130, 3, true},  // a last band shorter than the rest
-    {3, 200, 4, false},  // RGBA, one row a band
-    {640, 70, 3, true},  // bands of several rows, noise that does not compress
-    {2000, 9, 4, true},  // rows wider than deflate's window
+    {1, 1, 3, false},   // one band of one row
+    {97, 130, 3, true}, // a last band shorter than the rest
+    {3, 200, 4, false}, // RGBA, one row a band
+    {640, 70, 3, true}, // bands of several rows, noise that does not compress
+    {2000, 9, 4, true}, // rows wider than deflate's window
 };
 
 TEST(PngEncoder, EveryCompressionDecodesToThePixels) {
@@ -99,8 +99,7 @@ TEST(PngEncoder, BandsEncodedApartJoinToTheOneEncodersFile) {
 
 TEST(PngEncoder, BandsCoverEveryRowOnce) {
     for (const Shape &shape : shapes) {
-        const PngLayout layout{shape.width, shape.height, shape.channels,
-                               PngCompression::fast};
+        const PngLayout layout{shape.width, shape.height, shape.channels, PngCompression::fast};
         int next = 0;
         for (int b = 0; b < layout.bands(); ++b) {
             EXPECT_EQ(layout.bandFirstRow(b), next);
