@@ -183,7 +183,9 @@ Result<PngBand> encodeBand(const PngLayout &layout, int band, const uint8_t *row
     stream.next_out = out.data() + at;
     stream.avail_out = static_cast<uInt>(out.size() - at - 4);
     const int flushed = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool whole = last ? flushed == Z_STREAM_END : flushed == Z_OK && stream.avail_in == 0;
+    // A flush that filled the room may have left output behind.
+    const bool whole = last ? flushed == Z_STREAM_END
+                            : flushed == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
     at += stream.total_out;
     deflateEnd(&stream);
     if (!whole) return failure("deflate failed");
