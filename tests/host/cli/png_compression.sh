@@ -10,7 +10,7 @@ out=$3
 # shellcheck disable=SC1091 # the library is checked on its own
 . "$(dirname "$0")/../../support/testlib.sh"
 scratch "$out"
-cd "$out"
+cd "$out" || exit 1
 
 "$host" render --size 120x90 --samples 2 -o default.png >/dev/null
 "$pixels" default.png default.rgb
