@@ -1,0 +1,127 @@
+#include "host/preview/replay_files.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "base/file_system.h"
+
+namespace tintaro::host::preview {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A preset is far smaller; a larger file is not worth keeping a copy of
+// (the replay's Load then finds nothing, as it would find it refused).
+constexpr std::size_t largestRecorded = std::size_t{64} << 20;
+
+} // namespace
+
+std::string ReplayFiles::forModule(const std::string &chosen, bool replayed) {
+    std::error_code error;
+    fs::path full = fs::absolute(chosen, error);
+    if (error) full = chosen;
+    const std::string path = full.lexically_normal().string();
+    const std::size_t n = next_++;
+    // The worker hears a redo as new input: the same file at the same turn
+    // keeps what was read the first time.
+    const bool known =
+        n < answers_.size() && (replayed || (!userFiles_ && answers_[n].path == path));
+    if (!known) {
+        // New input rewrites the session's future: later answers go.
+        answers_.resize(n);
+        answers_.push_back(record(path, n));
+        if (userFiles_ && !replayed) return chosen;
+    }
+    const std::string copy = privateCopy(answers_[n]);
+    return copy; // empty when none could be made: a Load opens nothing, a Save asks again
+}
+
+// An answer's bytes in the shared folder: its mode (4 bytes, little-endian),
+// then the file's bytes; no such file when there were none.
+ReplayFiles::Answer ReplayFiles::record(const std::string &path, std::size_t n) const {
+    Answer answer{path, std::nullopt, 0};
+    std::vector<uint8_t> bytes;
+    base::Fault fault;
+    const std::string shared =
+        (answersFrom_.empty() ? answersTo_ : answersFrom_) + "/" + std::to_string(n);
+    if (!answersFrom_.empty()) {
+        if (base::files::readWholeFile(shared, largestRecorded + 4, bytes, fault) &&
+            bytes.size() >= 4) {
+            answer.mode = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | unsigned{bytes[3]} << 24;
+            answer.bytes.emplace(bytes.begin() + 4, bytes.end());
+        }
+        return answer;
+    }
+    struct stat status {};
+    if (base::files::readWholeFile(path, largestRecorded, bytes, fault) &&
+        ::stat(path.c_str(), &status) == 0) {
+        answer.mode = status.st_mode & 07777;
+        answer.bytes = std::move(bytes);
+    }
+    if (answersTo_.empty()) return answer;
+    std::error_code error;
+    fs::remove(shared, error);
+    if (answer.bytes) {
+        std::vector<uint8_t> kept{static_cast<uint8_t>(answer.mode),
+                                  static_cast<uint8_t>(answer.mode >> 8), 0, 0};
+        kept.insert(kept.end(), answer.bytes->begin(), answer.bytes->end());
+        (void)base::files::replaceFile(shared, kept, fault);
+    }
+    return answer;
+}
+
+bool ReplayFiles::makeRoot() {
+    if (!root_.empty()) return true;
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tintaro-replay-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return false;
+    root_ = pattern;
+    return true;
+}
+
+std::string ReplayFiles::shareAnswers() {
+    if (!makeRoot()) return {};
+    answersTo_ = root_ + "/answers";
+    std::error_code error;
+    fs::create_directory(answersTo_, error);
+    if (error) answersTo_.clear();
+    return answersTo_;
+}
+
+std::string ReplayFiles::privateCopy(const Answer &answer) {
+    std::error_code error;
+    if (!makeRoot()) return {};
+    const fs::path copy = fs::path(root_ + "/files" + answer.path);
+    fs::create_directories(copy.parent_path(), error);
+    if (error) return {};
+    fs::remove(copy, error);
+    if (answer.bytes) {
+        base::Fault fault;
+        if (!base::files::replaceFile(copy.string(), *answer.bytes, fault)) return {};
+        // A file the first Save could not write is no more writable here.
+        (void)::chmod(copy.c_str(), answer.mode);
+    }
+    return copy.string();
+}
+
+std::string ReplayFiles::forUser(const std::string &text) const {
+    const std::string copies = root_ + "/files";
+    if (root_.empty() || text.size() <= copies.size() ||
+        text.compare(0, copies.size(), copies) != 0 || text[copies.size()] != '/')
+        return text;
+    return text.substr(copies.size());
+}
+
+void ReplayFiles::discard() {
+    if (root_.empty()) return;
+    std::error_code error;
+    fs::remove_all(root_, error);
+    root_.clear();
+}
+
+} // namespace tintaro::host::preview

@@ -1,0 +1,69 @@
+#!/bin/sh
+# Undo replays the session on a fresh copy of the panel, and the preview's
+# worker runs a copy of it: neither may repeat the panel's file actions. A
+# session Loads side.tnx, adds a key, Saves over side.tnx, adds a key and
+# toggles Dynamic Morph, then undoes the toggle. The replay's Load must give
+# the bytes read the first time (side.tnx has changed by then: the Save
+# wrote it), and only the user's Save writes side.tnx, once.
+# Arguments: tintaro-host, the examples folder, a scratch folder.
+set -u
+host=$1
+examples=$2
+out=$3
+# shellcheck disable=SC1091 # the library is checked on its own
+. "$(dirname "$0")/../../support/testlib.sh"
+scratch "$out"
+# The replays' private copies go here, to be seen gone at the end.
+mkdir "$out/tmp"
+TMPDIR=$out/tmp
+export TMPDIR
+tracing=no
+strace -f -o "$out/probe.trace" true >/dev/null 2>&1 && tracing=yes
+
+# NAME UNDO [OPTIONS]: the session in $out/NAME/; UNDO is the last steps.
+session() {
+  name=$1 last=$2
+  shift 2
+  dir=$out/$name
+  mkdir -p "$dir"
+  cp "$examples/presets/sunset.tnx" "$dir/side.tnx"
+  cp "$examples/composite_modes.json" "$dir/scene.json"
+  printf '%b\nok\n' "click \"Load\"\nclick \"Path\" item 0\ntype $dir/side.tnx\nkey enter\nok
+click \"Add Key\"
+click \"Save\"\nok
+click \"Add Key\"$last" >"$dir/steps.txt"
+  set -- "$host" panel "$dir/scene.json" --surface Normal --script "$dir/steps.txt" "$@"
+  if [ "$tracing" = yes ]; then
+    set -- strace -f -qq -e trace=rename,renameat,renameat2 -o "$dir/trace" "$@"
+  fi
+  "$@" >"$dir/log" 2>&1 || fault "$name: $(cat "$dir/log")"
+  grep -q "other settings" "$dir/log" && fault "$name: the preview's copy ended elsewhere"
+  if [ "$tracing" = yes ]; then
+    renames=$(grep -cF "\"$dir/side.tnx\"" "$dir/trace")
+    [ "$renames" -eq "${saves:-1}" ] || fault "$name: side.tnx replaced $renames times, not ${saves:-1}"
+  fi
+}
+
+session plain ''
+for preview in none sphere; do
+  session "undo-$preview" '\nclick "Dynamic Morph"\nundo' --preview "$preview"
+  [ "$preview" = none ] || session "redo-$preview" '\nclick "Dynamic Morph"\nundo\nredo' --preview "$preview"
+  cmp -s "$out/plain/scene.json" "$out/undo-$preview/scene.json" ||
+    fault "preview $preview: undo's replay did not give the session's settings"
+  cmp -s "$out/plain/side.tnx" "$out/undo-$preview/side.tnx" ||
+    fault "preview $preview: the replay changed side.tnx"
+done
+cmp -s "$out/plain/side.tnx" "$examples/presets/sunset.tnx" && fault "the Save wrote nothing"
+cmp -s "$out/plain/scene.json" "$out/redo-sphere/scene.json" &&
+  fault "redo did not put the toggle back"
+# After the undo the Save button still names side.tnx itself: a Save then
+# reaches it (the replay had handed the module a private copy).
+saves=2 session after '\nclick "Dynamic Morph"\nundo\nclick "Save"\nok' --preview sphere
+cmp -s "$out/after/side.tnx" "$out/plain/side.tnx" && fault "the Save after the undo did not reach side.tnx"
+cmp -s "$out/after/scene.json" "$out/plain/scene.json" || fault "the Save after the undo changed the settings"
+
+# Nothing of the replays' private copies is left behind.
+[ -z "$(ls -A "$out/tmp")" ] || fault "left behind: $(ls -A "$out/tmp")"
+
+[ "$tracing" = yes ] || echo "strace cannot trace here: the count of writes was not checked"
+checks_done "replays and the preview's copy repeat no file action"
