@@ -94,7 +94,11 @@ class Studio {
   public:
     Studio(StudioModel &model, const ShaderOps &ops, const StudioOptions &options)
         : model_(model), options_(options), layout_(options.width, options.height),
-          backend_(layout_.width, layout_.height), cache_(options.firstFrame, options.lastFrame),
+          backend_(layout_.width, layout_.height),
+          cache_(options.firstFrame, options.lastFrame,
+                 static_cast<std::size_t>(options.width) *
+                     static_cast<std::size_t>(options.height) * 3,
+                 options.cacheBytes),
           frame_(options.firstFrame) {
         for (std::size_t s = 0; s < model.surfaces().size(); ++s) {
             rows_.push_back({static_cast<int>(s), -1});
@@ -462,8 +466,17 @@ class Studio {
             p.box(look.accent,
                   {inner.x, inner.y, static_cast<int>(inner.width * share), inner.height});
         }
-        p.textIn(status_, look.text, layout_.status, 0);
+        p.textIn(statusLine(), look.text, layout_.status, 0);
         if (asking_) drawQuestion(p);
+    }
+
+    // The status, and once frames have been dropped for the cache's budget, so.
+    std::string statusLine() const {
+        if (cache_.dropped() == 0) return status_;
+        const std::string note = "frames dropped: the cache keeps " +
+                                 std::to_string(cache_.capacity()) + " of " +
+                                 std::to_string(cache_.size()) + " (--cache-mb)";
+        return status_.empty() ? note : status_ + "; " + note;
     }
 
     void drawList(Painter &p) {
