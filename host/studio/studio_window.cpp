@@ -185,7 +185,9 @@ class Studio {
         }
         switch (event.type) {
         case SDL_QUIT:
-            return closeAsked();
+            // SDL's word for SIGTERM or SIGINT (the last window's close is not
+            // one here): the studio closes as Cancel would, asking nothing.
+            return closeNow();
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) closeAsked();
             return;
@@ -218,6 +220,18 @@ class Studio {
             asking_ = true;
         else
             quit_ = true;
+    }
+
+    // An open panel is cancelled (SIGTERM: its window cancels), and killed if
+    // it does not end soon; no edit is kept and nothing is written.
+    void closeNow() {
+        if (panel_) {
+            panel_->child.signal(SIGTERM);
+            (void)panel_->child.stop(std::chrono::seconds(5));
+            close(panel_->channel);
+            panel_.reset();
+        }
+        quit_ = true;
     }
 
     void keyDown(const SDL_Keysym &key) {
