@@ -77,7 +77,8 @@ struct PanelSession {
     int surface = 0, shader = 0;
 };
 
-std::string shaderLabel(const ShaderEntry &shader, std::size_t n) {
+// shared: other shaders name the same preset file (an edit of one is an edit of all).
+std::string shaderLabel(const ShaderEntry &shader, std::size_t n, bool shared) {
     std::string label = "shader " + std::to_string(n + 1) + ": ";
     switch (shader.form) {
     case ShaderForm::settings:
@@ -85,7 +86,8 @@ std::string shaderLabel(const ShaderEntry &shader, std::size_t n) {
     case ShaderForm::block:
         return label + "data block";
     case ShaderForm::preset:
-        return label + "preset " + fs::path(shader.preset).filename().string();
+        return label + "preset " + fs::path(shader.preset).filename().string() +
+               (shared ? " (shared)" : "");
     }
     return label;
 }
@@ -439,6 +441,9 @@ class Studio {
         } else if (*taken) {
             worker_->setScene(model_.scene());
             status_ = name + " edited";
+            // The others naming its preset file changed with it.
+            for (const auto &[s, n] : model_.sharers(session.surface, session.shader))
+                status_ += ", and " + shaderName(s, n) + " (the same preset)";
         } else {
             status_ = "nothing changed in " + name;
         }
@@ -510,7 +515,8 @@ class Studio {
                 p.textIn(surface.name, ink, place, 4);
             else
                 p.textIn(shaderLabel(surface.shaders[static_cast<std::size_t>(row.shader)],
-                                     static_cast<std::size_t>(row.shader)),
+                                     static_cast<std::size_t>(row.shader),
+                                     !model_.sharers(row.surface, row.shader).empty()),
                          ink, place, 20);
         }
     }
