@@ -1,6 +1,7 @@
 #include "host/preview/replay_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,10 +27,10 @@ std::string ReplayFiles::forModule(const std::string &chosen, bool replayed) {
     if (error) full = chosen;
     const std::string path = full.lexically_normal().string();
     const std::size_t n = next_++;
-    // The worker hears a redo as new input: the same file at the same turn
-    // keeps what was read the first time.
-    const bool known =
-        n < answers_.size() && (replayed || (!userFiles_ && answers_[n].path == path));
+    // A replay takes what the first pass recorded; new input records anew
+    // (the worker's copy hears a redo as new input: it finds in the shared
+    // folder what the user's session read the first time).
+    const bool known = replayed && n < answers_.size();
     if (!known) {
         // New input rewrites the session's future: later answers go.
         answers_.resize(n);
@@ -40,10 +41,10 @@ std::string ReplayFiles::forModule(const std::string &chosen, bool replayed) {
     return copy; // empty when none could be made: a Load opens nothing, a Save asks again
 }
 
-// An answer's bytes in the shared folder: its mode (4 bytes, little-endian),
-// then the file's bytes; no such file when there were none.
+// An answer in the shared folder: its mode (2 bytes, little-endian), 1 when
+// its folder could be written in, 1 when it had bytes, then the bytes.
 ReplayFiles::Answer ReplayFiles::record(const std::string &path, std::size_t n) const {
-    Answer answer{path, std::nullopt, 0};
+    Answer answer{path, std::nullopt, 0, true};
     std::vector<uint8_t> bytes;
     base::Fault fault;
     const std::string shared =
@@ -51,11 +52,13 @@ ReplayFiles::Answer ReplayFiles::record(const std::string &path, std::size_t n) 
     if (!answersFrom_.empty()) {
         if (base::files::readWholeFile(shared, largestRecorded + 4, bytes, fault) &&
             bytes.size() >= 4) {
-            answer.mode = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | unsigned{bytes[3]} << 24;
-            answer.bytes.emplace(bytes.begin() + 4, bytes.end());
+            answer.mode = bytes[0] | unsigned{bytes[1]} << 8;
+            answer.folderWritable = bytes[2] != 0;
+            if (bytes[3] != 0) answer.bytes.emplace(bytes.begin() + 4, bytes.end());
         }
         return answer;
     }
+    answer.folderWritable = ::access(fs::path(path).parent_path().c_str(), W_OK | X_OK) == 0;
     struct stat status {};
     if (base::files::readWholeFile(path, largestRecorded, bytes, fault) &&
         ::stat(path.c_str(), &status) == 0) {
@@ -63,14 +66,12 @@ ReplayFiles::Answer ReplayFiles::record(const std::string &path, std::size_t n) 
         answer.bytes = std::move(bytes);
     }
     if (answersTo_.empty()) return answer;
-    std::error_code error;
-    fs::remove(shared, error);
-    if (answer.bytes) {
-        std::vector<uint8_t> kept{static_cast<uint8_t>(answer.mode),
-                                  static_cast<uint8_t>(answer.mode >> 8), 0, 0};
-        kept.insert(kept.end(), answer.bytes->begin(), answer.bytes->end());
-        (void)base::files::replaceFile(shared, kept, fault);
-    }
+    std::vector<uint8_t> kept{static_cast<uint8_t>(answer.mode),
+                              static_cast<uint8_t>(answer.mode >> 8),
+                              static_cast<uint8_t>(answer.folderWritable ? 1 : 0),
+                              static_cast<uint8_t>(answer.bytes ? 1 : 0)};
+    if (answer.bytes) kept.insert(kept.end(), answer.bytes->begin(), answer.bytes->end());
+    (void)base::files::replaceFile(shared, kept, fault);
     return answer;
 }
 
@@ -96,6 +97,7 @@ std::string ReplayFiles::shareAnswers() {
 std::string ReplayFiles::privateCopy(const Answer &answer) {
     std::error_code error;
     if (!makeRoot()) return {};
+    if (!answer.folderWritable) return root_ + "/none" + answer.path; // never made
     const fs::path copy = fs::path(root_ + "/files" + answer.path);
     fs::create_directories(copy.parent_path(), error);
     if (error) return {};

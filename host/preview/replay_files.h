@@ -49,6 +49,9 @@ class ReplayFiles {
         std::string path;                          // absolute
         std::optional<std::vector<uint8_t>> bytes; // none: it was no regular file one could read
         unsigned mode = 0;                         // its permission bits
+        // Its folder was there to be written in: where it was not, the copy
+        // is in a folder that is not there either, so a Save fails alike.
+        bool folderWritable = true;
     };
     std::string privateCopy(const Answer &answer);
     bool makeRoot();

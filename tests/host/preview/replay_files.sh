@@ -62,6 +62,38 @@ saves=2 session after '\nclick "Dynamic Morph"\nundo\nclick "Save"\nok' --previe
 cmp -s "$out/after/side.tnx" "$out/plain/side.tnx" && fault "the Save after the undo did not reach side.tnx"
 cmp -s "$out/after/scene.json" "$out/plain/scene.json" || fault "the Save after the undo changed the settings"
 
+# A replay's Load or Save fails where the user's failed, and says so in the
+# same message box: the box's OK that follows in the session is the box's,
+# never the panel's. NAME|steps before the edits
+cp "$examples/presets/sunset.tnx" "$out/readonly.tnx"
+chmod 444 "$out/readonly.tnx"
+printf 'not a preset\n' >"$out/text.tnx"
+cat >"$out/failing" <<EOF2
+a Save into a missing folder|click "Save"\nclick "Path" item 0\ntype $out/missing/x.tnx\nkey enter\nok\nok
+a Save over a read-only preset|click "Save"\nclick "Path" item 0\ntype $out/readonly.tnx\nkey enter\nok\nok
+a Load of a file that is no preset|click "Load"\nclick "Path" item 0\ntype $out/text.tnx\nkey enter\nok\nok
+a Load of a missing file|click "Load"\nclick "Path" item 0\ntype $out/none.tnx\nkey enter\nok
+EOF2
+n=0
+while IFS='|' read -r what steps; do
+  n=$((n + 1))
+  for preview in none sphere; do
+    for run in plain undo; do
+      cp "$examples/composite_modes.json" "$out/f$n$run.json"
+      extra=''
+      [ "$run" = undo ] && extra='\nclick "Dynamic Morph"\nundo'
+      printf '%b\n' "$steps\nclick \"Add Key\"$extra\nok" >"$out/f$n$run.txt"
+      "$host" panel "$out/f$n$run.json" --surface Normal --script "$out/f$n$run.txt" \
+        --preview "$preview" >"$out/f$n$run.log" 2>&1
+      grep -q "other settings" "$out/f$n$run.log" && fault "$what ($preview): the preview's copy ended elsewhere"
+    done
+    cmp -s "$out/f${n}plain.json" "$out/f${n}undo.json" ||
+      fault "$what (preview $preview): the undo's replay ended elsewhere: $(tail -1 "$out/f${n}undo.log")"
+  done
+done <"$out/failing"
+[ -e "$out/missing" ] && fault "a replay made the missing folder"
+cmp -s "$out/readonly.tnx" "$examples/presets/sunset.tnx" || fault "the read-only preset was written"
+
 # Nothing of the replays' private copies is left behind.
 [ -z "$(ls -A "$out/tmp")" ] || fault "left behind: $(ls -A "$out/tmp")"
 
