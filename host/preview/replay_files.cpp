@@ -37,7 +37,7 @@ std::string ReplayFiles::forModule(const std::string &chosen, bool replayed) {
         answers_.push_back(record(path, n));
         if (userFiles_ && !replayed) return chosen;
     }
-    const std::string copy = privateCopy(answers_[n]);
+    std::string copy = privateCopy(answers_[n]);
     return copy; // empty when none could be made: a Load opens nothing, a Save asks again
 }
 
