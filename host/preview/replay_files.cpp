@@ -1,10 +1,13 @@
 #include "host/preview/replay_files.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "base/file_system.h"
@@ -75,11 +78,44 @@ ReplayFiles::Answer ReplayFiles::record(const std::string &path, std::size_t n) 
     return answer;
 }
 
+namespace {
+
+constexpr std::string_view folderPrefix = "tintaro-replay-";
+
+// The private folders of sessions that were killed (a panel ends with the
+// studio that started it, by SIGKILL): ours by owner, a folder itself (no
+// link), named for a process that is no more.
+void removeLeftBehind(const fs::path &tmp) {
+    std::error_code error;
+    for (fs::directory_iterator at(tmp, error), end; !error && at != end; at.increment(error)) {
+        const std::string name = at->path().filename().string();
+        if (name.compare(0, folderPrefix.size(), folderPrefix) != 0) continue;
+        const std::size_t dash = name.find('-', folderPrefix.size());
+        const std::string digits = name.substr(folderPrefix.size(), dash - folderPrefix.size());
+        if (dash == std::string::npos || digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        struct stat status {};
+        if (::lstat(at->path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            status.st_uid != ::geteuid())
+            continue;
+        const auto pid = static_cast<pid_t>(std::stol(digits));
+        if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        fs::remove_all(at->path(), ignored);
+    }
+}
+
+} // namespace
+
 bool ReplayFiles::makeRoot() {
     if (!root_.empty()) return true;
     const char *tmp = std::getenv("TMPDIR");
+    const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    removeLeftBehind(folder);
+    // Named for this process, so that a later session can tell it was left behind.
     std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tintaro-replay-XXXXXX";
+        folder + "/" + std::string(folderPrefix) + std::to_string(::getpid()) + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return false;
     root_ = pattern;
     return true;

@@ -94,6 +94,21 @@ done <"$out/failing"
 [ -e "$out/missing" ] && fault "a replay made the missing folder"
 cmp -s "$out/readonly.tnx" "$examples/presets/sunset.tnx" || fault "the read-only preset was written"
 
+# A session killed leaves its private folder; the next one removes it, if it
+# is a folder of ours named for a process that has ended, and nothing else.
+old=$out/old
+mkdir -p "$old/kept"
+ended=$(sh -c 'echo $$')
+mkdir "$old/tintaro-replay-$ended-AbCdEf" "$old/tintaro-replay-$$-AbCdEf" "$old/tintaro-replay-x-AbCdEf"
+touch "$old/tintaro-replay-$ended-AbCdEf/side.tnx" "$old/kept/precious"
+ln -s kept "$old/tintaro-replay-$ended-Linked"
+TMPDIR=$old session swept '\nclick "Dynamic Morph"\nundo'
+[ -e "$old/tintaro-replay-$ended-AbCdEf" ] && fault "the folder a killed session left is still there"
+for kept in "tintaro-replay-$$-AbCdEf" tintaro-replay-x-AbCdEf "tintaro-replay-$ended-Linked" kept/precious; do
+  [ -e "$old/$kept" ] || fault "$kept was removed"
+done
+[ "$(ls "$old" | wc -l)" -eq 4 ] || fault "the session left its folder in $old: $(ls "$old")"
+
 # Nothing of the replays' private copies is left behind.
 [ -z "$(ls -A "$out/tmp")" ] || fault "left behind: $(ls -A "$out/tmp")"
 
