@@ -34,7 +34,9 @@ click \"Save\"\nok
 click \"Add Key\"$last" >"$dir/steps.txt"
   set -- "$host" panel "$dir/scene.json" --surface Normal --script "$dir/steps.txt" "$@"
   if [ "$tracing" = yes ]; then
-    set -- strace -f -qq -e trace=rename,renameat,renameat2 -o "$dir/trace" "$@"
+    # A sanitizer's leak check cannot run traced; the untraced sessions below have it.
+    set -- env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+      strace -f -qq -e trace=rename,renameat,renameat2 -o "$dir/trace" "$@"
   fi
   "$@" >"$dir/log" 2>&1 || fault "$name: $(cat "$dir/log")"
   grep -q "other settings" "$dir/log" && fault "$name: the preview's copy ended elsewhere"
