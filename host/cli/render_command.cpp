@@ -391,7 +391,7 @@ Result<void> outputsApart(const RenderOptions &options, const OutputPattern &pat
 // shared memory and telling the parent of it through the pipe. Returns the
 // exit code.
 int renderBands(const RenderOptions &options, const Scene &scene, const SharedBands &shared,
-                int frame, int w, const std::function<void(int)> &report) {
+                bool fixedDeal, int frame, int w, const std::function<void(int)> &report) {
     const std::string modulePath = options.module.empty() ? defaultModulePath() : options.module;
     const Result<ShaderServer> server = startShaderServer(modulePath);
     if (!server) return fail(1, server.error());
@@ -404,7 +404,9 @@ int renderBands(const RenderOptions &options, const Scene &scene, const SharedBa
     const PngLayout &layout = shared.layout();
     Image band;
     band.width = layout.width;
-    for (int b = shared.take(); b >= 0; b = shared.take()) {
+    int turn = 0;
+    const auto next = [&] { return fixedDeal ? shared.dealt(w, turn++) : shared.take(); };
+    for (int b = next(); b >= 0; b = next()) {
         const int first = layout.bandFirstRow(b);
         band.height = layout.bandEndRow(b) - first;
         band.rgb.assign(layout.rowBytes() * static_cast<std::size_t>(band.height), 0);
@@ -430,6 +432,7 @@ int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
     const int tiles = layout.bands();
     const int workers = options.jobs < tiles ? options.jobs : tiles;
     const SharedBands shared(layout, bandsByCost(scene, layout), workers);
+    const bool fixedDeal = mayHaveSlaves(scene);
     if (!shared.mapped())
         return fail(1, failure(std::string("cannot map the frame: ") + std::strerror(errno)));
     // The picture is named once it is written.
@@ -437,7 +440,7 @@ int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
     const Result<Crew> crew = runWorkers(
         workers,
         [&](int w, const std::function<void(int)> &report) {
-            return renderBands(options, scene, shared, frame, w, report);
+            return renderBands(options, scene, shared, fixedDeal, frame, w, report);
         },
         [&](int) { progress.step(); });
     if (!crew) return fail(1, crew.error());

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "host/raycast/renderer.h"
+#include "host/scene/shader_block.h"
 
 namespace tintaro::host {
 
@@ -83,6 +84,20 @@ SharedBands::SharedBands(const PngLayout &layout, std::span<const int> order, in
 
 SharedBands::~SharedBands() {
     if (memory_ != nullptr) munmap(memory_, size_);
+}
+
+int SharedBands::dealt(int w, int turn) const {
+    const int band = w + turn * workers_;
+    return band < bands_ ? band : -1;
+}
+
+bool mayHaveSlaves(const Scene &scene) {
+    for (const Surface &surface : scene.surfaces)
+        for (const std::vector<uint8_t> &block : surface.shaderBlocks) {
+            const Result<SettingsData> settings = blockSettings(block);
+            if (!settings || settings->linkRole != roleMaster) return true;
+        }
+    return false;
 }
 
 int SharedBands::take() const {

@@ -22,6 +22,12 @@ namespace tintaro::host {
 // first so that the last ones dealt are short and the workers end together.
 std::vector<int> bandsByCost(const Scene &scene, const PngLayout &layout);
 
+// Whether a shader of the scene may be a slave (a block that does not read
+// counts as one). A slave takes the values of the sample its worker shaded
+// last, so such a scene's bands are dealt in a fixed way, never by who is
+// free first, and a render of it repeats exactly.
+bool mayHaveSlaves(const Scene &scene);
+
 // Memory shared by the parent and the workers it forks: the queue's next
 // place, each worker's count of pixels over the ray budget, the order, and
 // per band its encoded chunk and what the join needs of it.
@@ -36,6 +42,9 @@ class SharedBands {
     const PngLayout &layout() const { return layout_; }
     // The next band to take, or -1 once every band is taken (any process).
     int take() const;
+    // Worker w's band of its turn-th turn when the bands are dealt in a
+    // fixed way (w, w + workers, ... from the top), or -1 past the last.
+    int dealt(int w, int turn) const;
     // Where band's chunk goes, and its record: size 0 until it is encoded.
     std::span<uint8_t> room(int band) const;
     PngBand &record(int band) const;

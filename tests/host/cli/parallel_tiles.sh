@@ -32,6 +32,14 @@ for scene in "$examples"/*.json; do
   check "${name}_aa" 24x18 3 "$scene"
 done
 
+# A slave on a surface of its own sees the sample its worker shaded last, so
+# its picture in tiles may differ from the serial one, but the tiles are
+# dealt in a fixed way: a render of it repeats exactly, whoever is free first.
+for run in 1 2 3 4; do
+  "$host" render "$examples/master_slave.json" --size 64x48 -j 5 -o "$out/linked_$run.png" >/dev/null
+  cmp "$out/linked_1.png" "$out/linked_$run.png"
+done
+
 # More workers than rows: one row a tile, each worker at most one.
 "$host" render --size 9x3 -o "$out/tiny_serial.png" >/dev/null
 "$host" render --size 9x3 -j 8 -o "$out/tiny_jobs.png" >/dev/null
