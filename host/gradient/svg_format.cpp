@@ -8,6 +8,7 @@
 #include <map>
 #include <pugixml.hpp>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "host/gradient/css_color.h"
 #include "host/gradient/source.h"
@@ -524,7 +525,10 @@ std::optional<std::array<double, 4>> shapeBox(const pugi::xml_node &node) {
                  std::max(b[3], v[i + 1])};
         return b;
     }
-    return std::nullopt; // paths and text: their box is not worked out here
+    if (name == "path")
+        if (const std::optional<svg::Box> b = svg::pathBox(node.attribute("d").value()))
+            return std::array<double, 4>{b->x0, b->y0, b->x1, b->y1};
+    return std::nullopt; // text, use and groups: their box is not worked out here
 }
 
 struct Reading {
@@ -546,6 +550,7 @@ Result<double> length(const SvgReader &reader, const std::optional<Attribute> &a
         const std::optional<double> n = parseNumber(t.substr(0, t.size() - 1));
         if (!n) return refuse("is not a length");
         if (boxUnits) return *n / 100;
+        if (*n == 0) return 0.0;
         if (viewport <= 0) return refuse("is a percentage of a viewport the file does not give");
         return *n / 100 * viewport;
     }
@@ -723,6 +728,8 @@ std::vector<Stop> stopsAlong(const std::vector<SvgStop> &given, const Reading &r
         period.push_back({s.offset, s.color});
     period.push_back({1, given.back().color});
     const double lo = std::min(r.from, r.to), hi = std::max(r.from, r.to);
+    // Far out, whole periods are no longer counted one by one in a double.
+    if (r.spread != Spread::pad && std::max(std::abs(lo), std::abs(hi)) > 1e6) return {};
     std::vector<Stop> along; // by rising gradient position
     if (r.spread == Spread::pad) {
         along.push_back({std::min(lo, 0.0), period.front().color});
@@ -757,6 +764,12 @@ std::vector<Stop> stopsAlong(const std::vector<SvgStop> &given, const Reading &r
     for (const Stop &s : along)
         if (s.position > lo && s.position < hi) cut.push_back(s);
     cut.push_back({hi, colourAt(hi, false)});
+    // A stop repeated at its own place (the period's ends added above) adds nothing.
+    cut.erase(std::unique(cut.begin(), cut.end(),
+                          [](const Stop &a, const Stop &b) {
+                              return a.position == b.position && a.color == b.color;
+                          }),
+              cut.end());
     // Onto 0..1 of the reading, which runs from r.from to r.to.
     const double span = r.to - r.from;
     std::vector<Stop> out;
@@ -811,12 +824,13 @@ Result<Source> readSvg(std::string_view text, const std::string &file, const Rea
                          "the file has several gradients; choose one with --id (" + ids + ")"};
         }
         const std::vector<std::size_t> &members = groups.begin()->second;
+        std::unordered_set<std::string> painted;
+        for (const Painter &p : reader.painters)
+            painted.insert(p.gradient);
         named = members.front();
         chosen = members.front();
         for (std::size_t i : members)
-            if (std::any_of(reader.painters.begin(), reader.painters.end(), [&](const Painter &p) {
-                    return !all[i].id.empty() && p.gradient == all[i].id;
-                })) {
+            if (!all[i].id.empty() && painted.count(all[i].id)) {
                 chosen = i;
                 break;
             }
@@ -830,6 +844,9 @@ Result<Source> readSvg(std::string_view text, const std::string &file, const Rea
     source.stopCount = stopsOf.stops.size();
     Result<Reading> reading = readingOf(reader, all, *chain, source.dropped);
     if (!reading) return reading.error();
+    if (!std::isfinite(reading->from) || !std::isfinite(reading->to))
+        return errorAt(file, text, all[*chosen].offset,
+                       "the gradient's geometry gives no finite position across the box");
     source.readAs = reading->how;
     std::string interpolation;
     for (std::size_t i : *chain)

@@ -117,6 +117,239 @@ std::optional<Affine> parseTransform(std::string_view text, std::string &why) {
     }
 }
 
+namespace {
+
+// Reads path data: commands, numbers, and the arc flags that may stand unseparated.
+class PathScanner {
+  public:
+    explicit PathScanner(std::string_view d) : d_(d) {}
+
+    void skip() {
+        while (i_ < d_.size() && (isSpace(d_[i_]) || d_[i_] == ','))
+            ++i_;
+    }
+    bool done() {
+        skip();
+        return i_ >= d_.size();
+    }
+    std::optional<char> command() {
+        skip();
+        if (i_ < d_.size() && std::isalpha(static_cast<unsigned char>(d_[i_]))) return d_[i_++];
+        return std::nullopt;
+    }
+    bool atNumber() {
+        skip();
+        return i_ < d_.size() && (std::isdigit(static_cast<unsigned char>(d_[i_])) ||
+                                  d_[i_] == '.' || d_[i_] == '-' || d_[i_] == '+');
+    }
+    std::optional<double> number() {
+        skip();
+        std::size_t k = i_;
+        if (k < d_.size() && (d_[k] == '+' || d_[k] == '-')) ++k;
+        bool dot = false;
+        while (k < d_.size() &&
+               (std::isdigit(static_cast<unsigned char>(d_[k])) || (d_[k] == '.' && !dot)))
+            dot = dot || d_[k++] == '.';
+        if (k < d_.size() && (d_[k] == 'e' || d_[k] == 'E')) {
+            std::size_t e = k + 1;
+            if (e < d_.size() && (d_[e] == '+' || d_[e] == '-')) ++e;
+            if (e < d_.size() && std::isdigit(static_cast<unsigned char>(d_[e]))) {
+                k = e;
+                while (k < d_.size() && std::isdigit(static_cast<unsigned char>(d_[k])))
+                    ++k;
+            }
+        }
+        const std::optional<double> n = parseNumber(d_.substr(i_, k - i_));
+        if (n) i_ = k;
+        return n;
+    }
+    std::optional<bool> flag() {
+        skip();
+        if (i_ < d_.size() && (d_[i_] == '0' || d_[i_] == '1')) return d_[i_++] == '1';
+        return std::nullopt;
+    }
+
+  private:
+    std::string_view d_;
+    std::size_t i_ = 0;
+};
+
+struct Extent {
+    bool any = false;
+    Box box;
+    void add(Point p) {
+        box = any ? Box{std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x),
+                        std::max(box.y1, p.y)}
+                  : Box{p.x, p.y, p.x, p.y};
+        any = true;
+    }
+};
+
+// The roots in (0, 1) of a t^2 + b t + c.
+std::vector<double> unitRoots(double a, double b, double c) {
+    std::vector<double> roots;
+    if (std::abs(a) < 1e-12) {
+        if (std::abs(b) > 1e-12) roots.push_back(-c / b);
+    } else if (const double disc = b * b - 4 * a * c; disc >= 0) {
+        roots.push_back((-b + std::sqrt(disc)) / (2 * a));
+        roots.push_back((-b - std::sqrt(disc)) / (2 * a));
+    }
+    std::erase_if(roots, [](double t) { return !(t > 0 && t < 1); });
+    return roots;
+}
+
+void addCubic(Extent &x, Point p0, Point p1, Point p2, Point p3) {
+    const auto at = [&](double t) {
+        const double u = 1 - t;
+        return Point{
+            u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
+            u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y};
+    };
+    // Where a coordinate's derivative, a quadratic in t, is zero.
+    const auto extremes = [&](double a0, double a1, double a2, double a3) {
+        return unitRoots(3 * (-a0 + 3 * a1 - 3 * a2 + a3), 6 * (a0 - 2 * a1 + a2), 3 * (a1 - a0));
+    };
+    for (double t : extremes(p0.x, p1.x, p2.x, p3.x))
+        x.add(at(t));
+    for (double t : extremes(p0.y, p1.y, p2.y, p3.y))
+        x.add(at(t));
+    x.add(p3);
+}
+
+// An arc from p0 to p1 (SVG's endpoint form), brought to its centre form.
+void addArc(Extent &x, Point p0, double rx, double ry, double degreesPhi, bool large, bool sweep,
+            Point p1) {
+    x.add(p1);
+    rx = std::abs(rx);
+    ry = std::abs(ry);
+    if (rx == 0 || ry == 0 || (p0.x == p1.x && p0.y == p1.y)) return; // a line, or nothing
+    const double phi = degreesPhi * degrees, cs = std::cos(phi), sn = std::sin(phi);
+    const double hx = (p0.x - p1.x) / 2, hy = (p0.y - p1.y) / 2;
+    const double x1 = cs * hx + sn * hy, y1 = -sn * hx + cs * hy;
+    const double grow = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
+    if (grow > 1) rx *= std::sqrt(grow), ry *= std::sqrt(grow);
+    const double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
+    const double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
+    double k = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0;
+    if (large == sweep) k = -k;
+    const double cxp = k * rx * y1 / ry, cyp = -k * ry * x1 / rx;
+    const double cx = cs * cxp - sn * cyp + (p0.x + p1.x) / 2;
+    const double cy = sn * cxp + cs * cyp + (p0.y + p1.y) / 2;
+    const double start = std::atan2((y1 - cyp) / ry, (x1 - cxp) / rx);
+    double span = std::atan2((-y1 - cyp) / ry, (-x1 - cxp) / rx) - start;
+    if (sweep && span < 0) span += 2 * std::numbers::pi;
+    if (!sweep && span > 0) span -= 2 * std::numbers::pi;
+    const auto at = [&](double a) {
+        return Point{cx + rx * std::cos(a) * cs - ry * std::sin(a) * sn,
+                     cy + rx * std::cos(a) * sn + ry * std::sin(a) * cs};
+    };
+    // The angles where x or y is extreme, each with its opposite, if the arc passes them.
+    const double ax = std::atan2(-ry * sn, rx * cs), ay = std::atan2(ry * cs, rx * sn);
+    for (double base : {ax, ay})
+        for (double a : {base, base + std::numbers::pi}) {
+            double along = std::fmod(a - start, 2 * std::numbers::pi);
+            if (span >= 0 && along < 0) along += 2 * std::numbers::pi;
+            if (span < 0 && along > 0) along -= 2 * std::numbers::pi;
+            if (std::abs(along) <= std::abs(span)) x.add(at(a));
+        }
+}
+
+} // namespace
+
+std::optional<Box> pathBox(std::string_view d) {
+    PathScanner scan(d);
+    Extent extent;
+    Point at, subpathStart, lastControl;
+    char previous = 0;
+    std::optional<char> command = scan.command();
+    if (!command || (*command != 'M' && *command != 'm')) return std::nullopt;
+    while (command) {
+        const char c = *command;
+        const bool relative = std::islower(static_cast<unsigned char>(c));
+        const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const auto point = [&]() -> std::optional<Point> {
+            const std::optional<double> px = scan.number();
+            const std::optional<double> py = px ? scan.number() : std::nullopt;
+            if (!py) return std::nullopt;
+            return relative ? Point{at.x + *px, at.y + *py} : Point{*px, *py};
+        };
+        bool first = true;
+        // A command's numbers repeat the command until the next letter.
+        do {
+            if (upper == 'Z') {
+                at = subpathStart;
+            } else if (upper == 'M' || upper == 'L' || upper == 'T') {
+                const std::optional<Point> p = point();
+                if (!p) break;
+                if (upper == 'M' && first) {
+                    subpathStart = *p;
+                    extent.add(*p);
+                } else if (upper == 'T') {
+                    const bool smooth = previous == 'Q' || previous == 'T';
+                    const Point q =
+                        smooth ? Point{2 * at.x - lastControl.x, 2 * at.y - lastControl.y} : at;
+                    addCubic(extent, at,
+                             {at.x + 2.0 / 3 * (q.x - at.x), at.y + 2.0 / 3 * (q.y - at.y)},
+                             {p->x + 2.0 / 3 * (q.x - p->x), p->y + 2.0 / 3 * (q.y - p->y)}, *p);
+                    lastControl = q;
+                } else {
+                    extent.add(*p);
+                }
+                at = *p;
+            } else if (upper == 'H' || upper == 'V') {
+                const std::optional<double> n = scan.number();
+                if (!n) break;
+                if (upper == 'H')
+                    at.x = relative ? at.x + *n : *n;
+                else
+                    at.y = relative ? at.y + *n : *n;
+                extent.add(at);
+            } else if (upper == 'C' || upper == 'S') {
+                const bool smooth = upper == 'S' && (previous == 'C' || previous == 'S');
+                std::optional<Point> c1 =
+                    upper == 'C' ? point()
+                                 : std::optional<Point>(smooth ? Point{2 * at.x - lastControl.x,
+                                                                       2 * at.y - lastControl.y}
+                                                               : at);
+                const std::optional<Point> c2 = c1 ? point() : std::nullopt;
+                const std::optional<Point> p = c2 ? point() : std::nullopt;
+                if (!p) break;
+                addCubic(extent, at, *c1, *c2, *p);
+                lastControl = *c2;
+                at = *p;
+            } else if (upper == 'Q') {
+                const std::optional<Point> q = point();
+                const std::optional<Point> p = q ? point() : std::nullopt;
+                if (!p) break;
+                addCubic(extent, at,
+                         {at.x + 2.0 / 3 * (q->x - at.x), at.y + 2.0 / 3 * (q->y - at.y)},
+                         {p->x + 2.0 / 3 * (q->x - p->x), p->y + 2.0 / 3 * (q->y - p->y)}, *p);
+                lastControl = *q;
+                at = *p;
+            } else if (upper == 'A') {
+                const std::optional<double> rx = scan.number();
+                const std::optional<double> ry = rx ? scan.number() : std::nullopt;
+                const std::optional<double> turn = ry ? scan.number() : std::nullopt;
+                const std::optional<bool> large = turn ? scan.flag() : std::nullopt;
+                const std::optional<bool> sweep = large ? scan.flag() : std::nullopt;
+                const std::optional<Point> p = sweep ? point() : std::nullopt;
+                if (!p) break;
+                addArc(extent, at, *rx, *ry, *turn, *large, *sweep, *p);
+                at = *p;
+            } else {
+                break; // not a path command: what came before stands, as renderers draw it
+            }
+            // After a moveto, further pairs are linetos.
+            previous = upper == 'M' ? 'L' : upper;
+            first = false;
+        } while (upper != 'Z' && scan.atNumber());
+        if (upper == 'Z') previous = 'Z';
+        command = scan.command();
+    }
+    if (!extent.any) return std::nullopt;
+    return extent.box;
+}
+
 std::optional<double> rawPosition(const Geometry &g, Point p) {
     const std::optional<Affine> back = g.toPaint.inverse();
     if (!back) return std::nullopt;

@@ -28,6 +28,13 @@ struct Affine {
 // why, on a fault.
 std::optional<Affine> parseTransform(std::string_view text, std::string &why);
 
+// The box x0, y0, x1, y1 of a path's d, its curves and arcs at their
+// extremes; none where the data are broken before any segment is drawn.
+struct Box {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+std::optional<Box> pathBox(std::string_view d);
+
 enum class Spread { pad, reflect, repeat };
 
 struct Geometry {

@@ -73,6 +73,15 @@ cmp -s "$out/linked/scene.json" "$out/linked/scene.before" || fault "the scene n
   fault "export with --format"
 grep -q "^linear-gradient(to right, #ff0000 0%" "$out/linked/out.txt" || fault "--format css is not CSS"
 
+# An SVG's geometry: the report says how the gradient was read, after the line that
+# says how its stops were taken.
+printf '<svg><linearGradient id="g" x1="0.25" x2="0.75" spreadMethod="reflect"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/></linearGradient></svg>\n' >"$out/reflect.svg"
+"$host" gradient import "$out/reflect.svg" >"$out/reflect" || fault "import of a reflected SVG gradient"
+sed -n 2p "$out/reflect" | grep -qx "read as: drawn across the box, reflect spread" ||
+  fault "the report says the SVG was drawn across the box with a reflect spread"
+"$host" gradient import "$out/reflect.svg" --json | grep -q '"readAs": "drawn across the box, reflect spread"' ||
+  fault "the JSON says how the SVG was read"
+
 # A picture of the source above the fit, 256 entries wide.
 "$host" gradient import "$out/three.css" --compare "$out/compare.png" >/dev/null || fault "--compare"
 [ "$(od -An -tx1 -j16 -N8 "$out/compare.png" | tr -d ' \n')" = "0000010000000028" ] ||
