@@ -5,6 +5,7 @@
 // gradient is drawn across the box of the object it paints.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <pugixml.hpp>
 #include <unordered_map>
@@ -131,8 +132,10 @@ class SvgReader {
     }
 
     std::size_t offsetOf(const char *p) const {
-        const char *begin = buffer_.data();
-        return p >= begin && p < begin + text_.size() ? static_cast<std::size_t>(p - begin) : 0;
+        // pugixml's values point into the buffer, but for some it keeps elsewhere.
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        const auto begin = reinterpret_cast<std::uintptr_t>(buffer_.data());
+        return at >= begin && at < begin + text_.size() ? at - begin : 0;
     }
 
     Result<std::string> decode(const pugi::xml_attribute &a) const {

@@ -148,8 +148,10 @@ class PathScanner {
         if (k < d_.size() && (d_[k] == '+' || d_[k] == '-')) ++k;
         bool dot = false;
         while (k < d_.size() &&
-               (std::isdigit(static_cast<unsigned char>(d_[k])) || (d_[k] == '.' && !dot)))
-            dot = dot || d_[k++] == '.';
+               (std::isdigit(static_cast<unsigned char>(d_[k])) || (d_[k] == '.' && !dot))) {
+            if (d_[k] == '.') dot = true;
+            ++k;
+        }
         if (k < d_.size() && (d_[k] == 'e' || d_[k] == 'E')) {
             std::size_t e = k + 1;
             if (e < d_.size() && (d_[e] == '+' || d_[e] == '-')) ++e;

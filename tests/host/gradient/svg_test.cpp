@@ -210,7 +210,8 @@ TEST(Svg, TheBoxOfAPathTakesItsCurvesAtTheirExtremes) {
         {"M0 50a50 50 0 1010 0", {-45, 50, 55, 100 + std::sqrt(2475.0)}},
         // A radius too small for its chord grows to fit it (SVG's rule).
         {"M0 0 A1 1 0 0 1 20 0", {0, -10, 20, 0}},
-        {"M0 0 L10 10 X 99 99", {0, 0, 10, 10}}, // broken data: what came before stands
+        {"M0 0 L10 10 X 99 99", {0, 0, 10, 10}},        // broken data: what came before stands
+        {"M0.5.5 l.25-1.5e1", {0.5, -14.5, 0.75, 0.5}}, // numbers that end where the next starts
     };
     for (const auto &c : cases) {
         const std::optional<svg::Box> b = svg::pathBox(c.d);
