@@ -407,10 +407,11 @@ class SvgReader {
             Result<std::string> value = decode(a);
             if (!value) return value.error();
             Attribute attribute{std::move(value).value(), offsetOf(a.value())};
-            if (name == "offset") offset = std::move(attribute);
-            if (name == "stop-color") color = std::move(attribute);
-            if (name == "stop-opacity") opacity = std::move(attribute);
-            if (name == "style") style = std::move(attribute);
+            std::optional<Attribute> &slot = name == "offset"         ? offset
+                                             : name == "stop-color"   ? color
+                                             : name == "stop-opacity" ? opacity
+                                                                      : style;
+            slot = std::move(attribute);
         }
         // The style attribute wins over the presentation attributes.
         if (style) {
@@ -739,10 +740,12 @@ std::vector<Stop> stopsAlong(const std::vector<SvgStop> &given, const Reading &r
         along.insert(along.end(), period.begin(), period.end());
         along.push_back({std::max(hi, 1.0), period.back().color});
     } else {
-        const double first = std::floor(lo), last = std::floor(hi);
-        if ((last - first + 1) * static_cast<double>(period.size()) > 65536) return {};
-        for (double k = first; k <= last; ++k) {
-            const bool mirrored = r.spread == Spread::reflect && std::fmod(std::abs(k), 2.0) == 1;
+        // Within +-1e6 the periods are whole numbers an int holds.
+        const int first = static_cast<int>(std::floor(lo)), last = static_cast<int>(std::floor(hi));
+        if (static_cast<double>(last - first + 1) * static_cast<double>(period.size()) > 65536)
+            return {};
+        for (int k = first; k <= last; ++k) {
+            const bool mirrored = r.spread == Spread::reflect && k % 2 != 0;
             for (std::size_t i = 0; i < period.size(); ++i) {
                 const Stop &s = mirrored ? period[period.size() - 1 - i] : period[i];
                 along.push_back({k + (mirrored ? 1 - s.position : s.position), s.color});
@@ -776,6 +779,7 @@ std::vector<Stop> stopsAlong(const std::vector<SvgStop> &given, const Reading &r
     // Onto 0..1 of the reading, which runs from r.from to r.to.
     const double span = r.to - r.from;
     std::vector<Stop> out;
+    out.reserve(cut.size());
     for (const Stop &s : cut)
         out.push_back(
             {span == 0 ? 0 : std::clamp((s.position - r.from) / span, 0.0, 1.0), s.color});
