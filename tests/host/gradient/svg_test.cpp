@@ -4,11 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 
-#include "host/gradient/colour.h"
 #include "host/gradient/source.h"
 #include "host/gradient/svg_paint.h"
 #include "tests/host/gradient/gradient_fixtures.h"
@@ -57,37 +53,8 @@ TEST(Svg, InkscapesLinkedPairIsOneGradient) {
 }
 
 std::string fixture(const std::string &name) {
-    std::ifstream in(tintaro::test::fixturePath("svg/" + name), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_FALSE(text.str().empty()) << name;
-    return text.str();
-}
-
-// The expected samples of a fixture, written out from SVG's rule (e,r,g,b,a in 0..255).
-Samples ruleSamples(const std::string &name) {
-    std::istringstream in(fixture(name));
-    Samples samples{};
-    std::string line;
-    int rows = 0;
-    while (std::getline(in, line)) {
-        int e = 0;
-        Rgba c;
-        if (std::sscanf(line.c_str(), "%d,%lf,%lf,%lf,%lf", &e, &c.r, &c.g, &c.b, &c.a) != 5 ||
-            e < 0 || e >= tableSize)
-            continue;
-        samples[e] = {c.r / 255, c.g / 255, c.b / 255, c.a / 255};
-        ++rows;
-    }
-    EXPECT_EQ(rows, tableSize) << name;
-    return samples;
-}
-
-double worstOklab(const Samples &a, const Samples &b) {
-    double worst = 0;
-    for (int e = 0; e < tableSize; ++e)
-        worst = std::max(worst, distance(toOklab(a[e]), toOklab(b[e])));
-    return worst;
+    const std::vector<uint8_t> bytes = tintaro::test::fixtureBytes("agreement/" + name);
+    return {bytes.begin(), bytes.end()};
 }
 
 TEST(Svg, AttributesPercentagesAndStylesOfStops) {
@@ -117,8 +84,8 @@ TEST(Svg, StopOpacityMayBeAPercentage) {
     EXPECT_DOUBLE_EQ(s.samples[255].a, 0.25);
 }
 
-// Chromium draws each of these as the rule gives it (within a level); the
-// expected samples are the rule's, at u = e/255 across the object's box.
+// The samples of these are held against SVG's rule in the agreement test; here,
+// what the report says of each and what the spectrum can take as it is.
 TEST(Svg, GeometryIsReadAsDrawnAcrossTheBox) {
     const struct {
         const char *name, *readAs;
@@ -129,12 +96,8 @@ TEST(Svg, GeometryIsReadAsDrawnAcrossTheBox) {
         {"c4d_transform", "drawn across the box, pad spread"},
         {"c4e_userspace_repeat", "drawn across the box of rect, repeat spread"},
     };
-    for (const auto &c : cases) {
-        const Source s = read(fixture(std::string(c.name) + ".svg"));
-        EXPECT_LE(worstOklab(s.samples, ruleSamples(std::string(c.name) + ".rule.csv")), 0.005)
-            << c.name;
-        EXPECT_EQ(s.readAs, c.readAs);
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(read(fixture(std::string(c.name) + ".svg")).readAs, c.readAs);
     // Padded ends at whole percents: the spectrum can hold the reading as it is.
     const Source pad = read(fixture("c4c_pad.svg"));
     ASSERT_TRUE(pad.linearStops);
@@ -150,13 +113,13 @@ TEST(Svg, RadialGradientsFromTheFocus) {
     svg::Geometry g;
     g.radial = true;
     g.focus = {0.25, 0.5};
-    const Samples rule = ruleSamples("c4f_radial_focus.rule.csv");
+    const Samples rule = tintaro::test::samplesCsv("agreement/c4f_radial_focus.rule.csv");
     Samples drawn{};
     for (int e = 0; e < tableSize; ++e) {
         const double t = svg::spreadPosition(*svg::rawPosition(g, {e / 255.0, 0.5}), g.spread);
         drawn[e] = {1 - t, 0, t, 1};
     }
-    EXPECT_LE(worstOklab(drawn, rule), 0.005);
+    EXPECT_LE(tintaro::test::agreement(drawn, rule).color, 0.005);
     // The reading goes from the focus through the centre: on this box the rim meets
     // the edge there, so the stops are read as they are.
     const Source whole = read(fixture("c4f_radial_focus.svg"));
