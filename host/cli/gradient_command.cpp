@@ -350,7 +350,8 @@ int runImport(const Options &o) {
                     {"stopsAsGiven", import.stopsAsGiven},
                     {"color", fitJson(import.color, false)}};
         out["alpha"] = import.alpha ? fitJson(*import.alpha, true) : Json();
-        if (!source->readAs.empty()) out["readAs"] = source->readAs;
+        if (!source->readAs.empty())
+            out["readAs"] = validUtf8(source->readAs); // ids are the file's bytes
         out["dropped"] = import.dropped;
         out["written"] = written.empty() ? Json() : Json(written);
         if (o.exact) out["withinBound"] = withinBound;

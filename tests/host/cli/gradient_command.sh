@@ -81,6 +81,11 @@ sed -n 2p "$out/reflect" | grep -qx "read as: drawn across the box, reflect spre
   fault "the report says the SVG was drawn across the box with a reflect spread"
 "$host" gradient import "$out/reflect.svg" --json | grep -q '"readAs": "drawn across the box, reflect spread"' ||
   fault "the JSON says how the SVG was read"
+# The object's id is the file's bytes, not always UTF-8: the JSON stays valid.
+printf '<svg><linearGradient id="g" gradientUnits="userSpaceOnUse" x1="0" x2="10"><stop offset="0"/><stop offset="1" stop-color="red"/></linearGradient><rect id="\377" width="10" height="1" fill="url(#g)"/></svg>\n' >"$out/id.svg"
+"$host" gradient import "$out/id.svg" --json >"$out/id.json" || fault "import of an SVG whose rect has a non-UTF-8 id"
+python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["readAs"])' "$out/id.json" 2>/dev/null |
+  grep -qF "drawn across the box of rect '\xff', pad spread" || fault "the JSON's readAs is valid UTF-8 with the id escaped"
 
 # A picture of the source above the fit, 256 entries wide.
 "$host" gradient import "$out/three.css" --compare "$out/compare.png" >/dev/null || fault "--compare"
