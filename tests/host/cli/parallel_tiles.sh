@@ -38,11 +38,12 @@ done
 cmp "$out/tiny_serial.png" "$out/tiny_jobs.png"
 
 # On a terminal (a pseudo-terminal from script(1), where installed) one bar
-# counts the tiles, and the picture is named once at the end.
+# counts the tiles (a picture of 64 rows or fewer has a tile per row), and
+# the picture is named once at the end.
 if command -v script >/dev/null 2>&1; then
   script -qec "'$host' render --size 16x64 -j 4 -o '$out/bar.png'" /dev/null |
     tr '\r' '\n' >"$out/bar"
-  grep -q '^\[##############################\] 16/16 tiles' "$out/bar"
+  grep -q '^\[##############################\] 64/64 tiles' "$out/bar"
   grep -q "^wrote $out/bar.png" "$out/bar"
 fi
 
