@@ -350,6 +350,8 @@ int runImport(const Options &o) {
                     {"stopsAsGiven", import.stopsAsGiven},
                     {"color", fitJson(import.color, false)}};
         out["alpha"] = import.alpha ? fitJson(*import.alpha, true) : Json();
+        if (!source->readAs.empty())
+            out["readAs"] = validUtf8(source->readAs); // ids are the file's bytes
         out["dropped"] = import.dropped;
         out["written"] = written.empty() ? Json() : Json(written);
         if (o.exact) out["withinBound"] = withinBound;
@@ -360,6 +362,8 @@ int runImport(const Options &o) {
         std::printf("%s: %s%s, %zu stop(s)%s\n", escapeControls(o.file).c_str(),
                     source->format.c_str(), name.c_str(), source->stopCount,
                     import.stopsAsGiven ? ", taken as they are" : "");
+        if (!source->readAs.empty())
+            std::printf("read as: %s\n", escapeControls(source->readAs).c_str());
         printFit(import.color, "colour");
         if (import.alpha) printFit(*import.alpha, "alpha");
         for (const std::string &d : import.dropped)

@@ -73,6 +73,20 @@ cmp -s "$out/linked/scene.json" "$out/linked/scene.before" || fault "the scene n
   fault "export with --format"
 grep -q "^linear-gradient(to right, #ff0000 0%" "$out/linked/out.txt" || fault "--format css is not CSS"
 
+# An SVG's geometry: the report says how the gradient was read, after the line that
+# says how its stops were taken.
+printf '<svg><linearGradient id="g" x1="0.25" x2="0.75" spreadMethod="reflect"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/></linearGradient></svg>\n' >"$out/reflect.svg"
+"$host" gradient import "$out/reflect.svg" >"$out/reflect" || fault "import of a reflected SVG gradient"
+sed -n 2p "$out/reflect" | grep -qx "read as: drawn across the box, reflect spread" ||
+  fault "the report says the SVG was drawn across the box with a reflect spread"
+"$host" gradient import "$out/reflect.svg" --json | grep -q '"readAs": "drawn across the box, reflect spread"' ||
+  fault "the JSON says how the SVG was read"
+# The object's id is the file's bytes, not always UTF-8: the JSON stays valid.
+printf '<svg><linearGradient id="g" gradientUnits="userSpaceOnUse" x1="0" x2="10"><stop offset="0"/><stop offset="1" stop-color="red"/></linearGradient><rect id="\377" width="10" height="1" fill="url(#g)"/></svg>\n' >"$out/id.svg"
+"$host" gradient import "$out/id.svg" --json >"$out/id.json" || fault "import of an SVG whose rect has a non-UTF-8 id"
+python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["readAs"])' "$out/id.json" 2>/dev/null |
+  grep -qF "drawn across the box of rect '\xff', pad spread" || fault "the JSON's readAs is valid UTF-8 with the id escaped"
+
 # A picture of the source above the fit, 256 entries wide.
 "$host" gradient import "$out/three.css" --compare "$out/compare.png" >/dev/null || fault "--compare"
 [ "$(od -An -tx1 -j16 -N8 "$out/compare.png" | tr -d ' \n')" = "0000010000000028" ] ||
