@@ -38,13 +38,13 @@ cmp -s "$out/points1" "$out/points2" || fault "export and import give other poin
 # An existing preset's other channel, and JSON.
 "$host" gradient import "$out/three.css" -o "$out/viridis.tnx" --channel diffuse --json >"$out/json" ||
   fault "import into an existing preset's channel"
-grep -q '"stopsAsGiven": true' "$out/json" || fault "the JSON says the stops were taken as they are"
 grep -q '"worst":' "$out/json" || fault "the JSON gives the worst distance"
 "$host" gradient export "$out/viridis.tnx" -o "$out/color.css" >/dev/null &&
   "$host" gradient export "$out/viridis.tnx" --channel diffuse -o "$out/diffuse.css" >/dev/null ||
   fault "export of two channels"
 grep -q "#440154\|#45" "$out/color.css" || fault "the colour channel was changed by a diffuse import"
-grep -q "#00ff00 40%" "$out/diffuse.css" || fault "the diffuse channel does not hold the CSS stops"
+grep -q "#ff0000 0%" "$out/diffuse.css" && fault "the diffuse channel took the red byte, not the luminance"
+grep -q '"valueFrom": "luminance"' "$out/json" || fault "the JSON says a value channel took the luminance"
 
 # Foreground endpoints, opacity into the alpha spectrum.
 "$host" gradient import "$out/sunrise.ggr" --foreground "#102030" -o "$out/sunrise.tnx" >"$out/sun" ||
@@ -75,8 +75,8 @@ grep -q "^linear-gradient(to right, #ff0000 0%" "$out/linked/out.txt" || fault "
 
 # A picture of the source above the fit, 256 entries wide.
 "$host" gradient import "$out/three.css" --compare "$out/compare.png" >/dev/null || fault "--compare"
-[ "$(od -An -tx1 -j16 -N8 "$out/compare.png" | tr -d ' \n')" = "0000010000000028" ] ||
-  fault "--compare does not write a 256 x 40 PNG"
+[ "$(od -An -tx1 -j16 -N8 "$out/compare.png" | tr -d ' \n')" = "000003000000007a" ] ||
+  fault "--compare does not write a 768 x 122 PNG"
 
 # Refusals write nothing: an above-bound fit, a broken file, a missing key.
 cp "$out/viridis.tnx" "$out/before.tnx"
