@@ -252,6 +252,7 @@ struct SceneShader {
     std::unique_ptr<Json> scene; // held apart: the shader points into it
     Json *shader = nullptr;
     std::string presetPath;
+    std::vector<uint8_t> before; // the block the scene gave, so that settings keep their form
 };
 
 Result<SceneShader> sceneShader(const std::string &file, const std::string &surfaceName, int index,
@@ -276,8 +277,8 @@ Result<SceneShader> sceneShader(const std::string &file, const std::string &surf
     }
     for (const Surface &s : scene->surfaces)
         if (s.name == surfaceName) {
-            Result<SettingsData> settings =
-                blockSettings(s.shaderBlocks[static_cast<std::size_t>(index)]);
+            out.before = s.shaderBlocks[static_cast<std::size_t>(index)];
+            Result<SettingsData> settings = blockSettings(out.before);
             if (!settings) return settings.error();
             settingsOut = std::move(settings).value();
         }
@@ -290,13 +291,11 @@ Result<std::string> writeSceneShader(SceneShader &target, const SettingsData &se
         if (Result<void> w = writePreset(target.presetPath, settings); !w) return w.error();
         return target.presetPath;
     }
-    if (target.form == ShaderForm::block) {
-        Result<std::vector<uint8_t>> block = settingsBlock(settings);
-        if (!block) return block.error();
-        (*target.shader)["block"] = encodeBase64(*block);
-    } else {
-        (*target.shader)["settings"] = settingsToJson(settings);
-    }
+    // The one write-back the panel uses: compact settings stay compact.
+    Result<std::vector<uint8_t>> block = settingsBlock(settings);
+    if (!block) return block.error();
+    if (Result<void> s = storeShaderBlock(*target.shader, target.form, target.before, *block); !s)
+        return s.error();
     if (Result<void> w = writeFile(sceneFile, readableJson(*target.scene)); !w) return w.error();
     return sceneFile;
 }

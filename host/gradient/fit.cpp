@@ -88,9 +88,23 @@ struct Knot {
 
 // The error of the entries a segment from knot a to a later position b
 // covers, with the module's integer interpolation between the knots' colours.
+// The colour of a step's right-hand point followed by a point at entry hi:
+// the one the table's line from it to the next point passes through the
+// source's colour just above the step with.
+std::array<uint8_t, 3> rightColour(const Metric &metric, int lo, int hi) {
+    const std::array<uint8_t, 3> &above = metric.knot(lo + 1), &next = metric.knot(hi);
+    const int span = hi - lo;
+    std::array<uint8_t, 3> c{};
+    for (int k = 0; k < 3; ++k)
+        c[k] = static_cast<uint8_t>(std::clamp(
+            static_cast<int>(std::lround((above[k] * span - next[k]) / double(span - 1))), 0, 255));
+    return c;
+}
+
 Score segmentScore(const Metric &metric, Knot a, int b) {
     const int lo = a.entry(), hi = entryOf(b), span = hi - lo;
-    const std::array<uint8_t, 3> &ca = metric.knot(lo + a.side), &cb = metric.knot(hi);
+    const std::array<uint8_t, 3> ca = a.side == 1 ? rightColour(metric, lo, hi) : metric.knot(lo);
+    const std::array<uint8_t, 3> &cb = metric.knot(hi);
     Score score;
     for (int e = lo + a.side; e <= hi; ++e) {
         std::array<uint8_t, 3> c = ca;
@@ -166,7 +180,10 @@ std::vector<FitPoint> searchPositions(const Metric &metric, const std::vector<Sc
     std::vector<FitPoint> points(static_cast<std::size_t>(n));
     for (int k = n - 1, s = last; k >= 0 && s >= 0; s = from[k][s], --k) {
         const Knot knot{s / 2, s % 2};
-        points[static_cast<std::size_t>(k)] = {knot.position, metric.knot(knot.entry() + knot.side)};
+        const auto i = static_cast<std::size_t>(k);
+        points[i] = {knot.position, metric.knot(knot.entry() + knot.side)};
+        if (knot.side == 1 && i + 1 < points.size())
+            points[i].rgb = rightColour(metric, knot.entry(), entryOf(points[i + 1].position));
     }
     return points;
 }
@@ -237,11 +254,15 @@ void refine(const Metric &metric, std::vector<FitPoint> &points, const std::vect
     }
 }
 
-// A colour within one level of the source's own at the point's entry takes it.
+// A colour within one level of the source's own at the point's entry takes
+// it (for a step's right-hand point, the colour its line starts from).
 void snap(const Metric &metric, std::vector<FitPoint> &points) {
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const std::array<uint8_t, 3> &own =
-            metric.knot(entryOf(points[i].position) + (secondOfStep(points, i) ? 1 : 0));
+        const int e = entryOf(points[i].position);
+        std::array<uint8_t, 3> own = metric.knot(e);
+        if (secondOfStep(points, i))
+            own = i + 1 < points.size() ? rightColour(metric, e, entryOf(points[i + 1].position))
+                                        : metric.knot(e + 1);
         bool near = true;
         for (int c = 0; c < 3; ++c)
             near = near && std::abs(points[i].rgb[c] - own[c]) <= 1;
@@ -292,7 +313,7 @@ ChannelFit measurePoints(const Samples &samples, Scale scale, std::vector<FitPoi
     ChannelFit fit;
     fit.points = std::move(points);
     const Table table = fitTable(fit, scale);
-    double sum = 0, weights = 0;
+    double sum = 0, visible = 0;
     std::optional<LostBand> band;
     const auto close = [&] {
         if (band && band->worst > keptDistance) fit.lost.push_back(*band);
@@ -304,7 +325,7 @@ ChannelFit measurePoints(const Samples &samples, Scale scale, std::vector<FitPoi
         if (!std::isfinite(d)) d = 1; // a broken sample counts as the worst, never as a NaN
         fit.worst = std::max(fit.worst, d);
         sum += d;
-        weights += w;
+        visible += w > 0 ? 1 : 0;
         if (d <= noticeableDistance) continue;
         ++fit.aboveNoticeable;
         // Runs a few entries apart are one band.
@@ -313,7 +334,7 @@ ChannelFit measurePoints(const Samples &samples, Scale scale, std::vector<FitPoi
         band->last = e, band->worst = std::max(band->worst, d);
     }
     close();
-    fit.mean = weights > 0 ? sum / weights : 0;
+    fit.mean = visible > 0 ? sum / visible : 0;
     return fit;
 }
 

@@ -166,11 +166,13 @@ void applyImport(const Import &import, int channel, MorphKey &key) {
     if (import.alpha) {
         setPoints(key, channel + channelCount, keyPoints(*import.alpha));
     } else {
-        // No active point: an all-white alpha table, the channel fully opaque.
-        std::array<SpectrumPoint, pointCount> none{};
-        for (int j = 0; j < pointCount; ++j)
-            none[j] = {static_cast<uint8_t>(maxPosition - 20 * j), {255, 255, 255}, 0};
-        setPoints(key, channel + channelCount, none);
+        // An opaque source: no active alpha point, so an all-white table. A
+        // spectrum without one stays as it is (a scene's settings stay
+        // compact); another takes the default key's.
+        std::array<int, pointCount> order{};
+        if (activeOrder(pointsOf(key, channel + channelCount), order) > 0)
+            setPoints(key, channel + channelCount,
+                      pointsOf(defaultMorphKey(), channel + channelCount));
     }
 }
 
