@@ -15,8 +15,9 @@ bool nearWhole(double x, double tolerance) { return std::abs(x - std::round(x)) 
 std::optional<int> givenPosition(double t) {
     const double p = t * 100, e = t * (tableSize - 1);
     if (nearWhole(p, 1e-6) && p >= 0 && p <= maxPosition) return static_cast<int>(std::lround(p));
-    const double entry = nearWhole(e, 1e-4) ? std::round(e) : std::floor(e);
-    if (!nearWhole(e, 1e-4) && !nearWhole(e - 0.5, 1e-4)) return std::nullopt;
+    // Six decimals of an offset, or four of a percent, are within 1e-3 of an entry.
+    const double entry = nearWhole(e, 1e-3) ? std::round(e) : std::floor(e);
+    if (!nearWhole(e, 1e-3) && !nearWhole(e - 0.5, 1e-3)) return std::nullopt;
     for (int position = 0; position <= maxPosition; ++position)
         if (entryOf(position) == static_cast<int>(entry)) return position;
     return std::nullopt;
