@@ -359,13 +359,13 @@ ChannelFit fitSamples(const Samples &samples, Scale scale, const FitOptions &opt
     keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
     const int most = std::clamp(std::max(options.maxPoints, static_cast<int>(keep.size())),
                                 minFitPoints, pointCount);
-    // The minimax first; where it leaves a band of a tenth or more lost (it
-    // chases a narrow feature the budget cannot hold), the fits that first
-    // keep the distances within a tolerance, and the one whose widest loss
-    // is narrowest.
-    std::optional<ChannelFit> best;
-    int bestLoss = 0;
-    for (double tolerance : {inf, noticeableDistance, keptDistance}) {
+    // The minimax first. Where it leaves a band a tenth wide or more farther
+    // than keptDistance (it chases a narrow feature the budget cannot hold),
+    // the fits that first keep the distances within a tolerance: of those
+    // that keep every such band, the one with the least worst distance;
+    // when none does, the minimax.
+    std::optional<ChannelFit> minimax, best;
+    for (double tolerance : {inf, noticeableDistance, keptDistance, 2.5 * noticeableDistance}) {
         const Metric metric(samples, scale, options.weight, tolerance);
         const std::vector<Score> cost = segmentCosts(metric);
         std::vector<FitPoint> points;
@@ -378,12 +378,15 @@ ChannelFit fitSamples(const Samples &samples, Scale scale, const FitOptions &opt
         snap(metric, points);
         merge(points, keep);
         ChannelFit fit = measurePoints(samples, scale, std::move(points));
-        const int loss = widestLoss(samples, scale, fit);
-        if (!best || loss < bestLoss ||
-            (loss == bestLoss && fit.aboveNoticeable < best->aboveNoticeable))
-            best = std::move(fit), bestLoss = loss;
-        if (bestLoss < tableSize / 10) break;
+        const bool keepsBands = widestLoss(samples, scale, fit) < tableSize / 10;
+        if (!minimax) {
+            if (keepsBands) return fit;
+            minimax = std::move(fit);
+            continue;
+        }
+        if (keepsBands && (!best || fit.worst < best->worst)) best = std::move(fit);
     }
+    if (!best) best = std::move(minimax);
     return *best;
 }
 
