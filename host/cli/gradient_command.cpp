@@ -166,7 +166,8 @@ Result<Options> parseOptions(std::span<const std::string_view> args) {
             o.channel = found;
         } else if (arg.option == "exact") {
             const std::optional<double> bound = plainDecimal(v);
-            if (!bound) return failure("--exact takes a plain decimal such as 0.01, not " + quotedInput(v));
+            if (!bound)
+                return failure("--exact takes a plain decimal such as 0.01, not " + quotedInput(v));
             o.exact = *bound;
         } else if (arg.option == "reading") {
             o.reading = v;
@@ -199,11 +200,16 @@ Result<Options> parseOptions(std::span<const std::string_view> args) {
                                quotedInput(v));
             o.weights.push_back({{a, b}, *w});
         } else if (arg.option == "component") {
-            if (v == "luma") o.component = Component::luma;
-            else if (v == "r") o.component = Component::r;
-            else if (v == "g") o.component = Component::g;
-            else if (v == "b") o.component = Component::b;
-            else return failure("--component takes r, g, b or luma, not " + quotedInput(v));
+            if (v == "luma")
+                o.component = Component::luma;
+            else if (v == "r")
+                o.component = Component::r;
+            else if (v == "g")
+                o.component = Component::g;
+            else if (v == "b")
+                o.component = Component::b;
+            else
+                return failure("--component takes r, g, b or luma, not " + quotedInput(v));
         } else if (arg.option == "foreground" || arg.option == "background") {
             std::string why;
             const std::optional<CssColor> c = parseCssColor(v, why);
@@ -232,7 +238,8 @@ Result<Options> parseOptions(std::span<const std::string_view> args) {
             return failure("--keep names " + std::to_string(kept.size()) +
                            " positions; the fit has " + std::to_string(o.points) + " points");
         if (o.component && o.channel == channelColor)
-            return failure("--component is for a value channel; the colour channel takes r, g and b");
+            return failure(
+                "--component is for a value channel; the colour channel takes r, g and b");
         if (!o.scene.empty() && o.surface.empty()) return failure("a scene needs --surface NAME");
     } else {
         if (o.output.empty()) return failure("export needs -o FILE");
@@ -460,8 +467,10 @@ int runImport(const Options &o) {
     if (!source) return fail(2, source.error());
     for (int e = 0; e < tableSize; ++e) {
         const Rgba &c = source->samples[e];
-        if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b) || !std::isfinite(c.a))
-            return fail(2, Error{o.file, "", "the reading is not a number at entry " + std::to_string(e)});
+        if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b) ||
+            !std::isfinite(c.a))
+            return fail(
+                2, Error{o.file, "", "the reading is not a number at entry " + std::to_string(e)});
     }
     ImportOptions options;
     options.channel = o.channel;
@@ -542,7 +551,8 @@ int runImport(const Options &o) {
     if (!o.compare.empty() && withinBound) {
         if (Result<void> w = writePng(comparison(*source, import), o.compare); !w)
             return fail(1, w.error());
-        if (!o.json) std::printf("%s\nwrote %s\n", compareLegend, escapeControls(o.compare).c_str());
+        if (!o.json)
+            std::printf("%s\nwrote %s\n", compareLegend, escapeControls(o.compare).c_str());
     }
     if (!o.reading.empty() && withinBound) {
         if (Result<void> w = writeFile(o.reading, readingCsv(*source, o.entries)); !w)

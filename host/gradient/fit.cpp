@@ -29,8 +29,9 @@ class Metric {
             scalar_[e] = scalarOf(s, scale);
             weight_[e] = visibility(samples, scale, e) * std::max(0.0, weight[e]);
             const uint8_t v = toByte(scalar_[e]);
-            knot_[e] = scalar(scale) ? std::array<uint8_t, 3>{v, v, v}
-                                     : std::array<uint8_t, 3>{toByte(s.r), toByte(s.g), toByte(s.b)};
+            knot_[e] = scalar(scale)
+                           ? std::array<uint8_t, 3>{v, v, v}
+                           : std::array<uint8_t, 3>{toByte(s.r), toByte(s.g), toByte(s.b)};
         }
     }
     double operator()(int e, const std::array<uint8_t, 3> &c) const {
@@ -39,7 +40,9 @@ class Metric {
         return weight_[e] * d;
     }
     // The colour a knot at entry e takes before refinement: the source's own.
-    const std::array<uint8_t, 3> &knot(int e) const { return knot_[std::clamp(e, 0, tableSize - 1)]; }
+    const std::array<uint8_t, 3> &knot(int e) const {
+        return knot_[std::clamp(e, 0, tableSize - 1)];
+    }
     Scale scale() const { return scale_; }
     // Entries farther than this count first in the objective.
     double tolerance() const { return tolerance_; }
@@ -128,6 +131,9 @@ Score endScore(const Metric &metric, Knot k, bool after) {
 
 // The knots' states: position * 2 + side.
 constexpr int states = positions * 2;
+constexpr std::size_t state(int position, int side) {
+    return static_cast<std::size_t>(position) * 2 + static_cast<std::size_t>(side);
+}
 
 // The score of every segment from a knot state to a later position.
 std::vector<Score> segmentCosts(const Metric &metric) {
@@ -156,7 +162,7 @@ std::vector<FitPoint> searchPositions(const Metric &metric, const std::vector<Sc
     std::vector<std::vector<Score>> dp(n, std::vector<Score>(states, Score{inf, inf, inf}));
     std::vector<std::vector<int>> from(n, std::vector<int>(states, -1));
     for (int a = 0; a <= firstKeep; ++a)
-        dp[0][a * 2] = endScore(metric, {a, 0}, false);
+        dp[0][state(a, 0)] = endScore(metric, {a, 0}, false);
     for (int k = 1; k < n; ++k)
         for (int b = 0; b < positions; ++b) {
             for (int s = 0; s < b * 2; ++s) {
@@ -164,11 +170,12 @@ std::vector<FitPoint> searchPositions(const Metric &metric, const std::vector<Sc
                 const Score c = cost[static_cast<std::size_t>(s) * positions + b];
                 if (c.worst == inf) continue;
                 const Score total = combine(dp[k - 1][s], c);
-                if (total < dp[k][b * 2]) dp[k][b * 2] = total, from[k][b * 2] = s;
+                if (total < dp[k][state(b, 0)])
+                    dp[k][state(b, 0)] = total, from[k][state(b, 0)] = s;
             }
             // A step: a second point where the one before stands.
-            if (b < maxPosition && dp[k - 1][b * 2].worst != inf)
-                dp[k][b * 2 + 1] = dp[k - 1][b * 2], from[k][b * 2 + 1] = b * 2;
+            if (b < maxPosition && dp[k - 1][state(b, 0)].worst != inf)
+                dp[k][state(b, 1)] = dp[k - 1][state(b, 0)], from[k][state(b, 1)] = b * 2;
         }
     best = Score{inf, inf, inf};
     int last = -1;
@@ -236,9 +243,9 @@ void refine(const Metric &metric, std::vector<FitPoint> &points, const std::vect
                     }
                 }
             if (secondOfStep(points, i) || kept(keep, points[i].position)) continue;
-            const std::size_t end = i + 1 < points.size() && points[i + 1].position == points[i].position
-                                        ? i + 2
-                                        : i + 1;
+            const std::size_t end =
+                i + 1 < points.size() && points[i + 1].position == points[i].position ? i + 2
+                                                                                      : i + 1;
             for (int step : {-1, 1}) {
                 const int p = points[i].position + step;
                 const int low = i == 0 ? -1 : points[i - 1].position;

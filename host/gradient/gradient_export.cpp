@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <png.h>
 #include <map>
+#include <png.h>
 #include <set>
 #include <string_view>
 
@@ -103,8 +103,7 @@ std::string svg(const std::vector<ExportStop> &stops, const std::string &name, b
         "viewBox=\"0 0 256 32\">\n  <defs>\n    <linearGradient id=\"",
         name, "\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\">\n");
     for (const ExportStop &s : stops) {
-        add(out, "      <stop offset=\"", fraction(s), "\" stop-color=\"",
-            hex(s, false), "\"");
+        add(out, "      <stop offset=\"", fraction(s), "\" stop-color=\"", hex(s, false), "\"");
         if (alpha) add(out, " stop-opacity=\"", unit(s.alpha), "\"");
         add(out, "/>\n");
     }
@@ -214,7 +213,8 @@ std::vector<ExportStop> exportStops(const MorphKey &key, int channel) {
             if (k + 1 < n && entryOf(points[order[k + 1]].position) == e && e + 1 < tableSize) {
                 halves.insert(2 * e + 1);
                 if (s == 0)
-                    colorSteps.try_emplace(e, std::array<uint8_t, 3>{p.color[0], p.color[1], p.color[2]});
+                    colorSteps.try_emplace(
+                        e, std::array<uint8_t, 3>{p.color[0], p.color[1], p.color[2]});
                 else
                     alphaSteps.try_emplace(e, p.color[0]);
             }

@@ -132,7 +132,8 @@ Import fitSource(const Source &source, const ImportOptions &options) {
     const bool value = options.channel != channelColor;
     out.colorScale = value ? Scale::value : Scale::oklab;
     out.component = options.component;
-    const Samples samples = value ? valueSamples(source.samples, options.component) : source.samples;
+    const Samples samples =
+        value ? valueSamples(source.samples, options.component) : source.samples;
     const bool isOpaque = opaque(source.samples);
     std::optional<std::vector<Stop>> linear = source.linearStops;
     if (linear && value) linear = valueStops(*linear, options.component);

@@ -39,7 +39,8 @@ int readingError(const MorphKey &key, int channel, const std::string &format) {
     EXPECT_TRUE(source.ok()) << format << ": " << (source ? "" : describe(source.error()));
     if (!source) return 255;
     const Table color = spectrumTable(channel, pointsOf(key, channel));
-    const Table alpha = spectrumTable(channel + channelCount, pointsOf(key, channel + channelCount));
+    const Table alpha =
+        spectrumTable(channel + channelCount, pointsOf(key, channel + channelCount));
     const bool carriesAlpha = format != "cpt";
     int worst = 0;
     for (int e = 0; e < tableSize; ++e) {
@@ -79,8 +80,9 @@ TEST(Export, AStepIsTwoStopsAtOneOffsetInEachFormatsWay) {
     EXPECT_NE(css.find("#c8c8c8 50%, #000000 50%"), std::string::npos) << css;
     // GIMP and GMT: two segments or bands meeting there with different colours.
     const std::string ggr = text(exportGradient(key, channelReflectivity, "ggr", "x"));
-    EXPECT_NE(ggr.find("0.784314 0.784314 0.784314 1.000000 0 0 0 0\n0.500000 0.7500000 1 0.000000"),
-              std::string::npos)
+    EXPECT_NE(
+        ggr.find("0.784314 0.784314 0.784314 1.000000 0 0 0 0\n0.500000 0.7500000 1 0.000000"),
+        std::string::npos)
         << ggr;
     const std::string cpt = text(exportGradient(key, channelReflectivity, "cpt", "x"));
     EXPECT_NE(cpt.find("\t127.5\t200\t200\t200\n127.5\t0\t0\t0\t"), std::string::npos) << cpt;
@@ -131,8 +133,8 @@ TEST(Export, EveryShippedPresetComesBackWithinOneLevel) {
                     activeOrder(pointsOf(key, channel + channelCount), order) == 0)
                     continue;
                 for (const char *format : {"ggr", "svg", "css", "cpt", "csv", "png"}) {
-                    const std::string what =
-                        preset.filename().string() + " channel " + std::to_string(channel) + " " + format;
+                    const std::string what = preset.filename().string() + " channel " +
+                                             std::to_string(channel) + " " + format;
                     EXPECT_LE(readingError(key, channel, format), 1) << what;
                     const Result<Source> source =
                         readGradient(exportGradient(key, channel, format, "x"), format, "x", {});

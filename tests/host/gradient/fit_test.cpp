@@ -139,9 +139,9 @@ TEST(Fit, KeptPositionsHoldAPointAndWeightsSteerTheError) {
         options.keep = keep;
         const ChannelFit fit = fitSamples(source, Scale::oklab, options);
         for (int k : keep)
-            EXPECT_TRUE(std::any_of(fit.points.begin(), fit.points.end(),
-                                    [&](const FitPoint &p) { return p.position == k; }))
-                << k;
+            EXPECT_TRUE(std::any_of(fit.points.begin(), fit.points.end(), [&](const FitPoint &p) {
+                return p.position == k;
+            })) << k;
     }
     // Three points over viridis: weighing 0..20 hard brings that range's error down;
     // a weight of 0 elsewhere leaves the rest free.
@@ -182,7 +182,8 @@ TEST(Fit, OnlyWhatCanBeSeenCounts) {
     for (int e = 0; e < tableSize; ++e) {
         const double a = e < 128 ? 1.0 - e / 128.0 : 0;
         source[e] = {1, 0, 0, a};
-        if (a <= invisibleAlpha) source[e] = {(e * 37 % 255) / 255.0, (e * 91 % 255) / 255.0, 0.5, a};
+        if (a <= invisibleAlpha)
+            source[e] = {(e * 37 % 255) / 255.0, (e * 91 % 255) / 255.0, 0.5, a};
     }
     const ChannelFit fit = fitSamples(source, Scale::oklab, 6);
     EXPECT_EQ(fit.worst, 0);
@@ -201,7 +202,8 @@ TEST(Fit, OnlyWhatCanBeSeenCounts) {
 TEST(Fit, ANaNSampleIsNotAFigure) {
     Samples source = test::viridis();
     source[100].g = std::nan("");
-    const ChannelFit fit = measurePoints(source, Scale::oklab, {{0, {0, 0, 0}}, {100, {255, 255, 255}}});
+    const ChannelFit fit =
+        measurePoints(source, Scale::oklab, {{0, {0, 0, 0}}, {100, {255, 255, 255}}});
     EXPECT_TRUE(std::isfinite(fit.worst));
     EXPECT_TRUE(std::isfinite(fit.mean));
 }
@@ -217,7 +219,8 @@ TEST(Fit, TheEmberFileKeepsItsWideBandsAndSaysWhatWasLost) {
     const Table table = tableOf(fit.points);
     int run = 0, widest = 0;
     for (int e = 0; e < tableSize; ++e) {
-        run = entryDistance(source->samples, Scale::oklab, e, table[e]) > keptDistance ? run + 1 : 0;
+        run =
+            entryDistance(source->samples, Scale::oklab, e, table[e]) > keptDistance ? run + 1 : 0;
         widest = std::max(widest, run);
     }
     EXPECT_LT(widest, tableSize / 10);
@@ -227,9 +230,8 @@ TEST(Fit, TheEmberFileKeepsItsWideBandsAndSaysWhatWasLost) {
         EXPECT_LE(band.first, band.last);
     }
     // The edge at three quarters (yellow to pink) is among what was lost.
-    EXPECT_TRUE(std::any_of(fit.lost.begin(), fit.lost.end(), [](const LostBand &b) {
-        return b.first <= 192 && b.last >= 192;
-    }));
+    EXPECT_TRUE(std::any_of(fit.lost.begin(), fit.lost.end(),
+                            [](const LostBand &b) { return b.first <= 192 && b.last >= 192; }));
     RecordProperty("worst", std::to_string(fit.worst));
     RecordProperty("mean", std::to_string(fit.mean));
 }

@@ -99,7 +99,9 @@ TEST(ValueChannel, TakesTheLuminanceOrTheComponentAsked) {
     const struct {
         Component component;
         int first, last;
-    } cases[] = {{Component::luma, 127, 220}, {Component::r, 255, 0}, {Component::g, 0, 255},
+    } cases[] = {{Component::luma, 127, 220},
+                 {Component::r, 255, 0},
+                 {Component::g, 0, 255},
                  {Component::b, 0, 0}};
     for (const auto &c : cases) {
         ImportOptions options;
