@@ -27,8 +27,7 @@ bool samePreset(const ShaderEntry &a, const ShaderEntry &b) {
 // A file changed since it was read is left alone, and the edits with it;
 // changed already says it was not written.
 Error notWrittenOver(const Error &changed) {
-    return Error{changed.file, "",
-                 changed.message + " (the edits are kept: Save As or Reload)"};
+    return Error{changed.file, "", changed.message + " (the edits are kept: Save As or Reload)"};
 }
 
 // A Save As name: a plain file name, so the new scene sits in the old one's folder.
@@ -253,7 +252,8 @@ Result<void> StudioModel::saveAs(const std::string &name) {
     const auto blockNaming = [&](const std::string &from) -> const std::vector<uint8_t> * {
         for (std::size_t s = 0; s < surfaces_.size(); ++s)
             for (std::size_t n = 0; n < surfaces_[s].shaders.size(); ++n)
-                if (names(surfaces_[s].shaders[n], from)) return &scene_.surfaces[s].shaderBlocks[n];
+                if (names(surfaces_[s].shaders[n], from))
+                    return &scene_.surfaces[s].shaderBlocks[n];
         return nullptr;
     };
     Json copy = json_;
@@ -269,7 +269,8 @@ Result<void> StudioModel::saveAs(const std::string &name) {
                 continue;
             }
             if (block == shader.saved) continue;
-            if (Result<void> stored = storeShaderBlock(*objects[n], shader.form, shader.saved, block);
+            if (Result<void> stored =
+                    storeShaderBlock(*objects[n], shader.form, shader.saved, block);
                 !stored)
                 return stored;
         }

@@ -319,7 +319,7 @@ TEST_F(StudioFiles, SaveAsWritesEveryShaderInItsFormAndThePresetsUnderNewNames) 
 TEST_F(StudioFiles, SaveAsWritesNothingOverAnExistingFileOrOutsideTheFolder) {
     const struct {
         std::string name, existing;
-    } cases[] = {{"scene.json", ""},        // the scene itself
+    } cases[] = {{"scene.json", ""}, // the scene itself
                  {"taken.json", "taken.json"},
                  {"new.json", "new-look.tnx"}, // a preset's new name
                  {"../out.json", ""},
@@ -332,8 +332,8 @@ TEST_F(StudioFiles, SaveAsWritesNothingOverAnExistingFileOrOutsideTheFolder) {
         const std::size_t files = static_cast<std::size_t>(
             std::distance(fs::directory_iterator(folder), fs::directory_iterator{}));
         EXPECT_FALSE(model.saveAs(name).ok()) << name;
-        EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(folder),
-                                                         fs::directory_iterator{})),
+        EXPECT_EQ(static_cast<std::size_t>(
+                      std::distance(fs::directory_iterator(folder), fs::directory_iterator{})),
                   files)
             << name;
         if (!existing.empty()) {
