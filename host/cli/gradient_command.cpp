@@ -10,6 +10,7 @@
 
 #include "host/cli/arguments.h"
 #include "host/cli/commands.h"
+#include "host/cli/gradient_report.h"
 #include "host/files/atomic_file.h"
 #include "host/files/input_file.h"
 #include "host/gradient/css_color.h"
@@ -232,40 +233,6 @@ Result<void> checkKey(const SettingsData &settings, int key, const std::string &
     return {};
 }
 
-std::string hexColor(const FitPoint &p) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", p.rgb[0], p.rgb[1], p.rgb[2]);
-    return text;
-}
-
-Json fitJson(const ChannelFit &fit, bool alpha) {
-    Json points = Json::array();
-    for (const FitPoint &p : fit.points) {
-        Json point = {{"position", p.position}};
-        if (alpha)
-            point["alpha"] = p.rgb[0];
-        else
-            point["color"] = hexColor(p);
-        points.push_back(point);
-    }
-    return {{"points", points},
-            {"worst", fit.worst},
-            {"mean", fit.mean},
-            {"aboveNoticeable", fit.aboveNoticeable}};
-}
-
-void printFit(const ChannelFit &fit, const char *what) {
-    std::printf("%s points:\n", what);
-    for (const FitPoint &p : fit.points) {
-        if (what[0] == 'a')
-            std::printf("  %3d  %3d\n", p.position, p.rgb[0]);
-        else
-            std::printf("  %3d  %s\n", p.position, hexColor(p).c_str());
-    }
-    std::printf("%s: worst %.4f, mean %.4f, %d of 256 entries above %.2f\n", what, fit.worst,
-                fit.mean, fit.aboveNoticeable, noticeableDistance);
-}
-
 // The source's colours in the top half, the module's table from the fit in
 // the bottom half, one column per table entry.
 Image comparison(const Source &source, const Import &import) {
@@ -331,29 +298,10 @@ int runImport(const Options &o) {
         written = *w;
     }
 
-    if (o.json) {
-        Json out = {{"file", o.file},
-                    {"format", source->format},
-                    {"name", source->name},
-                    {"stopsAsGiven", import.stopsAsGiven},
-                    {"color", fitJson(import.color, false)}};
-        out["alpha"] = import.alpha ? fitJson(*import.alpha, true) : Json();
-        out["dropped"] = import.dropped;
-        out["written"] = written.empty() ? Json() : Json(written);
-        if (o.exact) out["withinBound"] = withinBound;
-        std::printf("%s\n", readableJson(out).c_str());
-    } else {
-        const std::string name =
-            source->name.empty() ? "" : " " + escapeControls(quotedInput(source->name));
-        std::printf("%s: %s%s, %zu stop(s)%s\n", escapeControls(o.file).c_str(),
-                    source->format.c_str(), name.c_str(), source->stopCount,
-                    import.stopsAsGiven ? ", taken as they are" : "");
-        printFit(import.color, "colour");
-        if (import.alpha) printFit(*import.alpha, "alpha");
-        for (const std::string &d : import.dropped)
-            std::printf("dropped: %s\n", d.c_str());
-        if (!written.empty()) std::printf("wrote %s\n", escapeControls(written).c_str());
-    }
+    const ImportReport report{o.file, *source, import, written,
+                              o.exact ? std::optional<bool>(withinBound) : std::nullopt};
+    const std::string said = o.json ? importReportJson(report) : importReportText(report);
+    std::fwrite(said.data(), 1, said.size(), stdout);
     if (!o.compare.empty()) {
         if (Result<void> w = writePng(comparison(*source, import), o.compare); !w)
             return fail(1, w.error());
@@ -389,7 +337,8 @@ int runExport(const Options &o) {
                        fs::path(o.file).stem().string() + "-" +
                            names::channels[static_cast<std::size_t>(o.channel)]);
     if (bytes.empty()) return fail(1, Error{o.output, "", "the PNG could not be made"});
-    if (Result<void> w = writeFile(o.output, bytes); !w) return fail(1, w.error());
+    const base::files::WriteRule rule = format == "png" ? pictureRule() : base::files::WriteRule{};
+    if (Result<void> w = writeFile(o.output, bytes, rule); !w) return fail(1, w.error());
     std::printf("wrote %s\n", escapeControls(o.output).c_str());
     return 0;
 }

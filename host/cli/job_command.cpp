@@ -260,12 +260,13 @@ int runSlurm(const JobArguments &args) {
 int runOpenjd(const JobArguments &args) {
     const Result<FarmJob> job = describeJob(args);
     if (!job) return fail("openjd", 2, job.error());
-    const std::string text = openjdTemplate(*job);
+    const Result<std::string> text = openjdTemplate(*job);
+    if (!text) return fail("openjd", 2, text.error());
     if (args.templateFile.empty()) {
-        std::fputs(text.c_str(), stdout);
+        std::fputs(text->c_str(), stdout);
         return 0;
     }
-    if (const Result<void> written = writeFile(args.templateFile, text); !written)
+    if (const Result<void> written = writeFile(args.templateFile, *text); !written)
         return fail("openjd", 1, written.error());
     return 0;
 }

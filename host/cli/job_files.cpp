@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/cli/render_options.h"
+#include "host/scene/json_text.h"
 
 namespace tintaro::host {
 namespace {
@@ -165,10 +166,15 @@ std::vector<std::string> slurmManifestArguments(const FarmJob &job, const std::s
             "--wrap=" + quotedCommand(manifestCommand(job, manifestPath(job)))};
 }
 
-std::string openjdTemplate(const FarmJob &job) {
+Result<std::string> openjdTemplate(const FarmJob &job) {
     using nlohmann::ordered_json;
     ordered_json args = ordered_json::array();
     const std::vector<std::string> command = renderCommand(job, "{{Task.Param.Frame}}");
+    // JSON holds UTF-8 alone, and an escaped path would name another file.
+    for (const std::string &arg : command)
+        if (validUtf8(arg) != arg)
+            return failure("the path '" + arg +
+                           "' is not UTF-8, which a job template (JSON) cannot hold");
     for (std::size_t i = 1; i < command.size(); ++i)
         args.push_back(command[i]);
     ordered_json frames = {{"name", "Frames"},
@@ -198,7 +204,7 @@ std::string openjdTemplate(const FarmJob &job) {
                             "; each task prints openjd_progress lines as its frames are written"},
         {"parameterDefinitions", {frames}},
         {"steps", {step}}};
-    return job_template.dump(2) + "\n";
+    return validJson(std::move(job_template)).dump(2) + "\n";
 }
 
 } // namespace tintaro::host

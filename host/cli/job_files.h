@@ -62,6 +62,7 @@ std::vector<std::string> slurmManifestArguments(const FarmJob &job, const std::s
 
 // The job as an Open Job Description template (JSON, jobtemplate-2023-09):
 // a Frames parameter in the range syntax and one step over chunks of it.
-std::string openjdTemplate(const FarmJob &job);
+// A path of the command that is not UTF-8 is refused.
+Result<std::string> openjdTemplate(const FarmJob &job);
 
 } // namespace tintaro::host

@@ -7,7 +7,8 @@
 
 namespace tintaro::host {
 
-Result<void> writePng(const Image &image, const std::string &path) {
+Result<void> writePng(const Image &image, const std::string &path,
+                      const volatile std::sig_atomic_t *cancelled) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
@@ -23,7 +24,7 @@ Result<void> writePng(const Image &image, const std::string &path) {
     std::vector<uint8_t> bytes(size);
     if (!encode(bytes.data())) return failure("cannot write '" + path + "': " + png.message);
     bytes.resize(size);
-    return writeFile(path, bytes);
+    return writeFile(path, bytes, pictureRule(cancelled));
 }
 
 } // namespace tintaro::host

@@ -1,5 +1,6 @@
 // Preset files on disk: round trip, refusals, and replacing a file safely
 // without changing what it is: its mode, the links that lead to it.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifndef _WIN32
@@ -308,8 +309,17 @@ TEST_F(PresetFile, AReplacedFileKeepsItsOwner) {
 TEST_F(PresetFile, DevicesAndFifosAreWrittenNotReplaced) {
     const std::string null = path("null"), full = path("full"), fifo = path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The reading end open first: a FIFO that no program reads is refused at once.
+    const int end = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(end, 0);
+    ::fcntl(end, F_SETFL, 0);
     std::vector<uint8_t> piped;
-    std::thread reader([&] { piped = contents(fifo); });
+    std::thread reader([&] {
+        uint8_t buffer[256];
+        for (ssize_t got; (got = ::read(end, buffer, sizeof buffer)) > 0;)
+            piped.insert(piped.end(), buffer, buffer + got);
+        ::close(end);
+    });
     std::string error;
     const bool throughPipe = writeSample(fifo);
     reader.join();
