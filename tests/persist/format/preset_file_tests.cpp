@@ -343,6 +343,11 @@ TEST_F(PresetFile, DevicesAndFifosAreWrittenNotReplaced) {
     SettingsData target = test::sampleSettings(1, {});
     EXPECT_FALSE(test::readPresetText(fifo, target, error));
     EXPECT_EQ(error, fifo + ": is not a regular file");
+    // With no program reading it, a save onto a FIFO fails at once: the
+    // panel's Save once waited there for ever, inside the window's loop.
+    EXPECT_FALSE(test::writePresetText(fifo, test::sampleSettings(1, {}), error));
+    EXPECT_EQ(error, fifo + ": cannot be opened: no program is reading this FIFO");
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 #else
 // POSIX alone: these are skipped on Windows by name, with the reason. The
