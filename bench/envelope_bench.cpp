@@ -11,8 +11,6 @@
 
 namespace {
 
-using tintaro::host::envelopeService;
-
 enum Order { ascending, descending, shuffled };
 
 void insertKeys(benchmark::State &state, Order order) {
@@ -22,15 +20,15 @@ void insertKeys(benchmark::State &state, Order order) {
         times[i] = static_cast<double>(i);
     if (order == descending) std::reverse(times.begin(), times.end());
     if (order == shuffled) std::shuffle(times.begin(), times.end(), std::mt19937_64(12));
+    tintaro::host::Envelopes envelopes;
     for (auto _ : state) {
-        int32_t word = 0;
-        void *envelope = envelopeService().create(&word);
+        void *envelope = envelopes.create();
         for (double time : times)
-            tintaro::host::addKey(envelope, {time, time});
+            envelopes.addKey(envelope, {time, time});
         double value = 0; // the first evaluation sorts the batch once
-        envelopeService().evaluate(envelope, 0.5, &value);
+        envelopes.evaluate(envelope, 0.5, &value);
         benchmark::DoNotOptimize(value);
-        envelopeService().destroy(envelope);
+        envelopes.destroy(envelope);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
 }

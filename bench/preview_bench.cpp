@@ -144,7 +144,7 @@ void WindowSideUndoAfter1000Events(benchmark::State &state) {
         }
     } client;
     toolkit::Session session({}, &client);
-    const toolkit::Served served(session);
+    const toolkit::Served served(*demo().server.host, session);
     std::vector<InputEvent> events;
     for (int i = 0; i < 500; ++i) {
         const int x = i % 2 == 0 ? 95 : 30;

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/toolkit/envelope_editor.h"
 #include "host/toolkit/toolkit.h"
 
@@ -20,10 +20,9 @@ namespace {
 
 using namespace tintaro::host;
 
-// The session the benchmarks' panels belong to, served to the lookup.
+// The session the benchmarks' panels belong to.
 toolkit::Session &session() {
     static toolkit::Session instance;
-    static const toolkit::Served served(instance);
     return instance;
 }
 PanelServices &services = session().services();
@@ -172,23 +171,24 @@ BENCHMARK(BM_ScriptSteps)->Unit(benchmark::kMillisecond);
 // Open, first drawing and Cancel of the envelope editor on an envelope of
 // state.range(0) keys with a wavy curve.
 void BM_EnvelopeEditorOpen(benchmark::State &state) {
-    int32_t word = 0;
-    void *envelope = envelopeService().create(&word);
+    HostServices host;
+    Envelopes &envelopes = host.envelopes;
+    void *envelope = envelopes.create();
     for (int64_t i = 0; i < state.range(0); ++i) {
         const double time = static_cast<double>(i) / 30;
-        addKey(envelope, {time, std::sin(time) * 10});
+        envelopes.addKey(envelope, {time, std::sin(time) * 10});
     }
     double value = 0;
-    envelopeService().evaluate(envelope, 0.5, &value);
-    setEnvelopeEditor(session().envelopeEditor());
+    envelopes.evaluate(envelope, 0.5, &value);
+    // The E buttons' way: the host edits its envelopes in the session's panels.
+    const toolkit::Served served(host, session());
     EnvelopeDescriptor descriptor{nullptr, "Envelope", "Value", 0, 1.0f, {}};
     for (auto _ : state) {
         if (!useScript("cancel")) state.SkipWithError("script refused");
-        benchmark::DoNotOptimize(envelopeService().edit(envelope, &descriptor));
+        benchmark::DoNotOptimize(envelopes.edit(envelope, &descriptor));
     }
-    setEnvelopeEditor({});
     (void)session().use(nullptr);
-    envelopeService().destroy(envelope);
+    envelopes.destroy(envelope);
 }
 BENCHMARK(BM_EnvelopeEditorOpen)
     ->Arg(10000)

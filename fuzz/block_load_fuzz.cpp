@@ -13,6 +13,7 @@
 #include "base/byte_io.h"
 #include "base/fault.h"
 #include "fuzz/fuzz_support.h"
+#include "host/services/host_services.h"
 #include "host/services/memory_state.h"
 #include "module/slots.h"
 #include "persist/format/block_format.h"

@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "core/services.h"
-#include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/services/memory_state.h"
 
 namespace tintaro::fuzz {
@@ -28,9 +28,19 @@ const SettingsData &occupiedSettings() {
     return settings;
 }
 
+host::HostServices &fuzzHost() {
+    static auto *made = new host::HostServices(); // never destroyed: instances outlive exit
+    if (host::boundHost() != made) host::enterWith(*made);
+    return *made;
+}
+
 namespace {
 
-const EnvelopeService &host() { return host::envelopeService(); }
+// The stand-in host's table, with fuzzHost() bound.
+const EnvelopeService &host() {
+    fuzzHost();
+    return host::envelopeService();
+}
 
 // The recording service.
 
@@ -45,7 +55,7 @@ int32_t recordingLoad(void *envelope, const LoadState *state) {
 }
 
 const EnvelopeService recording = [] {
-    EnvelopeService service = host::envelopeService();
+    EnvelopeService service = host();
     service.load = recordingLoad;
     return service;
 }();
@@ -120,12 +130,12 @@ const EnvelopeService verbatim = {
 
 bool isLive(const void *envelope) {
     return services.envelopes == &verbatim ? verbatimLive.count(envelope) != 0
-                                           : host::isLiveEnvelope(envelope);
+                                           : fuzzHost().envelopes.isLive(envelope);
 }
 
 } // namespace
 
-void useHostServices() { services.envelopes = &host::envelopeService(); }
+void useHostServices() { services.envelopes = &host(); }
 
 void useRecordingHostServices() {
     services.envelopes = &recording;
@@ -162,7 +172,7 @@ void requireInvariants(const ShaderInstance &record) {
 }
 
 std::size_t liveEnvelopes() {
-    return services.envelopes == &verbatim ? verbatimLive.size() : host::liveEnvelopeCount();
+    return services.envelopes == &verbatim ? verbatimLive.size() : fuzzHost().envelopes.liveCount();
 }
 
 } // namespace tintaro::fuzz

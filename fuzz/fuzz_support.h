@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/settings_model.h"
+#include "host/services/host_services.h"
 #include "module/instance.h"
 
 namespace tintaro::fuzz {
@@ -22,6 +23,10 @@ inline void require(bool condition, const char *what) {
 // Settings of two keys and envelopes in slots 1 and 18, so that a load over
 // them has keys and envelopes to replace or keep.
 const SettingsData &occupiedSettings();
+
+// The stand-in host the targets run on, bound to the module on every use
+// (made on the first, never destroyed).
+host::HostServices &fuzzHost();
 
 // The module's envelope service set to the stand-in host's.
 void useHostServices();

@@ -24,9 +24,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "host/services/envelope_service.h"
-#include "host/services/info_messages.h"
+#include "host/services/host_services.h"
 #include "host/services/memory_state.h"
-#include "host/services/registry.h"
 #include "host/toolkit/toolkit.h"
 #include "module/instance.h"
 #include "module/slots.h"
@@ -241,11 +240,12 @@ host::toolkit::Session &session() {
 }
 
 bool setUp() {
-    host::setMessagesPrinted(false);
-    static const host::toolkit::Served served(session());
+    fuzz::fuzzHost().messages.setPrinted(false);
+    static const host::toolkit::Served served(fuzz::fuzzHost(), session());
     ShaderOps ops{};
-    fuzz::require(shaderEntry(serverInterfaceVersion, host::globalLookup, &ops, nullptr) == 0,
-                  "the shader server did not start");
+    fuzz::require(
+        shaderEntry(serverInterfaceVersion, host::enterWith(fuzz::fuzzHost()), &ops, nullptr) == 0,
+        "the shader server did not start");
     fuzz::useHostServices();
     return true;
 }
@@ -268,12 +268,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!applySettings(settings, record.settings)) fuzz::fail("odd settings refused");
     const std::vector<uint8_t> before = saved(instance);
 
-    host::clearRecordedMessages();
+    fuzz::fuzzHost().messages.clearRecorded();
     host::Result<std::unique_ptr<host::toolkit::FrontEnd>> steps =
         host::toolkit::scriptFrontEnd(script, "session");
     fuzz::require(steps && session().use(std::move(*steps)), "a script did not parse");
-    fuzz::require(interfaceEntry(serverInterfaceVersion, host::globalLookup, instance, nullptr) ==
-                      serverOk,
+    fuzz::require(interfaceEntry(serverInterfaceVersion, host::enterWith(fuzz::fuzzHost()),
+                                 instance, nullptr) == serverOk,
                   "the panel entry failed");
     fuzz::require(session().currentPanel() == nullptr, "a panel stayed open");
     fuzz::requireInvariants(record);

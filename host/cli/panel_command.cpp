@@ -29,10 +29,9 @@
 #include "host/scene/shader_block.h"
 #include "host/scene/shader_write_back.h"
 #include "host/scene/text_file.h"
-#include "host/services/envelope_service.h"
-#include "host/services/info_messages.h"
+#include "host/services/host_services.h"
 #include "host/services/memory_state.h"
-#include "host/services/registry.h"
+#include "host/studio/panel_exchange.h"
 #include "host/toolkit/toolkit.h"
 #include "persist/format/preset_file.h"
 
@@ -131,15 +130,19 @@ struct PanelOptions {
     std::string preview; // scene, sphere, plane, none; empty: as the front end has it
     std::string previewOut;
     int frame = 0;
+    // The studio's channel (host/studio/panel_exchange.h), or -1; for the studio
+    // alone, so --help does not list it.
+    int exchange = -1;
 };
 
 bool isScene(const std::string &path) { return fs::path(path).extension() == ".json"; }
 
 Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
     constexpr OptionDef defs[] = {
-        {"help", 'h', false},  {"surface", 0, true},     {"shader", 0, true}, {"script", 0, true},
-        {"snapshot", 0, true}, {"render", 0, true},      {"module", 0, true}, {"scale", 0, true},
-        {"preview", 0, true},  {"preview-out", 0, true}, {"frame", 0, true}};
+        {"help", 'h', false},     {"surface", 0, true},  {"shader", 0, true},
+        {"script", 0, true},      {"snapshot", 0, true}, {"render", 0, true},
+        {"module", 0, true},      {"scale", 0, true},    {"preview", 0, true},
+        {"preview-out", 0, true}, {"frame", 0, true},    {"exchange", 0, true}};
     const Result<std::vector<Argument>> split = splitArguments(args, defs);
     if (!split) return split.error();
     PanelOptions options;
@@ -163,6 +166,9 @@ Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
             (!parseDigits(arg.value, 7, options.frame) || options.frame > maxFrame))
             return failure("--frame takes a frame number 0.." + std::to_string(maxFrame) +
                            ", not '" + arg.value + "'");
+        if (arg.option == "exchange" &&
+            (!parseDigits(arg.value, 4, options.exchange) || options.exchange < 3))
+            return failure("--exchange takes a descriptor 3..9999, not '" + arg.value + "'");
         if (arg.option == "scale") {
             if (arg.value != "1" && arg.value != "2")
                 return failure("--scale takes 1 or 2, not '" + arg.value + "'");
@@ -185,6 +191,8 @@ Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
         return failure("a scene needs --surface NAME");
     if (!isScene(options.file) && (!options.surface.empty() || !options.render.empty()))
         return failure("--surface and --render belong to scenes, not presets");
+    if (options.exchange >= 0 && (!isScene(options.file) || !options.render.empty()))
+        return failure("--exchange edits a scene and renders nothing");
     return options;
 }
 
@@ -244,12 +252,19 @@ Result<Target> presetTarget(const std::string &path) {
     return target;
 }
 
+// The scene's text: the file, or what the studio sends over its channel.
+Result<std::string> sceneText(const PanelOptions &options, FileIdentity &read) {
+    if (options.exchange >= 0) return studio::readSceneFromStudio(options.exchange);
+    const Result<std::vector<uint8_t>> bytes = readInputFile(options.file, maxTextFileBytes, &read);
+    if (!bytes) return bytes.error();
+    return std::string(bytes->begin(), bytes->end());
+}
+
 Result<Target> sceneTarget(const PanelOptions &options) {
     Target target;
-    const Result<std::vector<uint8_t>> bytes =
-        readInputFile(options.file, maxTextFileBytes, &target.read);
-    if (!bytes) return bytes.error();
-    const std::string text(bytes->begin(), bytes->end());
+    const Result<std::string> read = sceneText(options, target.read);
+    if (!read) return read.error();
+    const std::string &text = *read;
     const fs::path folder = fs::path(options.file).parent_path();
     Result<Scene> scene = parseSceneText(text, options.file, folder);
     if (!scene) return scene.error();
@@ -483,6 +498,7 @@ std::optional<std::pair<int, Error>> checkOutputs(const PanelOptions &options, c
             return std::pair(
                 1, failure("--preview-out: '" + options.previewOut + "' is not a folder"));
     }
+    if (options.exchange >= 0) return std::nullopt; // nothing is written but the channel
     if (const Result<void> writable = checkWritable(target.path); !writable)
         return std::pair(1, failure(writable.error().message + "; the panel was not opened"));
     return std::nullopt;
@@ -520,7 +536,6 @@ int runPanel(std::span<const std::string_view> args) {
     live.showPane = live.worker && options->script.empty();
     toolkit::Session session({windowTitleOf(*options, *target), options->scale, options->snapshot},
                              &live, std::move(*chosen));
-    const toolkit::Served served(session);
     // A preset file shared by several shaders: OK changes them all.
     if (!target->sharers.empty()) {
         std::string list;
@@ -532,7 +547,9 @@ int runPanel(std::span<const std::string_view> args) {
 
     if (!server) server.emplace(startShaderServer(modulePath));
     if (!*server) return fail(1, (*server).error());
-    clearRecordedMessages();
+    HostServices &host = *(*server)->host;
+    const toolkit::Served served(host, session);
+    host.messages.clearRecorded();
     const Result<preview::Edited> edited =
         preview::editWithHistory(**server, target->block, live, session);
     if (!edited) return fail(1, edited.error());
@@ -546,7 +563,7 @@ int runPanel(std::span<const std::string_view> args) {
     // that failed, say): the exit code tells of it.
     const bool scriptedError =
         !options->script.empty() &&
-        std::any_of(recordedMessages().begin(), recordedMessages().end(),
+        std::any_of(host.messages.recorded().begin(), host.messages.recorded().end(),
                     [](const RecordedMessage &message) { return message.error; });
     const auto finish = [&](int code) {
         if (scriptedError) {
@@ -560,8 +577,13 @@ int runPanel(std::span<const std::string_view> args) {
         std::printf("cancelled: nothing written\n");
         return finish(live.writeFailed ? 1 : 0);
     }
-    if (const Result<void> written = writeBack(*target, *edited->block); !written)
+    if (options->exchange >= 0) {
+        if (const Result<void> sent = studio::sendBlockToStudio(options->exchange, *edited->block);
+            !sent)
+            return finish(fail(1, sent.error()));
+    } else if (const Result<void> written = writeBack(*target, *edited->block); !written) {
         return finish(fail(1, written.error()));
+    }
     if (edited->afterOk)
         fail(1,
              failure("--snapshot: " + describe(*edited->afterOk) + " (the settings were written)"));

@@ -23,7 +23,7 @@ constexpr const char *studioUsage =
     "until an edit changes the scene), and the list of its surfaces and their\n"
     "shaders. A click on the picture selects the surface under the pointer; a\n"
     "double click on a shader, or Enter, opens its settings panel (the panel\n"
-    "command, on a private copy of the scene as it is in the studio). OK in the\n"
+    "command in its own process, on the scene as it is in the studio). OK in the\n"
     "panel renders the scene anew and marks it modified (the title ends in *);\n"
     "Cancel changes nothing. Ctrl+S writes the scene back, each shader in the\n"
     "form it was given (readable settings, a data block, or the preset file it\n"

@@ -5,12 +5,14 @@
 
 #include <charconv>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 
 #include "host/cli/arguments.h"
 #include "host/cli/commands.h"
+#include "host/services/host_services.h"
 #include "host/toolkit/toolkit.h"
 #include "host/validator/panel_toolkit.h"
 #include "host/validator/validator.h"
@@ -128,7 +130,9 @@ void printProgress(const CheckReport &check, void *) {
 // a one-step script; opened panels are counted as the toolkit reports them.
 class ScriptedToolkit final : public validator::PanelToolkit, toolkit::Client {
   public:
-    void registerServices() override { served_.emplace(session_); }
+    std::unique_ptr<Serving> serve(HostServices &host) override {
+        return std::make_unique<ServedHere>(host, session_);
+    }
     Result<void> closeNextPanel(bool confirm) override {
         Result<std::unique_ptr<toolkit::FrontEnd>> script =
             toolkit::scriptFrontEnd(confirm ? "ok" : "cancel", "validate");
@@ -138,11 +142,15 @@ class ScriptedToolkit final : public validator::PanelToolkit, toolkit::Client {
     int panelsOpened() const override { return opened_; }
 
   private:
+    struct ServedHere final : Serving {
+        ServedHere(HostServices &host, toolkit::Session &session) : served(host, session) {}
+        toolkit::Served served;
+    };
+
     void opened(toolkit::Panel &) override { ++opened_; }
 
     int opened_ = 0;
     toolkit::Session session_{{}, this};
-    std::optional<toolkit::Served> served_;
 };
 
 } // namespace

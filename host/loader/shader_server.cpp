@@ -1,8 +1,7 @@
 #include "host/loader/shader_server.h"
 
+#include "host/services/host_services.h"
 #include <utility>
-
-#include "host/services/registry.h"
 
 namespace tintaro::host {
 
@@ -46,29 +45,33 @@ int firstEmptySlot(const ShaderOps &ops) {
     return -1;
 }
 
-Result<void> enterServer(const LoadedModule &module, const std::string &modulePath,
-                         std::string_view className, std::string_view name, void *serverData) {
+Result<void> enterServer(HostServices &host, const LoadedModule &module,
+                         const std::string &modulePath, std::string_view className,
+                         std::string_view name, void *serverData) {
     const ServerEntry entry = module.findServer(className, name);
     if (entry == nullptr)
         return failure("module '" + modulePath + "' has no " + std::string(className) +
                        " server named " + std::string(name));
-    const int32_t result = entry(serverInterfaceVersion, globalLookup, serverData, nullptr);
+    const int32_t result = entry(serverInterfaceVersion, enterWith(host), serverData, nullptr);
     if (result != serverOk)
         return failure("module '" + modulePath + "': " + entryFault(className, result));
     return {};
 }
 
-Result<ShaderServer> startShaderServer(const std::string &modulePath) {
+Result<ShaderServer> startShaderServer(const std::string &modulePath,
+                                       std::shared_ptr<HostServices> host) {
     Result<LoadedModule> module = loadModule(modulePath);
     if (!module) return module.error();
+    if (host == nullptr) host = std::make_shared<HostServices>();
     ShaderOps ops{};
-    if (Result<void> entered = enterServer(*module, modulePath, shaderClassName, serverName, &ops);
+    if (Result<void> entered =
+            enterServer(*host, *module, modulePath, shaderClassName, serverName, &ops);
         !entered)
         return entered.error();
     if (const int slot = firstEmptySlot(ops); slot >= 0)
         return failure("module '" + modulePath + "': the shader server left slot " +
                        std::to_string(slot) + " empty");
-    return ShaderServer{std::move(module).value(), ops};
+    return ShaderServer{std::move(host), std::move(module).value(), ops};
 }
 
 } // namespace tintaro::host

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "host/services/host_services.h"
 #include "host/services/memory_state.h"
-#include "host/services/registry.h"
 
 namespace tintaro::host::preview {
 
@@ -16,7 +16,8 @@ Result<OpenedPanel> openPanelOnce(const ShaderServer &server, const std::vector<
     MemoryLoadState load(block);
     const LoadState loadState = load.state();
     server.ops.load(opened.instance, &loadState);
-    opened.entered = entry(serverInterfaceVersion, globalLookup, opened.instance, nullptr);
+    opened.entered =
+        entry(serverInterfaceVersion, enterWith(*server.host), opened.instance, nullptr);
     return opened;
 }
 

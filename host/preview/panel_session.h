@@ -17,7 +17,7 @@ struct OpenedPanel {
 };
 
 // Creates an instance, loads block into it and opens its panel; returns when
-// the panel has closed (toolkit::lastRun() says how, and whether it was
+// the panel has closed (the session's lastRun() says how, and whether it was
 // cancelled only to be opened again).
 Result<OpenedPanel> openPanelOnce(const ShaderServer &server, const std::vector<uint8_t> &block);
 

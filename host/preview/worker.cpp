@@ -15,7 +15,7 @@
 #include "host/preview/wire_form.h"
 #include "host/process/pipe.h"
 #include "host/raycast/renderer.h"
-#include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/toolkit/toolkit.h"
 
 namespace tintaro::host::preview {
@@ -293,8 +293,8 @@ class WorkerClient final : public toolkit::Client {
     // A session of its own: what the window's session heard and showed is not this copy's.
     WorkerClient client;
     toolkit::Session session({}, &client, std::make_unique<FeedFrontEnd>());
-    const toolkit::Served served(session);
     const ShaderServer &server = *w.setup.server;
+    const toolkit::Served served(*server.host, session);
     for (;;) {
         const Result<OpenedPanel> opened = openPanelOnce(server, w.setup.block);
         if (!opened) _exit(3);

@@ -184,6 +184,13 @@ Result<Child> startProgram(const Program &program, bool *execFailed) {
         ::close(report[0]);
         if (program.output >= 0 && program.output != STDOUT_FILENO)
             ::dup2(program.output, STDOUT_FILENO);
+        for (const Program::Handed &handed : program.handed) {
+            // dup2 onto itself would leave close-on-exec set.
+            if (handed.from == handed.as)
+                ::fcntl(handed.as, F_SETFD, 0);
+            else
+                ::dup2(handed.from, handed.as);
+        }
         if (program.searchPath)
             ::execvp(program.path.c_str(), argv.data());
         else

@@ -47,6 +47,13 @@ struct Program {
     std::vector<std::string> argv; // argv[0] first
     bool searchPath = false;       // look path up on PATH, as a shell does
     int output = -1;               // when >= 0: the program's standard output
+    // Descriptors the program gets besides its standard ones: `from` of this
+    // process as `as` of the program, whatever their close-on-exec flags.
+    struct Handed {
+        int from;
+        int as;
+    };
+    std::vector<Handed> handed;
 };
 
 // A child of this process, until it is reaped. One dropped while it still

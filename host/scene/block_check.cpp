@@ -14,12 +14,13 @@ namespace {
 // The bytes of the envelope data at the start of data, read by the service's
 // own loader into a scratch envelope; 0 when it refuses them.
 std::size_t envelopeLength(std::span<const uint8_t> data) {
-    envelopes::HostEnvelope *scratch = envelopes::newEnvelope();
+    envelopes::Store store;
+    envelopes::HostEnvelope *scratch = store.newEnvelope();
     if (scratch == nullptr) return 0;
     MemoryLoadState memory(data);
     const LoadState state = memory.state();
     const bool read = envelopes::loadEnvelope(*scratch, state) == 0;
-    envelopes::deleteEnvelope(scratch);
+    store.deleteEnvelope(scratch);
     return read ? memory.position() : 0;
 }
 

@@ -16,7 +16,7 @@ namespace tintaro::host {
 namespace {
 
 // Adds every key of data to the envelope; false when the service refuses one.
-bool addKeys(const EnvelopeService &service, void *envelope, const EnvelopeData &data) {
+bool addKeys(Envelopes &service, void *envelope, const EnvelopeData &data) {
     for (const EnvelopeKeyData &k : data.keys) {
         KeyRecord *key = format::newKeyRecord(k);
         if (key == nullptr) return false;
@@ -25,11 +25,11 @@ bool addKeys(const EnvelopeService &service, void *envelope, const EnvelopeData 
     return true;
 }
 
-// The envelope service's own saved bytes for one envelope.
+// The envelope service's own saved bytes for one envelope, made with
+// envelopes of its own: nothing is shared with a module at work meanwhile.
 Result<std::vector<uint8_t>> envelopeBytes(const EnvelopeData &data) {
-    const EnvelopeService &service = envelopeService();
-    int32_t word = 0;
-    void *envelope = service.create(&word);
+    Envelopes service;
+    void *envelope = service.create();
     if (envelope == nullptr) return failure("the envelope service could not create an envelope");
     auto *record = static_cast<EnvelopeRecord *>(envelope);
     record->envWord1 = data.envWord1;
@@ -82,34 +82,33 @@ Result<SettingsData> blockSettings(std::span<const uint8_t> block) {
         return failure("a data block of the layout below version 200 holds no envelopes");
     // Each present envelope read by the service from the block and kept as
     // its stored fields; the service's refusals are the errors.
-    class Envelopes : public format::EnvelopeEntryReader {
+    class EnvelopeEntries : public format::EnvelopeEntryReader {
       public:
-        Envelopes(format::SpanSource &block, SettingsData &settings)
+        EnvelopeEntries(format::SpanSource &block, SettingsData &settings)
             : block_(block), settings_(settings) {}
         std::optional<Error> refused;
 
         bool read(int slot, base::Fault &) override {
-            const EnvelopeService &service = envelopeService();
-            int32_t word = 0;
-            void *envelope = service.create(&word);
+            void *envelope = service_.create();
             if (envelope == nullptr) {
                 refused = failure("the envelope service could not create an envelope");
                 return false;
             }
             MemoryLoadState memory(block_.rest());
             const LoadState state = memory.state();
-            const bool loaded = service.load(envelope, &state) == 0;
+            const bool loaded = service_.load(envelope, &state) == 0;
             if (loaded) {
                 settings_.envelopes[slot] =
                     envelopeData(*static_cast<const EnvelopeRecord *>(envelope));
                 block_.skip(memory.position());
             }
-            service.destroy(envelope);
+            service_.destroy(envelope);
             if (!loaded) refused = failure("the data block holds an envelope the service refuses");
             return loaded;
         }
 
       private:
+        Envelopes service_; // its own, as in envelopeBytes
         format::SpanSource &block_;
         SettingsData &settings_;
     } envelopes(source, settings);

@@ -11,6 +11,9 @@
 
 namespace tintaro::host {
 
+// Both use envelopes of their own, not those of a host the module is bound
+// to: they are safe beside a module at work on another thread.
+
 // The data block for settings. Each envelope is built with the host's
 // envelope service (create, add key, envelope words) and saved by the
 // service itself. An error when the service fails.

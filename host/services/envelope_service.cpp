@@ -1,37 +1,27 @@
 #include "host/services/envelope_service.h"
 
 #include <cstdlib>
-#include <utility>
+#include <vector>
 
 #include "host/services/envelope_curve.h"
 #include "host/services/envelope_format.h"
-#include "host/services/envelope_store.h"
 #include "persist/format/key_record.h"
 
 namespace tintaro::host {
 
-namespace {
-
 using envelopes::HostEnvelope;
-using envelopes::liveEnvelope;
 
-// None until a front end that can show one installs it.
-EnvelopeEditor &currentEditor() {
-    static EnvelopeEditor editor;
-    return editor;
-}
-
-void *create(int32_t * /*word*/) {
-    HostEnvelope *envelope = envelopes::newEnvelope();
+void *Envelopes::create() {
+    HostEnvelope *envelope = store_.newEnvelope();
     return envelope == nullptr ? nullptr : &envelope->record;
 }
 
-void destroy(void *handle) { envelopes::deleteEnvelope(liveEnvelope(handle)); }
+void Envelopes::destroy(void *handle) { store_.deleteEnvelope(store_.liveEnvelope(handle)); }
 
 // Leaves destination as it was when memory for the keys runs out.
-void copy(void *source, void *destination) {
-    HostEnvelope *from = liveEnvelope(source);
-    HostEnvelope *to = liveEnvelope(destination);
+void Envelopes::copy(void *source, void *destination) {
+    HostEnvelope *from = store_.liveEnvelope(source);
+    HostEnvelope *to = store_.liveEnvelope(destination);
     if (from == nullptr || to == nullptr || from == to) return;
     std::vector<KeyRecord *> keys;
     for (const KeyRecord *key : envelopes::orderedKeys(*from)) {
@@ -45,8 +35,8 @@ void copy(void *source, void *destination) {
     envelopes::replaceKeys(*to, keys);
 }
 
-int32_t evaluate(void *handle, double time, double *value) {
-    HostEnvelope *envelope = liveEnvelope(handle);
+int32_t Envelopes::evaluate(void *handle, double time, double *value) {
+    HostEnvelope *envelope = store_.liveEnvelope(handle);
     if (value == nullptr) return 1;
     *value = 0;
     if (envelope == nullptr) return 1;
@@ -55,29 +45,31 @@ int32_t evaluate(void *handle, double time, double *value) {
     return 0;
 }
 
-int32_t edit(void *handle, EnvelopeDescriptor *descriptor) {
-    if (liveEnvelope(handle) == nullptr) return envelopeEditRestore;
+int32_t Envelopes::edit(void *handle, EnvelopeDescriptor *descriptor) {
+    if (store_.liveEnvelope(handle) == nullptr) return envelopeEditRestore;
     // Without an editor nobody changed the envelope: keep it as it is.
-    if (!currentEditor()) return envelopeEditKeep;
-    return currentEditor()(handle, descriptor);
+    if (!editor_) return envelopeEditKeep;
+    // A copy: the editor may replace itself.
+    const EnvelopeEditor editor = editor_;
+    return editor(handle, descriptor);
 }
 
-int32_t load(void *handle, const LoadState *state) {
-    HostEnvelope *envelope = liveEnvelope(handle);
+int32_t Envelopes::load(void *handle, const LoadState *state) {
+    HostEnvelope *envelope = store_.liveEnvelope(handle);
     if (envelope == nullptr || state == nullptr) return 1;
     return envelopes::loadEnvelope(*envelope, *state);
 }
 
-int32_t save(void *handle, const SaveState *state) {
-    HostEnvelope *envelope = liveEnvelope(handle);
+int32_t Envelopes::save(void *handle, const SaveState *state) {
+    HostEnvelope *envelope = store_.liveEnvelope(handle);
     if (envelope == nullptr || state == nullptr) return 1;
     return envelopes::saveEnvelope(*envelope, *state);
 }
 
 // Takes ownership of key even when it refuses it (a null envelope or an
 // unacceptable key): the key is then freed.
-int32_t addKeyRecord(void *handle, KeyRecord *key) {
-    HostEnvelope *envelope = liveEnvelope(handle);
+int32_t Envelopes::addKey(void *handle, KeyRecord *key) {
+    HostEnvelope *envelope = store_.liveEnvelope(handle);
     if (envelope == nullptr) {
         std::free(key);
         return 1;
@@ -85,29 +77,14 @@ int32_t addKeyRecord(void *handle, KeyRecord *key) {
     return envelopes::insertKey(*envelope, key) ? 0 : 1;
 }
 
-const EnvelopeService service = {
-    nullptr,  create, destroy, copy, nullptr, nullptr,
-    evaluate, edit,   load,    save, nullptr, addKeyRecord,
-};
-
-} // namespace
-
-const EnvelopeService &envelopeService() { return service; }
-
-void setEnvelopeEditor(EnvelopeEditor editor) { currentEditor() = std::move(editor); }
-
-std::size_t liveEnvelopeCount() { return envelopes::liveCount(); }
-
-bool isLiveEnvelope(const void *handle) { return liveEnvelope(handle) != nullptr; }
+int32_t Envelopes::addKey(void *envelope, const KeySpec &spec) {
+    KeyRecord *key = newKeyRecord(spec);
+    return key == nullptr ? 1 : addKey(envelope, key);
+}
 
 KeyRecord *newKeyRecord(const KeySpec &spec) {
     return format::newKeyRecord(
         {spec.shape, spec.time, spec.value, spec.tension, spec.continuity, spec.bias});
-}
-
-int32_t addKey(void *envelope, const KeySpec &spec) {
-    KeyRecord *key = newKeyRecord(spec);
-    return key == nullptr ? 1 : service.addKey(envelope, key);
 }
 
 } // namespace tintaro::host

@@ -24,13 +24,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "core/host_abi.h"
+#include "host/services/envelope_store.h"
 
 namespace tintaro::host {
-
-// The service table; its functions stay valid for the whole process.
-const EnvelopeService &envelopeService();
 
 // What the host's editors return to keep the edits (any value but remove
 // and restore keeps).
@@ -39,13 +38,6 @@ inline constexpr int32_t envelopeEditKeep = 1;
 // The editor behind slot 7: gets the envelope handle and the descriptor and
 // returns envelopeEditRemove, envelopeEditRestore or any other value (keep).
 using EnvelopeEditor = std::function<int32_t(void *envelope, EnvelopeDescriptor *descriptor)>;
-// Replaces the editor. With none (an empty function, as at start) edit
-// changes nothing and returns envelopeEditKeep.
-void setEnvelopeEditor(EnvelopeEditor editor);
-
-// The number of envelopes created and not yet destroyed, and whether handle is one.
-std::size_t liveEnvelopeCount();
-bool isLiveEnvelope(const void *handle);
 
 // The six stored fields of one key (the envelope's three words are its own).
 struct KeySpec {
@@ -57,7 +49,33 @@ struct KeySpec {
 // filled from spec; null when memory runs out. The caller owns it until it
 // hands it to addKey.
 KeyRecord *newKeyRecord(const KeySpec &spec);
-// Adds a key made from spec to envelope through the service. 0 done.
-int32_t addKey(void *envelope, const KeySpec &spec);
+
+// One host's envelopes: the operations of the service's slots, on the
+// envelopes this object made.
+class Envelopes {
+  public:
+    void *create();                                               // slot 1
+    void destroy(void *envelope);                                 // slot 2
+    void copy(void *source, void *destination);                   // slot 3
+    int32_t evaluate(void *envelope, double time, double *value); // slot 6
+    int32_t edit(void *envelope, EnvelopeDescriptor *descriptor); // slot 7
+    int32_t load(void *envelope, const LoadState *state);         // slot 8
+    int32_t save(void *envelope, const SaveState *state);         // slot 9
+    int32_t addKey(void *envelope, KeyRecord *key);               // slot 11
+    // Adds a key made from spec. 0 done.
+    int32_t addKey(void *envelope, const KeySpec &spec);
+
+    // Replaces the editor. With none (an empty function, as at start) edit
+    // changes nothing and returns envelopeEditKeep.
+    void setEditor(EnvelopeEditor editor) { editor_ = std::move(editor); }
+
+    // The number of envelopes created and not yet destroyed, and whether handle is one.
+    std::size_t liveCount() const { return store_.liveCount(); }
+    bool isLive(const void *handle) const { return store_.liveEnvelope(handle) != nullptr; }
+
+  private:
+    envelopes::Store store_;
+    EnvelopeEditor editor_; // none until a front end that can show one installs it
+};
 
 } // namespace tintaro::host

@@ -20,11 +20,6 @@ namespace {
 // The longest chain followed when the index is rebuilt; a key met twice ends it too.
 constexpr std::size_t chainBound = 1u << 22;
 
-std::unordered_set<const void *> &liveHandles() {
-    static std::unordered_set<const void *> handles;
-    return handles;
-}
-
 // The chain, keyCount and the sorted list from the keys by time.
 void relink(HostEnvelope &envelope) {
     std::vector<KeyRecord *> &keys = envelope.keys;
@@ -62,7 +57,23 @@ void rebuildFromChain(HostEnvelope &envelope) {
 
 } // namespace
 
-HostEnvelope *newEnvelope() {
+namespace {
+
+void freeEnvelope(HostEnvelope *envelope) {
+    orderedKeys(*envelope);
+    freeKeys(envelope->keys);
+    delete envelope->byTime;
+    delete envelope;
+}
+
+} // namespace
+
+Store::~Store() {
+    for (const void *handle : live_)
+        freeEnvelope(static_cast<HostEnvelope *>(const_cast<void *>(handle)));
+}
+
+HostEnvelope *Store::newEnvelope() {
     auto *envelope = new (std::nothrow) HostEnvelope{};
     if (envelope == nullptr) return nullptr;
     envelope->byTime = new (std::nothrow) std::map<double, KeyRecord *>();
@@ -70,25 +81,25 @@ HostEnvelope *newEnvelope() {
         delete envelope;
         return nullptr;
     }
-    liveHandles().insert(envelope);
+    try {
+        live_.insert(envelope);
+    } catch (const std::bad_alloc &) {
+        freeEnvelope(envelope);
+        return nullptr;
+    }
     return envelope;
 }
 
-void deleteEnvelope(HostEnvelope *envelope) {
+void Store::deleteEnvelope(HostEnvelope *envelope) {
     if (envelope == nullptr) return;
-    liveHandles().erase(envelope);
-    orderedKeys(*envelope);
-    freeKeys(envelope->keys);
-    delete envelope->byTime;
-    delete envelope;
+    live_.erase(envelope);
+    freeEnvelope(envelope);
 }
 
-HostEnvelope *liveEnvelope(const void *handle) {
-    if (handle == nullptr || liveHandles().count(handle) == 0) return nullptr;
+HostEnvelope *Store::liveEnvelope(const void *handle) const {
+    if (handle == nullptr || live_.count(handle) == 0) return nullptr;
     return static_cast<HostEnvelope *>(const_cast<void *>(handle));
 }
-
-std::size_t liveCount() { return liveHandles().size(); }
 
 bool acceptableKey(const KeyRecord &key) {
     return std::isfinite(key.keyReal1) && std::isfinite(key.keyReal2) &&

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/host_abi.h"
@@ -25,13 +26,30 @@ struct HostEnvelope {
     bool stale = false;
 };
 
-// A new envelope without keys, registered as live; null when memory runs out.
-HostEnvelope *newEnvelope();
-// Frees the keys (with free) and the envelope, and forgets the handle.
-void deleteEnvelope(HostEnvelope *envelope);
-// The live envelope that handle points at, or null for an unknown handle.
-HostEnvelope *liveEnvelope(const void *handle);
-std::size_t liveCount();
+// The envelopes one host has handed out, so that a handle it did not make
+// (or has destroyed) is told apart from a live one.
+class Store {
+  public:
+    Store() = default;
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+    ~Store(); // frees the envelopes still live
+
+    // A new envelope without keys, registered as live; null when memory runs out.
+    HostEnvelope *newEnvelope();
+    // Frees the keys (with free) and the envelope, and forgets the handle.
+    void deleteEnvelope(HostEnvelope *envelope);
+    // The live envelope that handle points at, or null for an unknown handle.
+    HostEnvelope *liveEnvelope(const void *handle) const;
+    std::size_t liveCount() const { return live_.size(); }
+
+  private:
+    std::unordered_set<const void *> live_;
+};
+
+// The envelope behind a handle that its store has found live, as an editor
+// is given one (Envelopes::edit looks first).
+inline HostEnvelope &envelopeAt(void *handle) { return *static_cast<HostEnvelope *>(handle); }
 
 // True when every real of the key is finite, as stored keys must be.
 bool acceptableKey(const KeyRecord &key);

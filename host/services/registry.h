@@ -1,28 +1,33 @@
-// The stand-in host's global lookup: service tables by name.
-//
-// Served from the start: GLOBAL_RENDER_MEMORY, GLOBAL_ENVELOPE_HANDLER and
-// GLOBAL_INFO_MESSAGES. GLOBAL_PANEL_SERVICES gives null until a panel
-// toolkit registers itself with registerService.
+// One host's global lookup: service tables by name.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
-#include "core/host_abi.h"
-
 namespace tintaro::host {
 
-// The table registered under name, or null when there is none or it is
-// withheld. useClient is not read. Usable as a GlobalLookup.
-void *globalLookup(const char *name, int32_t useClient);
+class ServiceRegistry {
+  public:
+    // The table served under name, or null when there is none, it is
+    // withheld or name is null.
+    void *lookup(const char *name) const;
+    // Serves table under name from now on (replacing any earlier table); a
+    // null table removes the name. The table is not owned and must outlive its use.
+    void serve(const std::string &name, const void *table);
+    // Removes name if table is what it serves (withheld or not); another
+    // table served since stays.
+    void unserve(std::string_view name, const void *table);
+    // While withheld, the lookup answers null for name.
+    void withhold(std::string_view name, bool withheld);
+    // No tables and nothing withheld.
+    void clear();
 
-// Serves table under name from now on (replacing any earlier table); a null
-// table removes the name. The table is not owned and must outlive its use.
-void registerService(const std::string &name, const void *table);
-// While withheld, the lookup answers null for name.
-void withholdService(std::string_view name, bool withheld);
-// Back to the tables served from the start, with nothing withheld; services
-// registered later (such as a panel toolkit) are removed.
-void restoreDefaultServices();
+  private:
+    std::map<std::string, const void *, std::less<>> tables_;
+    std::set<std::string, std::less<>> withheld_;
+};
 
 } // namespace tintaro::host

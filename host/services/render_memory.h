@@ -1,18 +1,30 @@
-// The stand-in host's "Global Render Memory": process-wide named blocks.
+// One host's "Global Render Memory": named blocks that outlive instances.
 #pragma once
 
-#include "core/host_abi.h"
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace tintaro::host {
 
-// The service table. find(name) gives the block of that name or null;
-// create(name, bytes) gives a new zero-filled block that the host owns until
-// clearRenderMemory. Creating a name that exists replaces the old block's
-// entry (the old block stays allocated, so pointers to it stay valid, until
-// clearRenderMemory). A null name or a size below 1 gives null.
-const RenderMemoryService &renderMemoryService();
+class RenderMemory {
+  public:
+    // The block of that name, or null (also for a null name).
+    void *find(const char *name) const;
+    // A new zero-filled block, owned until clear. Creating a name that exists
+    // replaces the old block's entry (the old block stays allocated, so
+    // pointers to it stay valid, until clear). A null name, a size below 1 or
+    // no memory gives null.
+    void *create(const char *name, int32_t bytes);
+    // Releases every block; pointers the module kept become invalid.
+    void clear();
 
-// Releases every block; pointers the module kept become invalid.
-void clearRenderMemory();
+  private:
+    std::map<std::string, void *, std::less<>> byName_;
+    std::vector<std::unique_ptr<std::byte[]>> owned_; // every block ever created
+};
 
 } // namespace tintaro::host

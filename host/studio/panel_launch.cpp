@@ -1,20 +1,21 @@
 #include "host/studio/panel_launch.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
 #include "host/process/pipe.h"
 
 namespace tintaro::host::studio {
 namespace {
 
+// The panel's end of the channel in the child.
+constexpr int panelChannelDescriptor = 3;
+
 Result<process::Child> spawn(const std::string &executable,
-                             const std::vector<std::string> &arguments, int output = -1) {
+                             const std::vector<std::string> &arguments, int output = -1,
+                             int channel = -1) {
     process::Program program;
     program.path = executable;
     program.argv = arguments;
     program.output = output;
+    if (channel >= 0) program.handed.push_back({channel, panelChannelDescriptor});
     Result<process::Child> child = process::startProgram(program);
     if (!child) return failure("cannot start '" + executable + "': " + child.error().message);
     return child;
@@ -37,6 +38,10 @@ std::vector<std::string> panelArguments(const PanelRequest &request) {
     if (!request.module.empty()) {
         arguments.push_back("--module");
         arguments.push_back(request.module);
+    }
+    if (request.channel >= 0) {
+        arguments.push_back("--exchange");
+        arguments.push_back(std::to_string(panelChannelDescriptor));
     }
     return arguments;
 }
@@ -62,17 +67,7 @@ bool panelTakesFrame(const std::string &executable) {
 }
 
 Result<process::Child> startPanel(const PanelRequest &request) {
-    return spawn(request.executable, panelArguments(request));
-}
-
-Result<std::string> makePrivateFolder() {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string pattern = (tmp != nullptr && *tmp != '\0' ? std::string(tmp) : "/tmp");
-    pattern += "/tintaro-studio-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        return failure("cannot make a private folder for the panel: " +
-                       std::string(std::strerror(errno)));
-    return pattern;
+    return spawn(request.executable, panelArguments(request), -1, request.channel);
 }
 
 } // namespace tintaro::host::studio

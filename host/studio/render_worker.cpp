@@ -101,17 +101,14 @@ bool RenderWorker::renderFrame(const Scene &scene, uint64_t generation, int fram
     image.width = width_;
     image.height = height_;
     image.rgb.assign(static_cast<std::size_t>(width_) * height_ * 3, 0);
-    {
-        const std::lock_guard lock(services_);
-        renderer = std::make_unique<Renderer>(scene, ops_);
-        if (const Result<void> started = renderer->start(); !started) {
-            renderer.reset();
-            const std::lock_guard state(state_);
-            if (cache_.generation() == generation) failure_ = describe(started.error());
-            return false;
-        }
-        renderer->beginFrame(frame);
+    renderer = std::make_unique<Renderer>(scene, ops_);
+    if (const Result<void> started = renderer->start(); !started) {
+        renderer.reset();
+        const std::lock_guard state(state_);
+        if (cache_.generation() == generation) failure_ = describe(started.error());
+        return false;
     }
+    renderer->beginFrame(frame);
     bool complete = true;
     for (int row = 0; row < height_; row += bandRows) {
         if (given_up()) {
@@ -123,10 +120,7 @@ bool RenderWorker::renderFrame(const Scene &scene, uint64_t generation, int fram
         band.width = width_;
         band.height = end - row;
         band.rgb.assign(static_cast<std::size_t>(width_) * band.height * 3, 0);
-        {
-            const std::lock_guard lock(services_);
-            renderer->traceRows(width_, height_, row, end, band);
-        }
+        renderer->traceRows(width_, height_, row, end, band);
         std::copy(band.rgb.begin(), band.rgb.end(),
                   image.rgb.begin() + static_cast<std::ptrdiff_t>(row) * width_ * 3);
         {
@@ -135,10 +129,7 @@ bool RenderWorker::renderFrame(const Scene &scene, uint64_t generation, int fram
         }
         wake_();
     }
-    {
-        const std::lock_guard lock(services_);
-        renderer.reset(); // cleanup and destroy are calls into the module too
-    }
+    renderer.reset(); // cleanup and destroy, on this thread like every call into the module
     return complete && cache_.store(generation, frame, std::move(image));
 }
 

@@ -2,13 +2,12 @@
 // responsive, into a FrameCache: the frame the window shows first, then the
 // others of the range in order, for playing.
 //
-// Why one thread and a lock: the module shades one sample at a time per
-// process (linked surfaces share one block of values), and its instances,
-// like the host's envelope service it calls back, are not made for two
-// threads. So only this thread ever calls into the module, and it holds
-// services() whenever it does; the window holds the same lock for the
-// little it does through the host's services itself (reading and saving
-// scenes). Panels run in child processes and share nothing with it.
+// Why one thread: the module shades one sample at a time per process
+// (linked surfaces share one block of values), and its instances, like the
+// host it calls back, are not made for two threads. So only this thread
+// ever calls into the module and the host it is bound to; the window's own
+// scene reading and saving use envelopes of their own (shader_block.h) and
+// share nothing with it, and panels run in child processes.
 #pragma once
 
 #include <condition_variable>
@@ -46,7 +45,6 @@ class RenderWorker {
     RenderProgress progress() const;
     // Why the scene could not be rendered (the module refused an instance); empty when it can.
     std::string failure() const;
-    std::mutex &services() { return services_; }
 
   private:
     void run();
@@ -56,7 +54,6 @@ class RenderWorker {
     FrameCache &cache_;
     const int width_, height_;
     std::function<void()> wake_;
-    std::mutex services_;
 
     mutable std::mutex state_;
     std::condition_variable changed_;

@@ -5,6 +5,7 @@
 
 #include "host/files/atomic_file.h"
 #include "host/scene/base64.h"
+#include "host/scene/block_check.h"
 #include "host/scene/json_text.h"
 #include "host/scene/scene_parse.h"
 #include "host/scene/text_file.h"
@@ -102,17 +103,11 @@ std::string StudioModel::editableText(int surface, std::string &surfaceName) con
     return readableJson(copy);
 }
 
-Result<bool> StudioModel::takeEdit(int surface, int shader, std::string_view text) {
-    const Result<Scene> edited = parseSceneText(text, "the panel's copy of the scene", {});
-    if (!edited) return edited.error();
-    const auto s = static_cast<std::size_t>(surface);
-    const auto n = static_cast<std::size_t>(shader);
-    if (edited->surfaces.size() != scene_.surfaces.size() ||
-        n >= edited->surfaces[s].shaderBlocks.size() ||
-        edited->surfaces[s].shaderBlocks.size() != scene_.surfaces[s].shaderBlocks.size())
-        return failure("the panel's copy of the scene no longer holds the shader edited");
-    const std::vector<uint8_t> &block = edited->surfaces[s].shaderBlocks[n];
-    if (block == scene_.surfaces[s].shaderBlocks[n]) return false;
+Result<bool> StudioModel::takeBlock(int surface, int shader, const std::vector<uint8_t> &block) {
+    if (const Result<std::size_t> sound = checkBlock(block); !sound)
+        return failure("the panel handed back settings that cannot be read: " +
+                       sound.error().message);
+    if (block == this->block(surface, shader)) return false;
     setBlock(surface, shader, block);
     return true;
 }

@@ -3,14 +3,12 @@
 // form its settings came in and the block the file holds, so that saving
 // writes back only what changed, in that form.
 //
-// The parsing and saving calls reach the host's envelope service, which the
-// module also calls while rendering: callers keep them apart (studio_window
-// does so through the render worker's services lock).
+// Parsing and saving use envelopes of their own, not the host the module is
+// bound to, so they may run while the module renders on another thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/errors/result.h"
@@ -51,10 +49,10 @@ class StudioModel { // NOLINT(bugprone-exception-escape): its implicit members c
     // current data block, so that no preset file is touched; surfaceName
     // receives the name the panel finds surface by.
     std::string editableText(int surface, std::string &surfaceName) const;
-    // Takes the block of surface's shader from text, a scene editableText
-    // gave and a panel then changed, read as any scene is; whether the block
-    // changed. The model is left as it was on a refusal.
-    Result<bool> takeEdit(int surface, int shader, std::string_view text);
+    // Takes block, the settings a panel handed back, as surface's shader's
+    // current block (setBlock); whether it changed. A block the host's block
+    // check refuses leaves the model as it was.
+    Result<bool> takeBlock(int surface, int shader, const std::vector<uint8_t> &block);
     // Sets the current block of surface's shader, and of every shader naming
     // the same preset file, since they share it.
     void setBlock(int surface, int shader, const std::vector<uint8_t> &block);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,11 +14,10 @@
 #include <optional>
 #include <vector>
 
-#include "host/files/atomic_file.h"
-#include "host/files/input_file.h"
 #include "host/raycast/renderer.h"
 #include "host/scene/text_file.h"
 #include "host/studio/frame_cache.h"
+#include "host/studio/panel_exchange.h"
 #include "host/studio/panel_launch.h"
 #include "host/studio/render_worker.h"
 #include "host/toolkit/cairo_backend.h"
@@ -68,10 +68,12 @@ struct Row {
     int shader = -1; // -1: the surface itself
 };
 
-// A panel open in a child process on a private copy of the scene.
+// A panel open in a child process, and its channel (panel_exchange.h).
 struct PanelSession {
     process::Child child;
-    std::string folder, path, written;
+    int channel = -1;
+    std::vector<uint8_t> block; // handed back so far
+    bool failed = false;        // the channel broke
     int surface = 0, shader = 0;
 };
 
@@ -334,41 +336,40 @@ class Studio {
     }
 
     void openPanel(int surface, int shader) {
-        Result<std::string> folder = makePrivateFolder();
-        if (!folder) {
-            status_ = describe(folder.error());
+        Result<PanelChannel> channel = openPanelChannel();
+        if (!channel) {
+            status_ = describe(channel.error());
             return;
         }
         PanelSession session;
-        session.folder = *folder;
+        session.channel = channel->studio;
         session.surface = surface;
         session.shader = shader;
-        session.path = (fs::path(*folder) / fs::path(model_.path()).filename()).string();
         std::string name;
-        session.written = model_.editableText(surface, name);
-        if (Result<void> written = writeFile(session.path, session.written); !written) {
-            status_ = describe(written.error());
-            removeFolder(session.folder);
-            return;
-        }
+        const std::string scene = model_.editableText(surface, name);
         if (!frameChecked_) {
             panelTakesFrame_ = panelTakesFrame(options_.executable);
             frameChecked_ = true;
         }
         PanelRequest request;
         request.executable = options_.executable;
-        request.scene = session.path;
+        request.scene = model_.path();
         request.surface = name;
         request.shader = shader;
         if (panelTakesFrame_) request.frame = frame_;
         request.module = options_.module;
+        request.channel = channel->panel;
         Result<process::Child> child = startPanel(request);
+        close(channel->panel);
         if (!child) {
             status_ = describe(child.error());
-            removeFolder(session.folder);
+            close(session.channel);
             return;
         }
         session.child = std::move(*child);
+        // A panel that ends before it read the scene has its failure told below.
+        if (const Result<void> sent = sendScene(session.channel, scene); !sent)
+            std::fprintf(stderr, "tintaro-host studio: %s\n", describe(sent.error()).c_str());
         playing_ = false;
         dragging_ = false;
         status_ = "The panel is open: editing " + shaderName(surface, shader) + "...";
@@ -381,54 +382,52 @@ class Studio {
                (entry.shaders.size() > 1 ? ", shader " + std::to_string(shader + 1) : "");
     }
 
-    static void removeFolder(const std::string &folder) {
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-
-    // On the panel's OK (exit 0, the copy changed) its shader's settings come
-    // into the scene, which renders anew; on Cancel nothing changes.
+    // On the panel's OK (exit 0, a block handed back) its shader's settings
+    // come into the scene, which renders anew; on Cancel nothing changes.
     void checkPanel() {
+        // Taken while the panel runs, so that a large block never fills the channel.
+        const Result<bool> more =
+            panel_->failed ? Result<bool>(false) : receiveSome(panel_->channel, panel_->block);
+        if (!more) {
+            panel_->failed = true;
+            std::fprintf(stderr, "tintaro-host studio: %s\n", describe(more.error()).c_str());
+        }
         const std::optional<process::Ending> ended = panel_->child.poll();
         if (!ended) return;
-        const PanelSession session = std::move(*panel_);
+        PanelSession session = std::move(*panel_);
         panel_.reset();
+        // What the panel sent before it ended.
+        if (!session.failed) {
+            const Result<bool> rest = receiveSome(session.channel, session.block);
+            if (!rest)
+                std::fprintf(stderr, "tintaro-host studio: %s\n", describe(rest.error()).c_str());
+            session.failed = !rest;
+        }
+        close(session.channel);
         const std::string name = shaderName(session.surface, session.shader);
-        if (!ended->succeeded()) {
+        if (!ended->succeeded() || session.failed) {
             status_ = "the panel of " + name + " failed; nothing changed";
             std::fprintf(stderr, "tintaro-host studio: %s\n", status_.c_str());
-        } else if (const Result<std::vector<uint8_t>> bytes =
-                       readInputFile(session.path, maxTextFileBytes);
-                   !bytes) {
-            status_ = describe(bytes.error());
-        } else if (std::string(bytes->begin(), bytes->end()) == session.written) {
-            status_ = "nothing changed in " + name;
-        } else {
-            Result<bool> taken = false;
-            {
-                const std::lock_guard lock(worker_->services());
-                taken = model_.takeEdit(session.surface, session.shader,
-                                        std::string(bytes->begin(), bytes->end()));
-            }
-            if (!taken) {
-                status_ = describe(taken.error());
-                std::fprintf(stderr, "tintaro-host studio: %s\n", status_.c_str());
-            } else if (*taken) {
-                worker_->setScene(model_.scene());
-                status_ = name + " edited";
-            } else {
-                status_ = "nothing changed in " + name;
-            }
+            return;
         }
-        removeFolder(session.folder);
+        if (session.block.empty()) {
+            status_ = "nothing changed in " + name;
+            return;
+        }
+        const Result<bool> taken = model_.takeBlock(session.surface, session.shader, session.block);
+        if (!taken) {
+            status_ = describe(taken.error());
+            std::fprintf(stderr, "tintaro-host studio: %s\n", status_.c_str());
+        } else if (*taken) {
+            worker_->setScene(model_.scene());
+            status_ = name + " edited";
+        } else {
+            status_ = "nothing changed in " + name;
+        }
     }
 
     void save() {
-        Result<void> saved;
-        {
-            const std::lock_guard lock(worker_->services());
-            saved = model_.save();
-        }
+        const Result<void> saved = model_.save();
         if (!saved) {
             status_ = describe(saved.error());
             std::fprintf(stderr, "tintaro-host studio: %s\n", status_.c_str());

@@ -169,8 +169,8 @@ bool store(envelopes::HostEnvelope &envelope, const EnvelopeDraft &draft) {
 
 int32_t editEnvelope(PanelServices &services, Modal &modal, void *handle,
                      EnvelopeDescriptor *descriptor) {
-    envelopes::HostEnvelope *envelope = envelopes::liveEnvelope(handle);
-    if (envelope == nullptr) return envelopeEditRestore;
+    if (handle == nullptr) return envelopeEditRestore;
+    envelopes::HostEnvelope *envelope = &envelopes::envelopeAt(handle);
     Editor editor;
     for (const KeyRecord *key : envelopes::orderedKeys(*envelope))
         editor.draft.keys.push_back(specOf(*key));

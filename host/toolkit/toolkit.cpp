@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "host/files/input_file.h"
-#include "host/services/info_messages.h"
-#include "host/services/registry.h"
+#include "host/services/host_services.h"
 #include "host/toolkit/colour_dialog.h"
 #include "host/toolkit/controls.h"
 #include "host/toolkit/envelope_editor.h"
@@ -247,21 +246,22 @@ std::optional<Colour> Session::requestColour(Panel &, const Colour &start) {
 
 // --- serving it -----------------------------------------------------------------
 
-Served::Served(Session &session) : session_(session) {
-    registerService(GLOBAL_PANEL_SERVICES, &session.services());
+Served::Served(HostServices &host, Session &session) : host_(host), session_(session) {
+    host.registry.serve(GLOBAL_PANEL_SERVICES, &session.services());
     // While a panel is open its user sees the messages in it.
-    setMessageShower([&session](bool error, const std::string &line1, const std::string &line2) {
-        session.showMessage(error, line1, line2);
-    });
+    host.messages.setShower(
+        [&session](bool error, const std::string &line1, const std::string &line2) {
+            session.showMessage(error, line1, line2);
+        });
     // The E buttons open the envelope editor, in the same front end.
-    setEnvelopeEditor(session.envelopeEditor());
+    host.envelopes.setEditor(session.envelopeEditor());
 }
 
 Served::~Served() {
-    if (globalLookup(GLOBAL_PANEL_SERVICES, 0) == &session_.services())
-        registerService(GLOBAL_PANEL_SERVICES, nullptr);
-    setMessageShower(nullptr);
-    setEnvelopeEditor({});
+    // Another session served since keeps its table.
+    host_.registry.unserve(GLOBAL_PANEL_SERVICES, &session_.services());
+    host_.messages.setShower({});
+    host_.envelopes.setEditor({});
 }
 
 } // namespace tintaro::host::toolkit

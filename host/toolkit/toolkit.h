@@ -12,7 +12,7 @@
 //   Result<std::unique_ptr<toolkit::FrontEnd>> steps = toolkit::scriptFileFrontEnd("steps.txt");
 //   if (!steps) ... describe(steps.error()) names the line
 //   toolkit::Session session({}, nullptr, std::move(*steps));
-//   const toolkit::Served served(session); // the module finds its table
+//   const toolkit::Served served(host, session); // host's module finds its table
 //   ... the module opens its panel; open() returns when the script closes it
 //   const toolkit::RunReport &run = session.lastRun(); // result and any error
 //
@@ -32,6 +32,10 @@
 #include "host/toolkit/client.h"
 #include "host/toolkit/front_end.h"
 #include "host/toolkit/modal.h"
+
+namespace tintaro::host {
+struct HostServices;
+} // namespace tintaro::host
 
 namespace tintaro::host::toolkit {
 
@@ -92,7 +96,7 @@ class Session final : PanelOwner {
     // Gives one event to panel as its entry points would take it, unobserved.
     void applyInput(PanelHandle panel, const InputEvent &event);
 
-    // The envelope editor built on this toolkit, for setEnvelopeEditor: a
+    // The envelope editor built on this toolkit, for Envelopes::setEditor: a
     // modal panel of this session; it lives as long as the session.
     EnvelopeEditor envelopeEditor();
     // A message in a box over the innermost open panel; nothing when none is open.
@@ -116,17 +120,18 @@ class Session final : PanelOwner {
     Image picture_; // for the colour dialog; empty: none
 };
 
-// While one lives the host serves session's table under
-// GLOBAL_PANEL_SERVICES, shows the module's messages in its panels and edits
-// envelopes in them (setEnvelopeEditor).
+// While one lives host serves session's table under GLOBAL_PANEL_SERVICES,
+// shows its messages in session's panels and edits its envelopes in them.
+// Both must outlive it.
 class Served {
   public:
-    explicit Served(Session &session);
+    Served(HostServices &host, Session &session);
     ~Served();
     Served(const Served &) = delete;
     Served &operator=(const Served &) = delete;
 
   private:
+    HostServices &host_;
     Session &session_;
 };
 

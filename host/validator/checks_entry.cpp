@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "host/loader/shader_server.h"
-#include "host/services/registry.h"
+#include "host/services/host_services.h"
 #include "host/validator/checks.h"
 #include "host/validator/session.h"
 
@@ -26,9 +26,9 @@ bool stillMarked(const ShaderOps &ops) {
 
 // One entry call with a marked table: empty when it gave expected and
 // filled nothing, else what it did.
-std::string refusedEntry(ServerEntry entry, int32_t version, int32_t expected) {
+std::string refusedEntry(Session &session, int32_t version, int32_t expected) {
     ShaderOps ops = markedOps();
-    const int32_t result = entry(version, globalLookup, &ops, nullptr);
+    const int32_t result = session.shaderEntry(version, enterWith(*session.host), &ops, nullptr);
     if (result != expected)
         return "gave " + std::to_string(result) + " (expected " + std::to_string(expected) + ")";
     if (!stillMarked(ops)) return "filled slots of the operation table";
@@ -39,8 +39,7 @@ Verdict otherVersions(const CheckInput &input) {
     Result<Session> session = openSession(input.modulePath, false);
     if (!session) return withoutSession(session.error());
     for (int32_t version : {0, 2, -1}) {
-        if (std::string wrong = refusedEntry(session->shaderEntry, version, serverBadVersion);
-            !wrong.empty())
+        if (std::string wrong = refusedEntry(*session, version, serverBadVersion); !wrong.empty())
             return failed("shaderEntry with version " + std::to_string(version) + " " + wrong);
     }
     return passed();
@@ -54,16 +53,17 @@ Verdict missingServices(const CheckInput &input) {
     const char *const needed[] = {GLOBAL_RENDER_MEMORY, GLOBAL_ENVELOPE_HANDLER};
     for (const char *when : {"before", "after"}) {
         for (const char *name : needed) {
-            withholdService(name, true);
+            session->host->registry.withhold(name, true);
             const std::string wrong =
-                refusedEntry(session->shaderEntry, serverInterfaceVersion, serverMissingService);
-            withholdService(name, false);
+                refusedEntry(*session, serverInterfaceVersion, serverMissingService);
+            session->host->registry.withhold(name, false);
             if (!wrong.empty())
                 return failed(std::string("shaderEntry without \"") + name + "\" (" + when +
                               " a sound entry) " + wrong);
         }
         ShaderOps ops{};
-        if (session->shaderEntry(serverInterfaceVersion, globalLookup, &ops, nullptr) != serverOk)
+        if (session->shaderEntry(serverInterfaceVersion, enterWith(*session->host), &ops,
+                                 nullptr) != serverOk)
             return skipped("shaderEntry with every service refused");
     }
     return passed();
@@ -77,10 +77,10 @@ Verdict failedEntryKeepsInstances(const CheckInput &input) {
     const ShaderOps &ops = session->ops;
     Instances samples{ops, sampleInstances(ops)};
     for (const char *name : {GLOBAL_RENDER_MEMORY, GLOBAL_ENVELOPE_HANDLER}) {
-        withholdService(name, true);
+        session->host->registry.withhold(name, true);
         ShaderOps refused = markedOps();
-        session->shaderEntry(serverInterfaceVersion, globalLookup, &refused, nullptr);
-        withholdService(name, false);
+        session->shaderEntry(serverInterfaceVersion, enterWith(*session->host), &refused, nullptr);
+        session->host->registry.withhold(name, false);
     }
     for (std::size_t i = 0; i < samples.list.size(); ++i) {
         if (std::string broken = renderProbe(ops, samples.list[i], 1, 0.5); !broken.empty())
@@ -97,7 +97,7 @@ Verdict allOperations(const CheckInput &input) {
     if (!session) return withoutSession(session.error());
     ShaderOps ops{};
     const int32_t result =
-        session->shaderEntry(serverInterfaceVersion, globalLookup, &ops, nullptr);
+        session->shaderEntry(serverInterfaceVersion, enterWith(*session->host), &ops, nullptr);
     if (result != serverOk)
         return failed("shaderEntry with version 1 gave " + std::to_string(result) +
                       " (expected 0)");

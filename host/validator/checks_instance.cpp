@@ -1,7 +1,7 @@
 // Instances: lifecycle, copies, saved state and flags.
 #include <algorithm>
 
-#include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/validator/checks.h"
 #include "host/validator/session.h"
 
@@ -32,12 +32,13 @@ Verdict createDestroy(const CheckInput &input) {
     }
     std::for_each(alive.rbegin(), alive.rend(), ops.destroy);
     // Loaded instances give back their envelopes.
-    const std::size_t envelopes = liveEnvelopeCount();
+    const std::size_t envelopes = session->host->envelopes.liveCount();
     for (int round = 0; round < 20; ++round) {
         Instances samples{ops, sampleInstances(ops)};
     }
-    if (liveEnvelopeCount() != envelopes)
-        return failed("destroy left " + std::to_string(liveEnvelopeCount() - envelopes) +
+    if (session->host->envelopes.liveCount() != envelopes)
+        return failed("destroy left " +
+                      std::to_string(session->host->envelopes.liveCount() - envelopes) +
                       " envelope(s) behind after 20 rounds of loaded instances");
     return passed();
 }

@@ -1,7 +1,6 @@
 // The interface server: its versions, the error without a panel toolkit,
 // and a panel opened and closed without a change.
-#include "host/services/info_messages.h"
-#include "host/services/registry.h"
+#include "host/services/host_services.h"
 #include "host/validator/checks.h"
 #include "host/validator/panel_toolkit.h"
 #include "host/validator/session.h"
@@ -23,13 +22,13 @@ Verdict otherVersions(const CheckInput &input) {
     if (instance.list[0] == nullptr) return failed("create returned null");
     const std::vector<uint8_t> before = saveBytes(ops, instance.list[0]).bytes;
     for (int32_t version : {0, 2}) {
-        clearRecordedMessages();
+        session->host->messages.clearRecorded();
         const int32_t result =
-            session->interfaceEntry(version, globalLookup, instance.list[0], nullptr);
+            session->interfaceEntry(version, enterWith(*session->host), instance.list[0], nullptr);
         const std::string call = "interfaceEntry with version " + std::to_string(version);
         if (result != serverBadVersion)
             return failed(call + " gave " + std::to_string(result) + " (expected 1)");
-        if (!recordedMessages().empty()) return failed(call + " showed a message");
+        if (!session->host->messages.recorded().empty()) return failed(call + " showed a message");
         if (saveBytes(ops, instance.list[0]).bytes != before)
             return failed(call + " changed the instance");
     }
@@ -40,19 +39,19 @@ Verdict withoutToolkit(const CheckInput &input) {
     Result<Session> session = openSession(input.modulePath);
     if (!session) return withoutSession(session.error());
     if (session->interfaceEntry == nullptr) return noInterface();
-    registerService(GLOBAL_PANEL_SERVICES, nullptr);
+    session->host->registry.serve(GLOBAL_PANEL_SERVICES, nullptr);
     const ShaderOps &ops = session->ops;
     Instances samples{ops, sampleInstances(ops)};
     if (samples.list.empty()) return failed("create returned null");
     for (std::size_t i = 0; i < samples.list.size(); ++i) {
         const std::vector<uint8_t> before = saveBytes(ops, samples.list[i]).bytes;
-        clearRecordedMessages();
-        const int32_t result =
-            session->interfaceEntry(serverInterfaceVersion, globalLookup, samples.list[i], nullptr);
+        session->host->messages.clearRecorded();
+        const int32_t result = session->interfaceEntry(
+            serverInterfaceVersion, enterWith(*session->host), samples.list[i], nullptr);
         if (result != serverMissingService)
             return failed("interfaceEntry without a panel toolkit gave " + std::to_string(result) +
                           " (expected 2)");
-        const std::vector<RecordedMessage> &shown = recordedMessages();
+        const std::vector<RecordedMessage> &shown = session->host->messages.recorded();
         if (shown.size() != 1 || !shown[0].error)
             return failed("interfaceEntry without a panel toolkit showed " +
                           std::to_string(shown.size()) + " message(s), expected one error");
@@ -62,10 +61,10 @@ Verdict withoutToolkit(const CheckInput &input) {
             return failed("interfaceEntry without a panel toolkit changed " + stateName(i));
     }
     // Without the message service either, there is nothing to show the error on.
-    withholdService(GLOBAL_INFO_MESSAGES, true);
-    const int32_t result =
-        session->interfaceEntry(serverInterfaceVersion, globalLookup, samples.list[0], nullptr);
-    withholdService(GLOBAL_INFO_MESSAGES, false);
+    session->host->registry.withhold(GLOBAL_INFO_MESSAGES, true);
+    const int32_t result = session->interfaceEntry(
+        serverInterfaceVersion, enterWith(*session->host), samples.list[0], nullptr);
+    session->host->registry.withhold(GLOBAL_INFO_MESSAGES, false);
     if (result != serverMissingService)
         return failed("interfaceEntry without messages or a panel toolkit gave " +
                       std::to_string(result) + " (expected 2)");
@@ -80,7 +79,7 @@ Verdict closedUnchanged(const CheckInput &input, bool confirm) {
     Result<Session> session = openSession(input.modulePath);
     if (!session) return withoutSession(session.error());
     if (session->interfaceEntry == nullptr) return noInterface();
-    toolkit->registerServices();
+    const std::unique_ptr<PanelToolkit::Serving> served = toolkit->serve(*session->host);
     const ShaderOps &ops = session->ops;
     const char *closing = confirm ? "confirmed" : "cancelled";
     Instances samples{ops, sampleInstances(ops)};
@@ -90,8 +89,8 @@ Verdict closedUnchanged(const CheckInput &input, bool confirm) {
             return skipped("the panel toolkit cannot close a panel by itself (" +
                            describe(closing.error()) + ")");
         const int opened = toolkit->panelsOpened();
-        const int32_t result =
-            session->interfaceEntry(serverInterfaceVersion, globalLookup, samples.list[i], nullptr);
+        const int32_t result = session->interfaceEntry(
+            serverInterfaceVersion, enterWith(*session->host), samples.list[i], nullptr);
         if (result != serverOk)
             return failed("interfaceEntry with a panel toolkit gave " + std::to_string(result) +
                           " (expected 0)");

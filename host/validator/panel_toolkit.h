@@ -4,15 +4,24 @@
 // a panel are SKIPPED.
 #pragma once
 
+#include <memory>
+
 #include "host/errors/result.h"
+#include "host/services/host_services.h"
 
 namespace tintaro::host::validator {
 
 class PanelToolkit {
   public:
     virtual ~PanelToolkit() = default;
-    // Serves the toolkit under GLOBAL_PANEL_SERVICES in the host's lookup.
-    virtual void registerServices() = 0;
+    // What serve() returns: while it lives the toolkit is served.
+    class Serving {
+      public:
+        virtual ~Serving() = default;
+    };
+    // Serves the toolkit under GLOBAL_PANEL_SERVICES in host's lookup until
+    // the Serving returned goes (null: nothing to undo); host outlives it.
+    virtual std::unique_ptr<Serving> serve(HostServices &host) = 0;
     // The next panel opened closes at once, without a change, with OK when
     // confirm is set, else with Cancel. Fails, saying why, when that cannot be
     // arranged.

@@ -12,7 +12,7 @@
 #include "host/loader/elf_file.h"
 #include "host/loader/shader_server.h"
 #include "host/scene/shader_block.h"
-#include "host/services/info_messages.h"
+#include "host/services/host_services.h"
 #include "host/services/memory_state.h"
 
 namespace tintaro::host::validator {
@@ -98,7 +98,8 @@ RawModule openRaw(const std::string &modulePath) {
 }
 
 Result<Session> openSession(const std::string &modulePath, bool enter) {
-    setMessagesPrinted(false);
+    auto host = std::make_unique<HostServices>();
+    host->messages.setPrinted(false);
     Result<LoadedModule> module = loadModule(modulePath);
     if (!module) return module.error();
     const ServerRecord *shader = nullptr;
@@ -108,11 +109,12 @@ Result<Session> openSession(const std::string &modulePath, bool enter) {
             break;
         }
     if (shader == nullptr) return failure("the module has no ShaderHandler server");
-    Session session{std::move(module).value(), shader->name, shader->entry, nullptr, {}};
+    Session session{
+        std::move(host), std::move(module).value(), shader->name, shader->entry, nullptr, {}};
     session.interfaceEntry = session.module.findServer(interfaceClassName, session.serverName);
     if (!enter) return session;
-    if (Result<void> entered = enterServer(session.module, modulePath, shaderClassName,
-                                           session.serverName, &session.ops);
+    if (Result<void> entered = enterServer(*session.host, session.module, modulePath,
+                                           shaderClassName, session.serverName, &session.ops);
         !entered)
         return entered.error();
     if (const int slot = firstEmptySlot(session.ops); slot >= 0)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <span>
 #include <string>
@@ -11,11 +12,15 @@
 #include "core/host_abi.h"
 #include "host/errors/result.h"
 #include "host/loader/module_loader.h"
+#include "host/services/host_services.h"
 #include "host/validator/validator.h"
 
 namespace tintaro::host::validator {
 
 struct Session {
+    // The host the module is entered with (on the heap: the binding stays
+    // put as the session moves); its messages are not printed.
+    std::unique_ptr<HostServices> host;
     LoadedModule module;
     std::string serverName;     // of the first ShaderHandler row
     ServerEntry shaderEntry;    // that row's entry
@@ -25,7 +30,8 @@ struct Session {
 
 // Loads the module (checks and startup included), finds its first
 // ShaderHandler server and, with enter, enters it with version 1; every slot
-// must then be filled.
+// must then be filled. Entries the checks make themselves pass
+// enterWith(*session.host).
 Result<Session> openSession(const std::string &modulePath, bool enter = true);
 // The verdict of a check that could not get a session.
 Verdict withoutSession(const Error &error);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/services/registry.h"
 #include "host/services/render_memory.h"
 #include "module/instance.h"
@@ -14,7 +15,6 @@
 namespace {
 
 using namespace tintaro;
-using host::liveEnvelopeCount;
 using test::chainOf;
 using test::envelopeBytes;
 using test::Instance;
@@ -41,16 +41,18 @@ struct CountingMemory {
 class Init : public ::testing::Test {
   protected:
     void SetUp() override {
-        host::clearRenderMemory();
+        tintaro::test::testHost().memory.clear();
         CountingMemory::finds = CountingMemory::creates = 0;
         CountingMemory::yieldsNothing = false;
-        host::registerService(GLOBAL_RENDER_MEMORY, &CountingMemory::table);
+        tintaro::test::testHost().registry.serve(GLOBAL_RENDER_MEMORY, &CountingMemory::table);
         ShaderOps scratch{};
-        ASSERT_EQ(test::enterShaderServer(1, host::globalLookup, &scratch), serverOk);
+        ASSERT_EQ(test::enterShaderServer(1, tintaro::host::enterWith(tintaro::test::testHost()),
+                                          &scratch),
+                  serverOk);
     }
     void TearDown() override {
         test::restoreShaderServer();
-        host::clearRenderMemory();
+        tintaro::test::testHost().memory.clear();
     }
 };
 
@@ -157,16 +159,16 @@ class Copy : public ::testing::Test {
     }
 
     int32_t sharedStandIn[6] = {};
-    std::size_t liveAtStart = liveEnvelopeCount();
+    std::size_t liveAtStart = tintaro::test::testHost().envelopes.liveCount();
     Instance source, destination;
 };
 
 TEST_F(Copy, DestinationEqualsTheSourceAndReleasesWhatItHeld) {
-    EXPECT_EQ(liveEnvelopeCount(), liveAtStart + 3);
+    EXPECT_EQ(tintaro::test::testHost().envelopes.liveCount(), liveAtStart + 3);
     EXPECT_EQ(ops().copy(source.get(), destination.get()), 0);
     expectEqual(contentsOf(destination.get()), contentsOf(source.get()));
     expectNothingShared(source.get(), destination.get());
-    EXPECT_EQ(liveEnvelopeCount(), liveAtStart + 4);
+    EXPECT_EQ(tintaro::test::testHost().envelopes.liveCount(), liveAtStart + 4);
     EXPECT_EQ(envelopeOf(recordOf(destination.get()).settings, groupEdgeOpacity, 0).envelope,
               nullptr);
 }
@@ -176,7 +178,7 @@ TEST_F(Copy, DestroyingTheSourceLeavesTheDestinationWhole) {
     const Contents expected = contentsOf(source.get());
     ops().destroy(source.release());
     expectEqual(contentsOf(destination.get()), expected);
-    EXPECT_EQ(liveEnvelopeCount(), liveAtStart + 2);
+    EXPECT_EQ(tintaro::test::testHost().envelopes.liveCount(), liveAtStart + 2);
     void *morph = recordOf(destination.get()).settings.envelopes[morphSlot].envelope;
     EXPECT_EQ(test::valueAt(morph, 2), 2.0);
     EXPECT_EQ(test::valueAt(morph, -2), 2.0); // repeats before the first key
@@ -189,7 +191,7 @@ TEST_F(Copy, DestroyingTheDestinationLeavesTheSourceWhole) {
     const Contents expected = contentsOf(source.get());
     ops().destroy(destination.release());
     expectEqual(contentsOf(source.get()), expected);
-    EXPECT_EQ(liveEnvelopeCount(), liveAtStart + 2);
+    EXPECT_EQ(tintaro::test::testHost().envelopes.liveCount(), liveAtStart + 2);
     recordOf(source.get()).settings.morphKeys[2]->active[0][0] =
         0; // the keys are still the source's to change
 }
@@ -203,7 +205,7 @@ TEST_F(Copy, OntoItselfChangesNothing) {
 TEST_F(Copy, DestroyReleasesEveryEnvelopeOfTheInstance) {
     ops().destroy(source.release());
     ops().destroy(destination.release());
-    EXPECT_EQ(liveEnvelopeCount(), liveAtStart);
+    EXPECT_EQ(tintaro::test::testHost().envelopes.liveCount(), liveAtStart);
 }
 
 } // namespace

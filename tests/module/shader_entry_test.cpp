@@ -5,6 +5,7 @@
 
 #include "core/host_abi.h"
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/services/info_messages.h"
 #include "host/services/registry.h"
 #include "tests/support/envelopes.h"
@@ -38,7 +39,9 @@ class ShaderEntry : public ::testing::Test {
 
 TEST_F(ShaderEntry, FillsEveryOneOfTheTenSlots) {
     SentinelOps sentinel;
-    ASSERT_EQ(enterShaderServer(1, globalLookup, &sentinel.table), serverOk);
+    ASSERT_EQ(
+        enterShaderServer(1, tintaro::host::enterWith(tintaro::test::testHost()), &sentinel.table),
+        serverOk);
     EXPECT_EQ(std::memcmp(&sentinel.table, &ops(), sizeof(ShaderOps)), 0);
     const void *const slots[] = {
         reinterpret_cast<const void *>(ops().create),
@@ -71,69 +74,75 @@ TEST_F(ShaderEntry, RefusalsLeaveTheTableAsItWas) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.withheld ? c.withheld : "all services");
         SCOPED_TRACE(c.version);
-        restoreDefaultServices();
-        if (c.withheld != nullptr) withholdService(c.withheld, true);
+        tintaro::test::testHost().restoreDefaultServices();
+        if (c.withheld != nullptr) tintaro::test::testHost().registry.withhold(c.withheld, true);
         SentinelOps sentinel;
-        EXPECT_EQ(enterShaderServer(c.version, globalLookup, &sentinel.table), c.result);
+        EXPECT_EQ(enterShaderServer(c.version, tintaro::host::enterWith(tintaro::test::testHost()),
+                                    &sentinel.table),
+                  c.result);
         EXPECT_TRUE(sentinel.untouched());
     }
 }
 
 TEST_F(ShaderEntry, AFailedEntryKeepsTheServicesOfTheLastGoodOne) {
-    const std::size_t liveBefore = liveEnvelopeCount();
+    const std::size_t liveBefore = tintaro::test::testHost().envelopes.liveCount();
     Instance source;
     recordOf(source.get()).settings.envelopes[tintaro::morphSlot].envelope =
         tintaro::test::ScopedEnvelope({{0, 1}, {1, 2}}).release();
-    withholdService(GLOBAL_ENVELOPE_HANDLER, true);
+    tintaro::test::testHost().registry.withhold(GLOBAL_ENVELOPE_HANDLER, true);
     ShaderOps scratch{};
-    ASSERT_EQ(enterShaderServer(1, globalLookup, &scratch), serverMissingService);
+    ASSERT_EQ(enterShaderServer(1, tintaro::host::enterWith(tintaro::test::testHost()), &scratch),
+              serverMissingService);
 
     Instance destination;
     EXPECT_EQ(ops().copy(source.get(), destination.get()), 0);
     EXPECT_NE(recordOf(destination.get()).settings.envelopes[tintaro::morphSlot].envelope, nullptr);
-    EXPECT_EQ(liveEnvelopeCount(), liveBefore + 2);
+    EXPECT_EQ(tintaro::test::testHost().envelopes.liveCount(), liveBefore + 2);
     ops().destroy(source.release());
     ops().destroy(destination.release());
-    EXPECT_EQ(liveEnvelopeCount(), liveBefore);
+    EXPECT_EQ(tintaro::test::testHost().envelopes.liveCount(), liveBefore);
 }
 
 class InterfaceEntry : public ::testing::Test {
   protected:
     void SetUp() override {
-        setMessagesPrinted(false);
-        clearRecordedMessages();
+        tintaro::test::testHost().messages.setPrinted(false);
+        tintaro::test::testHost().messages.clearRecorded();
     }
     void TearDown() override {
-        restoreDefaultServices();
-        clearRecordedMessages();
-        setMessagesPrinted(true);
+        tintaro::test::testHost().restoreDefaultServices();
+        tintaro::test::testHost().messages.clearRecorded();
+        tintaro::test::testHost().messages.setPrinted(true);
     }
     int32_t enter(int32_t version) {
         const ServerEntry entry =
             tintaro::test::testServer().module.findServer("ShaderInterface", "Tintaro");
-        return entry(version, globalLookup, instance.get(), nullptr);
+        return entry(version, tintaro::host::enterWith(tintaro::test::testHost()), instance.get(),
+                     nullptr);
     }
     Instance instance;
 };
 
 TEST_F(InterfaceEntry, RefusesOtherVersionsSilently) {
     EXPECT_EQ(enter(2), serverBadVersion);
-    EXPECT_TRUE(recordedMessages().empty());
+    EXPECT_TRUE(tintaro::test::testHost().messages.recorded().empty());
 }
 
 TEST_F(InterfaceEntry, WithoutInfoMessagesReportsAMissingServiceAndShowsNothing) {
-    withholdService(GLOBAL_INFO_MESSAGES, true);
+    tintaro::test::testHost().registry.withhold(GLOBAL_INFO_MESSAGES, true);
     EXPECT_EQ(enter(1), serverMissingService);
-    EXPECT_TRUE(recordedMessages().empty());
+    EXPECT_TRUE(tintaro::test::testHost().messages.recorded().empty());
 }
 
 TEST_F(InterfaceEntry, WithoutThePanelToolkitShowsTheTwoLineError) {
-    withholdService(GLOBAL_PANEL_SERVICES, true);
+    tintaro::test::testHost().registry.withhold(GLOBAL_PANEL_SERVICES, true);
     EXPECT_EQ(enter(1), serverMissingService);
-    ASSERT_EQ(recordedMessages().size(), 1u);
-    EXPECT_TRUE(recordedMessages()[0].error);
-    EXPECT_EQ(recordedMessages()[0].line1, "Unable to activate global LWPanelServices");
-    EXPECT_EQ(recordedMessages()[0].line2, "please add plugin lwpanels.p");
+    ASSERT_EQ(tintaro::test::testHost().messages.recorded().size(), 1u);
+    EXPECT_TRUE(tintaro::test::testHost().messages.recorded()[0].error);
+    EXPECT_EQ(tintaro::test::testHost().messages.recorded()[0].line1,
+              "Unable to activate global LWPanelServices");
+    EXPECT_EQ(tintaro::test::testHost().messages.recorded()[0].line2,
+              "please add plugin lwpanels.p");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "tests/persist/faulty_envelopes.h"
 #include "tests/persist/format/sample_settings.h"
 #include "tests/render/reference_shade.h"
+#include "tests/support/envelopes.h"
 #include "tests/support/scripted_editor.h"
 
 namespace tintaro::test {
@@ -19,17 +20,18 @@ using EntryTest = PanelTest;
 
 TEST_F(EntryTest, RefusesAWrongVersionAndMissingServices) {
     ShaderInstance &instance = newInstance();
-    EXPECT_EQ(interfaceEntry(2, host::globalLookup, &instance, nullptr), 1);
-    host::withholdService(GLOBAL_INFO_MESSAGES, true);
-    EXPECT_EQ(interfaceEntry(1, host::globalLookup, &instance, nullptr), 2);
-    host::withholdService(GLOBAL_INFO_MESSAGES, false);
-    EXPECT_TRUE(host::recordedMessages().empty());
+    EXPECT_EQ(interfaceEntry(2, host::enterWith(test::testHost()), &instance, nullptr), 1);
+    test::testHost().registry.withhold(GLOBAL_INFO_MESSAGES, true);
+    EXPECT_EQ(interfaceEntry(1, host::enterWith(test::testHost()), &instance, nullptr), 2);
+    test::testHost().registry.withhold(GLOBAL_INFO_MESSAGES, false);
+    EXPECT_TRUE(test::testHost().messages.recorded().empty());
 
-    host::withholdService(GLOBAL_PANEL_SERVICES, true);
-    EXPECT_EQ(interfaceEntry(1, host::globalLookup, &instance, nullptr), 2);
-    ASSERT_EQ(host::recordedMessages().size(), 1u);
-    EXPECT_EQ(host::recordedMessages()[0].line1, "Unable to activate global LWPanelServices");
-    EXPECT_EQ(host::recordedMessages()[0].line2, "please add plugin lwpanels.p");
+    test::testHost().registry.withhold(GLOBAL_PANEL_SERVICES, true);
+    EXPECT_EQ(interfaceEntry(1, host::enterWith(test::testHost()), &instance, nullptr), 2);
+    ASSERT_EQ(test::testHost().messages.recorded().size(), 1u);
+    EXPECT_EQ(test::testHost().messages.recorded()[0].line1,
+              "Unable to activate global LWPanelServices");
+    EXPECT_EQ(test::testHost().messages.recorded()[0].line2, "please add plugin lwpanels.p");
     EXPECT_EQ(toolkit.panelsCreated(), 0);
 }
 
@@ -43,7 +45,7 @@ TEST_F(EntryTest, APanelThatCannotBeMadeLeavesTheInstanceAndNothingAllocated) {
     EXPECT_EQ(openPanel(instance, [] { return 1; }), 0);
     EXPECT_EQ(snapshot(instance), before);
     EXPECT_EQ(panel::state.workRecord, nullptr);
-    ASSERT_EQ(host::recordedMessages().size(), 1u); // the refused control is reported
+    ASSERT_EQ(test::testHost().messages.recorded().size(), 1u); // the refused control is reported
     // The fixture's tear-down checks that no envelope was left behind.
 }
 
@@ -54,7 +56,7 @@ TEST_F(EntryTest, AWorkingCopyThatCannotBeMadeOpensNothing) {
     EXPECT_EQ(openPanel(instance, [] { return 1; }), 0);
     EXPECT_EQ(toolkit.panelsCreated(), 0);
     EXPECT_EQ(snapshot(instance), before);
-    EXPECT_EQ(host::recordedMessages().size(), 1u);
+    EXPECT_EQ(test::testHost().messages.recorded().size(), 1u);
 }
 
 TEST_F(EntryTest, ASecondPanelIsNotOpenedWhileOneIsOpen) {
@@ -62,7 +64,7 @@ TEST_F(EntryTest, ASecondPanelIsNotOpenedWhileOneIsOpen) {
     ShaderInstance &second = newInstance();
     int32_t nested = -1;
     openPanel(first, [&] {
-        nested = interfaceEntry(1, host::globalLookup, &second, nullptr);
+        nested = interfaceEntry(1, host::enterWith(test::testHost()), &second, nullptr);
         return 0;
     });
     EXPECT_EQ(nested, 0);
@@ -135,7 +137,7 @@ TEST_F(EntryTest, LaysOutTheControlTable) {
         EXPECT_EQ(toolkit.width, 640);
         EXPECT_EQ(toolkit.height, 470);
         EXPECT_NE(toolkit.panelDraw, nullptr);
-        EXPECT_EQ(toolkit.table().globalLookup, &host::globalLookup);
+        EXPECT_EQ(toolkit.table().globalLookup, host::enterWith(test::testHost()));
     });
 }
 
@@ -188,9 +190,10 @@ TEST_F(EntryTest, OkStoresTheShownChannelAndHandsOverKeysAndEnvelopes) {
     EXPECT_EQ(instance.settings.edgeThreshold[0], 0.25);
     EXPECT_EQ(instance.settings.morphKeyCount, 3);
     EXPECT_NE(instance.settings.morphKeys[0], oldKey); // the working copy's own key
-    EXPECT_TRUE(
-        host::isLiveEnvelope(envelopeOf(instance.settings, groupTextureOpacity, 0).envelope));
-    EXPECT_TRUE(host::isLiveEnvelope(envelopeOf(instance.settings, groupEdgeOpacity, 1).envelope));
+    EXPECT_TRUE(test::testHost().envelopes.isLive(
+        envelopeOf(instance.settings, groupTextureOpacity, 0).envelope));
+    EXPECT_TRUE(test::testHost().envelopes.isLive(
+        envelopeOf(instance.settings, groupEdgeOpacity, 1).envelope));
 }
 
 TEST_F(EntryTest, CancelAfterEveryKindOfEditLeavesTheInstanceExactlyAsItWas) {

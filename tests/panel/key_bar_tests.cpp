@@ -8,6 +8,7 @@
 #include "tests/panel/panel_fixture.h"
 #include "tests/persist/faulty_envelopes.h"
 #include "tests/persist/format/sample_settings.h"
+#include "tests/support/envelopes.h"
 
 namespace tintaro::test {
 namespace {
@@ -82,8 +83,9 @@ TEST_F(KeyBarTest, EnvelopeButtonResults) {
         ShaderInstance &instance = newInstance();
         if (c.existing) {
             envelopeOf(instance.settings, groupEdgeOpacity, 2).envelope = newEnvelope();
-            host::addKey(envelopeOf(instance.settings, groupEdgeOpacity, 2).envelope,
-                         {.time = 0, .value = heldValue});
+            test::testHost().envelopes.addKey(
+                envelopeOf(instance.settings, groupEdgeOpacity, 2).envelope,
+                {.time = 0, .value = heldValue});
         }
         host::clearScriptedEdits();
         host::queueScriptedEdit(editTo(editedValue, c.result));
@@ -117,7 +119,8 @@ TEST_F(KeyBarTest, AnEnvelopeThatCannotBeMadeLeavesTheSlotEmptyAndTheButtonOff) 
 TEST_F(KeyBarTest, WithoutABackupARestoreKeepsTheEdits) {
     ShaderInstance &instance = newInstance();
     instance.settings.envelopes[morphSlot].envelope = newEnvelope();
-    host::addKey(instance.settings.envelopes[morphSlot].envelope, {.time = 0, .value = 1});
+    test::testHost().envelopes.addKey(instance.settings.envelopes[morphSlot].envelope,
+                                      {.time = 0, .value = 1});
     host::queueScriptedEdit(editTo(2, envelopeEditRestore));
     runPanel(instance, 1, [&] {
         services.envelopes = &faultyEnvelopes({.create = 0}); // the backup

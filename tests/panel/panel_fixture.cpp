@@ -4,6 +4,7 @@
 #include "host/services/registry.h"
 #include "module/slots.h"
 #include "panel/panel_state.h"
+#include "tests/support/envelopes.h"
 #include "tests/support/scripted_editor.h"
 
 namespace tintaro::test {
@@ -11,12 +12,12 @@ namespace tintaro::test {
 void PanelTest::SetUp() {
     InstanceTest::SetUp();
     ShaderOps ops{};
-    ASSERT_EQ(shaderEntry(1, host::globalLookup, &ops, nullptr), 0);
-    host::registerService(GLOBAL_PANEL_SERVICES, &toolkit.table());
-    host::setMessagesPrinted(false);
-    host::clearRecordedMessages();
+    ASSERT_EQ(shaderEntry(1, host::enterWith(test::testHost()), &ops, nullptr), 0);
+    test::testHost().registry.serve(GLOBAL_PANEL_SERVICES, &toolkit.table());
+    test::testHost().messages.setPrinted(false);
+    test::testHost().messages.clearRecorded();
     host::clearScriptedEdits();
-    host::setEnvelopeEditor(host::scriptedEditor);
+    test::testHost().envelopes.setEditor(host::scriptedEditor);
     // The state kept between openings starts as at module load.
     panel::PanelState &s = panel::state;
     s.currentSpectrum = s.hsvMode = s.editAlpha = s.copySource = 0;
@@ -24,8 +25,8 @@ void PanelTest::SetUp() {
 }
 
 void PanelTest::TearDown() {
-    host::restoreDefaultServices();
-    host::setEnvelopeEditor({});
+    test::testHost().restoreDefaultServices();
+    test::testHost().envelopes.setEditor({});
     host::clearScriptedEdits();
     EXPECT_FALSE(toolkit.panelAlive()) << "panel left open";
     InstanceTest::TearDown();
@@ -33,7 +34,7 @@ void PanelTest::TearDown() {
 
 int32_t PanelTest::openPanel(ShaderInstance &instance, std::function<int32_t()> session) {
     toolkit.session = std::move(session);
-    return interfaceEntry(1, host::globalLookup, &instance, nullptr);
+    return interfaceEntry(1, host::enterWith(test::testHost()), &instance, nullptr);
 }
 
 void PanelTest::runPanel(ShaderInstance &instance, int32_t result,

@@ -17,6 +17,7 @@
 #include "tests/panel/panel_fixture.h"
 #include "tests/persist/format/sample_settings.h"
 #include "tests/persist/format/scratch_folder.h"
+#include "tests/support/envelopes.h"
 
 namespace tintaro::test {
 namespace {
@@ -70,7 +71,8 @@ TEST_F(PresetFileNames, EachNameIsSavedUnderItselfAndLoadsBack) {
             if (!c.here) continue;
             SCOPED_TRACE(c.stored);
             save(c.given);
-            EXPECT_TRUE(host::recordedMessages().empty()) << host::recordedMessages().back().line2;
+            EXPECT_TRUE(test::testHost().messages.recorded().empty())
+                << test::testHost().messages.recorded().back().line2;
             expected.push_back(c.stored);
             std::sort(expected.begin(), expected.end());
             std::vector<std::string> found = namesIn(folder.path());
@@ -94,9 +96,10 @@ TEST_F(PresetFileNames, AReadOnlyPresetIsNotReplacedButLoads) {
     ASSERT_TRUE(setReadOnly(file, true));
     withPanel([&] {
         save(file);
-        ASSERT_EQ(host::recordedMessages().size(), 1u);
-        EXPECT_EQ(host::recordedMessages()[0].line1, "Tintaro: the preset was not saved");
-        EXPECT_EQ(host::recordedMessages()[0].line2, file + ": the file is read-only");
+        ASSERT_EQ(test::testHost().messages.recorded().size(), 1u);
+        EXPECT_EQ(test::testHost().messages.recorded()[0].line1,
+                  "Tintaro: the preset was not saved");
+        EXPECT_EQ(test::testHost().messages.recorded()[0].line2, file + ": the file is read-only");
         load(file);
         EXPECT_EQ(working(), format::encodePreset(kept));
     });
@@ -115,7 +118,7 @@ TEST_F(PresetFileNames, AFolderPathBeyond260CharactersWorks) {
     const std::string file = deep + separator + "deep \xc3\xa9";
     withPanel([&] {
         save(file);
-        EXPECT_TRUE(host::recordedMessages().empty());
+        EXPECT_TRUE(test::testHost().messages.recorded().empty());
         EXPECT_EQ(namesIn(deep), std::vector<std::string>{"deep \xc3\xa9.tnx"});
         const std::vector<uint8_t> saved = working();
         change();

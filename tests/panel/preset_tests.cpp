@@ -16,6 +16,7 @@
 #include "tests/persist/format/preset_text.h"
 #include "tests/persist/format/sample_settings.h"
 #include "tests/render/reference_shade.h"
+#include "tests/support/envelopes.h"
 
 namespace tintaro::test {
 namespace {
@@ -98,12 +99,12 @@ TEST_F(PresetTest, AnEmptySaveNameWritesNothingAndAFailedWriteIsReported) {
         save("");
         EXPECT_EQ(control("Save").text, "*.tnx");
         EXPECT_EQ(std::string(panel::state.presetPath), "");
-        EXPECT_TRUE(host::recordedMessages().empty());
+        EXPECT_TRUE(test::testHost().messages.recorded().empty());
         save(path("no-such-folder/x"));
     });
-    ASSERT_EQ(host::recordedMessages().size(), 1u);
-    EXPECT_TRUE(host::recordedMessages()[0].error);
-    EXPECT_NE(host::recordedMessages()[0].line2.find(path("no-such-folder/x.tnx")),
+    ASSERT_EQ(test::testHost().messages.recorded().size(), 1u);
+    EXPECT_TRUE(test::testHost().messages.recorded()[0].error);
+    EXPECT_NE(test::testHost().messages.recorded()[0].line2.find(path("no-such-folder/x.tnx")),
               std::string::npos);
 }
 
@@ -113,11 +114,11 @@ TEST_F(PresetTest, NamesTooLongAreRefusedNotCut) {
         path(std::string(panel::presetPathBytes - 2 - path("").size() - 1, 'b'));
     withPanel([&] {
         save(longName);
-        EXPECT_EQ(host::recordedMessages().size(), 1u);
+        EXPECT_EQ(test::testHost().messages.recorded().size(), 1u);
         save(almost); // fits, but not with ".tnx"
-        EXPECT_EQ(host::recordedMessages().size(), 2u);
+        EXPECT_EQ(test::testHost().messages.recorded().size(), 2u);
         load(longName);
-        EXPECT_EQ(host::recordedMessages().size(), 3u);
+        EXPECT_EQ(test::testHost().messages.recorded().size(), 3u);
         EXPECT_EQ(std::string(panel::state.presetPath), "*.tnx");
     });
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 0);
@@ -158,7 +159,8 @@ TEST_F(PresetTest, LoadSetsTheButtonsAndReplacesTheWorkingCopy) {
 TEST_F(PresetTest, ALoadedPresetKeptWithOkIsShadedAtOnce) {
     const SettingsData settings = sampleSettings(2, {0, 7, 11});
     base::Fault fault;
-    ASSERT_TRUE(format::writePresetFile(path("warm.tnx"), settings, fault)) << base::describe(fault);
+    ASSERT_TRUE(format::writePresetFile(path("warm.tnx"), settings, fault))
+        << base::describe(fault);
     ShaderInstance &instance = newInstance();
     init(&instance);
     flags(&instance);
@@ -191,16 +193,18 @@ TEST_F(PresetTest, WhatCannotBeLoadedLeavesTheWorkingCopy) {
             EXPECT_EQ(control("Load").text, "*.tnx") << name;
             EXPECT_EQ(control("Save").text, "*.tnx") << name;
         }
-        EXPECT_TRUE(host::recordedMessages().empty());
+        EXPECT_TRUE(test::testHost().messages.recorded().empty());
         // Not a preset: said, and neither name points at it.
         load(path("other.tnx"));
         EXPECT_EQ(control("Load").text, "*.tnx");
         EXPECT_EQ(control("Save").text, "*.tnx");
-        ASSERT_EQ(host::recordedMessages().size(), 1u);
-        EXPECT_EQ(host::recordedMessages()[0].line2, path("other.tnx") + ": not a Tintaro preset");
+        ASSERT_EQ(test::testHost().messages.recorded().size(), 1u);
+        EXPECT_EQ(test::testHost().messages.recorded()[0].line2,
+                  path("other.tnx") + ": not a Tintaro preset");
         load(path("damaged.tnx"));
-        ASSERT_EQ(host::recordedMessages().size(), 2u);
-        EXPECT_NE(host::recordedMessages()[1].line2.find("damaged.tnx"), std::string::npos);
+        ASSERT_EQ(test::testHost().messages.recorded().size(), 2u);
+        EXPECT_NE(test::testHost().messages.recorded()[1].line2.find("damaged.tnx"),
+                  std::string::npos);
         EXPECT_EQ(format::encodePreset(captureSettings(work())), before);
         EXPECT_EQ(work().disabled, 1);
     });

@@ -5,6 +5,7 @@
 
 #include "host/loader/shader_server.h"
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/services/info_messages.h"
 #include "host/services/registry.h"
 #include "tests/support/scripted_editor.h"
@@ -33,11 +34,11 @@ std::string typeInto(const std::string &target, const std::string &text, int fie
 
 void SessionTest::SetUp() {
     testServer();
-    served_.emplace(session_);
-    host::setMessagesPrinted(false);
-    host::clearRecordedMessages();
+    served_.emplace(test::testHost(), session_);
+    test::testHost().messages.setPrinted(false);
+    test::testHost().messages.clearRecorded();
     host::clearScriptedEdits();
-    host::setEnvelopeEditor(host::scriptedEditor);
+    test::testHost().envelopes.setEditor(host::scriptedEditor);
     interfaceEntry_ = testServer().module.findServer(host::interfaceClassName, host::serverName);
     ASSERT_NE(interfaceEntry_, nullptr);
     const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -45,13 +46,13 @@ void SessionTest::SetUp() {
               ("tintaro-session-" + std::string(test->name()) + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    envelopesBefore_ = host::liveEnvelopeCount();
+    envelopesBefore_ = test::testHost().envelopes.liveCount();
 }
 
 void SessionTest::TearDown() {
     EXPECT_TRUE(session_.use(nullptr));
     served_.reset();
-    host::setEnvelopeEditor({});
+    test::testHost().envelopes.setEditor({});
     host::clearScriptedEdits();
     std::filesystem::remove_all(folder_);
 }
@@ -83,7 +84,7 @@ int32_t SessionTest::runAsWritten(void *instance, const std::string &script) {
     if (steps) {
         EXPECT_TRUE(session_.use(std::move(*steps)));
     }
-    EXPECT_EQ(interfaceEntry_(1, host::globalLookup, instance, nullptr), serverOk);
+    EXPECT_EQ(interfaceEntry_(1, host::enterWith(test::testHost()), instance, nullptr), serverOk);
     EXPECT_EQ(session_.lastRun().reason(), "") << script;
     return session_.lastRun().result;
 }

@@ -6,6 +6,7 @@
 
 #include "core/host_abi.h"
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/services/info_messages.h"
 #include "host/toolkit/panel.h"
 #include "persist/format/block_format.h"
@@ -89,7 +90,8 @@ TEST_F(SessionTest, CancelAfterKeyPointEnvelopeAndPresetEditsRestoresEverything)
     ShaderInstance &record = recordOf(instance.get());
     int32_t word = 0;
     record.settings.envelopes[morphSlot].envelope = host::envelopeService().create(&word);
-    host::addKey(record.settings.envelopes[morphSlot].envelope, {.time = 0, .value = 2});
+    test::testHost().envelopes.addKey(record.settings.envelopes[morphSlot].envelope,
+                                      {.time = 0, .value = 2});
     const Held before = held(instance.get());
     host::queueScriptedEdit(editTo(3, host::scriptedKeepResult));
     host::queueScriptedEdit(editTo(4, envelopeEditRemove));
@@ -102,7 +104,7 @@ TEST_F(SessionTest, CancelAfterKeyPointEnvelopeAndPresetEditsRestoresEverything)
     EXPECT_EQ(host::editCalls().size(), 3u);
     EXPECT_EQ(held(instance.get()), before);
     EXPECT_EQ(valueOf(record.settings.envelopes[morphSlot].envelope), 2);
-    EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore_ + 1);
+    EXPECT_EQ(test::testHost().envelopes.liveCount(), envelopesBefore_ + 1);
 }
 
 // Steps that show every tab of both spectrums of every key, in both colour
@@ -393,8 +395,9 @@ TEST_F(SessionTest, EnvelopeButtonResults) {
             int32_t word = 0;
             envelopeOf(record.settings, groupTextureOpacity, 3).envelope =
                 host::envelopeService().create(&word);
-            host::addKey(envelopeOf(record.settings, groupTextureOpacity, 3).envelope,
-                         {.time = 0, .value = test::heldValue});
+            test::testHost().envelopes.addKey(
+                envelopeOf(record.settings, groupTextureOpacity, 3).envelope,
+                {.time = 0, .value = test::heldValue});
         }
         host::clearScriptedEdits();
         host::queueScriptedEdit(editTo(test::editedValue, c.result));
@@ -427,8 +430,8 @@ TEST_F(SessionTest, SaveNamesAndLoadPaths) {
     run(instance.get(), chooseFile("Load", file("short.tnx")) + "ok\n" +
                             chooseFile("Load", file("missing.tnx")) + "ok\n");
     observeOpen({});
-    ASSERT_EQ(host::recordedMessages().size(), 1u);
-    EXPECT_NE(host::recordedMessages()[0].line2.find("short.tnx"), std::string::npos);
+    ASSERT_EQ(test::testHost().messages.recorded().size(), 1u);
+    EXPECT_NE(test::testHost().messages.recorded()[0].line2.find("short.tnx"), std::string::npos);
     EXPECT_EQ(titles, (std::vector<std::string>{"Tintaro", "Load",
                                                 "Tintaro: the preset was not loaded", "Load"}));
     EXPECT_EQ(recordOf(instance.get()).settings.morphKeyCount, 1);
@@ -440,8 +443,8 @@ TEST_F(SessionTest, LoadingATextFileSaysSoAndASaveThenLeavesItAlone) {
     Instance instance;
     run(instance.get(), chooseFile("Save", file("first")) + chooseFile("Load", notes) + "ok\n" +
                             "click \"Save\"\nok\n" + "ok\n");
-    ASSERT_EQ(host::recordedMessages().size(), 1u);
-    EXPECT_EQ(host::recordedMessages()[0].line2, notes + ": not a Tintaro preset");
+    ASSERT_EQ(test::testHost().messages.recorded().size(), 1u);
+    EXPECT_EQ(test::testHost().messages.recorded()[0].line2, notes + ": not a Tintaro preset");
     std::ifstream in(notes);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "shopping: milk, eggs\n")
         << "the Save accepted as offered must not replace the text file";
@@ -466,7 +469,8 @@ TEST_F(SessionTest, APresetRoundTripThroughSaveAndLoad) {
 
 TEST_F(SessionTest, NothingLeaksAcrossAThousandOpenings) {
     Instance instance;
-    host::setEnvelopeEditor([](void *, EnvelopeDescriptor *) { return host::scriptedKeepResult; });
+    test::testHost().envelopes.setEditor(
+        [](void *, EnvelopeDescriptor *) { return host::scriptedKeepResult; });
     for (int i = 0; i < 1000; ++i) {
         const bool ok = i % 2 == 0;
         const std::string steps = i % 3 == 0 ? "click \"Add Key\"\nclick \"E\" 0\n"
@@ -474,11 +478,11 @@ TEST_F(SessionTest, NothingLeaksAcrossAThousandOpenings) {
         EXPECT_EQ(runAsWritten(instance.get(), steps + (ok ? "ok\n" : "cancel\n")), ok ? 1 : 0);
         if (HasFailure()) break;
     }
-    host::setEnvelopeEditor(host::scriptedEditor);
+    test::testHost().envelopes.setEditor(host::scriptedEditor);
     const ShaderInstance &record = recordOf(instance.get());
     EXPECT_GE(record.settings.morphKeyCount, 1);
     // The instance holds at most its one envelope; LeakSanitizer checks the keys.
-    EXPECT_LE(host::liveEnvelopeCount(), envelopesBefore_ + 1);
+    EXPECT_LE(test::testHost().envelopes.liveCount(), envelopesBefore_ + 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 
 namespace tintaro::test {
 

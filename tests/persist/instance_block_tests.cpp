@@ -17,6 +17,7 @@
 #include "tests/persist/faulty_envelopes.h"
 #include "tests/persist/format/sample_settings.h"
 #include "tests/persist/instance_fixture.h"
+#include "tests/support/envelopes.h"
 
 namespace tintaro {
 namespace {
@@ -126,11 +127,11 @@ TEST_F(InstanceBlock, OnlyPresenceByteOneIsAnEnvelope) {
     bytes[slot3] = 2;
 
     ShaderInstance &target = instanceWith(test::sampleSettings(1, {3, 7}));
-    const std::size_t envelopesBefore = host::liveEnvelopeCount();
+    const std::size_t envelopesBefore = test::testHost().envelopes.liveCount();
     loaded(target, bytes);
     EXPECT_EQ(target.settings.envelopes[3].envelope, nullptr);
     ASSERT_NE(target.settings.envelopes[7].envelope, nullptr);
-    EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore - 1);
+    EXPECT_EQ(test::testHost().envelopes.liveCount(), envelopesBefore - 1);
 }
 
 TEST_F(InstanceBlock, OtherModesOnlySetTheVersion) {
@@ -177,13 +178,13 @@ TEST_F(InstanceBlock, DamagedBlocksLeaveTheInstanceAsItWas) {
     record.settings.version = 77;
     test::RecordSnapshot before = snapshot(record);
     before.version = 210;
-    const std::size_t envelopesBefore = host::liveEnvelopeCount();
+    const std::size_t envelopesBefore = test::testHost().envelopes.liveCount();
     for (const DamagedBlock &damage : damagedBlocks(base, lastEnvelopeBytes)) {
         SCOPED_TRACE(damage.what);
         record.settings.version = 77;
         loaded(record, damage.bytes);
         ASSERT_EQ(snapshot(record), before);
-        ASSERT_EQ(host::liveEnvelopeCount(), envelopesBefore);
+        ASSERT_EQ(test::testHost().envelopes.liveCount(), envelopesBefore);
     }
 }
 
@@ -192,13 +193,13 @@ TEST_F(InstanceBlock, AnEnvelopeThatCannotBeMadeUndoesTheWholeLoad) {
     const std::vector<uint8_t> base = saved(instanceWith(test::sampleSettings(2, {0, 9, 18})));
     ShaderInstance &record = instanceWith(test::sampleSettings(1, {4}));
     const test::RecordSnapshot before = snapshot(record);
-    const std::size_t envelopesBefore = host::liveEnvelopeCount();
+    const std::size_t envelopesBefore = test::testHost().envelopes.liveCount();
     for (int failing : {0, 2}) {
         SCOPED_TRACE(failing);
         services.envelopes = &test::faultyEnvelopes({.create = failing});
         loaded(record, base);
         EXPECT_EQ(snapshot(record), before);
-        EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore);
+        EXPECT_EQ(test::testHost().envelopes.liveCount(), envelopesBefore);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "module/slots.h"
 #include "persist/format/preset_format.h"
 #include "persist/preset_instance.h"
+#include "tests/support/envelopes.h"
 
 namespace tintaro::test {
 
@@ -41,14 +42,14 @@ std::vector<double> sampleCurve(void *envelope) {
 
 void InstanceTest::SetUp() {
     services.envelopes = &host::envelopeService();
-    envelopesBefore_ = host::liveEnvelopeCount();
+    envelopesBefore_ = test::testHost().envelopes.liveCount();
 }
 
 void InstanceTest::TearDown() {
     for (void *instance : instances_)
         destroy(instance);
     services.envelopes = &host::envelopeService();
-    EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore_) << "envelopes leaked";
+    EXPECT_EQ(test::testHost().envelopes.liveCount(), envelopesBefore_) << "envelopes leaked";
 }
 
 ShaderInstance &InstanceTest::newInstance() {

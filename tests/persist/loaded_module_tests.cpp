@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings_model.h"
+#include "host/services/host_services.h"
 #include "host/services/registry.h"
 #include "persist/format/block_format.h"
 #include "tests/persist/faulty_envelopes.h"
@@ -54,9 +55,9 @@ TEST_F(LoadedModuleBlock, OddValuesComeBackByteForByte) {
 }
 
 TEST_F(LoadedModuleBlock, AHostWhoseLoadAnswersOneGetsTheWholeBlock) {
-    host::registerService(GLOBAL_ENVELOPE_HANDLER, &test::envelopesAnsweringOne());
+    test::testHost().registry.serve(GLOBAL_ENVELOPE_HANDLER, &test::envelopesAnsweringOne());
     ShaderOps scratch{};
-    ASSERT_EQ(test::enterShaderServer(1, host::globalLookup, &scratch), serverOk);
+    ASSERT_EQ(test::enterShaderServer(1, host::enterWith(test::testHost()), &scratch), serverOk);
     const std::vector<uint8_t> block = blockOf(test::sampleSettings(2, {}));
     test::Instance instance;
     std::size_t consumed = 0;

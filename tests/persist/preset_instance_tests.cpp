@@ -13,6 +13,7 @@
 #include "tests/persist/faulty_envelopes.h"
 #include "tests/persist/format/sample_settings.h"
 #include "tests/persist/instance_fixture.h"
+#include "tests/support/envelopes.h"
 
 namespace tintaro {
 namespace {
@@ -40,10 +41,10 @@ TEST_F(PresetInstance, ApplyThenCaptureGivesTheSameBytes) {
     static EnvelopeDescriptor descriptor{};
     record.settings.envelopes[3].descriptor = &descriptor;
     record.settings.envelopes[5].descriptor = &descriptor;
-    const std::size_t envelopesBefore = host::liveEnvelopeCount();
+    const std::size_t envelopesBefore = test::testHost().envelopes.liveCount();
     ASSERT_TRUE(applySettings(decoded, record.settings));
     EXPECT_EQ(format::encodePreset(captureSettings(record.settings)), bytes);
-    EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore - 2 + 5); // old ones released
+    EXPECT_EQ(test::testHost().envelopes.liveCount(), envelopesBefore - 2 + 5); // old ones released
     EXPECT_EQ(record.settings.envelopes[3].descriptor, &descriptor);
     EXPECT_EQ(record.settings.envelopes[5].descriptor, &descriptor);
     EXPECT_EQ(record.settings.morphKeyCount, 4);
@@ -134,14 +135,14 @@ TEST_F(PresetInstance, RefusedSettingsLeaveTheRecordAsItWas) {
     };
     ShaderInstance &record = instanceWith(test::sampleSettings(3, {4, 18}));
     const test::RecordSnapshot before = snapshot(record);
-    const std::size_t envelopesBefore = host::liveEnvelopeCount();
+    const std::size_t envelopesBefore = test::testHost().envelopes.liveCount();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         services.envelopes = &test::faultyEnvelopes(c.faults);
         EXPECT_FALSE(applySettings(c.settings, record.settings));
         services.envelopes = &host::envelopeService();
         EXPECT_EQ(snapshot(record), before);
-        EXPECT_EQ(host::liveEnvelopeCount(), envelopesBefore);
+        EXPECT_EQ(test::testHost().envelopes.liveCount(), envelopesBefore);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "tests/persist/format/sample_settings.h"
 #include "tests/persist/instance_fixture.h"
 #include "tests/render/reference_shade.h"
+#include "tests/support/envelopes.h"
 
 namespace tintaro::test {
 namespace {
@@ -55,10 +56,11 @@ class Plan : public InstanceTest {
     void SetUp() override {
         InstanceTest::SetUp();
         ShaderOps ops{};
-        ASSERT_EQ(shaderEntry(1, host::globalLookup, &ops, nullptr), 0); // render memory too
+        ASSERT_EQ(shaderEntry(1, host::enterWith(test::testHost()), &ops, nullptr),
+                  0); // render memory too
     }
     void TearDown() override {
-        host::restoreDefaultServices();
+        test::testHost().restoreDefaultServices();
         InstanceTest::TearDown();
     }
 
@@ -203,7 +205,8 @@ TEST_F(Plan, AnEnvelopeEditedBetweenFramesCountsFromTheNextFrame) {
             shaded.push_back(record);
         }
         for (int i = 0; i < channelCount; ++i)
-            ASSERT_EQ(host::addKey(envelopeOf(self.settings, row.group, i).envelope, {0.5, row.to}),
+            ASSERT_EQ(test::testHost().envelopes.addKey(
+                          envelopeOf(self.settings, row.group, i).envelope, {0.5, row.to}),
                       0);
         bool changed = false;
         for (std::size_t n = 0; n < samples.size(); ++n) {

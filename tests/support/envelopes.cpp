@@ -4,33 +4,45 @@
 #include <cstdlib>
 #include <utility>
 
+#include "host/services/host_services.h"
 #include "host/services/memory_state.h"
 
 namespace tintaro::test {
 
+host::HostServices &testHost() {
+    static auto *host = new host::HostServices(); // outlives every instance of the tests
+    host::enterWith(*host);
+    return *host;
+}
+
+const EnvelopeService &envelopes() {
+    testHost();
+    return host::envelopeService();
+}
+
 ScopedEnvelope::ScopedEnvelope(std::initializer_list<host::KeySpec> keys, int32_t preBehavior,
                                int32_t postBehavior) {
     int32_t word = 0;
-    handle_ = host::envelopeService().create(&word);
+    handle_ = envelopes().create(&word);
     if (handle_ == nullptr) {
         std::fputs("the envelope service's create returned null\n", stderr);
         std::exit(EXIT_FAILURE);
     }
     for (const host::KeySpec &key : keys)
-        host::addKey(handle_, key);
+        testHost().envelopes.addKey(handle_, key);
     record().envWord1 = preBehavior;
     record().envWord2 = postBehavior;
 }
 
 ScopedEnvelope::~ScopedEnvelope() {
-    if (handle_ != nullptr) host::envelopeService().destroy(handle_);
+    if (handle_ != nullptr) envelopes().destroy(handle_);
 }
 
 void *ScopedEnvelope::release() { return std::exchange(handle_, nullptr); }
 
 double valueAt(void *envelope, double time) {
     double value = -12345.0;
-    host::envelopeService().evaluate(envelope, time, &value);
+    envelopes().evaluate(envelope, time, &value);
     return value;
 }
 
@@ -47,7 +59,7 @@ std::vector<const KeyRecord *> chainOf(const void *envelope) {
 std::vector<uint8_t> envelopeBytes(void *envelope) {
     host::MemorySaveState saver;
     const SaveState state = saver.state();
-    host::envelopeService().save(envelope, &state);
+    envelopes().save(envelope, &state);
     return saver.bytes();
 }
 

@@ -7,10 +7,19 @@
 
 #include "core/host_abi.h"
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 
 namespace tintaro::test {
 
-// An envelope made with the service's create and destroyed with its destroy.
+// The host the tests of a process run on, the test server's too: made on
+// first use, never destroyed, and bound by every call, so that the service
+// tables act on it.
+host::HostServices &testHost();
+// The envelope service's table, testHost() bound.
+const EnvelopeService &envelopes();
+
+// An envelope of testHost(), made with the service's create and destroyed
+// with its destroy.
 class ScopedEnvelope {
   public:
     // An envelope holding keys (added through addKey in the given order)

@@ -32,11 +32,11 @@ EditCall describe(void *envelope, const EnvelopeDescriptor *descriptor) {
 }
 
 void apply(void *handle, const ScriptedEdit &edit) {
-    envelopes::HostEnvelope *envelope = envelopes::liveEnvelope(handle);
-    if (envelope == nullptr) return;
+    if (handle == nullptr) return;
+    envelopes::HostEnvelope *envelope = &envelopes::envelopeAt(handle);
     if (edit.clearKeys) envelopes::replaceKeys(*envelope, {});
     for (const KeySpec &spec : edit.addKeys)
-        addKey(handle, spec);
+        envelopes::insertKey(*envelope, newKeyRecord(spec));
     if (edit.preBehavior) envelope->record.envWord1 = *edit.preBehavior;
     if (edit.postBehavior) envelope->record.envWord2 = *edit.postBehavior;
 }

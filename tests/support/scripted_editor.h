@@ -1,5 +1,5 @@
 // A test's envelope editor: replays edits that the test queued. Tests that
-// need it install it: setEnvelopeEditor(scriptedEditor).
+// need it install it: host.envelopes.setEditor(scriptedEditor).
 //
 // Each call of the service's edit takes the oldest queued ScriptedEdit,
 // applies it to the envelope and returns its result. The edits are applied
@@ -45,7 +45,7 @@ std::size_t pendingScriptedEdits();
 // The calls since the last clearScriptedEdits, oldest first.
 const std::vector<EditCall> &editCalls();
 
-// The editor itself, as installed by setEnvelopeEditor.
+// The editor itself, as installed by Envelopes::setEditor.
 int32_t scriptedEditor(void *envelope, EnvelopeDescriptor *descriptor);
 
 } // namespace tintaro::host

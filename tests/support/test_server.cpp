@@ -2,17 +2,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "host/services/host_services.h"
 #include "host/services/memory_state.h"
-#include "host/services/registry.h"
 
 namespace tintaro::test {
 
 const host::ShaderServer &testServer() {
     static host::ShaderServer *server = [] {
-        host::Result<host::ShaderServer> started = host::startShaderServer(TINTARO_MODULE_PATH);
+        host::Result<host::ShaderServer> started = host::startShaderServer(
+            TINTARO_MODULE_PATH, std::shared_ptr<host::HostServices>(&testHost(), [](auto *) {}));
         if (!started) {
             std::fprintf(stderr, "cannot start the shader server: %s\n",
                          host::describe(started.error()).c_str());
@@ -65,9 +67,10 @@ int32_t enterShaderServer(int32_t version, GlobalLookup lookup, ShaderOps *ops) 
 }
 
 void restoreShaderServer() {
-    host::restoreDefaultServices();
+    testHost().restoreDefaultServices();
     ShaderOps scratch{};
-    if (enterShaderServer(serverInterfaceVersion, host::globalLookup, &scratch) != serverOk) {
+    if (enterShaderServer(serverInterfaceVersion, host::enterWith(testHost()), &scratch) !=
+        serverOk) {
         std::fputs("the shader server refused the default services\n", stderr);
         std::exit(EXIT_FAILURE);
     }

@@ -7,11 +7,12 @@
 
 #include "core/host_abi.h"
 #include "host/loader/shader_server.h"
+#include "tests/support/envelopes.h"
 
 namespace tintaro::test {
 
 // The shader server of the built tintaro.p, started on first use through
-// startShaderServer; a failure to start ends the process with the reason.
+// startShaderServer with testHost(); a failure to start ends the process with the reason.
 // Stays loaded until the process ends.
 const host::ShaderServer &testServer();
 // Shorthand for testServer().ops.
@@ -53,8 +54,8 @@ using tintaro::recordOf;
 
 // Calls the shader server's entry of the test module again with these arguments.
 int32_t enterShaderServer(int32_t version, GlobalLookup lookup, ShaderOps *ops);
-// Puts the stand-in host's default services back and enters the shader
-// server with them, so that the module holds them again.
+// Puts testHost()'s default services back and enters the shader server
+// with them, so that the module holds them again.
 void restoreShaderServer();
 
 } // namespace tintaro::test

@@ -10,6 +10,7 @@
 
 #include "host/loader/module_loader.h"
 #include "host/loader/shader_server.h"
+#include "host/services/host_services.h"
 
 namespace {
 
@@ -181,13 +182,14 @@ TEST(ModuleLoader, AServerIsEnteredByClassAndName) {
     auto module = loadModule(fixture("sound"));
     ASSERT_TRUE(module.ok()) << describe(module.error());
     ShaderOps ops{};
+    tintaro::host::HostServices host;
     const auto missing =
-        tintaro::host::enterServer(*module, "sound.p", "ShaderInterface", "Tintaro", &ops);
+        tintaro::host::enterServer(host, *module, "sound.p", "ShaderInterface", "Tintaro", &ops);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(describe(missing.error()),
               "module 'sound.p' has no ShaderInterface server named Tintaro");
     const auto entered =
-        tintaro::host::enterServer(*module, "sound.p", "ShaderHandler", "Tintaro", &ops);
+        tintaro::host::enterServer(host, *module, "sound.p", "ShaderHandler", "Tintaro", &ops);
     EXPECT_TRUE(entered.ok());
     EXPECT_NE(ops.evaluate, nullptr);
 }

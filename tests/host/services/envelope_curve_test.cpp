@@ -79,7 +79,7 @@ TEST_P(CurveValues, AtAndBetweenKeys) {
     const CurveCase &c = GetParam();
     ScopedEnvelope envelope;
     for (const KeySpec &spec : c.keys)
-        ASSERT_EQ(tintaro::host::addKey(envelope.get(), spec), 0);
+        ASSERT_EQ(tintaro::test::testHost().envelopes.addKey(envelope.get(), spec), 0);
     for (const Sample &sample : c.samples)
         EXPECT_NEAR(valueAt(envelope.get(), sample.time), sample.value, 1e-9)
             << "at " << sample.time;
@@ -148,7 +148,7 @@ TEST(EnvelopeValue, NonFiniteTimesGiveEndValues) {
 TEST(EnvelopeValue, ManyKeysEvaluateTheirOwnSpan) {
     ScopedEnvelope envelope;
     for (int i = 999; i >= 0; --i)
-        tintaro::host::addKey(envelope.get(), key(i, i * 2.0, linear));
+        tintaro::test::testHost().envelopes.addKey(envelope.get(), key(i, i * 2.0, linear));
     for (double time : {0.0, 0.5, 123.25, 998.75, 999.0})
         EXPECT_NEAR(valueAt(envelope.get(), time), time * 2, 1e-9);
 }

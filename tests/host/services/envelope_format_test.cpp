@@ -9,6 +9,7 @@
 #include "base/byte_io.h"
 #include "host/services/envelope_format.h"
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/services/memory_state.h"
 #include "tests/support/envelopes.h"
 

@@ -6,11 +6,11 @@
 #include <limits>
 
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "tests/support/envelopes.h"
 
 namespace {
 
-using tintaro::host::addKey;
 using tintaro::host::envelopeService;
 using tintaro::host::KeySpec;
 using tintaro::test::chainOf;
@@ -31,7 +31,7 @@ void expectConsistent(const void *envelope, std::size_t keys) {
 TEST(EnvelopeKeys, AddedOutOfOrderTheyAreLinkedInTimeOrder) {
     ScopedEnvelope envelope;
     for (double time : {3.0, -1.0, 2.0, 0.5, 10.0})
-        EXPECT_EQ(addKey(envelope.get(), {time, time * 3}), 0);
+        EXPECT_EQ(tintaro::test::testHost().envelopes.addKey(envelope.get(), {time, time * 3}), 0);
     expectConsistent(envelope.get(), 5);
     EXPECT_EQ(chainOf(envelope.get()).front()->keyReal1, -1.0);
     EXPECT_EQ(chainOf(envelope.get()).back()->next, nullptr);
@@ -51,7 +51,7 @@ TEST(EnvelopeKeys, AddKeyTakesTheCallersRecord) {
 
 TEST(EnvelopeKeys, AKeyAtAnExistingTimeReplacesIt) {
     ScopedEnvelope envelope({{0, 1}, {1, 2}, {2, 3}});
-    EXPECT_EQ(addKey(envelope.get(), {1, 20}), 0);
+    EXPECT_EQ(tintaro::test::testHost().envelopes.addKey(envelope.get(), {1, 20}), 0);
     expectConsistent(envelope.get(), 3);
     EXPECT_EQ(valueAt(envelope.get(), 1), 20.0);
 }
@@ -63,7 +63,7 @@ TEST(EnvelopeKeys, KeysWithNonFiniteRealsAreRefused) {
                                {1, -inf}, {1, 1, nan, 0}, {1, 1, 0, inf}};
     ScopedEnvelope envelope({{0, 5}});
     for (const KeySpec &spec : refused)
-        EXPECT_NE(addKey(envelope.get(), spec), 0);
+        EXPECT_NE(tintaro::test::testHost().envelopes.addKey(envelope.get(), spec), 0);
     expectConsistent(envelope.get(), 1);
     EXPECT_EQ(valueAt(envelope.get(), 1), 5.0);
 }
@@ -83,16 +83,16 @@ TEST(EnvelopeKeys, NullKeysAndUnknownHandlesAreRefused) {
 }
 
 TEST(EnvelopeKeys, CreateAndDestroyKeepTheLiveCount) {
-    const std::size_t before = tintaro::host::liveEnvelopeCount();
+    const std::size_t before = tintaro::test::testHost().envelopes.liveCount();
     int32_t word = 0;
     void *envelope = envelopeService().create(&word);
     ASSERT_NE(envelope, nullptr);
-    EXPECT_TRUE(tintaro::host::isLiveEnvelope(envelope));
-    EXPECT_EQ(tintaro::host::liveEnvelopeCount(), before + 1);
-    addKey(envelope, {0, 1});
+    EXPECT_TRUE(tintaro::test::testHost().envelopes.isLive(envelope));
+    EXPECT_EQ(tintaro::test::testHost().envelopes.liveCount(), before + 1);
+    tintaro::test::testHost().envelopes.addKey(envelope, {0, 1});
     envelopeService().destroy(envelope);
-    EXPECT_FALSE(tintaro::host::isLiveEnvelope(envelope));
-    EXPECT_EQ(tintaro::host::liveEnvelopeCount(), before);
+    EXPECT_FALSE(tintaro::test::testHost().envelopes.isLive(envelope));
+    EXPECT_EQ(tintaro::test::testHost().envelopes.liveCount(), before);
 }
 
 TEST(EnvelopeKeys, AChainRelinkedByTheCallerIsFollowed) {
@@ -106,7 +106,9 @@ TEST(EnvelopeKeys, AChainRelinkedByTheCallerIsFollowed) {
     std::free(first);
     EXPECT_EQ(valueAt(envelope.get(), 0), 10.0);
     EXPECT_EQ(valueAt(envelope.get(), 1.5), 20.0);
-    EXPECT_EQ(addKey(envelope.get(), {3, 40, 0, 0, envelopeShapeLinear}), 0);
+    EXPECT_EQ(tintaro::test::testHost().envelopes.addKey(envelope.get(),
+                                                         {3, 40, 0, 0, envelopeShapeLinear}),
+              0);
     expectConsistent(envelope.get(), 3);
 }
 
@@ -136,8 +138,8 @@ TEST(EnvelopeCopy, ChangingEitherSideLeavesTheOtherAlone) {
     ScopedEnvelope source({{0, 0}, {1, 10}});
     ScopedEnvelope destination;
     envelopeService().copy(source.get(), destination.get());
-    addKey(destination.get(), {0.5, 100});
-    addKey(source.get(), {2, 20});
+    tintaro::test::testHost().envelopes.addKey(destination.get(), {0.5, 100});
+    tintaro::test::testHost().envelopes.addKey(source.get(), {2, 20});
     expectConsistent(source.get(), 3);
     expectConsistent(destination.get(), 3);
     EXPECT_EQ(valueAt(source.get(), 0.5), 5.0);

@@ -1,22 +1,19 @@
-// Render memory, info messages, the global lookup and the memory states.
+// Render memory, info messages, the global lookup, the binding the module
+// reaches its host through, and the memory states.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "host/services/envelope_service.h"
-#include "host/services/info_messages.h"
+#include "host/services/host_services.h"
 #include "host/services/memory_state.h"
-#include "host/services/registry.h"
-#include "host/services/render_memory.h"
 
 namespace {
 
 using namespace tintaro::host;
 
 TEST(RenderMemory, BlocksAreZeroFilledAndFoundByName) {
-    clearRenderMemory();
-    const RenderMemoryService &memory = renderMemoryService();
+    RenderMemory memory;
     EXPECT_EQ(memory.find("Tintaro"), nullptr);
     auto *block = static_cast<unsigned char *>(memory.create("Tintaro", 24));
     ASSERT_NE(block, nullptr);
@@ -28,12 +25,12 @@ TEST(RenderMemory, BlocksAreZeroFilledAndFoundByName) {
     void *other = memory.create("Other", 8);
     EXPECT_NE(other, block);
     EXPECT_EQ(memory.find("Tintaro"), block);
-    clearRenderMemory();
+    memory.clear();
     EXPECT_EQ(memory.find("Tintaro"), nullptr);
 }
 
 TEST(RenderMemory, RefusesNullNamesAndSizesBelowOne) {
-    const RenderMemoryService &memory = renderMemoryService();
+    RenderMemory memory;
     EXPECT_EQ(memory.create(nullptr, 8), nullptr);
     EXPECT_EQ(memory.create("Zero", 0), nullptr);
     EXPECT_EQ(memory.create("Negative", -24), nullptr);
@@ -42,55 +39,116 @@ TEST(RenderMemory, RefusesNullNamesAndSizesBelowOne) {
 }
 
 TEST(InfoMessages, ErrorsAndInformationAreRecorded) {
-    setMessagesPrinted(false);
-    clearRecordedMessages();
-    infoMessageService().error("first line", "second line");
-    infoMessageService().slot0("note", nullptr);
-    ASSERT_EQ(recordedMessages().size(), 2u);
-    EXPECT_TRUE(recordedMessages()[0].error);
-    EXPECT_EQ(recordedMessages()[0].line1, "first line");
-    EXPECT_EQ(recordedMessages()[0].line2, "second line");
-    EXPECT_FALSE(recordedMessages()[1].error);
-    EXPECT_EQ(recordedMessages()[1].line2, "");
-    clearRecordedMessages();
-    EXPECT_TRUE(recordedMessages().empty());
-    setMessagesPrinted(true);
+    HostServices host;
+    host.messages.setPrinted(false);
+    const InfoMessageService &table = infoMessageService();
+    enterWith(host);
+    table.error("first line", "second line");
+    table.slot0("note", nullptr);
+    const std::vector<RecordedMessage> &recorded = host.messages.recorded();
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_TRUE(recorded[0].error);
+    EXPECT_EQ(recorded[0].line1, "first line");
+    EXPECT_EQ(recorded[0].line2, "second line");
+    EXPECT_FALSE(recorded[1].error);
+    EXPECT_EQ(recorded[1].line2, "");
+    host.messages.clearRecorded();
+    EXPECT_TRUE(host.messages.recorded().empty());
 }
 
-class GlobalLookup : public ::testing::Test {
-  protected:
-    void TearDown() override { restoreDefaultServices(); }
-};
-
-TEST_F(GlobalLookup, ServesTheStandInServicesByName) {
-    EXPECT_EQ(globalLookup(GLOBAL_RENDER_MEMORY, 0), &renderMemoryService());
-    EXPECT_EQ(globalLookup(GLOBAL_ENVELOPE_HANDLER, 0), &envelopeService());
-    EXPECT_EQ(globalLookup(GLOBAL_INFO_MESSAGES, 0), &infoMessageService());
-    EXPECT_EQ(globalLookup(GLOBAL_PANEL_SERVICES, 0), nullptr);
-    EXPECT_EQ(globalLookup("Unknown", 0), nullptr);
-    EXPECT_EQ(globalLookup(nullptr, 0), nullptr);
+TEST(GlobalLookup, ServesTheStandInServicesByName) {
+    HostServices host;
+    const GlobalLookup lookup = enterWith(host);
+    EXPECT_EQ(lookup(GLOBAL_RENDER_MEMORY, 0), &renderMemoryService());
+    EXPECT_EQ(lookup(GLOBAL_ENVELOPE_HANDLER, 0), &envelopeService());
+    EXPECT_EQ(lookup(GLOBAL_INFO_MESSAGES, 0), &infoMessageService());
+    EXPECT_EQ(lookup(GLOBAL_PANEL_SERVICES, 0), nullptr);
+    EXPECT_EQ(lookup("Unknown", 0), nullptr);
+    EXPECT_EQ(lookup(nullptr, 0), nullptr);
 }
 
-TEST_F(GlobalLookup, AnyServiceCanBeWithheldAndGivenBack) {
+TEST(GlobalLookup, AnyServiceCanBeWithheldAndGivenBack) {
+    HostServices host;
+    const GlobalLookup lookup = enterWith(host);
     for (const char *name : {GLOBAL_RENDER_MEMORY, GLOBAL_ENVELOPE_HANDLER, GLOBAL_INFO_MESSAGES}) {
         SCOPED_TRACE(name);
-        const void *table = globalLookup(name, 0);
-        withholdService(name, true);
-        EXPECT_EQ(globalLookup(name, 0), nullptr);
-        withholdService(name, false);
-        EXPECT_EQ(globalLookup(name, 0), table);
+        const void *table = lookup(name, 0);
+        host.registry.withhold(name, true);
+        EXPECT_EQ(lookup(name, 0), nullptr);
+        host.registry.withhold(name, false);
+        EXPECT_EQ(lookup(name, 0), table);
     }
 }
 
-TEST_F(GlobalLookup, RegisteredServicesAreServedUntilRestore) {
+TEST(GlobalLookup, RegisteredServicesAreServedUntilRestore) {
+    HostServices host;
+    const GlobalLookup lookup = enterWith(host);
     static const int panelTable = 0;
-    registerService(GLOBAL_PANEL_SERVICES, &panelTable);
-    EXPECT_EQ(globalLookup(GLOBAL_PANEL_SERVICES, 0), &panelTable);
-    withholdService(GLOBAL_PANEL_SERVICES, true);
-    EXPECT_EQ(globalLookup(GLOBAL_PANEL_SERVICES, 0), nullptr);
-    restoreDefaultServices();
-    EXPECT_EQ(globalLookup(GLOBAL_PANEL_SERVICES, 0), nullptr);
-    EXPECT_EQ(globalLookup(GLOBAL_INFO_MESSAGES, 0), &infoMessageService());
+    host.registry.serve(GLOBAL_PANEL_SERVICES, &panelTable);
+    EXPECT_EQ(lookup(GLOBAL_PANEL_SERVICES, 0), &panelTable);
+    host.registry.withhold(GLOBAL_PANEL_SERVICES, true);
+    EXPECT_EQ(lookup(GLOBAL_PANEL_SERVICES, 0), nullptr);
+    host.restoreDefaultServices();
+    EXPECT_EQ(lookup(GLOBAL_PANEL_SERVICES, 0), nullptr);
+    EXPECT_EQ(lookup(GLOBAL_INFO_MESSAGES, 0), &infoMessageService());
+}
+
+// The tables act on the host last entered with, and on none once it ends:
+// two hosts keep their own blocks, envelopes, messages and lookups.
+TEST(Binding, TheTablesReachTheHostLastEnteredWith) {
+    const RenderMemoryService &memory = renderMemoryService();
+    const EnvelopeService &envelopes = envelopeService();
+    HostServices first, second;
+    first.messages.setPrinted(false);
+    second.messages.setPrinted(false);
+
+    const GlobalLookup lookup = enterWith(first);
+    EXPECT_EQ(boundHost(), &first);
+    void *block = memory.create("Tintaro", 8);
+    int32_t word = 0;
+    void *envelope = envelopes.create(&word);
+    infoMessageService().error("to the first", nullptr);
+    first.registry.withhold(GLOBAL_RENDER_MEMORY, true);
+
+    EXPECT_EQ(enterWith(second), lookup) << "one lookup function for every host";
+    EXPECT_EQ(memory.find("Tintaro"), nullptr);
+    EXPECT_NE(lookup(GLOBAL_RENDER_MEMORY, 0), nullptr);
+    double value = 5;
+    EXPECT_EQ(envelopes.evaluate(envelope, 0, &value), 1) << "not an envelope of this host";
+    EXPECT_EQ(second.envelopes.liveCount(), 0u);
+    EXPECT_TRUE(second.messages.recorded().empty());
+
+    enterWith(first);
+    EXPECT_EQ(memory.find("Tintaro"), block);
+    EXPECT_TRUE(first.envelopes.isLive(envelope));
+    EXPECT_EQ(first.messages.recorded().size(), 1u);
+    EXPECT_EQ(lookup(GLOBAL_RENDER_MEMORY, 0), nullptr);
+    envelopes.destroy(envelope);
+    EXPECT_EQ(first.envelopes.liveCount(), 0u);
+}
+
+TEST(Binding, WithNoHostBoundEverySlotRefuses) {
+    {
+        HostServices ended;
+        enterWith(ended);
+    }
+    EXPECT_EQ(boundHost(), nullptr);
+    int32_t word = 0;
+    double value = 5;
+    HostServices other;
+    EXPECT_EQ(enterWith(other)(GLOBAL_INFO_MESSAGES, 0), &infoMessageService());
+    {
+        HostServices ended;
+        enterWith(ended);
+    }
+    EXPECT_EQ(boundHost(), nullptr) << "the binding does not fall back to another host";
+    EXPECT_EQ(renderMemoryService().create("Tintaro", 8), nullptr);
+    EXPECT_EQ(renderMemoryService().find("Tintaro"), nullptr);
+    EXPECT_EQ(envelopeService().create(&word), nullptr);
+    EXPECT_EQ(envelopeService().evaluate(nullptr, 0, &value), 1);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(envelopeService().addKey(nullptr, newKeyRecord({1, 1})), 1); // the key is freed
+    infoMessageService().error("nobody", "hears this");
 }
 
 TEST(MemoryStates, ReadDeliversWhatIsLeftAndSaveAppends) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "tests/support/envelopes.h"
 #include "tests/support/scripted_editor.h"
 
@@ -16,11 +17,11 @@ class ScriptedEditor : public ::testing::Test {
   protected:
     void SetUp() override {
         clearScriptedEdits();
-        setEnvelopeEditor(scriptedEditor);
+        tintaro::test::testHost().envelopes.setEditor(scriptedEditor);
     }
     void TearDown() override {
         clearScriptedEdits();
-        setEnvelopeEditor({});
+        tintaro::test::testHost().envelopes.setEditor({});
     }
     EnvelopeDescriptor descriptor{nullptr, "Envelope: Edge Opacity", "Edge Opacity", 0, 100.0f, {}};
 };
@@ -73,9 +74,9 @@ TEST_F(ScriptedEditor, LogsTheDescriptorOfEveryCall) {
 TEST_F(ScriptedEditor, AnotherEditorOrNoneCanTakeItsPlace) {
     ScopedEnvelope envelope;
     EnvelopeDescriptor *seen = nullptr;
-    setEnvelopeEditor([&](void *handle, EnvelopeDescriptor *given) {
+    tintaro::test::testHost().envelopes.setEditor([&](void *handle, EnvelopeDescriptor *given) {
         seen = given;
-        addKey(handle, {5, 5});
+        tintaro::test::testHost().envelopes.addKey(handle, {5, 5});
         return 42;
     });
     EXPECT_EQ(envelopeService().edit(envelope.get(), &descriptor), 42);
@@ -83,12 +84,13 @@ TEST_F(ScriptedEditor, AnotherEditorOrNoneCanTakeItsPlace) {
     EXPECT_EQ(envelope.record().keyCount, 1);
     EXPECT_TRUE(editCalls().empty());
 
-    setEnvelopeEditor({}); // none: nothing changes, and the envelope is kept
+    tintaro::test::testHost().envelopes.setEditor(
+        {}); // none: nothing changes, and the envelope is kept
     EXPECT_EQ(envelopeService().edit(envelope.get(), &descriptor), envelopeEditKeep);
     EXPECT_EQ(envelope.record().keyCount, 1);
     EXPECT_TRUE(editCalls().empty());
 
-    setEnvelopeEditor(scriptedEditor);
+    tintaro::test::testHost().envelopes.setEditor(scriptedEditor);
     EXPECT_EQ(envelopeService().edit(envelope.get(), &descriptor), scriptedKeepResult);
     EXPECT_EQ(editCalls().size(), 1u);
 }

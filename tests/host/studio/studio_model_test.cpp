@@ -213,7 +213,7 @@ TEST_F(StudioFiles, SavingTwiceFindsTheFilesAsTheFirstSaveLeftThem) {
     EXPECT_EQ(open().block(3, 0), original);
 }
 
-TEST_F(StudioFiles, ThePanelsCopyHoldsBlocksAndOnlyTheEditedShaderComesBack) {
+TEST_F(StudioFiles, ThePanelsSceneHoldsBlocksAndOnlyTheEditedShaderComesBack) {
     StudioModel model = open();
     std::string name;
     const std::string copy = model.editableText(1, name);
@@ -226,37 +226,29 @@ TEST_F(StudioFiles, ThePanelsCopyHoldsBlocksAndOnlyTheEditedShaderComesBack) {
             EXPECT_EQ(asGiven->surfaces[s].shaderBlocks[n],
                       model.block(static_cast<int>(s), static_cast<int>(n)));
 
-    // The panel changed surface 1's shader; a change elsewhere is not taken.
-    Json changed = Json::parse(copy);
-    changed["surfaces"][1]["shader"]["block"] = encodeBase64(edited);
-    changed["surfaces"][0]["shader"]["block"] = encodeBase64(edited);
+    // The panel hands back surface 1's shader: only that one changes.
     const std::vector<uint8_t> first = model.block(0, 0);
-    const Result<bool> taken = model.takeEdit(1, 0, changed.dump());
+    const Result<bool> taken = model.takeBlock(1, 0, edited);
     ASSERT_TRUE(taken.ok()) << describe(taken.error());
     EXPECT_TRUE(*taken);
     EXPECT_EQ(model.block(1, 0), edited);
     EXPECT_EQ(model.block(0, 0), first);
     EXPECT_TRUE(model.modified());
-    const Result<bool> again = model.takeEdit(1, 0, changed.dump());
+    const Result<bool> again = model.takeBlock(1, 0, edited);
     ASSERT_TRUE(again.ok());
     EXPECT_FALSE(*again) << "the same block again is no change";
 }
 
-TEST_F(StudioFiles, ABrokenCopyLeavesTheModelAsItWas) {
+// What a panel hands back is outside data: a block the host cannot read
+// changes nothing.
+TEST_F(StudioFiles, ABrokenBlockLeavesTheModelAsItWas) {
     StudioModel model = open();
-    std::string name;
-    const Json copy = Json::parse(model.editableText(3, name));
-    Json lostShader = copy;
-    lostShader["surfaces"][3]["shaders"].erase(1);
-    Json lostSurface = copy;
-    lostSurface["surfaces"].erase(4);
-    Json badBlock = copy;
-    badBlock["surfaces"][3]["shaders"][1]["block"] = "not base64!";
-    const std::string cases[] = {
-        "", "{\"surfaces\": [", "[]", lostShader.dump(), lostSurface.dump(), badBlock.dump()};
+    const std::vector<uint8_t> cut(edited.begin(), edited.begin() + edited.size() / 2);
+    const std::vector<uint8_t> lastByteLost(edited.begin(), edited.end() - 1);
+    const std::vector<uint8_t> cases[] = {{}, cut, {1, 2, 3, 4}, lastByteLost};
     const std::vector<uint8_t> before = model.block(3, 1);
-    for (const std::string &text : cases) {
-        EXPECT_FALSE(model.takeEdit(3, 1, text).ok()) << text;
+    for (const std::vector<uint8_t> &block : cases) {
+        EXPECT_FALSE(model.takeBlock(3, 1, block).ok()) << block.size() << " bytes";
         EXPECT_EQ(model.block(3, 1), before);
         EXPECT_FALSE(model.modified());
     }

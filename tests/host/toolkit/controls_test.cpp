@@ -6,10 +6,11 @@
 #include <functional>
 #include <limits>
 
-#include "host/services/registry.h"
+#include "host/services/host_services.h"
 #include "host/toolkit/panel.h"
 #include "host/toolkit/toolkit.h"
 #include "tests/host/toolkit/sample_panel.h"
+#include "tests/support/envelopes.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ class Controls : public ::testing::Test {
 };
 
 TEST(PanelServicesTable, IsRegisteredUnderItsNameAndRefusesUnknownTypes) {
-    EXPECT_EQ(globalLookup(GLOBAL_PANEL_SERVICES, 0), &tintaro::test::session().services());
     PanelServices &services = tintaro::test::session().services();
+    EXPECT_EQ(enterWith(tintaro::test::testHost())(GLOBAL_PANEL_SERVICES, 0), &services);
     PanelHandle panel = services.create("T", &services);
     ASSERT_NE(panel, nullptr);
     const ControlDesc desc{controlKindBool, {}};
@@ -34,7 +35,7 @@ TEST(PanelServicesTable, IsRegisteredUnderItsNameAndRefusesUnknownTypes) {
     EXPECT_EQ(services.addControl(panel, nullptr, &desc, "x"), nullptr);
     EXPECT_NE(services.addControl(panel, "BoolControl", nullptr, nullptr), nullptr);
     services.destroy(panel);
-    restoreDefaultServices();
+    tintaro::test::testHost().restoreDefaultServices();
 }
 
 TEST_F(Controls, ValueProtocolOfEveryKind) {

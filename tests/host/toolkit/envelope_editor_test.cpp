@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/toolkit/envelope_editor.h"
 #include "host/toolkit/toolkit.h"
 #include "tests/host/toolkit/sample_panel.h"
@@ -16,9 +17,11 @@ using tintaro::test::ScopedEnvelope;
 
 class EnvelopeEditor : public ::testing::Test {
   protected:
-    void SetUp() override { setEnvelopeEditor(tintaro::test::session().envelopeEditor()); }
+    void SetUp() override {
+        tintaro::test::testHost().envelopes.setEditor(tintaro::test::session().envelopeEditor());
+    }
     void TearDown() override {
-        setEnvelopeEditor({});
+        tintaro::test::testHost().envelopes.setEditor({});
         EXPECT_TRUE(tintaro::test::session().use(nullptr));
     }
     // Edits envelope through the service, the editor driven by steps.
@@ -119,7 +122,7 @@ TEST_F(EnvelopeEditor, WithoutASelectedKeyItsFieldsTakeNoInput) {
 TEST_F(EnvelopeEditor, EditsAnEnvelopeOfManyKeys) {
     constexpr int count = 1 << 17;
     for (int i = 2; i < count; ++i)
-        addKey(envelope.get(), {2 + i * 0.001, (i % 97) * 0.1});
+        tintaro::test::testHost().envelopes.addKey(envelope.get(), {2 + i * 0.001, (i % 97) * 0.1});
     EXPECT_EQ(edit("click Curve item 1000\nclick \"Delete Key\"\nclick Curve item 90000\n"
                    "click Value\ntype 50\nkey enter\nok"),
               1);
@@ -138,7 +141,7 @@ TEST_F(EnvelopeEditor, EditsAnEnvelopeOfManyKeys) {
 }
 
 TEST_F(EnvelopeEditor, WithoutAnEditorTheEnvelopeIsKeptAsItIs) {
-    setEnvelopeEditor({});
+    tintaro::test::testHost().envelopes.setEditor({});
     const std::vector<uint8_t> before = envelopeBytes(envelope.get());
     EXPECT_EQ(envelopeService().edit(envelope.get(), &descriptor), envelopeEditKeep);
     EXPECT_EQ(envelopeBytes(envelope.get()), before);

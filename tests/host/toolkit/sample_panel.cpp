@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/toolkit/toolkit.h"
+#include "tests/support/envelopes.h"
 
 namespace tintaro::test {
 
@@ -13,7 +14,7 @@ TestClient &client() {
 
 host::toolkit::Session &session() {
     static host::toolkit::Session instance({}, &client());
-    static const host::toolkit::Served served(instance);
+    static const host::toolkit::Served served(testHost(), instance);
     return instance;
 }
 

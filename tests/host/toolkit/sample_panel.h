@@ -20,8 +20,8 @@ struct TestClient final : host::toolkit::Client {
         if (onOpen) onOpen(&panel);
     }
 };
-// The session the panels of these tests belong to, served to the module's
-// lookup from its first use, and its client.
+// The session the panels of these tests belong to, served into testHost()
+// from its first use, and its client.
 host::toolkit::Session &session();
 TestClient &client();
 // The session shows its panels with the script from now on; it must parse.

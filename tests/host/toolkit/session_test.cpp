@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "host/services/host_services.h"
 #include "host/toolkit/control.h"
 #include "host/toolkit/toolkit.h"
 
@@ -85,6 +86,31 @@ TEST(Sessions, TellTheirClientWhatThePanelsTake) {
                                         Kind::mouseUp, Kind::answer};
     EXPECT_EQ(recorder.heardKinds, expected);
     session.services().destroy(panel);
+}
+
+// Served puts a session into one host only, and takes it out again, leaving
+// a table that host has served since.
+TEST(Sessions, AreServedIntoOneHostAndTakenOutAgain) {
+    HostServices host, other;
+    toolkit::Session session, later;
+    void *envelope = host.envelopes.create();
+    {
+        const toolkit::Served served(host, session);
+        EXPECT_EQ(host.registry.lookup(GLOBAL_PANEL_SERVICES), &session.services());
+        EXPECT_EQ(other.registry.lookup(GLOBAL_PANEL_SERVICES), nullptr);
+        // The host's envelopes are edited in the session's panels (headless: Cancel).
+        EXPECT_EQ(host.envelopes.edit(envelope, nullptr), envelopeEditRestore);
+        EXPECT_EQ(session.lastRun().panelsOpened, 1);
+    }
+    EXPECT_EQ(host.registry.lookup(GLOBAL_PANEL_SERVICES), nullptr);
+    EXPECT_EQ(host.envelopes.edit(envelope, nullptr), envelopeEditKeep) << "no editor left";
+    EXPECT_EQ(session.lastRun().panelsOpened, 1);
+    {
+        const toolkit::Served served(host, session);
+        host.registry.serve(GLOBAL_PANEL_SERVICES, &later.services());
+    }
+    EXPECT_EQ(host.registry.lookup(GLOBAL_PANEL_SERVICES), &later.services());
+    host.envelopes.destroy(envelope);
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/services/envelope_service.h"
+#include "host/services/host_services.h"
 #include "host/toolkit/panel.h"
 #include "host/toolkit/toolkit.h"
 
@@ -155,18 +155,19 @@ int editColour() {
     return 0;
 }
 
-int editEnvelope() {
-    int32_t word = 0;
-    void *envelope = envelopeService().create(&word);
-    addKey(envelope, {0, 0});
-    addKey(envelope, {1, 10});
+// Through the host's envelope service, as the module's E buttons edit.
+int editEnvelope(HostServices &host) {
+    Envelopes &envelopes = host.envelopes;
+    void *envelope = envelopes.create();
+    envelopes.addKey(envelope, {0, 0});
+    envelopes.addKey(envelope, {1, 10});
     EnvelopeDescriptor descriptor{nullptr, "Envelope: Edge Opacity", "Edge Opacity", 0, 100.0f, {}};
     probe.onOpen = printEditorLayout;
-    const int32_t result = envelopeService().edit(envelope, &descriptor);
+    const int32_t result = envelopes.edit(envelope, &descriptor);
     std::printf("keys %d\n", static_cast<EnvelopeRecord *>(envelope)->keyCount);
     std::printf("result %d\n", result);
     if (session->lastRun().error) std::printf("error %s\n", session->lastRun().reason().c_str());
-    envelopeService().destroy(envelope);
+    envelopes.destroy(envelope);
     return 0;
 }
 
@@ -186,9 +187,10 @@ int main(int argc, char **argv) {
                                                     : 1,
                               {}},
                              &probe, std::move(*window));
-    const toolkit::Served served(windows);
+    HostServices host;
+    const toolkit::Served served(host, windows);
     session = &windows;
-    if (mode == "envelope") return editEnvelope();
+    if (mode == "envelope") return editEnvelope(host);
     if (mode == "colour") return editColour();
     panel = session->services().create("Window Probe", &session->services());
     toggle = add("BoolButtonControl", {controlKindBool, {}}, "Toggle", 20, 20, 77);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/panel_abi.h"
-#include "host/services/registry.h"
+#include "host/services/host_services.h"
 #include "host/validator/panel_toolkit.h"
 #include "host/validator/validator.h"
 
@@ -297,7 +297,10 @@ PanelServices stub = stubServices();
 
 class StubToolkit final : public PanelToolkit {
   public:
-    void registerServices() override { registerService(GLOBAL_PANEL_SERVICES, &stub); }
+    std::unique_ptr<Serving> serve(HostServices &host) override {
+        host.registry.serve(GLOBAL_PANEL_SERVICES, &stub);
+        return nullptr;
+    }
     Result<void> closeNextPanel(bool confirm) override {
         closeWith = confirm ? 1 : 0;
         return {};
