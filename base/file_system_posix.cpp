@@ -128,13 +128,15 @@ std::string temporaryName(const std::string &target) {
     for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < target.size(); ++i)
         hash = (hash ^ static_cast<unsigned char>(target[i])) * 0x100000001b3ull;
     char name[40];
-    std::snprintf(name, sizeof name, "/.tintaro-%016llx.tmp", static_cast<unsigned long long>(hash));
+    std::snprintf(name, sizeof name, "/.tintaro-%016llx.tmp",
+                  static_cast<unsigned long long>(hash));
     return folderOf(target) + name;
 }
 
 // Whether fd is the file now at name (not one removed and made anew).
 bool isAt(int fd, const std::string &name) {
-    struct stat open {}, named {};
+    struct stat open {
+    }, named{};
     return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 &&
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
@@ -147,8 +149,7 @@ bool removeIfStale(const std::string &name) {
     if (fd < 0) return false;
     struct stat status {};
     const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0 &&
-                         S_ISREG(status.st_mode) && isAt(fd, name) &&
-                         ::unlink(name.c_str()) == 0;
+                         S_ISREG(status.st_mode) && isAt(fd, name) && ::unlink(name.c_str()) == 0;
     ::close(fd);
     return removed;
 }
@@ -247,8 +248,8 @@ bool linkTargetAllowed(const std::string &target, const WriteRule &rule, Fault &
         fault = systemFault(Step::open);
         return false;
     }
-    const bool fits = S_ISREG(status.st_mode) ? startsWith(target, rule.signature)
-                                               : S_ISDIR(status.st_mode);
+    const bool fits =
+        S_ISREG(status.st_mode) ? startsWith(target, rule.signature) : S_ISDIR(status.st_mode);
     if (fits) return true; // a folder is refused as such, further on
     fault = {Step::refused, "it is a symbolic link to '" + target + "', which is not " +
                                 (S_ISREG(status.st_mode) ? std::string(rule.what)

@@ -273,7 +273,7 @@ bool replaceRegular(const std::string &path, const std::wstring &target, bool ex
 bool linkTargetAllowed(const std::wstring &target, const WriteRule &rule, Fault &fault) {
     if (rule.signature.empty()) return true;
     const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return true; // a name not taken yet
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;        // a name not taken yet
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true; // refused as such, further on
     Handle file(CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -282,13 +282,13 @@ bool linkTargetAllowed(const std::wstring &target, const WriteRule &rule, Fault 
         return true; // a link to nowhere
     std::vector<uint8_t> head(rule.signature.size());
     DWORD got = 0;
-    const bool fits = file.valid() && GetFileType(file.handle) == FILE_TYPE_DISK &&
-                      ReadFile(file.handle, head.data(), static_cast<DWORD>(head.size()), &got,
-                               nullptr) &&
-                      got == head.size() &&
-                      std::equal(head.begin(), head.end(), rule.signature.begin());
+    const bool fits =
+        file.valid() && GetFileType(file.handle) == FILE_TYPE_DISK &&
+        ReadFile(file.handle, head.data(), static_cast<DWORD>(head.size()), &got, nullptr) &&
+        got == head.size() && std::equal(head.begin(), head.end(), rule.signature.begin());
     if (fits) return true;
-    fault = {Step::refused, "it is a symbolic link to '" + narrowUtf8(target.data(), static_cast<int>(target.size())) +
+    fault = {Step::refused, "it is a symbolic link to '" +
+                                narrowUtf8(target.data(), static_cast<int>(target.size())) +
                                 "', which is not " + rule.what + "; not written through it"};
     return false;
 }

@@ -26,7 +26,10 @@ void parseSurfaces(benchmark::State &state) {
         benchmark::DoNotOptimize(tintaro::host::parseSceneText(text, "bench.json", "."));
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(parseSurfaces)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN)
+BENCHMARK(parseSurfaces)
+    ->RangeMultiplier(10)
+    ->Range(100, 10000)
+    ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

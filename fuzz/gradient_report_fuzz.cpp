@@ -32,7 +32,9 @@ bool plainLines(const std::string &text) {
     });
 }
 
-uint8_t toByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+uint8_t toByte(double v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+}
 
 ChannelFit standIn(const Source &source) {
     ChannelFit fit;

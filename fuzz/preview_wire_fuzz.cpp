@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::vector<uint8_t> again = encodePicture(*picture);
     require(again == given, "a picture that does not encode back to its bytes");
     const tintaro::host::Result<PreviewPicture> decoded = decodePicture(again);
-    require(decoded.ok() && samePicture(*decoded, *picture), "a picture that does not decode again");
+    require(decoded.ok() && samePicture(*decoded, *picture),
+            "a picture that does not decode again");
     for (const uint8_t bit : {4, 8, 16, 32, 64, 128}) {
         std::vector<uint8_t> flagged = given;
         flagged[flagsAt] |= bit;

@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstring>
 
-
 namespace tintaro::host {
 
 namespace {

@@ -76,7 +76,8 @@ std::vector<uint8_t> encodePicture(const PreviewPicture &picture) {
     base::ByteWriter payload;
     put32(payload, static_cast<uint32_t>(picture.events));
     put32(payload, picture.generation);
-    payload.u8(static_cast<uint8_t>((picture.whole ? wholeFlag : 0) | (picture.final ? finalFlag : 0)));
+    payload.u8(
+        static_cast<uint8_t>((picture.whole ? wholeFlag : 0) | (picture.final ? finalFlag : 0)));
     payload.i32(picture.image.width);
     payload.i32(picture.image.height);
     payload.bytes(picture.image.rgb.data(), picture.image.rgb.size());

@@ -362,8 +362,7 @@ TEST_F(AtomicFile, APictureThroughALinkGoesOnlyOntoAPicture) {
             << written.error().message;
         if (std::string(c.refusal).starts_with("which")) {
             EXPECT_EQ(describe(foretold.error()), describe(written.error()));
-            EXPECT_EQ(checkWritable(link, pictureRule()).error().message,
-                      written.error().message);
+            EXPECT_EQ(checkWritable(link, pictureRule()).error().message, written.error().message);
         }
         if (!fifo) {
             EXPECT_EQ(contents(path(c.target)), before);
@@ -378,8 +377,9 @@ TEST_F(AtomicFile, APictureThroughALinkGoesOnlyOntoAPicture) {
 TEST_F(AtomicFile, APresetThroughALinkGoesOnlyOntoAPreset) {
     std::ofstream(path("notes.txt")) << "notes";
     fs::create_symlink("notes.txt", path("link.tnx"));
-    const Result<void> written = writeFile(
-        path("link.tnx"), std::span(reinterpret_cast<const uint8_t *>("TNXD...."), 8), presetRule());
+    const Result<void> written =
+        writeFile(path("link.tnx"), std::span(reinterpret_cast<const uint8_t *>("TNXD...."), 8),
+                  presetRule());
     ASSERT_FALSE(written.ok());
     EXPECT_NE(written.error().message.find("which is not a preset"), std::string::npos);
     EXPECT_EQ(contents(path("notes.txt")), "notes");
@@ -391,7 +391,8 @@ TEST_F(AtomicFile, AFifoWithoutAReaderIsRefusedAtOnce) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const Result<void> written = writeFile(fifo, "nobody reads");
     ASSERT_FALSE(written.ok());
-    EXPECT_EQ(written.error().message, "cannot write '" + fifo + "': no program is reading this FIFO");
+    EXPECT_EQ(written.error().message,
+              "cannot write '" + fifo + "': no program is reading this FIFO");
     EXPECT_TRUE(S_ISFIFO(mode(fifo)));
 }
 
@@ -405,16 +406,17 @@ TEST_F(AtomicFile, ABlockedWriteEndsAtACancellingSignal) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK); // opened, never read
     ASSERT_GE(reader, 0);
-    struct sigaction action {}, before {};
+    struct sigaction action {
+    }, before{};
     action.sa_handler = onAlarm;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGALRM, &action, &before); // no SA_RESTART, as render's handler
     cancelledFlag = 0;
     ::alarm(1);
     const std::string big(1 << 20, 'x'); // more than a pipe holds
-    const Result<void> written = writeFile(
-        fifo, std::span(reinterpret_cast<const uint8_t *>(big.data()), big.size()),
-        base::files::WriteRule{{}, "", &cancelledFlag});
+    const Result<void> written =
+        writeFile(fifo, std::span(reinterpret_cast<const uint8_t *>(big.data()), big.size()),
+                  base::files::WriteRule{{}, "", &cancelledFlag});
     ::sigaction(SIGALRM, &before, nullptr);
     ::close(reader);
     ASSERT_FALSE(written.ok());

@@ -59,8 +59,7 @@ TEST(SceneGrowth, ADuplicateOrUnknownNameIsStillNamed) {
                           "surface": "b"}]})",
                        "unknown.json", ".");
     ASSERT_FALSE(unknown.ok());
-    EXPECT_EQ(describe(unknown.error()),
-              "unknown.json: objects[0].surface: unknown surface 'b'");
+    EXPECT_EQ(describe(unknown.error()), "unknown.json: objects[0].surface: unknown surface 'b'");
 }
 
 } // namespace
