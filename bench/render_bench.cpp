@@ -4,7 +4,9 @@
 //   - Floor: a loop specialised for one fixed set of settings, every
 //     per-frame decision taken before the loop, the same results bit for bit
 //     (checked before it is timed); FloorPairs: the same, fading two values
-//     at a time as evaluate does;
+//     at a time as evaluate does; both with each channel on its own source
+//     (six) and with channel i reading source i + 1 (rotated); and one per
+//     surface of examples/composite_modes.json (Floor/composite/MODE);
 //   - RampPeer: the colour-ramp design of node-based renderers: sorted stops
 //     scanned per sample, float interpolation, no lookup table;
 //   - Tintaro: evaluate through the module, by mode name, and frameUpdate for
@@ -20,11 +22,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -35,6 +40,7 @@
 #include "core/services.h"
 #include "module/instance.h"
 #include "module/slots.h"
+#include "render/composite.h"
 #include "render/sample_math.h"
 #include "rules/spectrum_table.h"
 
@@ -89,6 +95,9 @@ void fillKey(MorphKey &key, int seed) {
 // with threshold 0.8 on every channel.
 enum Settings { defaults, edgeFalloff };
 
+// Channel i reads source (i + rotation) mod 6: 0 is every channel's own.
+constexpr int rotatedSources = 1;
+
 // An instance with keyCount keys of six active points per spectrum, every
 // channel in use, prepared by flags and frameUpdate.
 struct BenchInstance {
@@ -96,7 +105,8 @@ struct BenchInstance {
     SharedSourceBlock block{};
     double morph = 0;
 
-    explicit BenchInstance(int keyCount = 2, Settings settings = defaults, int mode = modeNormal) {
+    explicit BenchInstance(int keyCount = 2, Settings settings = defaults, int mode = modeNormal,
+                           int rotation = 0) {
         fillKey(*self->settings.morphKeys[0], 0);
         for (int k = 1; k < keyCount; ++k) {
             self->settings.morphKeys[k] = new MorphKey;
@@ -106,6 +116,7 @@ struct BenchInstance {
         self->render.sharedBlock = &block;
         for (int i = 0; i < channelCount; ++i) {
             self->settings.compositeMode[i] = uint8_t(mode);
+            self->settings.sourceChannel[i] = uint8_t((i + rotation) % channelCount);
             if (settings == edgeFalloff) {
                 self->settings.edgeOpacity[i] = 50;
                 self->settings.edgeThreshold[i] = 0.8;
@@ -175,13 +186,27 @@ BENCHMARK(BM_Baseline)->Name("Baseline/record");
 
 // ---- The floor kernel -------------------------------------------------------
 
-// Six channels, Normal, each with its own source value, texture opacity 100
-// on every channel, a master with a shared block; Edge adds one threshold
-// and one edge opacity for all six. All that is decided here, before the loop.
-// Pairs fades the record's eight values with evaluate's own fadeRecord (two
-// at a time in SSE2), as evaluate does with all six channels in use: the
-// floor of that arithmetic.
-template <bool Edge, bool Pairs = false> struct FloorKernel {
+// A master's six source values, each published from its register.
+[[gnu::always_inline]] inline void publishedSources(const ShadingRecord &record,
+                                                    SharedSourceBlock *block,
+                                                    int32_t (&own)[channelCount]) {
+    own[0] = sourceValue((record.color[0] + record.color[1] + record.color[2]) / 3);
+    own[1] = sourceValue(record.luminosity);
+    own[2] = sourceValue(record.diffuse);
+    own[3] = sourceValue(record.specular);
+    own[4] = sourceValue(record.reflectivity);
+    own[5] = sourceValue(record.transparency);
+    block->values[0] = own[0], block->values[1] = own[1], block->values[2] = own[2];
+    block->values[3] = own[3], block->values[4] = own[4], block->values[5] = own[5];
+}
+
+// Six channels, Normal, channel i on source (i + Rotation) mod 6, texture
+// opacity 100 on every channel, a master with a shared block; Edge adds one
+// threshold and one edge opacity for all six. All that is decided here,
+// before the loop. Pairs fades the record's eight values with evaluate's own
+// fadeRecord (two at a time in SSE2), as evaluate does with all six channels
+// in use: the floor of that arithmetic.
+template <bool Edge, bool Pairs = false, int Rotation = 0> struct FloorKernel {
     const SpectrumTable *tables;
     SharedSourceBlock *block;
     double threshold, keep;
@@ -192,17 +217,12 @@ template <bool Edge, bool Pairs = false> struct FloorKernel {
           keep(1 - self.render.curEdgeOpacity[0] / 100) {}
 
     void operator()(ShadingRecord &record) const {
-        const int32_t x0 = sourceValue((record.color[0] + record.color[1] + record.color[2]) / 3);
-        const int32_t x[channelCount] = {
-            x0,
-            sourceValue(record.luminosity),
-            sourceValue(record.diffuse),
-            sourceValue(record.specular),
-            sourceValue(record.reflectivity),
-            sourceValue(record.transparency),
-        };
-        block->values[0] = x[0], block->values[1] = x[1], block->values[2] = x[2];
-        block->values[3] = x[3], block->values[4] = x[4], block->values[5] = x[5];
+        int32_t own[channelCount];
+        publishedSources(record, block, own);
+        constexpr auto from = [](int i) { return (i + Rotation) % channelCount; };
+        const int32_t x[channelCount] = {own[from(0)], own[from(1)], own[from(2)],
+                                         own[from(3)], own[from(4)], own[from(5)]};
+        const int32_t x0 = x[0];
         double term = 1;
         if constexpr (Edge) term = (plainEdgeFactor(record.facingCosine, threshold) - 1) * keep + 1;
         const auto fade = fadeIn;
@@ -232,9 +252,9 @@ template <bool Edge, bool Pairs = false> struct FloorKernel {
     }
 };
 
-template <bool Edge, bool Pairs = false> void BM_Floor(benchmark::State &state) {
-    using Kernel = FloorKernel<Edge, Pairs>;
-    BenchInstance instance(2, Edge ? edgeFalloff : defaults);
+template <bool Edge, bool Pairs = false, int Rotation = 0> void BM_Floor(benchmark::State &state) {
+    using Kernel = FloorKernel<Edge, Pairs, Rotation>;
+    BenchInstance instance(2, Edge ? edgeFalloff : defaults, modeNormal, Rotation);
     const Kernel floor(*instance.self);
     requireSameAsEvaluate("the floor kernel", instance, floor);
     runThroughCall(state, callShade<Kernel>, const_cast<Kernel *>(&floor));
@@ -243,6 +263,10 @@ BENCHMARK(BM_Floor<false>)->Name("Floor/six/Normal/default");
 BENCHMARK(BM_Floor<true>)->Name("Floor/six/Normal/edge");
 BENCHMARK(BM_Floor<false, true>)->Name("FloorPairs/six/Normal/default");
 BENCHMARK(BM_Floor<true, true>)->Name("FloorPairs/six/Normal/edge");
+BENCHMARK(BM_Floor<false, false, rotatedSources>)->Name("Floor/rotated/Normal/default");
+BENCHMARK(BM_Floor<true, false, rotatedSources>)->Name("Floor/rotated/Normal/edge");
+BENCHMARK(BM_Floor<false, true, rotatedSources>)->Name("FloorPairs/rotated/Normal/default");
+BENCHMARK(BM_Floor<true, true, rotatedSources>)->Name("FloorPairs/rotated/Normal/edge");
 
 // ---- The ramp peer ----------------------------------------------------------
 
@@ -341,8 +365,9 @@ const char *const modeNames[compositeModeCount] = {
 };
 
 // Every channel in mode, the first channels of them in use.
-void evaluateBench(benchmark::State &state, int mode, Settings settings, int channels) {
-    BenchInstance instance(2, settings, mode);
+void evaluateBench(benchmark::State &state, int mode, Settings settings, int channels,
+                   int rotation) {
+    BenchInstance instance(2, settings, mode, rotation);
     ShaderInstance &self = *instance.self;
     for (int i = 0; i < channelCount; ++i)
         self.render.channelInUse[i] = i < channels ? 1 : 0;
@@ -362,7 +387,9 @@ struct Shading {
     void *context;
 };
 
-void pairedBench(benchmark::State &state, Shading first, Shading second) {
+// Kept out of interprocedural cloning: built by GCC 12, a clone of it made
+// for the constant second shading called through a null function pointer.
+[[gnu::noipa]] void pairedBench(benchmark::State &state, Shading first, Shading second) {
     const Ring ring = makeRing();
     benchmark::DoNotOptimize(first.function);
     benchmark::DoNotOptimize(second.function);
@@ -399,9 +426,10 @@ void pairedModeBench(benchmark::State &state, int mode, Settings settings, int c
 }
 
 // Six channels in Normal against the floor kernel.
-template <bool Edge, bool Pairs = false> void pairedFloorBench(benchmark::State &state) {
-    using Kernel = FloorKernel<Edge, Pairs>;
-    BenchInstance instance(2, Edge ? edgeFalloff : defaults);
+template <bool Edge, bool Pairs = false, int Rotation = 0>
+void pairedFloorBench(benchmark::State &state) {
+    using Kernel = FloorKernel<Edge, Pairs, Rotation>;
+    BenchInstance instance(2, Edge ? edgeFalloff : defaults, modeNormal, Rotation);
     const Kernel floor(*instance.self);
     requireSameAsEvaluate("the floor kernel", instance, floor);
     pairedBench(state, {callShade<Kernel>, const_cast<Kernel *>(&floor)},
@@ -411,6 +439,147 @@ BENCHMARK(pairedFloorBench<false>)->Name("Paired/six/Floor/default")->UseManualT
 BENCHMARK(pairedFloorBench<true>)->Name("Paired/six/Floor/edge")->UseManualTime();
 BENCHMARK(pairedFloorBench<false, true>)->Name("Paired/six/FloorPairs/default")->UseManualTime();
 BENCHMARK(pairedFloorBench<true, true>)->Name("Paired/six/FloorPairs/edge")->UseManualTime();
+BENCHMARK(pairedFloorBench<false, false, rotatedSources>)
+    ->Name("Paired/rotated/Floor/default")
+    ->UseManualTime();
+BENCHMARK(pairedFloorBench<true, false, rotatedSources>)
+    ->Name("Paired/rotated/Floor/edge")
+    ->UseManualTime();
+BENCHMARK(pairedFloorBench<false, true, rotatedSources>)
+    ->Name("Paired/rotated/FloorPairs/default")
+    ->UseManualTime();
+BENCHMARK(pairedFloorBench<true, true, rotatedSources>)
+    ->Name("Paired/rotated/FloorPairs/edge")
+    ->UseManualTime();
+
+// ---- The surfaces of examples/composite_modes.json -------------------------
+
+// One surface of the example: the colour channel in mode with the
+// luminosity channel's source value, and the luminosity channel in Normal
+// on its own, both at the defaults otherwise; the example's colour spectrum,
+// its one black luminosity point, the default key's other spectra.
+void makeCompositeSurface(ShaderInstance &self, int mode) {
+    MorphKey &key = *self.settings.morphKeys[0];
+    key = defaultMorphKey();
+    static const uint8_t colours[pointCount][3] = {{255, 40, 40}, {255, 220, 0}, {40, 220, 60},
+                                                   {0, 200, 230}, {40, 60, 255}, {200, 0, 220}};
+    for (int j = 0; j < pointCount; ++j) {
+        key.positions[channelColor][j] = uint8_t(100 - 20 * j);
+        std::copy_n(colours[j], 3, key.colors[channelColor][j]);
+        key.active[channelColor][j] = 1;
+        key.active[channelLuminosity][j] = 0;
+    }
+    key.positions[channelLuminosity][0] = 0;
+    std::fill_n(key.colors[channelLuminosity][0], 3, uint8_t(0));
+    key.active[channelLuminosity][0] = 1;
+    for (int i = 0; i < channelCount; ++i) {
+        self.settings.compositeMode[i] = modeNormal;
+        self.settings.sourceChannel[i] = uint8_t(i);
+    }
+    self.settings.compositeMode[channelColor] = uint8_t(mode);
+    self.settings.sourceChannel[channelColor] = channelLuminosity;
+    flags(&self);
+    frameUpdate(&self, 0, 0.0);
+}
+
+// The floor of one such surface, Mode fixed: the colour channel and the
+// luminosity channel in use, each fading its own values, as evaluate does
+// with fewer than six; a master with a shared block. The HSV modes keep the
+// composites of byte colours as evaluate does (its cache's slot and key),
+// and take the table colours' HSV from the frame's plan, made in advance.
+template <int Mode> struct CompositeFloor {
+    const SpectrumTable *tables;
+    SharedSourceBlock *block;
+    const FramePlan::TopHsv *topHsv;
+    std::shared_ptr<HsvModeCache> cache; // copies share it, as calls on one instance do
+
+    explicit CompositeFloor(const ShaderInstance &self)
+        : tables(self.render.spectrumTables), block(self.render.sharedBlock),
+          topHsv(self.render.plan.topHsv), cache(std::make_shared<HsvModeCache>()) {}
+
+    void colourHsv(int32_t x, const double (&base)[3], double (&top)[3]) const {
+        int32_t h = operandToInt(base[0]), s = operandToInt(base[1]), v = operandToInt(base[2]);
+        const FramePlan::TopHsv &entry = topHsv[x];
+        const uint8_t taken = Mode == modeHue          ? entry.hue
+                              : Mode == modeSaturation ? entry.saturation
+                                                       : entry.value;
+        const bool bytes = static_cast<uint32_t>(h | s | v) <= 255;
+        const uint32_t key = static_cast<uint32_t>(h) | static_cast<uint32_t>(s) << 8 |
+                             static_cast<uint32_t>(v) << 16 | static_cast<uint32_t>(taken) << 24;
+        HsvModeCache::Entry &slot = cache->entries[(key * 0x9E3779B1u) >> (32 - hsvCacheBits)];
+        if (bytes && slot.filled && slot.key == key) {
+            for (int k = 0; k < 3; ++k)
+                top[k] = byteUnit[slot.rgb[k]];
+            return;
+        }
+        operandToHsv(h, s, v);
+        (Mode == modeHue ? h : Mode == modeSaturation ? s : v) = taken;
+        operandFromHsv(h, s, v);
+        top[0] = unitOfInt(h), top[1] = unitOfInt(s), top[2] = unitOfInt(v);
+        if (!bytes) return;
+        slot.key = key;
+        slot.rgb[0] = uint8_t(h), slot.rgb[1] = uint8_t(s), slot.rgb[2] = uint8_t(v);
+        slot.filled = 1;
+    }
+
+    void operator()(ShadingRecord &record) const {
+        int32_t own[channelCount];
+        publishedSources(record, block, own);
+        const int32_t x = own[channelLuminosity];
+        const double base[3] = {record.color[0], record.color[1], record.color[2]};
+        double top[3] = {byteUnit[tables[0][x][0]], byteUnit[tables[0][x][1]],
+                         byteUnit[tables[0][x][2]]};
+        if constexpr (Mode >= modeMultiply && Mode <= modeLighten) {
+            for (int k = 0; k < 3; ++k)
+                top[k] = componentMode(Mode, base[k], top[k]);
+        } else if constexpr (Mode == modeColor) {
+            const int32_t v = largestOperand(base);
+            const FramePlan::TopHsv &entry = topHsv[x];
+            if (entry.grey) {
+                top[0] = top[1] = top[2] = unitOfInt(v);
+            } else {
+                const float vf = floatUnitOf(v);
+                for (int k = 0; k < 3; ++k)
+                    top[k] = unitOfInt(static_cast<int32_t>(vf * entry.factor[k] * 255.0f));
+            }
+        } else if constexpr (Mode != modeNormal) {
+            colourHsv(x, base, top);
+        }
+        const double o = alphaAtFullOpacity[tables[channelCount][x][0]];
+        for (int k = 0; k < 3; ++k)
+            record.color[k] = fadeIn(base[k], top[k], o);
+        record.luminosity =
+            fadeIn(record.luminosity, byteUnit[tables[channelLuminosity][x][0]],
+                   alphaAtFullOpacity[tables[channelCount + channelLuminosity][x][0]]);
+    }
+};
+
+template <int Mode> void compositeFloorBench(benchmark::State &state) {
+    BenchInstance instance(1);
+    makeCompositeSurface(*instance.self, Mode);
+    const CompositeFloor<Mode> floor(*instance.self);
+    requireSameAsEvaluate("the composite surface's floor", instance, floor);
+    runThroughCall(state, callShade<CompositeFloor<Mode>>,
+                   const_cast<CompositeFloor<Mode> *>(&floor));
+}
+
+void compositeSurfaceBench(benchmark::State &state, int mode) {
+    BenchInstance instance(1);
+    makeCompositeSurface(*instance.self, mode);
+    runThroughCall(state, evaluate, instance.self);
+}
+
+template <std::size_t... mode> void registerCompositeSurfaces(std::index_sequence<mode...>) {
+    (benchmark::RegisterBenchmark((std::string("Floor/composite/") + modeNames[mode]).c_str(),
+                                  compositeFloorBench<int(mode)>),
+     ...);
+    for (int m = 0; m < compositeModeCount; ++m)
+        benchmark::RegisterBenchmark((std::string("Tintaro/composite/") + modeNames[m]).c_str(),
+                                     compositeSurfaceBench, m);
+}
+void registerCompositeSurfaces() {
+    registerCompositeSurfaces(std::make_index_sequence<compositeModeCount>{});
+}
 
 void registerEvaluate() {
     // Six channels, and the colour channel alone (where the HSV modes convert).
@@ -421,9 +590,14 @@ void registerEvaluate() {
                                          (channels == 6 ? "six/" : "one/") + modeNames[mode] +
                                          (settings == defaults ? "/default" : "/edge");
                 benchmark::RegisterBenchmark(name.c_str(), evaluateBench, mode, Settings(settings),
-                                             channels);
+                                             channels, 0);
             }
-    benchmark::RegisterBenchmark("Tintaro/none/Normal/default", evaluateBench, 0, defaults, 0);
+    benchmark::RegisterBenchmark("Tintaro/none/Normal/default", evaluateBench, 0, defaults, 0, 0);
+    for (int settings : {defaults, edgeFalloff})
+        benchmark::RegisterBenchmark(
+            settings == defaults ? "Tintaro/rotated/Normal/default" : "Tintaro/rotated/Normal/edge",
+            evaluateBench, modeNormal, Settings(settings), channelCount, rotatedSources);
+    registerCompositeSurfaces();
     for (int channels : {6, 1})
         for (int settings : {defaults, edgeFalloff})
             for (int mode = 1; mode < compositeModeCount; ++mode) {
@@ -613,19 +787,32 @@ class SummaryReporter : public benchmark::ConsoleReporter {
             std::fprintf(out, " %26s", text);
         }
         std::fprintf(out, "\n\nSix channels in Normal against the floor kernel (Floor), and "
-                          "against one that fades in pairs as evaluate does (FloorPairs):\n");
-        for (const char *floorName : {"Floor", "FloorPairs"})
-            for (const char *settings : {"default", "edge"}) {
-                const std::string tail = std::string("/six/Normal/") + settings;
-                const double floor = median(medians_, samples_, floorName + tail);
-                const double mine = median(medians_, samples_, "Tintaro" + tail);
-                const double paired =
-                    median(pairedMedians_, paired_,
-                           std::string("Paired/six/") + floorName + "/" + settings);
-                if (floor > 0 && mine > 0)
-                    std::fprintf(out, "  %-10s %-8s %6.1f ns against %6.1f ns: %.2fx [%.2f]\n",
-                                 floorName, settings, mine, floor, mine / floor, paired);
-            }
+                          "against one that fades in pairs as evaluate does (FloorPairs), each "
+                          "channel on its own source (six) and on the next one's (rotated):\n");
+        for (const char *sources : {"six", "rotated"})
+            for (const char *floorName : {"Floor", "FloorPairs"})
+                for (const char *settings : {"default", "edge"}) {
+                    const std::string tail = std::string("/") + sources + "/Normal/" + settings;
+                    const double floor = median(medians_, samples_, floorName + tail);
+                    const double mine = median(medians_, samples_, "Tintaro" + tail);
+                    const double paired =
+                        median(pairedMedians_, paired_,
+                               std::string("Paired/") + sources + "/" + floorName + "/" + settings);
+                    if (floor > 0 && mine > 0)
+                        std::fprintf(
+                            out, "  %-8s %-10s %-8s %6.1f ns against %6.1f ns: %.2fx [%.2f]\n",
+                            sources, floorName, settings, mine, floor, mine / floor, paired);
+                }
+        std::fprintf(out,
+                     "\nThe surfaces of examples/composite_modes.json against their floors:\n");
+        for (const char *mode : modeNames) {
+            const double floor = median(medians_, samples_, std::string("Floor/composite/") + mode);
+            const double mine =
+                median(medians_, samples_, std::string("Tintaro/composite/") + mode);
+            if (floor > 0 && mine > 0)
+                std::fprintf(out, "  %-11s %6.1f ns against %6.1f ns: %.2fx\n", mode, mine, floor,
+                             mine / floor);
+        }
     }
 
   private:

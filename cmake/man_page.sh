@@ -40,10 +40,12 @@ version=$("$host" --version | sed -n 's/^tintaro-host \([^ ]*\).*/\1/p')
   printf '.SH FILES\n'
   printf '.TP\n.I ../lib/tintaro/tintaro.p\n'
   printf 'the shader module, from the folder of the program\n'
-  printf '.TP\n.I /usr/share/doc/tintaro/\n'
-  printf 'the README, the scene and preset guides and example scenes\n'
+  printf '.TP\n.I ../share/doc/tintaro/\n'
+  printf 'from the folder of the program (/usr/share/doc/tintaro/ where the package\n'
+  printf 'installed it): the README, the scene and preset guides, example scenes and\n'
+  printf 'presets (examples/presets/, and the colour maps in examples/presets/maps/)\n'
   printf '.SH SEE ALSO\n'
-  printf 'The README in /usr/share/doc/tintaro/README.md.\n'
+  printf 'The README in ../share/doc/tintaro/README.md from the folder of the program.\n'
 } >"$out.roff"
 gzip -9nc "$out.roff" >"$out"
 rm -f "$out.roff"

@@ -10,7 +10,7 @@ endif()
 install(TARGETS tintaro_plugin LIBRARY DESTINATION ${tintaro_dll_folder}
                                RUNTIME DESTINATION ${tintaro_dll_folder})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/presets/ DESTINATION presets
-        FILES_MATCHING PATTERN "*.tnx")
+        FILES_MATCHING PATTERN "*.tnx" PATTERN "strips" EXCLUDE) # the maps' pictures are not presets
 # With Windows line ends, for Notepad of any age.
 configure_file(${PROJECT_SOURCE_DIR}/docs/windows-install.txt ${CMAKE_BINARY_DIR}/INSTALL.txt
                @ONLY NEWLINE_STYLE CRLF)

@@ -150,11 +150,11 @@ template <int path, bool shared = false, int fixedMode = 0>
     else
         ownSourceValues(settings, self, record, source);
     constexpr bool edge = (path & pathEdge) != 0;
-    // The straight path: Normal, own source values, texture opacity 100 and
-    // at most one threshold, not inverted, on every channel in use.
+    // The straight path: Normal, texture opacity 100 and at most one
+    // threshold, not inverted, on every channel in use.
     constexpr bool straight = (path & pathStraight) != 0;
     constexpr bool normalOnly = straight;
-    constexpr bool ownSources = straight || (path & pathOwnSources) != 0;
+    constexpr bool ownSources = (path & pathOwnSources) != 0;
     constexpr bool sixFull = (path & pathSixFull) != 0;
     constexpr bool allSix = (path & pathAllSix) != 0 || sixFull;
     constexpr bool fullOpacity = straight || sixFull;
@@ -353,23 +353,39 @@ void shade(const InstanceSettings &settings, RenderState &self, ShadingRecord &r
         return shadeAnyPlan<0, true>(settings, self, record);
     }
     // The straight paths inlined here, the defaults first, before any table.
-    constexpr uint8_t straightBits = pathStraight | pathAllSix | pathEdge | pathOneKeep;
-    if ((path & straightBits) == (pathStraight | pathAllSix))
-        return shadePlanned<pathStraight | pathAllSix>(settings, self, record);
+    constexpr uint8_t own = pathOwnSources;
+    constexpr uint8_t straightBits = pathStraight | pathAllSix | pathEdge | pathOneKeep | own;
+    static_assert(straightBits == 31, "one dense jump table for the straight paths");
+    const uint8_t straightPath = path & straightBits;
+    if (straightPath == (pathStraight | pathAllSix | own))
+        return shadePlanned<pathStraight | pathAllSix | own>(settings, self, record);
     // A surface in one mode of 1..12 (one in Normal takes the paths below).
     if (const uint8_t modePath = self.plan.modePath; modePath != 0)
         return modePaths[modePath](settings, self, record);
-    switch (path & straightBits) {
+    // The others, own sources or those the settings choose.
+    constexpr uint8_t allSix = pathStraight | pathAllSix, edge = pathStraight | pathEdge,
+                      sixEdge = allSix | pathEdge;
+    switch (straightPath) {
+    case allSix:
+        return shadePlanned<allSix>(settings, self, record);
+    case pathStraight | own:
+        return shadePlanned<pathStraight | own>(settings, self, record);
     case pathStraight:
         return shadePlanned<pathStraight>(settings, self, record);
-    case pathStraight | pathEdge:
-    case pathStraight | pathEdge | pathOneKeep:
-        return shadePlanned<pathStraight | pathEdge>(settings, self, record);
-    case pathStraight | pathAllSix | pathEdge:
-        return shadePlanned<pathStraight | pathAllSix | pathEdge>(settings, self, record);
-    case pathStraight | pathAllSix | pathEdge | pathOneKeep:
-        return shadePlanned<pathStraight | pathAllSix | pathEdge | pathOneKeep>(settings, self,
-                                                                                record);
+    case edge | own:
+    case edge | pathOneKeep | own:
+        return shadePlanned<edge | own>(settings, self, record);
+    case edge:
+    case edge | pathOneKeep:
+        return shadePlanned<edge>(settings, self, record);
+    case sixEdge | own:
+        return shadePlanned<sixEdge | own>(settings, self, record);
+    case sixEdge:
+        return shadePlanned<sixEdge>(settings, self, record);
+    case sixEdge | pathOneKeep | own:
+        return shadePlanned<sixEdge | pathOneKeep | own>(settings, self, record);
+    case sixEdge | pathOneKeep:
+        return shadePlanned<sixEdge | pathOneKeep>(settings, self, record);
     default:
         break;
     }

@@ -85,8 +85,7 @@ void prepareFramePlan(const InstanceSettings &settings, RenderState &self,
         plan.alphaScale[i] = alphaScaleOf(plan, self.curTextureOpacity[i], claimed);
         fullOpacity = fullOpacity && plan.alphaScale[i] == fullScale;
         own = own && from == i;
-        straight =
-            straight && plan.kind[i] == kindNormal && from == i && plan.alphaScale[i] == fullScale;
+        straight = straight && plan.kind[i] == kindNormal && plan.alphaScale[i] == fullScale;
         // At an edge opacity of 100 the edge term is exactly 1 (e is finite).
         if (plan.keep[i] == 0) continue;
         const uint64_t bits = bitsOf(self.curEdgeThreshold[i]);

@@ -28,20 +28,22 @@ constexpr ChannelKind kindOf(int channel, uint8_t mode) {
     return mode == modeLuminosity ? kindGreyTop : kindGreyBase;
 }
 
-// The straight paths of evaluate, as bits of FramePlan::path.
+// The straight paths of evaluate, as bits of FramePlan::path. The bits
+// evaluate's straight paths are chosen by come first, so that one jump
+// table covers them.
 enum PlanPath : uint8_t {
     pathEdge = 1, // some channel in use needs the edge factor
-    // Every channel in use is in Normal mode, looks up with its own source
-    // value, has a texture opacity of 100 and, where it needs the edge
-    // factor, one threshold shared by all, not inverted.
+    // Every channel in use is in Normal mode (with any source value), has a
+    // texture opacity of 100 and, where it needs the edge factor, one
+    // threshold shared by all, not inverted.
     pathStraight = 2,
-    pathAllSix = 4,  // with pathStraight: all six channels are in use
-    pathOneEdge = 8, // the channels that need the edge factor share one threshold, not inverted
+    pathAllSix = 4,     // with pathStraight: all six channels are in use
+    pathOwnSources = 8, // every channel in use looks up with its own source value
     // With pathOneEdge: every channel in use has the same edge opacity, so
     // that the edge term is one for all (FramePlan::sharedKeep).
     pathOneKeep = 16,
-    pathSixFull = 32,    // all six channels in use, each at a texture opacity of 100
-    pathOwnSources = 64, // every channel in use looks up with its own source value
+    pathOneEdge = 32, // the channels that need the edge factor share one threshold, not inverted
+    pathSixFull = 64, // all six channels in use, each at a texture opacity of 100
 };
 
 // evaluate's path for a surface in one mode m of 1..12 (FramePlan::modePath):

@@ -10,6 +10,7 @@ packages=(
   libcairo2-dev libpng-dev libsdl2-dev libx11-dev nlohmann-json3-dev
   mingw-w64 wine64
   fonts-dejavu-core xvfb xauth xdotool
+  gmt-common gimp-data
 )
 
 sudo=""

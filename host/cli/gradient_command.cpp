@@ -16,6 +16,7 @@
 #include "host/gradient/css_color.h"
 #include "host/gradient/gradient_export.h"
 #include "host/gradient/gradient_import.h"
+#include "host/image/png_name.h"
 #include "host/image/png_writer.h"
 #include "host/scene/base64.h"
 #include "host/scene/json_text.h"
@@ -64,6 +65,8 @@ constexpr const char *gradientUsage =
     "  --exact BOUND      import: fail (exit 1, nothing written) when the worst\n"
     "                     OKLab distance is above BOUND\n"
     "  --id ID            import: the SVG gradient to take\n"
+    "  --length L         import: the CSS gradient line's length in px, which\n"
+    "                     places length positions such as 20px\n"
     "  --foreground C     import: the .ggr foreground colour (default black)\n"
     "  --background C     import: the .ggr background colour (default white)\n"
     "  --json             import: print the result as JSON\n"
@@ -87,7 +90,8 @@ Result<Options> parseOptions(std::span<const std::string_view> args) {
         {"surface", 0, true},    {"shader", 0, true},   {"channel", 0, true},
         {"key", 0, true},        {"format", 0, true},   {"points", 0, true},
         {"exact", 0, true},      {"id", 0, true},       {"foreground", 0, true},
-        {"background", 0, true}, {"json", 0, false},    {"compare", 0, true}};
+        {"background", 0, true}, {"json", 0, false},    {"compare", 0, true},
+        {"length", 0, true}};
     const Result<std::vector<Argument>> split = splitArguments(args, defs);
     if (!split) return split.error();
     Options o;
@@ -107,9 +111,10 @@ Result<Options> parseOptions(std::span<const std::string_view> args) {
             o.read.id = v;
         else if (arg.option == "json")
             o.json = true;
-        else if (arg.option == "compare")
+        else if (arg.option == "compare") {
+            if (!namesPngPicture(v)) return failure("--compare: " + notPngReason(v));
             o.compare = v;
-        else if (arg.option == "shader") {
+        } else if (arg.option == "shader") {
             // Counted from 1, as panel's --shader and every message count shaders; kept from 0.
             int number = 0;
             if (!parseDigits(v, 4, number) || number < 1)
@@ -136,6 +141,13 @@ Result<Options> parseOptions(std::span<const std::string_view> args) {
             if (end != v.c_str() + v.size() || !std::isfinite(bound) || bound < 0)
                 return failure("--exact takes a distance of 0 or more, not " + quotedInput(v));
             o.exact = bound;
+        } else if (arg.option == "length") {
+            char *end = nullptr;
+            const double length = std::strtod(v.c_str(), &end);
+            if (end != v.c_str() + v.size() || !std::isfinite(length) || length <= 0 ||
+                length > 1e9)
+                return failure("--length takes a length in px above 0, not " + quotedInput(v));
+            o.read.length = length;
         } else if (arg.option == "foreground" || arg.option == "background") {
             std::string why;
             const std::optional<CssColor> c = parseCssColor(v, why);

@@ -17,10 +17,13 @@ constexpr const char *infoUsage =
     "\n"
     "Loads MODULE, checks its descriptor and server table, enters its shader\n"
     "server against the stand-in host, and creates and destroys one instance.\n"
-    "Prints what it found; exits 1 with a one-line reason on any failure.\n"
+    "Prints what it found.\n"
     "\n"
     "The default MODULE is tintaro.p beside this program (in a build folder),\n"
-    "else ../lib/tintaro/tintaro.p from its folder (where it is installed).\n";
+    "else ../lib/tintaro/tintaro.p from its folder (where it is installed).\n"
+    "\n"
+    "Exit codes: 0 the module passed, 1 a failed check (with a one-line reason),\n"
+    "2 bad arguments.\n";
 
 int fail(const std::string &reason) {
     std::fprintf(stderr, "tintaro-host info: %s\n", escapeControls(reason).c_str());

@@ -23,8 +23,12 @@ constexpr const char *usage =
     "  studio SCENE    look development: the scene's render, its surfaces and panels\n"
     "  job ENGINE ...  write a render as a Slurm job array or an OpenJD template\n"
     "\n"
-    "Run 'tintaro-host COMMAND --help' for a command's options,\n"
-    "'tintaro-host --version' for the version.\n";
+    "\n"
+    "Options:\n"
+    "  -h, --help, help   this text\n"
+    "  -V, --version      the version\n"
+    "\n"
+    "Run 'tintaro-host COMMAND --help' for a command's options.\n";
 
 struct Command {
     std::string_view name;

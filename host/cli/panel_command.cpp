@@ -17,6 +17,7 @@
 #include "host/cli/render_options.h"
 #include "host/files/atomic_file.h"
 #include "host/files/input_file.h"
+#include "host/image/png_name.h"
 #include "host/loader/shader_server.h"
 #include "host/preview/live_session.h"
 #include "host/preview/preview_scene.h"
@@ -489,6 +490,8 @@ std::optional<std::pair<int, Error>> checkOutputs(const PanelOptions &options, c
             return std::pair(1, failure("--render: " + writable.error().message));
     }
     if (!options.snapshot.empty()) {
+        if (!namesPngPicture(options.snapshot))
+            return std::pair(2, failure("--snapshot: " + notPngReason(options.snapshot)));
         if (const Result<void> writable = checkWritable(options.snapshot, pictureRule()); !writable)
             return std::pair(1, failure("--snapshot: " + writable.error().message));
     }

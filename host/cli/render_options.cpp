@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/cli/arguments.h"
+#include "host/image/png_name.h"
 
 namespace tintaro::host {
 namespace {
@@ -114,21 +115,6 @@ Result<int> parseBounded(std::string_view name, const std::string &text, int max
     return value;
 }
 
-// Pictures are PNG only; anything else would be a PNG under a misleading
-// name. A device or FIFO that is already there (-o /dev/null) has no name
-// to mislead with, and is written in place.
-bool namesPng(std::string_view path) {
-    struct stat status {};
-    if (::stat(std::string(path).c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
-        !S_ISDIR(status.st_mode))
-        return true;
-    if (path.size() < 4) return false;
-    std::string extension(path.substr(path.size() - 4));
-    for (char &c : extension)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return extension == ".png";
-}
-
 } // namespace
 
 Result<RenderOptions> parseRenderOptions(std::span<const std::string_view> args) {
@@ -147,7 +133,7 @@ Result<RenderOptions> parseRenderOptions(std::span<const std::string_view> args)
         } else if (option == "dump-scene") {
             options.dumpScene = true;
         } else if (option == "output") {
-            if (!namesPng(arg.value))
+            if (!namesPngPicture(arg.value))
                 return failure("output '" + arg.value + "' must end in .png (pictures are PNG)");
             options.output = arg.value;
         } else if (option == "module") {

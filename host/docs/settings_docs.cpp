@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "core/settings_table.h"
@@ -56,47 +59,83 @@ std::string anyCasePattern(std::span<const char *const> names) {
 
 // ---- the schema ----
 
-Json namedSchema(std::span<const char *const> names, const char *summary) {
-    const std::string last = std::to_string(names.size() - 1);
+// What a field's storage can hold: the reader refuses a number beyond it.
+// A real field holds any double.
+struct Storable {
+    double min, max;
+};
+Storable storableOf(const SettingField &field) {
+    return std::visit(
+        [](auto member) -> Storable {
+            using Member = std::remove_cvref_t<decltype(std::declval<SavedFields>().*member)>;
+            using Value = std::remove_cvref_t<std::remove_all_extents_t<Member>>;
+            if constexpr (std::is_integral_v<Value>)
+                return {double(std::numeric_limits<Value>::min()),
+                        double(std::numeric_limits<Value>::max())};
+            else
+                return {-HUGE_VAL, HUGE_VAL};
+        },
+        field.member);
+}
+
+Json wholeSchema(double min, double max) {
+    return {{"type", "integer"}, {"minimum", jsonNumber(min)}, {"maximum", jsonNumber(max)}};
+}
+
+// The panel's range of a field whose reader keeps a value outside it with
+// a warning: an annotation, so that the schema accepts what the reader reads.
+void warnOutside(Json &out, double min, double max) {
+    out["x-warnOutside"] = Json::array({jsonNumber(min), jsonNumber(max)});
+    std::string text = out.value("description", std::string());
+    text += std::string(text.empty() ? "" : "; ") + "outside " + number(min) + " to " +
+            number(max) + " kept with a warning";
+    out["description"] = text;
+}
+
+Json namedSchema(std::span<const char *const> names, const char *summary, double storableMax) {
     Json name = {{"type", "string"}, {"pattern", anyCasePattern(names)}};
     if (summary != nullptr)
         name["description"] = std::string(summary) + " (any case): " + joined(names, ", ");
     Json out = Json::object();
-    out["anyOf"] =
-        Json::array({name, {{"type", "integer"}, {"minimum", 0}, {"maximum", names.size() - 1}}});
+    out["anyOf"] = Json::array({name, wholeSchema(0, storableMax)});
     return out;
 }
 
 Json fieldSchema(const SettingField &field) {
+    const Storable storable = storableOf(field);
     Json out = Json::object();
     switch (field.form) {
     case Form::whole:
-        out = {{"type", "integer"},
-               {"minimum", jsonNumber(field.min)},
-               {"maximum", jsonNumber(field.max)}};
-        break;
+        out = wholeSchema(storable.min, storable.max);
+        if (field.summary != nullptr) out["description"] = field.summary;
+        // Outside the panel's range a value is kept with a warning (below the
+        // first full layout, the version reads the old one, with a warning).
+        if (field.min != storable.min || field.max != storable.max)
+            warnOutside(out, field.min, field.max);
+        return out;
     case Form::flag:
-        out["anyOf"] = Json::array(
-            {{{"type", "boolean"}}, {{"type", "integer"}, {"minimum", 0}, {"maximum", 1}}});
+        out["anyOf"] =
+            Json::array({{{"type", "boolean"}}, wholeSchema(storable.min, storable.max)});
         out["description"] = "true, false, 0 or 1";
+        warnOutside(out, 0, 1);
         return out;
     case Form::named:
-        out = namedSchema(field.names, field.summary);
+        out = namedSchema(field.names, field.summary, storable.max);
         out["description"] = std::string(field.summary) + ": " + joined(field.names, ", ") +
                              " (any case), or its number 0 to " +
                              std::to_string(field.names.size() - 1);
+        warnOutside(out, 0, double(field.names.size() - 1));
         return out;
     case Form::real:
         out["anyOf"] = Json::array(
-            {{{"type", "number"},
-              {"minimum", jsonNumber(field.min)},
-              {"maximum", jsonNumber(field.max)}},
+            {{{"type", "number"}},
              {{"type", "string"}, {"pattern", "^(inf|-inf|nan|nan:0x[0-9a-fA-F]{16})$"}}});
-        break;
+        if (field.summary != nullptr) out["description"] = field.summary;
+        warnOutside(out, field.min, field.max);
+        return out;
     case Form::key:
         return {{"$ref", "#/$defs/key"}};
     }
-    if (field.summary != nullptr) out["description"] = field.summary;
     return out;
 }
 
@@ -132,7 +171,7 @@ Json settingsSchema() {
 
 Json channelSchema() {
     Json properties = Json::object();
-    Json target = namedSchema(channelKeys, nullptr);
+    Json target = namedSchema(channelKeys, nullptr, channelCount - 1);
     target["description"] =
         "the channel set: a channel name (any case) or 0 to " + std::to_string(channelCount - 1);
     properties["target"] = std::move(target);
@@ -288,7 +327,12 @@ int run(const std::filesystem::path &docs, const std::filesystem::path &out) {
     definitions.at("settings") = settingsSchema();
     definitions.at("channel") = channelSchema();
     definitions.at("key") = keySchema();
-    definitions.at("point").at("properties").at("position").at("maximum") = maxPosition;
+    // A point's position is stored in a byte; beyond the spectrum's end it is
+    // kept with a warning.
+    Json position = wholeSchema(0, 255);
+    position["description"] = "place along the spectrum; 100 is table entry 255";
+    warnOutside(position, 0, maxPosition);
+    definitions.at("point").at("properties").at("position") = position;
 
     for (const auto &[name, table] :
          {std::pair{"settings", settingsTable()}, std::pair{"channels", channelTable()},

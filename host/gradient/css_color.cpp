@@ -1,3 +1,6 @@
+// CSS Color 4's colour syntaxes and its conversions between spaces, with the
+// matrices it publishes; every conversion goes through linear-light sRGB,
+// out-of-gamut values kept.
 #include "host/gradient/css_color.h"
 
 #include <algorithm>
@@ -8,168 +11,162 @@
 #include <vector>
 
 #include "host/errors/result.h"
+#include "host/gradient/colour_names.h"
 #include "host/gradient/text_input.h"
 
 namespace tintaro::host::gradient {
 
 namespace {
 
-struct Named {
-    const char *name;
-    uint32_t rgb;
-};
+using Vec = std::array<double, 3>;
+using Matrix = std::array<Vec, 3>;
 
-// CSS Color 4's named colours.
-constexpr Named namedColors[] = {
-    {"aliceblue", 0xf0f8ff},
-    {"antiquewhite", 0xfaebd7},
-    {"aqua", 0x00ffff},
-    {"aquamarine", 0x7fffd4},
-    {"azure", 0xf0ffff},
-    {"beige", 0xf5f5dc},
-    {"bisque", 0xffe4c4},
-    {"black", 0x000000},
-    {"blanchedalmond", 0xffebcd},
-    {"blue", 0x0000ff},
-    {"blueviolet", 0x8a2be2},
-    {"brown", 0xa52a2a},
-    {"burlywood", 0xdeb887},
-    {"cadetblue", 0x5f9ea0},
-    {"chartreuse", 0x7fff00},
-    {"chocolate", 0xd2691e},
-    {"coral", 0xff7f50},
-    {"cornflowerblue", 0x6495ed},
-    {"cornsilk", 0xfff8dc},
-    {"crimson", 0xdc143c},
-    {"cyan", 0x00ffff},
-    {"darkblue", 0x00008b},
-    {"darkcyan", 0x008b8b},
-    {"darkgoldenrod", 0xb8860b},
-    {"darkgray", 0xa9a9a9},
-    {"darkgreen", 0x006400},
-    {"darkgrey", 0xa9a9a9},
-    {"darkkhaki", 0xbdb76b},
-    {"darkmagenta", 0x8b008b},
-    {"darkolivegreen", 0x556b2f},
-    {"darkorange", 0xff8c00},
-    {"darkorchid", 0x9932cc},
-    {"darkred", 0x8b0000},
-    {"darksalmon", 0xe9967a},
-    {"darkseagreen", 0x8fbc8f},
-    {"darkslateblue", 0x483d8b},
-    {"darkslategray", 0x2f4f4f},
-    {"darkslategrey", 0x2f4f4f},
-    {"darkturquoise", 0x00ced1},
-    {"darkviolet", 0x9400d3},
-    {"deeppink", 0xff1493},
-    {"deepskyblue", 0x00bfff},
-    {"dimgray", 0x696969},
-    {"dimgrey", 0x696969},
-    {"dodgerblue", 0x1e90ff},
-    {"firebrick", 0xb22222},
-    {"floralwhite", 0xfffaf0},
-    {"forestgreen", 0x228b22},
-    {"fuchsia", 0xff00ff},
-    {"gainsboro", 0xdcdcdc},
-    {"ghostwhite", 0xf8f8ff},
-    {"gold", 0xffd700},
-    {"goldenrod", 0xdaa520},
-    {"gray", 0x808080},
-    {"green", 0x008000},
-    {"greenyellow", 0xadff2f},
-    {"grey", 0x808080},
-    {"honeydew", 0xf0fff0},
-    {"hotpink", 0xff69b4},
-    {"indianred", 0xcd5c5c},
-    {"indigo", 0x4b0082},
-    {"ivory", 0xfffff0},
-    {"khaki", 0xf0e68c},
-    {"lavender", 0xe6e6fa},
-    {"lavenderblush", 0xfff0f5},
-    {"lawngreen", 0x7cfc00},
-    {"lemonchiffon", 0xfffacd},
-    {"lightblue", 0xadd8e6},
-    {"lightcoral", 0xf08080},
-    {"lightcyan", 0xe0ffff},
-    {"lightgoldenrodyellow", 0xfafad2},
-    {"lightgray", 0xd3d3d3},
-    {"lightgreen", 0x90ee90},
-    {"lightgrey", 0xd3d3d3},
-    {"lightpink", 0xffb6c1},
-    {"lightsalmon", 0xffa07a},
-    {"lightseagreen", 0x20b2aa},
-    {"lightskyblue", 0x87cefa},
-    {"lightslategray", 0x778899},
-    {"lightslategrey", 0x778899},
-    {"lightsteelblue", 0xb0c4de},
-    {"lightyellow", 0xffffe0},
-    {"lime", 0x00ff00},
-    {"limegreen", 0x32cd32},
-    {"linen", 0xfaf0e6},
-    {"magenta", 0xff00ff},
-    {"maroon", 0x800000},
-    {"mediumaquamarine", 0x66cdaa},
-    {"mediumblue", 0x0000cd},
-    {"mediumorchid", 0xba55d3},
-    {"mediumpurple", 0x9370db},
-    {"mediumseagreen", 0x3cb371},
-    {"mediumslateblue", 0x7b68ee},
-    {"mediumspringgreen", 0x00fa9a},
-    {"mediumturquoise", 0x48d1cc},
-    {"mediumvioletred", 0xc71585},
-    {"midnightblue", 0x191970},
-    {"mintcream", 0xf5fffa},
-    {"mistyrose", 0xffe4e1},
-    {"moccasin", 0xffe4b5},
-    {"navajowhite", 0xffdead},
-    {"navy", 0x000080},
-    {"oldlace", 0xfdf5e6},
-    {"olive", 0x808000},
-    {"olivedrab", 0x6b8e23},
-    {"orange", 0xffa500},
-    {"orangered", 0xff4500},
-    {"orchid", 0xda70d6},
-    {"palegoldenrod", 0xeee8aa},
-    {"palegreen", 0x98fb98},
-    {"paleturquoise", 0xafeeee},
-    {"palevioletred", 0xdb7093},
-    {"papayawhip", 0xffefd5},
-    {"peachpuff", 0xffdab9},
-    {"peru", 0xcd853f},
-    {"pink", 0xffc0cb},
-    {"plum", 0xdda0dd},
-    {"powderblue", 0xb0e0e6},
-    {"purple", 0x800080},
-    {"rebeccapurple", 0x663399},
-    {"red", 0xff0000},
-    {"rosybrown", 0xbc8f8f},
-    {"royalblue", 0x4169e1},
-    {"saddlebrown", 0x8b4513},
-    {"salmon", 0xfa8072},
-    {"sandybrown", 0xf4a460},
-    {"seagreen", 0x2e8b57},
-    {"seashell", 0xfff5ee},
-    {"sienna", 0xa0522d},
-    {"silver", 0xc0c0c0},
-    {"skyblue", 0x87ceeb},
-    {"slateblue", 0x6a5acd},
-    {"slategray", 0x708090},
-    {"slategrey", 0x708090},
-    {"snow", 0xfffafa},
-    {"springgreen", 0x00ff7f},
-    {"steelblue", 0x4682b4},
-    {"tan", 0xd2b48c},
-    {"teal", 0x008080},
-    {"thistle", 0xd8bfd8},
-    {"tomato", 0xff6347},
-    {"turquoise", 0x40e0d0},
-    {"violet", 0xee82ee},
-    {"wheat", 0xf5deb3},
-    {"white", 0xffffff},
-    {"whitesmoke", 0xf5f5f5},
-    {"yellow", 0xffff00},
-    {"yellowgreen", 0x9acd32},
-};
+// A component beyond this many times its full scale is no colour: refused
+// rather than carried into conversions that would overflow.
+constexpr double componentLimit = 1e6;
+
+constexpr Matrix srgbToXyz{{{0.41239079926595934, 0.357584339383878, 0.1804807884018343},
+                            {0.21263900587151027, 0.715168678767756, 0.07219231536073371},
+                            {0.01933081871559182, 0.11919477979462598, 0.9505321522496607}}};
+constexpr Matrix xyzToSrgb{{{3.2409699419045226, -1.537383177570094, -0.4986107602930034},
+                            {-0.9692436362808796, 1.8759675015077202, 0.04155505740717559},
+                            {0.05563007969699366, -0.20397695888897652, 1.0569715142428786}}};
+constexpr Matrix p3ToXyz{{{0.4865709486482162, 0.26566769316909306, 0.1982172852343625},
+                          {0.2289745640697488, 0.6917385218365064, 0.079286914093745},
+                          {0.0, 0.04511338185890264, 1.043944368900976}}};
+constexpr Matrix rec2020ToXyz{{{0.6369580483012914, 0.14461690358620832, 0.1688809751641721},
+                               {0.2627002120112671, 0.6779980715188708, 0.05930171646986196},
+                               {0.0, 0.028072693049087428, 1.060985057710791}}};
+// Bradford's adaptation between the D50 and D65 whites.
+constexpr Matrix d50ToD65{{{0.955473421488075, -0.02309845494876471, 0.06325924320057072},
+                           {-0.0283697093338637, 1.0099953980813041, 0.021041441191917323},
+                           {0.012314014864481998, -0.020507649298898964, 1.330365926242124}}};
+constexpr Vec d50White{0.3457 / 0.3585, 1.0, (1.0 - 0.3457 - 0.3585) / 0.3585};
+
+Vec apply(const Matrix &m, const Vec &v) {
+    return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
+            m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+            m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
+}
+
+Matrix inverse(const Matrix &m) {
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    Matrix r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int a = (j + 1) % 3, b = (j + 2) % 3, c = (i + 1) % 3, d = (i + 2) % 3;
+            r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+                (m[static_cast<std::size_t>(a)][static_cast<std::size_t>(c)] *
+                     m[static_cast<std::size_t>(b)][static_cast<std::size_t>(d)] -
+                 m[static_cast<std::size_t>(a)][static_cast<std::size_t>(d)] *
+                     m[static_cast<std::size_t>(b)][static_cast<std::size_t>(c)]) /
+                det;
+        }
+    return r;
+}
+
+// sRGB's transfer, extended to negative values by symmetry as CSS Color 4 does.
+double decode(double c) { return std::copysign(srgbToLinear(std::abs(c)), c); }
+double encode(double c) { return std::copysign(linearToSrgb(std::abs(c)), c); }
+
+double rec2020Decode(double c) {
+    constexpr double alpha = 1.09929682680944, beta = 0.018053968510807;
+    const double a = std::abs(c);
+    return std::copysign(a < beta * 4.5 ? a / 4.5 : std::pow((a + alpha - 1) / alpha, 1 / 0.45), c);
+}
+double rec2020Encode(double c) {
+    constexpr double alpha = 1.09929682680944, beta = 0.018053968510807;
+    const double a = std::abs(c);
+    return std::copysign(a < beta ? 4.5 * a : alpha * std::pow(a, 0.45) - (alpha - 1), c);
+}
+
+Vec map(const Vec &v, double (*f)(double)) { return {f(v[0]), f(v[1]), f(v[2])}; }
+
+// OKLab with Ottosson's matrices, on linear light of any sign.
+Vec linearToOklabVec(const Vec &c) {
+    const double l = std::cbrt(0.4122214708 * c[0] + 0.5363325363 * c[1] + 0.0514459929 * c[2]);
+    const double m = std::cbrt(0.2119034982 * c[0] + 0.6806995451 * c[1] + 0.1073969566 * c[2]);
+    const double s = std::cbrt(0.0883024619 * c[0] + 0.2817188376 * c[1] + 0.6299787005 * c[2]);
+    return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
+            1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+Vec oklabToLinearVec(const Vec &k) {
+    const double l = std::pow(k[0] + 0.3963377774 * k[1] + 0.2158037573 * k[2], 3);
+    const double m = std::pow(k[0] - 0.1055613458 * k[1] - 0.0638541728 * k[2], 3);
+    const double s = std::pow(k[0] - 0.0894841775 * k[1] - 1.2914855480 * k[2], 3);
+    return {4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s,
+            -1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s,
+            -0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s};
+}
+
+// CIE Lab (D50) and XYZ (D50).
+constexpr double kappa = 24389.0 / 27, epsilon = 216.0 / 24389;
+Vec xyzD50ToLab(const Vec &xyz) {
+    Vec f{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double v = xyz[i] / d50White[i];
+        f[i] = v > epsilon ? std::cbrt(v) : (kappa * v + 16) / 116;
+    }
+    return {116 * f[1] - 16, 500 * (f[0] - f[1]), 200 * (f[1] - f[2])};
+}
+Vec labToXyzD50(const Vec &lab) {
+    const double f1 = (lab[0] + 16) / 116, f0 = lab[1] / 500 + f1, f2 = f1 - lab[2] / 200;
+    const double x = f0 * f0 * f0 > epsilon ? f0 * f0 * f0 : (116 * f0 - 16) / kappa;
+    const double y = lab[0] > kappa * epsilon ? f1 * f1 * f1 : lab[0] / kappa;
+    const double z = f2 * f2 * f2 > epsilon ? f2 * f2 * f2 : (116 * f2 - 16) / kappa;
+    return {x * d50White[0], y * d50White[1], z * d50White[2]};
+}
+
+// Rectangular to polar with the hue in degrees, NaN for a grey (its hue is powerless).
+Vec toPolar(const Vec &c, double greyChroma) {
+    const double chroma = std::hypot(c[1], c[2]);
+    double hue = std::atan2(c[2], c[1]) * 180 / std::numbers::pi;
+    if (hue < 0) hue += 360;
+    return {c[0], chroma, chroma <= greyChroma ? NAN : hue};
+}
+Vec fromPolar(const Vec &c) {
+    const double h = std::isnan(c[2]) ? 0 : c[2] * std::numbers::pi / 180;
+    return {c[0], c[1] * std::cos(h), c[1] * std::sin(h)};
+}
+
+// HSL and HWB of gamma-encoded sRGB, hue in degrees (NaN when powerless), the rest 0..1.
+Vec srgbToHsl(const Vec &c) {
+    const double hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+    const double l = (hi + lo) / 2, d = hi - lo;
+    double h = NAN, s = 0;
+    if (d > 1e-12) {
+        s = l <= 0 || l >= 1 ? 0 : (hi - l) / std::min(l, 1 - l);
+        if (hi == c[0])
+            h = (c[1] - c[2]) / d + (c[1] < c[2] ? 6 : 0);
+        else if (hi == c[1])
+            h = (c[2] - c[0]) / d + 2;
+        else
+            h = (c[0] - c[1]) / d + 4;
+        h *= 60;
+    }
+    return {std::abs(s) <= 1e-12 ? NAN : h, s, l};
+}
+Vec hslToSrgb(const Vec &c) {
+    const Rgba rgb = hslToRgb(std::isnan(c[0]) ? 0 : c[0], c[1], c[2], 1);
+    return {rgb.r, rgb.g, rgb.b};
+}
+Vec srgbToHwb(const Vec &c) {
+    const double hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+    const Vec hsl = srgbToHsl(c);
+    return {hi - lo <= 1e-12 ? NAN : hsl[0], lo, 1 - hi};
+}
+Vec hwbToSrgb(const Vec &c) {
+    double w = c[1], b = c[2];
+    if (w + b >= 1) {
+        const double grey = w / (w + b);
+        return {grey, grey, grey};
+    }
+    const Vec pure = hslToSrgb({c[0], 1, 0.5});
+    return {pure[0] * (1 - w - b) + w, pure[1] * (1 - w - b) + w, pure[2] * (1 - w - b) + w};
+}
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -204,39 +201,154 @@ bool functionArguments(std::string_view inside, std::vector<std::string_view> &a
         while (i < inside.size() && !isSpace(inside[i]) && inside[i] != ',' && inside[i] != '/')
             ++i;
         args.push_back(inside.substr(start, i - start));
-        if (args.size() > 4) return false;
+        if (args.size() > 5) return false;
     }
     return true;
 }
 
-// A number, or a percentage of full (full = 1 for alpha, 255 for rgb()).
+// A number, or a percentage of percentFull, divided by full; "none" is 0.
+// Magnitudes beyond componentLimit full scales are refused.
 std::optional<double> component(std::string_view token, double full, double percentFull) {
     if (token == "none") return 0.0;
+    std::optional<double> value;
     if (!token.empty() && token.back() == '%') {
         const std::optional<double> p = parseNumber(token.substr(0, token.size() - 1));
-        if (!p) return std::nullopt;
-        return *p / 100 * percentFull / full;
+        if (p) value = *p / 100 * percentFull / full;
+    } else if (const std::optional<double> n = parseNumber(token)) {
+        value = *n / full;
     }
-    const std::optional<double> n = parseNumber(token);
-    if (!n) return std::nullopt;
-    return *n / full;
+    if (!value || !(std::abs(*value) <= componentLimit * std::max(1.0, percentFull / full)))
+        return std::nullopt;
+    return value;
 }
 
 std::optional<double> hueDegrees(std::string_view token) {
+    if (token == "none") return 0.0;
     double scale = 1;
     for (const auto &[unit, factor] : std::array<std::pair<std::string_view, double>, 4>{
-             {{"deg", 1.0}, {"grad", 0.9}, {"rad", 57.29577951308232}, {"turn", 360.0}}})
+             {{"deg", 1.0}, {"grad", 0.9}, {"rad", 180 / std::numbers::pi}, {"turn", 360.0}}})
         if (token.ends_with(unit)) {
             token.remove_suffix(unit.size());
             scale = factor;
             break;
         }
     const std::optional<double> n = parseNumber(token);
-    if (!n) return std::nullopt;
-    return *n * scale;
+    if (!n || !(std::abs(*n * scale) <= componentLimit * 360)) return std::nullopt;
+    return std::fmod(*n * scale, 360.0);
+}
+
+CssColor fromLinear(const Vec &linear, double alpha, bool legacy) {
+    return CssColor{clippedSrgb(linear, alpha), legacy, linear, map(linear, encode)};
+}
+
+// From gamma-encoded sRGB: kept exactly, so that sRGB stops stay the file's numbers.
+CssColor fromSrgb(const Vec &srgb, double alpha, bool legacy) {
+    const auto clip = [](double c) { return std::clamp(c, 0.0, 1.0); };
+    return CssColor{{clip(srgb[0]), clip(srgb[1]), clip(srgb[2]), std::clamp(alpha, 0.0, 1.0)},
+                    legacy,
+                    map(srgb, decode),
+                    srgb};
 }
 
 } // namespace
+
+std::optional<CssSpace> cssSpaceNamed(std::string_view name) {
+    const std::string n = lower(name);
+    if (n == "srgb") return CssSpace::srgb;
+    if (n == "srgb-linear") return CssSpace::srgbLinear;
+    if (n == "display-p3") return CssSpace::displayP3;
+    if (n == "rec2020") return CssSpace::rec2020;
+    if (n == "xyz" || n == "xyz-d65") return CssSpace::xyzD65;
+    if (n == "xyz-d50") return CssSpace::xyzD50;
+    if (n == "lab") return CssSpace::lab;
+    if (n == "lch") return CssSpace::lch;
+    if (n == "oklab") return CssSpace::oklab;
+    if (n == "oklch") return CssSpace::oklch;
+    if (n == "hsl") return CssSpace::hsl;
+    if (n == "hwb") return CssSpace::hwb;
+    return std::nullopt;
+}
+
+int hueCoordinate(CssSpace space) {
+    switch (space) {
+    case CssSpace::lch:
+    case CssSpace::oklch:
+        return 2;
+    case CssSpace::hsl:
+    case CssSpace::hwb:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+std::array<double, 3> linearToSpace(const std::array<double, 3> &linear, CssSpace space) {
+    static const Matrix xyzToP3 = inverse(p3ToXyz), xyzToRec2020 = inverse(rec2020ToXyz),
+                        d65ToD50 = inverse(d50ToD65);
+    switch (space) {
+    case CssSpace::srgb:
+        return map(linear, encode);
+    case CssSpace::srgbLinear:
+        return linear;
+    case CssSpace::displayP3:
+        return map(apply(xyzToP3, apply(srgbToXyz, linear)), encode);
+    case CssSpace::rec2020:
+        return map(apply(xyzToRec2020, apply(srgbToXyz, linear)), rec2020Encode);
+    case CssSpace::xyzD65:
+        return apply(srgbToXyz, linear);
+    case CssSpace::xyzD50:
+        return apply(d65ToD50, apply(srgbToXyz, linear));
+    case CssSpace::lab:
+        return xyzD50ToLab(apply(d65ToD50, apply(srgbToXyz, linear)));
+    case CssSpace::lch:
+        return toPolar(xyzD50ToLab(apply(d65ToD50, apply(srgbToXyz, linear))), 1e-4);
+    case CssSpace::oklab:
+        return linearToOklabVec(linear);
+    case CssSpace::oklch:
+        return toPolar(linearToOklabVec(linear), 1e-7);
+    case CssSpace::hsl:
+        return srgbToHsl(map(linear, encode));
+    case CssSpace::hwb:
+        return srgbToHwb(map(linear, encode));
+    }
+    return linear;
+}
+
+std::array<double, 3> spaceToLinear(const std::array<double, 3> &c, CssSpace space) {
+    switch (space) {
+    case CssSpace::srgb:
+        return map(c, decode);
+    case CssSpace::srgbLinear:
+        return c;
+    case CssSpace::displayP3:
+        return apply(xyzToSrgb, apply(p3ToXyz, map(c, decode)));
+    case CssSpace::rec2020:
+        return apply(xyzToSrgb, apply(rec2020ToXyz, map(c, rec2020Decode)));
+    case CssSpace::xyzD65:
+        return apply(xyzToSrgb, c);
+    case CssSpace::xyzD50:
+        return apply(xyzToSrgb, apply(d50ToD65, c));
+    case CssSpace::lab:
+        return apply(xyzToSrgb, apply(d50ToD65, labToXyzD50(c)));
+    case CssSpace::lch:
+        return apply(xyzToSrgb, apply(d50ToD65, labToXyzD50(fromPolar(c))));
+    case CssSpace::oklab:
+        return oklabToLinearVec(c);
+    case CssSpace::oklch:
+        return oklabToLinearVec(fromPolar(c));
+    case CssSpace::hsl:
+        return map(hslToSrgb(c), decode);
+    case CssSpace::hwb:
+        return map(hwbToSrgb(c), decode);
+    }
+    return c;
+}
+
+Rgba clippedSrgb(const std::array<double, 3> &linear, double alpha) {
+    const auto channel = [](double c) { return linearToSrgb(std::clamp(c, 0.0, 1.0)); };
+    return {channel(linear[0]), channel(linear[1]), channel(linear[2]),
+            std::clamp(alpha, 0.0, 1.0)};
+}
 
 std::optional<CssColor> parseCssColor(std::string_view text, std::string &error) {
     while (!text.empty() && isSpace(text.front()))
@@ -268,17 +380,16 @@ std::optional<CssColor> parseCssColor(std::string_view text, std::string &error)
             error = quotedInput(text) + " is not a hex colour";
             return std::nullopt;
         }
-        return CssColor{{v[0] / 255, v[1] / 255, v[2] / 255, v[3] / 255}, true};
+        return fromSrgb({v[0] / 255, v[1] / 255, v[2] / 255}, v[3] / 255, true);
     }
     const std::string name = lower(text);
     const std::size_t open = name.find('(');
     if (open == std::string::npos) {
-        if (name == "transparent") return CssColor{{0, 0, 0, 0}, true};
-        for (const Named &n : namedColors)
-            if (name == n.name)
-                return CssColor{{((n.rgb >> 16) & 255) / 255.0, ((n.rgb >> 8) & 255) / 255.0,
-                                 (n.rgb & 255) / 255.0, 1},
-                                true};
+        if (name == "transparent") return fromSrgb({0, 0, 0}, 0, true);
+        if (const std::optional<uint32_t> rgb = cssNamedColor(name))
+            return fromSrgb(
+                {((*rgb >> 16) & 255) / 255.0, ((*rgb >> 8) & 255) / 255.0, (*rgb & 255) / 255.0},
+                1, true);
         error = quotedInput(text) + " is not a colour";
         return std::nullopt;
     }
@@ -286,11 +397,30 @@ std::optional<CssColor> parseCssColor(std::string_view text, std::string &error)
         error = "a colour function is not closed";
         return std::nullopt;
     }
-    const std::string function = name.substr(0, open);
+    std::string function = name.substr(0, open);
     std::vector<std::string_view> args;
     bool slash = false;
     const std::string_view inside = std::string_view(name).substr(open + 1, name.size() - open - 2);
-    if (!functionArguments(inside, args, slash) || args.size() < 3 || args.size() > 4) {
+    if (!functionArguments(inside, args, slash)) {
+        error = quotedInput(text) + " has too many arguments";
+        return std::nullopt;
+    }
+    // color(SPACE c1 c2 c3 [/ alpha]): the space is the first argument.
+    std::optional<CssSpace> predefined;
+    if (function == "color") {
+        if (args.empty()) {
+            error = "color() names no colour space";
+            return std::nullopt;
+        }
+        predefined = cssSpaceNamed(args[0]);
+        if (!predefined || hueCoordinate(*predefined) >= 0 || *predefined == CssSpace::lab ||
+            *predefined == CssSpace::oklab) {
+            error = "color(" + quotedInput(args[0]) + " …) is not a colour space color() takes";
+            return std::nullopt;
+        }
+        args.erase(args.begin());
+    }
+    if (args.size() < 3 || args.size() > 4) {
         error = quotedInput(text) + " does not have 3 or 4 arguments";
         return std::nullopt;
     }
@@ -301,47 +431,66 @@ std::optional<CssColor> parseCssColor(std::string_view text, std::string &error)
         return std::nullopt;
     }
     const double a = std::clamp(*alpha, 0.0, 1.0);
-    if (function == "rgb" || function == "rgba") {
-        double v[3];
-        for (int k = 0; k < 3; ++k) {
-            const std::optional<double> c = component(args[static_cast<std::size_t>(k)], 255, 255);
-            if (!c) {
-                error =
-                    quotedInput(args[static_cast<std::size_t>(k)]) + " is not a colour component";
-                return std::nullopt;
-            }
-            v[k] = std::clamp(*c, 0.0, 1.0);
+    const auto fail = [&](const std::string &what) {
+        error = quotedInput(text) + " is not " + what + " colour";
+        for (std::string_view arg : args) {
+            while (!arg.empty() && std::isalpha(static_cast<unsigned char>(arg.back())))
+                arg.remove_suffix(1);
+            if (arg.ends_with('%')) arg.remove_suffix(1);
+            if (const std::optional<double> n = parseNumber(arg); n && std::abs(*n) > 1e6)
+                error = "a component of " + quotedInput(text) + " is out of range";
         }
-        return CssColor{{v[0], v[1], v[2], a}, true};
+        return std::nullopt;
+    };
+    std::optional<double> v[3];
+    CssSpace space = CssSpace::srgb;
+    bool legacy = false;
+    if (predefined) {
+        space = *predefined;
+        for (std::size_t k = 0; k < 3; ++k)
+            v[k] = component(args[k], 1, 1);
+    } else if (function == "rgb" || function == "rgba") {
+        for (std::size_t k = 0; k < 3; ++k)
+            if ((v[k] = component(args[k], 255, 255))) v[k] = std::clamp(*v[k], 0.0, 1.0);
+        legacy = true;
+    } else if (function == "hsl" || function == "hsla" || function == "hwb") {
+        space = function == "hwb" ? CssSpace::hwb : CssSpace::hsl;
+        v[0] = hueDegrees(args[0]);
+        for (std::size_t k = 1; k < 3; ++k)
+            if ((v[k] = component(args[k], 100, 100))) v[k] = std::clamp(*v[k], 0.0, 1.0);
+        legacy = true;
+    } else if (function == "lab" || function == "oklab") {
+        const bool ok = function == "oklab";
+        space = ok ? CssSpace::oklab : CssSpace::lab;
+        v[0] = component(args[0], 1, ok ? 1 : 100);
+        v[1] = component(args[1], 1, ok ? 0.4 : 125);
+        v[2] = component(args[2], 1, ok ? 0.4 : 125);
+        // CSS clamps the lightness to its range when the colour is parsed.
+        if (v[0]) v[0] = std::clamp(*v[0], 0.0, ok ? 1.0 : 100.0);
+    } else if (function == "lch" || function == "oklch") {
+        const bool ok = function == "oklch";
+        space = ok ? CssSpace::oklch : CssSpace::lch;
+        v[0] = component(args[0], 1, ok ? 1 : 100);
+        v[1] = component(args[1], 1, ok ? 0.4 : 150);
+        v[2] = hueDegrees(args[2]);
+        if (v[0]) v[0] = std::clamp(*v[0], 0.0, ok ? 1.0 : 100.0);
+        if (v[1]) v[1] = std::max(*v[1], 0.0);
+    } else {
+        error = quotedInput(function + "()") + " is not a colour function this reader knows";
+        return std::nullopt;
     }
-    if (function == "hsl" || function == "hsla") {
-        const std::optional<double> h = hueDegrees(args[0]);
-        const std::optional<double> s = component(args[1], 100, 100);
-        const std::optional<double> l = component(args[2], 100, 100);
-        if (!h || !s || !l) {
-            error = quotedInput(text) + " is not an hsl() colour";
-            return std::nullopt;
-        }
-        return CssColor{hslToRgb(*h, std::clamp(*s, 0.0, 1.0), std::clamp(*l, 0.0, 1.0), a), true};
+    if (!v[0] || !v[1] || !v[2])
+        return fail(std::string("an ") + (predefined ? "color()" : function + "()"));
+    if (hueCoordinate(space) == 0 && *v[0] < 0) v[0] = *v[0] + 360;
+    if (space == CssSpace::srgb) return fromSrgb({*v[0], *v[1], *v[2]}, a, legacy);
+    if (space == CssSpace::hsl) return fromSrgb(hslToSrgb({*v[0], *v[1], *v[2]}), a, legacy);
+    if (space == CssSpace::hwb) return fromSrgb(hwbToSrgb({*v[0], *v[1], *v[2]}), a, legacy);
+    const Vec linear = spaceToLinear({*v[0], *v[1], *v[2]}, space);
+    if (!std::isfinite(linear[0]) || !std::isfinite(linear[1]) || !std::isfinite(linear[2])) {
+        error = "the components of " + quotedInput(text) + " are too large to convert";
+        return std::nullopt;
     }
-    if (function == "oklab" || function == "oklch") {
-        const std::optional<double> l = component(args[0], 1, 1);
-        const std::optional<double> b1 = component(args[1], 1, 0.4);
-        const std::optional<double> h =
-            function == "oklab" ? component(args[2], 1, 0.4) : hueDegrees(args[2]);
-        if (!l || !b1 || !h) {
-            error = quotedInput(text) + " is not an " + function + "() colour";
-            return std::nullopt;
-        }
-        Lab lab{*l, *b1, *h};
-        if (function == "oklch") {
-            const double radians = *h * std::numbers::pi / 180;
-            lab = {*l, *b1 * std::cos(radians), *b1 * std::sin(radians)};
-        }
-        return CssColor{fromOklab(lab, a), false};
-    }
-    error = quotedInput(function + "()") + " is not a colour function this reader knows";
-    return std::nullopt;
+    return fromLinear(linear, a, legacy);
 }
 
 } // namespace tintaro::host::gradient

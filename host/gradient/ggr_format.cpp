@@ -32,8 +32,12 @@ double linearFactor(double middle, double pos) {
 
 double blendFactor(int blend, double middle, double pos) {
     switch (blend) {
-    case curved: // a middle at either end would make the exponent infinite
-        return std::pow(pos, std::log(0.5) / std::log(std::clamp(middle, epsilon, 1 - epsilon)));
+    case curved:
+        // As GIMP: a middle at the left end gives the right colour throughout, at the right end
+        // the left colour (the exponent's limits), where a clamped middle would bend the ends.
+        if (middle < epsilon) return 1;
+        if (middle > 1 - epsilon) return 0;
+        return std::pow(pos, std::log(0.5) / std::log(middle));
     case sine:
         return (std::sin(-std::numbers::pi / 2 + std::numbers::pi * linearFactor(middle, pos)) +
                 1) /

@@ -1,6 +1,7 @@
 // Choosing the reader by format, and straight linear sampling of stops.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 
 #include "host/gradient/source.h"
@@ -24,14 +25,24 @@ Result<Source> readGradient(std::span<const uint8_t> bytes, const std::string &f
                             const std::string &file, const ReadOptions &options) {
     if (bytes.size() > maxInputBytes)
         return Error{file, "", "larger than " + std::to_string(maxInputBytes >> 20) + " MiB"};
-    if (format == "png") return readPngStrip(bytes, file);
     const std::string_view text(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-    if (format == "ggr") return readGgr(text, file, options);
-    if (format == "svg") return readSvg(text, file, options);
-    if (format == "css") return readCss(text, file);
-    if (format == "cpt") return readCpt(text, file);
-    if (format == "csv") return readTable(text, file);
-    return Error{file, "", "unknown gradient format " + quotedInput(format)};
+    Result<Source> source =
+        format == "png"   ? readPngStrip(bytes, file)
+        : format == "ggr" ? readGgr(text, file, options)
+        : format == "svg" ? readSvg(text, file, options)
+        : format == "css" ? readCss(text, file, options)
+        : format == "cpt" ? readCpt(text, file)
+        : format == "csv"
+            ? readTable(text, file)
+            : Result<Source>(Error{file, "", "unknown gradient format " + quotedInput(format)});
+    // Each reader refuses the numbers that would overflow, with their place; this is the last
+    // guard that nothing non-finite reaches a fit or a report.
+    if (source)
+        for (const Rgba &c : source->samples)
+            if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b) ||
+                !std::isfinite(c.a))
+                return Error{file, "", "the file's numbers do not stay finite once scaled"};
+    return source;
 }
 
 Samples sampleLinear(const std::vector<Stop> &stops) {

@@ -38,6 +38,8 @@ struct ReadOptions {
     Rgba foreground{0, 0, 0, 1}; // .ggr endpoints of the foreground type
     Rgba background{1, 1, 1, 1};
     std::string id; // the SVG gradient to take
+    // The CSS gradient line's length in px, which places length positions ("20px").
+    std::optional<double> length;
 };
 
 // Limits on hostile input, shared by every reader.
@@ -50,10 +52,13 @@ inline constexpr int maxHrefChain = 16; // SVG gradients linked in a row
 // column C" of the fault.
 Result<Source> readGgr(std::string_view text, const std::string &file, const ReadOptions &options);
 Result<Source> readSvg(std::string_view text, const std::string &file, const ReadOptions &options);
-Result<Source> readCss(std::string_view text, const std::string &file);
+Result<Source> readCss(std::string_view text, const std::string &file,
+                       const ReadOptions &options = {});
 Result<Source> readCpt(std::string_view text, const std::string &file);
 Result<Source> readTable(std::string_view text, const std::string &file);
-Result<Source> readPngStrip(std::span<const uint8_t> bytes, const std::string &file);
+// largestAllocation, when given, learns the largest block libpng asked for.
+Result<Source> readPngStrip(std::span<const uint8_t> bytes, const std::string &file,
+                            std::size_t *largestAllocation = nullptr);
 
 // The format a file name's extension names ("ggr", "svg", "css", "cpt",
 // "csv", "png"; ".txt" and ".tsv" tables count as "csv"), or empty.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <optional>
 
+#include "host/image/png_name.h"
 #include "host/image/png_writer.h"
 #include "host/toolkit/panel.h"
 
@@ -215,6 +216,8 @@ Result<ScriptStep> parseStep(std::string_view line) {
         Result<std::string> text = restOfLine(line, tokens);
         if (!text) return text.error();
         step.text = std::move(*text);
+        if (step.kind == ScriptStep::Kind::snapshot && !namesPngPicture(step.text))
+            return failure(notPngReason(step.text));
         return step;
     }
     if (name == "key") {

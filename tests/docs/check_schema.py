@@ -14,7 +14,7 @@ from pathlib import Path
 ANNOTATIONS = {"$schema", "$id", "title", "description", "$defs"}
 KNOWN = ANNOTATIONS | {"$ref", "type", "properties", "additionalProperties", "required",
                        "items", "minItems", "maxItems", "minimum", "maximum", "minLength",
-                       "pattern", "anyOf", "oneOf"}
+                       "pattern", "anyOf", "oneOf", "allOf", "not", "if", "then", "const"}
 
 
 def type_ok(value, name):
@@ -35,7 +35,7 @@ def type_ok(value, name):
 
 def errors(value, schema, root, path="$"):
     """Yields one message per violation, each with its JSON path."""
-    unknown = set(schema) - KNOWN
+    unknown = {k for k in schema if not k.startswith("x-")} - KNOWN
     if unknown:
         raise ValueError("schema keyword outside the checked subset: %s" % sorted(unknown))
     if "$ref" in schema:
@@ -46,6 +46,15 @@ def errors(value, schema, root, path="$"):
     if "type" in schema and not type_ok(value, schema["type"]):
         yield "%s: expected %s" % (path, schema["type"])
         return
+    for part in schema.get("allOf", []):
+        yield from errors(value, part, root, path)
+    if "not" in schema and not any(errors(value, schema["not"], root, path)):
+        yield "%s: fits what is not allowed (%s)" % (path, schema["not"].get("description", ""))
+    if "if" in schema and not any(errors(value, schema["if"], root, path)):
+        yield from errors(value, schema.get("then", {}), root, path)
+    # As JSON compares: 0 and 0.0 are one number, false is no number.
+    if "const" in schema and not (value == schema["const"] and not isinstance(value, bool)):
+        yield "%s: %r is not %r" % (path, value, schema["const"])
     for key in ("anyOf", "oneOf"):
         if key in schema:
             passed = sum(1 for s in schema[key] if not any(errors(value, s, root, path)))
@@ -92,16 +101,19 @@ def main():
             print("%s: %s" % (path, message))
         failures += bool(found)
 
-    # The validator and the schema refuse what the host refuses or warns about.
+    # The validator and the schema refuse what the host refuses, and accept what it
+    # keeps with a warning (schema_cases.py holds the two to the same verdicts).
     bad = [
         {"camra": {}},
         {"surfaces": [{"name": "a", "shader": {}}]},
         {"surfaces": [{"name": "a", "shader": {"settings": {}, "block": "AAAA"}}]},
-        {"surfaces": [{"name": "a", "shader": {"settings": {"channels": [{"mode": 99}]}}}]},
         {"surfaces": [{"name": "a", "shader": {"settings": {"channels": [{"mode": "Sparkle"}]}}}]},
-        {"surfaces": [{"name": "a", "shader": {"settings": {"keys": [{"color": [{"position": 150}]}]}}}]},
-        {"surfaces": [{"name": "a", "shader": {"settings": {"channels": [{"edgeThreshold": 2}]}}}]},
-        {"surfaces": [{"name": "a", "shader": {"settings": {"channels": [{"textureOpacity": -50}]}}}]},
+        {"surfaces": [{"name": "a", "shader": {"settings": {"keys": [{"color": [{"position": 300}]}]}}}]},
+        {"surfaces": [{"name": "a", "shader": {"settings": {"channels": [{"textureOpacity": 1.5}]}}}]},
+        {"surfaces": [{"name": "a", "shader": {"settings": {}}, "shaders": []}]},
+        {"lights": [{"type": "point"}]},
+        {"objects": [{"type": "plane", "surface": "a", "normal": [0, 0, 0]}]},
+        {"camera": {"position": [0, 0, 2e6]}},
         {"objects": [{"type": "cone", "surface": "a"}]},
         {"camera": {"fov": 200}},
         {"maxDepth": 2.5},
@@ -111,9 +123,12 @@ def main():
             print("schema accepts a bad scene: %s" % json.dumps(scene))
             failures += 1
     good = {"surfaces": [{"name": "a", "shader": {"settings": {"linkRole": "SLAVE",
-            "channels": [{"mode": "multiply", "source": 3, "edgeThreshold": "inf"}]}}}]}
+            "channels": [{"mode": "multiply", "source": 3, "edgeThreshold": "inf"},
+                         {"mode": 99, "textureOpacity": -50, "edgeThreshold": 2}],
+            "keys": [{"color": [{"position": 150}]}]}}}]}
     if any(errors(good, schema, schema)):
-        print("schema refuses names in another case: %s" % list(errors(good, schema, schema)))
+        print("schema refuses names in another case or values kept with a warning: %s" %
+              list(errors(good, schema, schema)))
         failures += 1
 
     try:

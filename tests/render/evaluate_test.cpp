@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "module/instance.h"
+#include "render/frame_plan.h"
 #include "tests/render/reference_shade.h"
 #include "tests/rules/spectrum_points.h"
 #include "tests/support/envelopes.h"
@@ -434,6 +435,73 @@ TEST(Evaluate, PlannedPathsGiveTheReferenceResult) {
                 ASSERT_TRUE(shader.asReference(in)) << "sample " << n;
             }
         }
+}
+
+// Any choice of sources, a damaged one falling back to the channel itself,
+// on the straight paths of Normal as on those of the other modes: bit for bit
+// as the reference, with the edge term absent, shared, kept per channel or
+// thresholded per channel, with all six channels in use or some. Every
+// table is a ramp of its own, so that a channel reading another source than
+// the settings name shows.
+TEST(Evaluate, AnySourceAssignmentGivesTheReferenceResult) {
+    struct Assignment {
+        const char *name;
+        uint8_t from[channelCount];
+    };
+    static const Assignment assignments[] = {
+        {"own", {0, 1, 2, 3, 4, 5}},
+        {"rotated by one", {1, 2, 3, 4, 5, 0}},
+        {"rotated by five", {5, 0, 1, 2, 3, 4}},
+        {"all the colour's", {0, 0, 0, 0, 0, 0}},
+        {"all transparency's", {5, 5, 5, 5, 5, 5}},
+        {"pairs swapped", {1, 0, 3, 2, 5, 4}},
+        {"duplicates", {2, 2, 4, 4, 1, 1}},
+        {"damaged ones fall back", {6, 1, 255, 3, 7, 0}},
+    };
+    enum Edge { noEdge, sharedEdge, keptPerChannel, thresholdPerChannel };
+    struct InUse {
+        const char *name;
+        uint8_t mask;
+    };
+    static const InUse uses[] = {
+        {"all six", 0x3f}, {"all but diffuse", 0x3b}, {"colour and luminosity", 0x03}};
+    for (const Assignment &assignment : assignments)
+        for (int mode = 0; mode < compositeModeCount; ++mode)
+            for (Edge edge : {noEdge, sharedEdge, keptPerChannel, thresholdPerChannel})
+                for (const InUse &use : uses) {
+                    SCOPED_TRACE(::testing::Message() << assignment.name << ", mode " << mode
+                                                      << ", edge " << edge << ", " << use.name);
+                    Shader shader;
+                    MorphKey &key = shader.key0();
+                    for (int s = 0; s < spectrumCount; ++s) {
+                        for (int j = 0; j < pointCount; ++j)
+                            key.active[s][j] = 0;
+                        const uint8_t high = uint8_t(250 - 9 * s), low = uint8_t(5 + 11 * s);
+                        setPoint(key, s, 0, {100, {high, low, uint8_t(high / 2)}, 1});
+                        setPoint(key, s, 1, {45, {90, uint8_t(60 + 7 * s), 240}, 1});
+                        setPoint(key, s, 2, {0, {low, high, 30}, 1});
+                    }
+                    SavedFields &settings = shader.self().settings;
+                    for (int i = 0; i < channelCount; ++i) {
+                        settings.sourceChannel[i] = assignment.from[i];
+                        settings.compositeMode[i] = uint8_t(mode);
+                        settings.edgeOpacity[i] = edge == noEdge           ? 100
+                                                  : edge == keptPerChannel ? 20 + 12 * i
+                                                                           : 50;
+                        settings.edgeThreshold[i] =
+                            edge == thresholdPerChannel ? 0.5 + 0.1 * i : 0.8;
+                    }
+                    shader.prepare();
+                    for (int i = 0; i < channelCount; ++i)
+                        shader.self().render.channelInUse[i] = (use.mask >> i) & 1;
+                    shader.update();
+                    // Normal with at most one threshold takes a straight path, whatever the
+                    // sources.
+                    if (mode == modeNormal && edge != thresholdPerChannel) {
+                        EXPECT_NE(shader.self().render.plan.path & pathStraight, 0);
+                    }
+                    ASSERT_TRUE(everySampleAsReference(ops().evaluate, &shader.self()));
+                }
 }
 
 // Under the HSV modes a scalar channel's base comes from its own source

@@ -94,6 +94,17 @@ cmp -s "$out/viridis.tnx" "$out/before.tnx" || fault "a refused key wrote the pr
 [ $? -eq 2 ] || fault "--points 7 is refused"
 "$host" gradient --help | grep -q "usage: tintaro-host gradient import" || fault "help"
 
+# A CSS length position needs the line's length, which --length gives.
+printf 'linear-gradient(red 20px, blue 80px)\n' >"$out/lengths.css"
+"$host" gradient import "$out/lengths.css" >/dev/null 2>"$out/err"
+[ $? -eq 2 ] || fault "a length position without --length exits 2"
+grep -q "lengths.css: line 1, column 21: .*--length L" "$out/err" || fault "the refusal says to give --length"
+"$host" gradient import "$out/lengths.css" --length 100 >"$out/report" || fault "import with --length"
+grep -q "^ *20  #ff0000" "$out/report" && grep -q "^ *80  #0000ff" "$out/report" ||
+  fault "--length places 20px and 80px at 20 and 80"
+"$host" gradient import "$out/lengths.css" --length 0 >/dev/null 2>&1
+[ $? -eq 2 ] || fault "--length 0 is refused"
+
 # The shipped maps are presets the host reads, each listed in the maps' README.
 for map in "$root"/examples/presets/maps/*.tnx; do
   "$host" preset show "$map" >/dev/null 2>&1 || fault "$map does not read"

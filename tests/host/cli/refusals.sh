@@ -44,4 +44,18 @@ expect_refusal "$out/x.png" "$host" render --frames '' -o "$out/x.png"
 expect_refusal "$out/none" "$host" preset show ''
 expect_refusal "$out/none" "$host" info ''
 
+# Pictures are PNG only, every one of them, refused before any work: nothing
+# else is written either (the preset of an import, the settings of a panel).
+echo '{}' >"$out/defaults.json"
+"$host" preset from-json "$out/defaults.json" -o "$out/p.tnx" >/dev/null || fault "a preset to edit"
+printf 'linear-gradient(red, blue)\n' >"$out/g.css"
+expect_refusal "$out/g.tnx" "$host" gradient import "$out/g.css" -o "$out/g.tnx" --compare "$out/c.jpg"
+[ -e "$out/c.jpg" ] && fault "--compare c.jpg was written"
+printf 'ok\n' >"$out/ok.txt"
+cp "$out/p.tnx" "$out/p.before"
+expect_refusal "$out/s.jpg" "$host" panel "$out/p.tnx" --script "$out/ok.txt" --snapshot "$out/s.jpg"
+printf 'snapshot %s\nok\n' "$out/s.bmp" >"$out/snap.txt"
+expect_refusal "$out/s.bmp" "$host" panel "$out/p.tnx" --script "$out/snap.txt"
+cmp -s "$out/p.tnx" "$out/p.before" || fault "a refused panel session wrote its preset"
+
 checks_done "refusals: all refused"

@@ -50,8 +50,8 @@ TEST(CssColor, TheColourSyntaxes) {
         expectColor(color->rgba, c.expected.r, c.expected.g, c.expected.b, c.expected.a, 1e-9,
                     c.text);
     }
-    for (const char *bad :
-         {"#12", "#ggg", "rgb(1,2)", "rgb(1,2,x)", "nosuchcolour", "rgb(1,2,3", "lab(50 20 20)"}) {
+    for (const char *bad : {"#12", "#ggg", "rgb(1,2)", "rgb(1,2,x)", "nosuchcolour", "rgb(1,2,3",
+                            "color(lab 1 2 3)"}) {
         std::string why;
         EXPECT_FALSE(parseCssColor(bad, why)) << bad;
         EXPECT_FALSE(why.empty()) << bad;
@@ -130,20 +130,101 @@ TEST(Css, RadialGradientsGiveTheirRay) {
     EXPECT_EQ(s.linearStops->size(), 2u);
 }
 
+TEST(CssColor, CssColor4sSpacesKeepOutOfGamutValues) {
+    const struct {
+        const char *text;
+        std::array<double, 3> linear; // linear-light sRGB
+        double tolerance;
+    } cases[] = {
+        // CSS Color 4's own example: lab(29.2345% 39.3825 20.0664) is #7d2329.
+        {"lab(29.2345% 39.3825 20.0664)",
+         {srgbToLinear(125 / 255.0), srgbToLinear(35 / 255.0), srgbToLinear(41 / 255.0)},
+         1e-3},
+        {"lch(29.2345% 44.2 27)",
+         {srgbToLinear(125 / 255.0), srgbToLinear(35 / 255.0), srgbToLinear(41 / 255.0)},
+         1e-3},
+        {"color(srgb-linear 0.5 0.25 1)", {0.5, 0.25, 1}, 1e-12},
+        {"color(srgb 100% 0% 50%)", {1, 0, srgbToLinear(0.5)}, 1e-12},
+        // display-p3's red lies outside sRGB: negative green and blue.
+        {"color(display-p3 1 0 0)", {1.2249, -0.0421, -0.0196}, 1e-3},
+        {"color(xyz-d65 0.95047 1 1.08883)", {1, 1, 1}, 1e-3},
+        {"oklch(0.6 0.2 250)", {-0.0291, 0.2195, 0.8768}, 1e-3},
+        {"hwb(120 0% 50%)", {0, srgbToLinear(0.5), 0}, 1e-12},
+    };
+    for (const auto &c : cases) {
+        std::string why;
+        const std::optional<CssColor> color = parseCssColor(c.text, why);
+        ASSERT_TRUE(color) << c.text << ": " << why;
+        for (std::size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(color->linear[k], c.linear[k], c.tolerance) << c.text << " " << k;
+        EXPECT_FALSE(color->legacy && std::string(c.text).starts_with("lab")) << c.text;
+        // Brought into the gamut for a single colour: each channel clipped.
+        EXPECT_GE(color->rgba.g, 0) << c.text;
+        EXPECT_LE(color->rgba.r, 1) << c.text;
+    }
+}
+
+TEST(Css, RepeatingConicAndLengthFormsReadAsTheirEquivalents) {
+    const struct {
+        const char *form, *equivalent;
+        std::optional<double> length;
+    } cases[] = {
+        // A repeating gradient over one period, its first stop to its last.
+        {"repeating-linear-gradient(45deg, red 0px, blue 20px)", "linear-gradient(red, blue)", {}},
+        {"repeating-linear-gradient(red 20%, lime, blue 60%)",
+         "linear-gradient(red, lime, blue)",
+         {}},
+        {"repeating-radial-gradient(circle, red 5mm, blue 10mm)", "linear-gradient(red, blue)", {}},
+        // A vendor prefix, and a comment, change nothing.
+        {"background: -webkit-linear-gradient(/* old */ red, blue)",
+         "linear-gradient(red, blue)",
+         {}},
+        // A conic gradient along its angle, a turn being the whole line.
+        {"conic-gradient(from 90deg at 50% 50%, red 0deg, blue 0.25turn, red 50%)",
+         "linear-gradient(red 0%, blue 25%, red 50%)",
+         {}},
+        // Lengths placed on a line of the given length.
+        {"linear-gradient(red 20px, blue 80px)", "linear-gradient(red 20%, blue 80%)", 100.0},
+        {"radial-gradient(red 0, 1in, blue 192px)", "linear-gradient(red 0%, 50%, blue)", 192.0},
+    };
+    for (const auto &c : cases) {
+        ReadOptions options;
+        options.length = c.length;
+        const Result<Source> form = readCss(c.form, "form.css", options);
+        ASSERT_TRUE(form.ok()) << c.form << ": " << describe(form.error());
+        const Source equivalent = read(c.equivalent);
+        for (int e = 0; e < tableSize; ++e)
+            expectColor(form->samples[e], equivalent.samples[e].r, equivalent.samples[e].g,
+                        equivalent.samples[e].b, equivalent.samples[e].a, 1e-9,
+                        std::string(c.form) + " at " + std::to_string(e));
+    }
+}
+
 TEST(Css, BrokenGradientsAreRefusedWithTheirPlace) {
     const std::vector<test::Broken> cases = {
         {"color: red;", "", "no linear-gradient"},
         {"linear-gradient(red, blue", "line 1, column 16", "not closed"},
-        {"repeating-linear-gradient(red, blue)", "line 1, column 1", "repeating"},
         {"linear-gradient(red)", "line 1", "two colour stops"},
         {"linear-gradient(red,\n  10px blue)", "line 2, column 3", "not a colour"},
-        {"linear-gradient(red 10px, blue)", "line 1, column 21", "percent, not lengths"},
+        {"linear-gradient(red 10px, blue)", "line 1, column 21", "--length L"},
+        {"radial-gradient(red 1em, blue)", "line 1, column 21", "in em depends on the page"},
+        {"linear-gradient(red calc(10% + 5px), blue)", "line 1, column 21", "calc()"},
+        {"conic-gradient(red 10px, blue)", "line 1, column 20", "angles or percentages"},
+        {"repeating-linear-gradient(red 10%, blue 10%)", "line 1, column 41", "span nothing"},
+        {"repeating-linear-gradient(red 0px, blue)", "line 1, column 31", "last stop a length"},
+        // Numbers that overflow once scaled or converted are refused with their place.
+        {"linear-gradient(oklab(1e308 0 0), blue)", "line 1, column 17", "out of range"},
+        {"linear-gradient(red, oklch(0.5 1e308 30))", "line 1, column 22", "out of range"},
+        {"linear-gradient(red, color(srgb 1e300 0 0))", "line 1, column 22", "out of range"},
+        {"linear-gradient(red 1e308%, blue)", "line 1, column 21", "out of range"},
+        {"linear-gradient(red, blue -1e308%)", "line 1, column 27", "out of range"},
         {"linear-gradient(red, 30%, 40%, blue)", "line 1, column 27", "colour hint"},
-        {"linear-gradient(in lab, red, blue)", "line 1, column 20", "colour space"},
+        {"linear-gradient(in cmyk, red, blue)", "line 1, column 20", "colour space"},
         {"linear-gradient(red 1% 2% 3%, blue)", "line 1, column 27", "two positions"},
         {"linear-gradient(" + std::string(300, '(') + ")", "line 1", "nested deeper"},
     };
-    test::expectRefusals(readCss, cases, "bad.css");
+    test::expectRefusals([](std::string_view t, const std::string &f) { return readCss(t, f); },
+                         cases, "bad.css");
 }
 
 } // namespace

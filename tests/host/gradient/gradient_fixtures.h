@@ -1,6 +1,7 @@
 // Shared by the gradient tests: the fixture files and the check of a reader's refusals.
 #pragma once
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -17,6 +18,21 @@ std::string fixturePath(const std::string &name);
 
 // matplotlib's 256 published viridis entries, from the fixture table.
 Samples viridis();
+
+// A fixture's bytes.
+std::vector<uint8_t> fixtureBytes(const std::string &name);
+
+// Samples written as "e,r,g,b,a" rows in 0..255 (a header line first), as the
+// reference renderings and the formats' rules give them.
+Samples samplesCsv(const std::string &name);
+
+// The largest OKLab distance between two readings' colours, entry by entry,
+// and the largest difference of their alphas.
+struct Agreement {
+    double color = 0, alpha = 0;
+    int worstEntry = 0;
+};
+Agreement agreement(const Samples &x, const Samples &y);
 
 // A text a reader must refuse, with part of the place and of the message it must give.
 struct Broken {
