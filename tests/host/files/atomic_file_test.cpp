@@ -99,18 +99,15 @@ TEST_F(AtomicFile, WritesAFifoInPlace) {
     const std::string fifo = path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // The reading end open first: a FIFO that no program reads is refused.
+    // The text fits in the pipe, so it is read once the write is done.
     const int end = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(end, 0);
-    ::fcntl(end, F_SETFL, 0);
-    std::string read;
-    std::thread reader([&] {
-        char buffer[256];
-        for (ssize_t got; (got = ::read(end, buffer, sizeof buffer)) > 0;)
-            read.append(buffer, static_cast<std::size_t>(got));
-        ::close(end);
-    });
     const Result<void> written = writeFile(fifo, "through the pipe");
-    reader.join();
+    std::string read;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(end, buffer, sizeof buffer)) > 0;)
+        read.append(buffer, static_cast<std::size_t>(got));
+    ::close(end);
     ASSERT_TRUE(written.ok()) << written.error().message;
     EXPECT_EQ(read, "through the pipe");
     EXPECT_TRUE(S_ISFIFO(mode(fifo)));

@@ -309,20 +309,17 @@ TEST_F(PresetFile, AReplacedFileKeepsItsOwner) {
 TEST_F(PresetFile, DevicesAndFifosAreWrittenNotReplaced) {
     const std::string null = path("null"), full = path("full"), fifo = path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    // The reading end open first: a FIFO that no program reads is refused at once.
+    // The reading end open first: a FIFO that no program reads is refused at
+    // once. The preset fits in the pipe, so it is read once the save is done.
     const int end = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(end, 0);
-    ::fcntl(end, F_SETFL, 0);
-    std::vector<uint8_t> piped;
-    std::thread reader([&] {
-        uint8_t buffer[256];
-        for (ssize_t got; (got = ::read(end, buffer, sizeof buffer)) > 0;)
-            piped.insert(piped.end(), buffer, buffer + got);
-        ::close(end);
-    });
     std::string error;
     const bool throughPipe = writeSample(fifo);
-    reader.join();
+    std::vector<uint8_t> piped;
+    uint8_t buffer[256];
+    for (ssize_t got; (got = ::read(end, buffer, sizeof buffer)) > 0;)
+        piped.insert(piped.end(), buffer, buffer + got);
+    ::close(end);
     EXPECT_TRUE(throughPipe);
     EXPECT_EQ(piped, format::encodePreset(test::sampleSettings(3, {0, 18})));
     EXPECT_TRUE(fs::is_fifo(fifo));
