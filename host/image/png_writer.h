@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/errors/result.h"
+#include "host/image/png_encoder.h"
 
 namespace tintaro::host {
 
@@ -21,11 +22,16 @@ struct Image {
     }
 };
 
+// image as the bytes of a PNG file (host/image/png_encoder.h).
+Result<std::vector<uint8_t>> encodePng(const Image &image,
+                                       PngCompression compression = PngCompression::standard);
+
 // Writes image as a PNG at path with writeFile (host/files/atomic_file.h), so
 // a failed write leaves no partial picture, and by its picture rule: through a
 // symbolic link only onto a PNG picture or a name not taken yet. cancelled:
 // the flag a cancelling signal sets, which ends a write blocked on a FIFO.
 Result<void> writePng(const Image &image, const std::string &path,
+                      PngCompression compression = PngCompression::standard,
                       const volatile std::sig_atomic_t *cancelled = nullptr);
 
 } // namespace tintaro::host
