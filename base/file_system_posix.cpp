@@ -201,9 +201,15 @@ bool replaceRegular(const std::string &target, const struct stat *existing,
             fault = {Step::create, reason(code)};
         return false;
     }
+    // The lock is the open file's, so a second descriptor of it keeps it
+    // past the close that ends the write, until the rename is done.
+    const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     const mode_t mode = existing != nullptr ? existing->st_mode & 07777 : newFileMode();
     bool open = true;
-    if (!takeIdentity(fd, existing, mode)) {
+    bool done = false;
+    if (lock < 0) {
+        fault = systemFault(Step::create);
+    } else if (!takeIdentity(fd, existing, mode)) {
         fault = systemFault(Step::create);
     } else if (!writeAll(fd, contents, rule)) {
         fault = systemFault(Step::write);
@@ -216,12 +222,13 @@ bool replaceRegular(const std::string &target, const struct stat *existing,
         else if (injected(Step::replace) || ::rename(temporary.c_str(), target.c_str()) != 0)
             fault = systemFault(Step::replace);
         else
-            return true;
+            done = true;
     }
     // fault holds the reason already, so the clean-up may change errno.
     if (open) ::close(fd);
-    ::unlink(temporary.c_str());
-    return false;
+    if (!done) ::unlink(temporary.c_str());
+    if (lock >= 0) ::close(lock);
+    return done;
 }
 
 bool startsWith(const std::string &file, std::span<const uint8_t> signature) {

@@ -169,8 +169,8 @@ Result<void> checkSlurmJob(const FarmJob &job) {
 
 Result<void> checkOpenjdJob(const FarmJob &job) {
     // JSON holds UTF-8 alone, and an escaped path would name another file.
-    for (const std::string *path : {&job.host, &job.module, &job.scene, &job.output,
-                                    &job.framesFolder, &job.logFolder})
+    for (const std::string *path :
+         {&job.host, &job.module, &job.scene, &job.output, &job.framesFolder, &job.logFolder})
         if (validUtf8(*path) != *path)
             return failure("the path '" + *path +
                            "' is not UTF-8, which a job template (JSON) cannot hold");

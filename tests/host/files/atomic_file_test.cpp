@@ -173,12 +173,15 @@ TEST_F(AtomicFile, NamesUpToTheLongestAllowedWork) {
 TEST_F(AtomicFile, ConcurrentWritersToOneNameAllSucceed) {
     const std::string file = path("same.png");
     std::vector<std::thread> writers;
-    std::vector<int> ok(6, 0);
+    std::vector<std::string> failed(6);
     for (int i = 0; i < 6; ++i)
-        writers.emplace_back([&, i] { ok[i] = writeFile(file, std::string(1000, 'a' + i)).ok(); });
+        writers.emplace_back([&, i] {
+            const Result<void> written = writeFile(file, std::string(1000, 'a' + i));
+            if (!written.ok()) failed[i] = written.error().message;
+        });
     for (std::thread &writer : writers)
         writer.join();
-    EXPECT_EQ(ok, std::vector<int>(6, 1));
+    EXPECT_EQ(failed, std::vector<std::string>(6));
     EXPECT_EQ(contents(file).size(), 1000u);
     EXPECT_EQ(entries(), std::vector<std::string>{"same.png"});
 }
