@@ -207,9 +207,7 @@ bool replaceRegular(const std::string &target, const struct stat *existing,
     const mode_t mode = existing != nullptr ? existing->st_mode & 07777 : newFileMode();
     bool open = true;
     bool done = false;
-    if (lock < 0) {
-        fault = systemFault(Step::create);
-    } else if (!takeIdentity(fd, existing, mode)) {
+    if (lock < 0 || !takeIdentity(fd, existing, mode)) {
         fault = systemFault(Step::create);
     } else if (!writeAll(fd, contents, rule)) {
         fault = systemFault(Step::write);
