@@ -67,11 +67,17 @@ bool drain(int fd, std::vector<uint8_t> &inbox) {
     }
 }
 
-std::vector<uint8_t> pictureBytes(const PreviewPicture &picture) {
+// The flags byte's bits: any other is refused, so that what reads writes back the same.
+enum : uint8_t { wholeFlag = 1, finalFlag = 2 };
+
+} // namespace
+
+std::vector<uint8_t> encodePicture(const PreviewPicture &picture) {
     base::ByteWriter payload;
     put32(payload, static_cast<uint32_t>(picture.events));
     put32(payload, picture.generation);
-    payload.u8(static_cast<uint8_t>((picture.whole ? 1 : 0) | (picture.final ? 2 : 0)));
+    payload.u8(
+        static_cast<uint8_t>((picture.whole ? wholeFlag : 0) | (picture.final ? finalFlag : 0)));
     payload.i32(picture.image.width);
     payload.i32(picture.image.height);
     payload.bytes(picture.image.rgb.data(), picture.image.rgb.size());
@@ -79,26 +85,27 @@ std::vector<uint8_t> pictureBytes(const PreviewPicture &picture) {
     payload.bytes(picture.block.data(), picture.block.size());
     put32(payload, static_cast<uint32_t>(picture.error.size()));
     payload.bytes(picture.error.data(), picture.error.size());
-    return framed(pictureMessage, payload.data());
+    return payload.take();
 }
 
-// Read field by field; sizes checked against what is there before any is used.
-Result<PreviewPicture> pictureOf(std::span<const uint8_t> bytes) {
+Result<PreviewPicture> decodePicture(std::span<const uint8_t> bytes) {
     const auto refuse = [] { return failure("a preview picture that does not read"); };
     base::ByteReader reader(bytes);
     const auto take32 = [&](uint32_t &value) { return wire::take32(reader, value); };
     PreviewPicture picture;
     uint32_t events = 0, generation = 0, width = 0, height = 0, blockSize = 0, errorSize = 0;
     uint8_t flags = 0;
-    if (!take32(events) || !take32(generation) || !reader.u8(flags)) return refuse();
+    if (!take32(events) || !take32(generation) || !reader.u8(flags) ||
+        (flags & ~(wholeFlag | finalFlag)) != 0)
+        return refuse();
     if (!take32(width) || !take32(height) || width > largestSide || height > largestSide)
         return refuse();
     const std::size_t pixels = std::size_t{width} * height * 3;
     if (reader.remaining() < pixels) return refuse();
     picture.events = events;
     picture.generation = generation;
-    picture.whole = (flags & 1) != 0;
-    picture.final = (flags & 2) != 0;
+    picture.whole = (flags & wholeFlag) != 0;
+    picture.final = (flags & finalFlag) != 0;
     picture.image.width = static_cast<int>(width);
     picture.image.height = static_cast<int>(height);
     picture.image.rgb.resize(pixels);
@@ -110,6 +117,12 @@ Result<PreviewPicture> pictureOf(std::span<const uint8_t> bytes) {
     picture.error.resize(errorSize);
     (void)reader.bytes(picture.error.data(), errorSize);
     return picture;
+}
+
+namespace {
+
+std::vector<uint8_t> pictureBytes(const PreviewPicture &picture) {
+    return framed(pictureMessage, encodePicture(picture));
 }
 
 // ---- the worker ------------------------------------------------------------------
@@ -428,7 +441,7 @@ Result<std::optional<PreviewPicture>> PreviewWorker::take(int timeoutMs) {
         if (*message) {
             if ((*message)->type != pictureMessage)
                 return failure("the preview worker sent a message of an unknown kind");
-            Result<PreviewPicture> picture = pictureOf((*message)->payload);
+            Result<PreviewPicture> picture = decodePicture((*message)->payload);
             if (!picture) return picture.error();
             // Drawn before the last undo reached the worker: a state no longer there.
             if (picture->generation != generation_) continue;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ struct PreviewPicture {
     std::vector<uint8_t> block; // final: what the worker's instance saved
     std::string error;          // the picture could not be made: why (no image then)
 };
+
+// A picture in the wire form (the payload of its message) and read back,
+// field by field, every size checked against what is there; a flags byte
+// with bits beyond whole and final is refused, so that a picture that reads
+// writes back to the same bytes.
+std::vector<uint8_t> encodePicture(const PreviewPicture &picture);
+Result<PreviewPicture> decodePicture(std::span<const uint8_t> bytes);
 
 class PreviewWorker {
   public:

@@ -217,3 +217,39 @@ TEST(PreviewWorker, ItsDeathIsReportedNotWaitedFor) {
 
 } // namespace
 } // namespace tintaro::host::preview
+
+namespace tintaro::host::preview {
+namespace {
+
+// A picture reads back to its own bytes, for each pair of flags; a flags byte
+// with any other bit is refused (it once read as the known bits and dropped
+// the rest).
+TEST(PictureWireForm, FlagsRoundTripAndUnknownBitsAreRefused) {
+    PreviewPicture picture;
+    picture.events = 7;
+    picture.generation = 2;
+    picture.image.width = 2;
+    picture.image.height = 1;
+    picture.image.rgb = {1, 2, 3, 4, 5, 6};
+    picture.block = {'T', 'N', 'X', 'D'};
+    picture.error = "";
+    for (const bool whole : {false, true})
+        for (const bool final : {false, true}) {
+            picture.whole = whole;
+            picture.final = final;
+            const std::vector<uint8_t> bytes = encodePicture(picture);
+            const Result<PreviewPicture> back = decodePicture(bytes);
+            ASSERT_TRUE(back.ok()) << whole << final;
+            EXPECT_EQ(encodePicture(*back), bytes);
+            EXPECT_EQ(back->whole, whole);
+            EXPECT_EQ(back->final, final);
+        }
+    std::vector<uint8_t> bytes = encodePicture(picture);
+    for (const uint8_t flags : {0x04, 0x07, 0x80, 0xff}) {
+        bytes[8] = flags;
+        EXPECT_FALSE(decodePicture(bytes).ok()) << int(flags);
+    }
+}
+
+} // namespace
+} // namespace tintaro::host::preview
