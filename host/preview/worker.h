@@ -7,6 +7,8 @@
 // fresh copy the whole session again grows with it. Events that come while
 // a picture is being made are all taken before the next one: the newest
 // state is the one drawn, at a quarter of the pixels first, then whole.
+// Each picture's rows are dealt to a few forks of the copy (the module
+// shades one sample at a time per process), joined by the copy.
 #pragma once
 
 #include <sys/types.h>
@@ -33,6 +35,11 @@ struct PreviewSetup {
     PreviewScene stage;                   // rendered with the edited block in its place
     int32_t frame = 0;
     int width = 320, height = 240;
+    // Processes that share each picture's rows (the worker's copy and forks
+    // of it); 0: as many as the machine has cores, at most four. A scene
+    // with a slave surface is drawn by one: a slave takes the values of the
+    // master sample before it, which a split would change.
+    int processes = 0;
 };
 
 struct PreviewPicture {

@@ -43,4 +43,20 @@ std::optional<int> FrameCache::nextMissing(int from) const {
     return std::nullopt;
 }
 
+std::vector<int> FrameCache::missingNearest(int from) const {
+    const std::lock_guard lock(mutex_);
+    std::vector<int> missing;
+    from = from < first_ ? first_ : from > last_ ? last_ : from;
+    const auto add = [&](int frame) {
+        if (frame >= first_ && frame <= last_ && frames_.find(frame) == frames_.end())
+            missing.push_back(frame);
+    };
+    add(from);
+    for (int step = 1; step < size(); ++step) {
+        add(from + step);
+        add(from - step);
+    }
+    return missing;
+}
+
 } // namespace tintaro::host::studio

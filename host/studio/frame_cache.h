@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "host/image/png_writer.h"
 
@@ -35,6 +36,9 @@ class FrameCache {
     // The first frame not rendered, looking from `from` to the last frame
     // and then on from the first; nullopt when every frame is there.
     std::optional<int> nextMissing(int from) const;
+    // The frames not rendered, nearest to `from` first (at one distance the
+    // one ahead, where playing goes, before the one behind).
+    std::vector<int> missingNearest(int from) const;
 
   private:
     int first_, last_;
