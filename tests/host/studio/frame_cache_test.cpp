@@ -62,5 +62,24 @@ TEST(FrameCache, NextMissingLooksOnFromTheFrameShownAndWraps) {
     EXPECT_EQ(cache.nextMissing(8), 8);
 }
 
+TEST(FrameCache, MissingNearestTakesTheNearestFirstAheadBeforeBehind) {
+    FrameCache cache(0, 6);
+    const uint64_t generation = cache.generation();
+    cache.store(generation, 4, picture(0));
+    const struct {
+        int from;
+        std::vector<int> order;
+    } cases[] = {
+        {3, {3, 2, 5, 1, 6, 0}},  {0, {0, 1, 2, 3, 5, 6}}, {6, {6, 5, 3, 2, 1, 0}},
+        {-4, {0, 1, 2, 3, 5, 6}}, // outside the range: from its nearest end
+        {40, {6, 5, 3, 2, 1, 0}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cache.missingNearest(c.from), c.order) << "from " << c.from;
+    for (int frame = 0; frame <= 6; ++frame)
+        cache.store(generation, frame, picture(0));
+    EXPECT_TRUE(cache.missingNearest(3).empty());
+}
+
 } // namespace
 } // namespace tintaro::host::studio
