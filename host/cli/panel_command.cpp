@@ -528,7 +528,13 @@ int runPanel(std::span<const std::string_view> args) {
         if (!*server) return fail(1, (*server).error());
         Result<preview::PreviewScene> stage = previewStage(*options, *target);
         if (!stage) return fail(2, stage.error());
-        preview::PreviewSetup setup{&**server, target->block, std::move(*stage), options->frame};
+        preview::PreviewSetup setup{&**server,
+                                    target->block,
+                                    std::move(*stage),
+                                    options->frame,
+                                    320,
+                                    240,
+                                    live.replay.files.shareAnswers()};
         Result<std::unique_ptr<preview::PreviewWorker>> worker =
             preview::PreviewWorker::start(std::move(setup));
         if (!worker) return fail(1, worker.error());

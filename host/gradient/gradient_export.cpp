@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <png.h>
 #include <set>
 #include <string_view>
 
 #include "host/gradient/spectrum_rule.h"
+#include "host/image/png_encoder.h"
 
 namespace tintaro::host::gradient {
 
@@ -136,18 +136,9 @@ std::vector<uint8_t> png(const Table &color, const Table &alpha) {
             uint8_t *p = &pixels[(static_cast<std::size_t>(y) * tableSize + e) * 4];
             p[0] = color[e][0], p[1] = color[e][1], p[2] = color[e][2], p[3] = alpha[e][0];
         }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = tableSize;
-    image.height = height;
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr)) return {};
-    std::vector<uint8_t> out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr))
-        return {};
-    out.resize(size);
-    return out;
+    const PngLayout layout{tableSize, height, 4, PngCompression::standard};
+    Result<std::vector<uint8_t>> encoded = encodePng(layout, pixels.data());
+    return encoded ? std::move(*encoded) : std::vector<uint8_t>{};
 }
 
 } // namespace

@@ -35,6 +35,9 @@ struct PreviewSetup {
     PreviewScene stage;                   // rendered with the edited block in its place
     int32_t frame = 0;
     int width = 320, height = 240;
+    // Where the window's session leaves the bytes its file requester's
+    // answers read (ReplayFiles): the copy's Load reads those.
+    std::string answers;
     // Processes that share each picture's rows (the worker's copy and forks
     // of it); 0: as many as the machine has cores, at most four. A scene
     // with a slave surface is drawn by one: a slave takes the values of the

@@ -135,12 +135,13 @@ void RenderWorker::want(int frame) {
         const std::lock_guard lock(state_);
         wanted_ = frame;
     }
+    cache_.focus(frame);
     poke();
 }
 
 RenderProgress RenderWorker::progress() const {
     const std::lock_guard lock(state_);
-    return {cache_.count(), cache_.size(), rendering_ > 0 ? rowsDone_ : 0,
+    return {cache_.count(), cache_.capacity(), rendering_ > 0 ? rowsDone_ : 0,
             rendering_ > 0 ? height_ : 0};
 }
 

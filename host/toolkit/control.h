@@ -36,6 +36,10 @@ class ControlHost {
     // A colour picked in the colour dialog over the panel, starting from
     // start; none when the dialog was cancelled.
     virtual std::optional<Colour> requestColour(const Colour &start) = 0;
+    // A chosen file as the module is given it, and a file button's text as
+    // the user sees it (see Client).
+    virtual std::string fileForModule(const std::string &chosen) { return chosen; }
+    virtual std::string fileForUser(const std::string &text) { return text; }
     // The modifier keys held with the input being handled.
     virtual Modifiers modifiers() const = 0;
 

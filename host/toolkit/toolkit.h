@@ -114,6 +114,12 @@ class Session final : PanelOwner {
     std::optional<std::string> requestFile(Panel &parent, std::string_view title,
                                            const std::string &path) override;
     std::optional<Colour> requestColour(Panel &parent, const Colour &start) override;
+    std::string fileForModule(const std::string &chosen) override {
+        return modal_.client != nullptr ? modal_.client->fileForModule(chosen) : chosen;
+    }
+    std::string fileForUser(const std::string &text) override {
+        return modal_.client != nullptr ? modal_.client->fileForUser(text) : text;
+    }
 
     Table table_;
     Modal modal_;
