@@ -100,6 +100,9 @@ struct Modal {
     std::vector<std::unique_ptr<Panel>> buried;
     std::vector<Panel *> open; // outermost first
     RunReport running, last;
+    // The pictures the session wrote (script snapshots, the snapshot on
+    // close), in order, for the command to name.
+    std::vector<std::string> pictures;
     bool giving = false; // input comes from give, not the user
     int unobserved = 0;  // Unobserved alive
 };

@@ -75,6 +75,7 @@ class Session final : PanelOwner {
 
     // The report of the last outermost open() that returned.
     const RunReport &lastRun() const { return modal_.last; }
+    const std::vector<std::string> &picturesWritten() const { return modal_.pictures; }
 
     // The panel whole, redrawn now: client area and the OK/Cancel bar.
     Image snapshot(PanelHandle panel);
