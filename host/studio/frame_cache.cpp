@@ -84,7 +84,8 @@ std::optional<int> FrameCache::nextMissing(int from) const {
 std::vector<int> FrameCache::missingNearest(int from) const {
     const std::lock_guard lock(mutex_);
     std::vector<int> missing;
-    const auto [lo, hi] = window();
+    const std::pair<int, int> kept = window();
+    const int lo = kept.first, hi = kept.second;
     from = std::clamp(from, lo, hi);
     const auto add = [&](int frame) {
         if (frame >= lo && frame <= hi && frames_.find(frame) == frames_.end())
