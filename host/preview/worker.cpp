@@ -163,14 +163,9 @@ void readInput(Worker &w, int timeoutMs) {
     if (!drain(w.fd, w.inbox)) w.ended = true;
 }
 
-// How many processes draw a picture of scene: one when any block in it is
-// a slave's, or does not read (it might be one).
+// How many processes draw a picture of scene: one where a slave may be.
 int processesFor(const Scene &scene, int asked) {
-    for (const Surface &surface : scene.surfaces)
-        for (const std::vector<uint8_t> &block : surface.shaderBlocks) {
-            const Result<SettingsData> settings = blockSettings(block);
-            if (!settings || settings->linkRole != roleMaster) return 1;
-        }
+    if (mayHaveSlaves(scene)) return 1;
     if (asked > 0) return asked;
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }

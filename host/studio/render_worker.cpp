@@ -1,4 +1,5 @@
 #include "host/studio/render_worker.h"
+#include "host/scene/shader_block.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -179,7 +180,12 @@ void RenderWorker::run() {
             crew->scene = scene;
             crew->generation = generation;
             std::string why;
-            for (int k = 0; k < processes_; ++k) {
+            // Where a slave may be, its first samples of a frame are the last
+            // master sample of the frame its process rendered before: one
+            // process then, so that this depends on the order of the frames
+            // alone, as with the one render thread, not on the crew's timing.
+            const int members = mayHaveSlaves(*scene) ? 1 : processes_;
+            for (int k = 0; k < members; ++k) {
                 Result<process::Pipe> ends = process::makeSocketPair();
                 if (!ends) {
                     why = ends.error().message;

@@ -1,6 +1,7 @@
 // The studio's background render: frames dealt to several worker processes
 // are those one worker renders, byte for byte, and a scene the module
 // refuses is told, not waited for.
+#include "host/scene/shader_block.h"
 #include "host/studio/render_worker.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,20 @@ TEST(RenderWorker, ACrewRendersTheFramesOneWorkerDoes) {
         renderer.renderFrame(5, 40, 30, alone);
         EXPECT_EQ(crew[5], alone.rgb);
     }
+}
+
+// A slave's first sample of a frame sees the master sample its process
+// shaded last, so a scene with one is rendered by one process whatever the
+// crew asked: its frames repeat exactly, as the serial ones do.
+TEST(RenderWorker, ASceneWithASlaveRendersInOneProcess) {
+    Result<ShaderServer> server = startShaderServer(TINTARO_MODULE_PATH);
+    ASSERT_TRUE(server) << server.error().message;
+    Result<Scene> scene = loadSceneFile(TINTARO_SOURCE_DIR "/examples/master_slave.json");
+    ASSERT_TRUE(scene);
+    ASSERT_TRUE(mayHaveSlaves(*scene));
+    const auto serial = frames(server->ops, *scene, 0, 7, 1);
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(frames(server->ops, *scene, 0, 7, 6), serial) << "run " << run;
 }
 
 TEST(RenderWorker, AnInstanceRefusedIsToldAndNothingIsStored) {
