@@ -14,7 +14,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/settings_table.h"
 #include "host/raycast/renderer.h"
+#include "host/scene/shader_block.h"
 #include "host/scene/text_file.h"
 #include "host/studio/frame_cache.h"
 #include "host/studio/panel_exchange.h"
@@ -23,6 +25,7 @@
 #include "host/toolkit/cairo_backend.h"
 #include "host/toolkit/painter.h"
 #include "host/toolkit/window.h"
+#include "rules/spectrum_table.h"
 
 namespace tintaro::host::studio {
 namespace {
@@ -98,19 +101,44 @@ struct PanelSession {
     int surface = 0, shader = 0;
 };
 
-// shared: other shaders name the same preset file (an edit of one is an edit of all).
-std::string shaderLabel(const ShaderEntry &shader, std::size_t n, bool shared) {
-    std::string label = "shader " + std::to_string(n + 1) + ": ";
+// A shader's line: its preset file, or its form; shared: other shaders name
+// the same preset file (an edit of one is an edit of all). Then the Color
+// channel's source and mode.
+std::string shaderLabel(const ShaderEntry &shader, std::size_t n, bool shared,
+                        const std::optional<SettingsData> &settings) {
+    std::string label = std::to_string(n + 1) + " ";
     switch (shader.form) {
     case ShaderForm::settings:
-        return label + "settings";
+        label += "settings";
+        break;
     case ShaderForm::block:
-        return label + "data block";
+        label += "data block";
+        break;
     case ShaderForm::preset:
-        return label + "preset " + fs::path(shader.preset).filename().string() +
-               (shared ? " (shared)" : "");
+        label += fs::path(shader.preset).filename().string() + (shared ? " (shared)" : "");
+        break;
     }
+    if (!settings) return label;
+    const int source = settings->sourceChannel[0];
+    const int mode = settings->compositeMode[0];
+    if (source >= 0 && source < channelCount && mode >= 0 && mode < compositeModeCount)
+        label += std::string("  ") + channelLabels[source] + ", " + compositeModeNames[mode];
     return label;
+}
+
+// The Color channel's spectrum of key 0, as the module's table builds it.
+void drawSwatch(Painter &p, const SettingsData &settings, Rect strip) {
+    if (settings.keys.empty() || strip.width < 2) return;
+    SpectrumPoint points[pointCount];
+    gatherPoints(settings.keys[0], 0, points);
+    SpectrumTable table;
+    buildSpectrumTable(0, points, table);
+    for (int x = 0; x < strip.width; ++x) {
+        const int entry = x * (tableSize - 1) / (strip.width - 1);
+        p.box({table[entry][0], table[entry][1], table[entry][2]},
+              {strip.x + x, strip.y, 1, strip.height});
+    }
+    p.outline(theme().shadow, {strip.x - 1, strip.y - 1, strip.width + 2, strip.height + 2});
 }
 
 class Studio {
@@ -631,11 +659,36 @@ class Studio {
             if (row.shader < 0)
                 p.textIn(surface.name, ink, place, 4);
             else
-                p.textIn(shaderLabel(surface.shaders[static_cast<std::size_t>(row.shader)],
-                                     static_cast<std::size_t>(row.shader),
-                                     !model_.sharers(row.surface, row.shader).empty()),
-                         ink, place, 20);
+                drawShaderRow(p, row, place, ink);
         }
+    }
+
+    // The label clipped short of the swatch strip at the row's right end.
+    void drawShaderRow(Painter &p, const Row &row, Rect place, Rgb ink) {
+        constexpr int swatchWidth = 40;
+        const SurfaceEntry &surface = model_.surfaces()[static_cast<std::size_t>(row.surface)];
+        Result<SettingsData> read = blockSettings(model_.block(row.surface, row.shader));
+        std::optional<SettingsData> settings;
+        if (read) settings = std::move(read).value();
+        const Rect strip{place.right() - swatchWidth - 4, place.y + 4, swatchWidth,
+                         place.height - 8};
+        std::string label = shaderLabel(surface.shaders[static_cast<std::size_t>(row.shader)],
+                                        static_cast<std::size_t>(row.shader),
+                                        !model_.sharers(row.surface, row.shader).empty(), settings);
+        constexpr int indent = 20;
+        const int room = strip.x - 4 - place.x - indent;
+        if (p.measure(label).width > room) {
+            while (!label.empty() && p.measure(label + "...").width > room) {
+                // A whole character at a time, never half of one in UTF-8.
+                while (label.size() > 1 &&
+                       (static_cast<unsigned char>(label.back()) & 0xC0) == 0x80)
+                    label.pop_back();
+                label.pop_back();
+            }
+            label += "...";
+        }
+        p.textIn(label, ink, place, indent);
+        if (settings) drawSwatch(p, *settings, strip);
     }
 
     void drawSlider(Painter &p) {

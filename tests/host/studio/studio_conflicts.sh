@@ -7,6 +7,8 @@
 # scene and the preset it names under new names, and the studio is then on
 # the new scene; a Save As onto an existing file is refused and the dialog
 # stays; Ctrl+R without edits shows the new scene as it is on disk again.
+# The shader's line in the list shows a strip of its Color spectrum, which
+# follows the edit.
 # usage: studio_conflicts.sh TINTARO_HOST SCREEN_PIXEL SCREEN_CAPTURE EXAMPLES SCRATCH
 set -euo pipefail
 host=$1
@@ -48,6 +50,14 @@ rendered() { [ "$("$pixel" "$window" $left_sphere)" != "0 0 0" ] &&
   [ "$("$pixel" "$window" $progress)" = "$background" ]; }
 wait_until 30 rendered || fail "the frame did not render"
 "$capture" "$window" "$work/before.png" 8 8 320 240
+# The shader's line (row 1) ends in a strip of its Color spectrum, key 0:
+# (30, 30, 120) from 0 to 85, then up to (255, 220, 60) at 100.
+swatch_low="533 37"
+swatch_high="568 37"
+[ "$("$pixel" "$window" $swatch_low)" = "30 30 120" ] ||
+  fail "the shader's swatch does not start with its low colour: $("$pixel" "$window" $swatch_low)"
+read -r r _ b <<<"$("$pixel" "$window" $swatch_high)"
+[ "$r" -gt 200 ] && [ "$b" -lt 100 ] || fail "the swatch does not end in yellow: $r $b"
 
 # An edit: the left sphere's point row 1 red becomes 250 in its panel (as studio_window.sh).
 xdotool mousemove --window "$window" $left_sphere click 1
@@ -82,6 +92,9 @@ changed() { "$capture" "$window" "$work/edited.png" 8 8 320 240 &&
 wait_until 30 changed || fail "the picture did not change after OK"
 sleep 0.5
 "$capture" "$window" "$work/edited.png" 8 8 320 240
+# The swatch follows the edit: point 1's red is 250 now.
+[ "$("$pixel" "$window" $swatch_low)" = "250 30 120" ] ||
+  fail "the swatch did not follow the edit: $("$pixel" "$window" $swatch_low)"
 
 # Someone else writes the scene; Ctrl+S leaves their file alone and says so once.
 python3 -c 'import json, sys; json.dump(json.load(open(sys.argv[1])), open(sys.argv[1], "w"))' \
