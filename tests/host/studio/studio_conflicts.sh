@@ -21,6 +21,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 support=$here/../../support
 # shellcheck disable=SC1091 # the libraries are checked on their own
 . "$support/testlib.sh" && . "$support/xvfb.sh"
+# shellcheck disable=SC1091
+. "$here/morph_edit.sh"
 need_window_tools
 scratch "$work"
 xvfb_pid=""
@@ -59,31 +61,13 @@ swatch_high="568 37"
 read -r r _ b <<<"$("$pixel" "$window" $swatch_high)"
 [ "$r" -gt 200 ] && [ "$b" -lt 100 ] || fail "the swatch does not end in yellow: $r $b"
 
-# An edit: the left sphere's point row 1 red becomes 250 in its panel (as studio_window.sh).
+# An edit: the left sphere's point row 1 red becomes 250 in its panel.
 xdotool mousemove --window "$window" $left_sphere click 1
 xdotool key Return
 title='^Tintaro - scene\.json - surface dynamic morph$'
 panel=$(focus_window "$title") || fail "Enter opened no panel"
 sleep 0.3
-"$capture" "$panel" "$work/panel.png"
-read -r cx cy < <(python3 - "$here" "$work/panel.png" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[1])
-import png_pixels
-for y, row in enumerate(png_pixels.read(sys.argv[2])):
-    for x in range(len(row) - 20):
-        if all(row[x + i] == (255, 220, 60) for i in range(20)):
-            print(x, y)
-            sys.exit()
-PY
-) || fail "no canvas in the panel"
-[ -n "${cx:-}" ] || fail "no canvas in the panel"
-xdotool mousemove --window "$panel" $((cx + 155)) $((cy + 79)) click 1
-sleep 0.2
-xdotool type --delay 20 "250"
-xdotool key Tab
-sleep 0.2
-xdotool mousemove --window "$panel" $((cx + 485)) $((cy + 347)) click 1
+edit_morph_red "$panel"
 timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro Studio - scene\.json \*$' >/dev/null ||
   fail "the edit did not mark the scene modified"
 xdotool windowfocus --sync "$window"
