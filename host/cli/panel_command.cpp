@@ -68,8 +68,10 @@ constexpr const char *panelUsage =
     "  --preview WHAT     beside the panel, a 320x240 render of what it edits,\n"
     "                     redrawn after every edit (a quarter-size picture first):\n"
     "                     scene (from the scene's camera; the default for scenes),\n"
-    "                     sphere or plane (the surface alone, lit like the demo;\n"
-    "                     sphere is the default for presets), or none. On in a\n"
+    "                     ramp (the whole spectrum: a tile whose source values\n"
+    "                     run 0..255 from left to right, a sphere beside it; the\n"
+    "                     default for presets), sphere or plane (the surface\n"
+    "                     alone, lit like the demo), or none. On in a\n"
     "                     window; with --script only when --preview or\n"
     "                     --preview-out is given\n"
     "  --frame F          the frame the preview renders (default 0, the first)\n"
@@ -184,7 +186,8 @@ Result<PanelOptions> parseOptions(std::span<const std::string_view> args) {
         if (const Result<preview::Stage> stage = preview::stageNamed(options.preview); !stage)
             return stage.error();
     if (options.preview == "scene" && !isScene(options.file))
-        return failure("--preview scene needs a scene; a preset previews on a sphere or a plane");
+        return failure(
+            "--preview scene needs a scene; a preset previews on a ramp, a sphere or a plane");
     if (!options.previewOut.empty() && options.preview == "none")
         return failure("--preview-out needs a preview");
     if (options.file.empty()) return failure("give a scene or a preset file");
@@ -349,7 +352,8 @@ Result<void> writeBack(Target &target, const std::vector<uint8_t> &block) {
 // own) with the edited shader's block in its place.
 Result<preview::PreviewScene> previewStage(const PanelOptions &options, const Target &target) {
     const bool scene = isScene(options.file);
-    Result<preview::Stage> stage = preview::Stage::sphere;
+    // A preset's own preview shows its whole spectrum; a scene shows itself.
+    Result<preview::Stage> stage = preview::Stage::ramp;
     if (!options.preview.empty())
         stage = preview::stageNamed(options.preview);
     else if (scene)

@@ -10,7 +10,9 @@ Result<Stage> stageNamed(std::string_view name) {
     if (name == "scene") return Stage::scene;
     if (name == "sphere") return Stage::sphere;
     if (name == "plane") return Stage::plane;
-    return failure("--preview takes sphere, plane, scene or none, not '" + std::string(name) + "'");
+    if (name == "ramp") return Stage::ramp;
+    return failure("--preview takes ramp, sphere, plane, scene or none, not '" + std::string(name) +
+                   "'");
 }
 
 Result<PreviewScene> previewScene(const Scene &scene, int surface, int shader, Stage stage) {
@@ -31,6 +33,31 @@ Result<PreviewScene> previewScene(const Scene &scene, int surface, int shader, S
     stand.shader = shader;
     Object object;
     object.surface = 0;
+    if (stage == Stage::ramp) {
+        // The source values are the surface's values scaled to 0..255: the
+        // colour (grey), luminosity and specular run 0..1 from the tile's left
+        // edge to its right, and diffuse 1..0 against luminosity, so that the
+        // tile is lit alike from end to end. Reflectivity and transparency
+        // stay 0 so the spectrum, not the background, shows.
+        constexpr double half = 1.3;
+        Surface &ramped = stand.scene.surfaces[0];
+        ramped.base = BaseValues{{0, 0, 0}, 0, 1, 0, 0, 0};
+        ramped.ramp = Ramp{RampAxis::x, -half, half, BaseValues{{1, 1, 1}, 1, 0, 1, 0, 0}};
+        object.kind = ObjectKind::box;
+        object.center = {-0.75, 0, 0};
+        object.size = {2 * half, 1.5, 0.05};
+        stand.scene.objects.push_back(object);
+        // The sphere beside it: the same surface in the round, its middle values.
+        Object sphere;
+        sphere.kind = ObjectKind::sphere;
+        sphere.center = {1.45, 0, 0};
+        sphere.radius = 0.7;
+        stand.scene.objects.push_back(sphere);
+        stand.scene.camera.position = {0.2, 0, 6.2};
+        stand.scene.camera.target = {0.2, 0, 0};
+        stand.scene.camera.fieldOfView = 34;
+        return stand;
+    }
     if (stage == Stage::sphere) {
         object.kind = ObjectKind::sphere;
         stand.scene.camera.position = {0, 0.6, 4.2};

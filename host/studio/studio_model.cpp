@@ -24,10 +24,24 @@ bool samePreset(const ShaderEntry &a, const ShaderEntry &b) {
     return pa == pb || fs::equivalent(pa, pb, error);
 }
 
-// A file changed since it was read is left alone, and the edits with it.
+// A file changed since it was read is left alone, and the edits with it;
+// changed already says it was not written.
 Error notWrittenOver(const Error &changed) {
-    return Error{changed.file, "",
-                 changed.message + "; not written over (the edits are kept here)"};
+    return Error{changed.file, "", changed.message + " (the edits are kept: Save As or Reload)"};
+}
+
+// A Save As name: a plain file name, so the new scene sits in the old one's folder.
+Result<void> plainName(const std::string &name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return failure("'" + name + "' is not a file name (Save As writes in the scene's folder)");
+    return {};
+}
+
+Result<void> notThere(const std::string &path) {
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(path, error)))
+        return Error{path, "", "already exists; not written over"};
+    return {};
 }
 
 } // namespace
@@ -195,6 +209,86 @@ Result<void> StudioModel::save() {
     if (const Result<std::vector<uint8_t>> reread = readInputFile(path_, maxTextFileBytes, &read_);
         !reread)
         return reread.error();
+    return {};
+}
+
+std::vector<std::pair<std::string, std::string>>
+StudioModel::presetCopies(const std::string &name) const {
+    const fs::path folder = fs::path(path_).parent_path();
+    const std::string stem = fs::path(name).stem().string();
+    std::vector<std::pair<std::string, std::string>> copies;
+    std::vector<const ShaderEntry *> firsts; // the first shader naming each preset file
+    for (const SurfaceEntry &surface : surfaces_)
+        for (const ShaderEntry &shader : surface.shaders) {
+            if (shader.form != ShaderForm::preset) continue;
+            if (std::any_of(firsts.begin(), firsts.end(),
+                            [&](const ShaderEntry *one) { return samePreset(*one, shader); }))
+                continue;
+            firsts.push_back(&shader);
+            const std::string base = stem + "-" + fs::path(shader.preset).stem().string();
+            std::string to = (folder / (base + ".tnx")).string();
+            for (int n = 2; std::any_of(copies.begin(), copies.end(),
+                                        [&](const auto &copy) { return copy.second == to; });
+                 ++n)
+                to = (folder / (base + "-" + std::to_string(n) + ".tnx")).string();
+            copies.emplace_back(shader.presetPath, to);
+        }
+    return copies;
+}
+
+Result<void> StudioModel::saveAs(const std::string &name) {
+    if (Result<void> plain = plainName(name); !plain) return plain;
+    const std::string path = (fs::path(path_).parent_path() / name).string();
+    const std::vector<std::pair<std::string, std::string>> copies = presetCopies(name);
+    // Every name is checked before anything is written.
+    if (Result<void> free = notThere(path); !free) return free;
+    for (const auto &copy : copies)
+        if (Result<void> free = notThere(copy.second); !free) return free;
+
+    const auto names = [](const ShaderEntry &shader, const std::string &file) {
+        return samePreset(shader, ShaderEntry{ShaderForm::preset, "", file, {}, {}});
+    };
+    // The current block of the preset file from (the same in every shader naming it).
+    const auto blockNaming = [&](const std::string &from) -> const std::vector<uint8_t> * {
+        for (std::size_t s = 0; s < surfaces_.size(); ++s)
+            for (std::size_t n = 0; n < surfaces_[s].shaders.size(); ++n)
+                if (names(surfaces_[s].shaders[n], from))
+                    return &scene_.surfaces[s].shaderBlocks[n];
+        return nullptr;
+    };
+    Json copy = json_;
+    for (std::size_t s = 0; s < surfaces_.size(); ++s) {
+        const std::vector<Json *> objects = shaderObjectsOf(copy["surfaces"][s]);
+        for (std::size_t n = 0; n < surfaces_[s].shaders.size(); ++n) {
+            const ShaderEntry &shader = surfaces_[s].shaders[n];
+            const std::vector<uint8_t> &block = scene_.surfaces[s].shaderBlocks[n];
+            if (shader.form == ShaderForm::preset) {
+                for (const auto &[from, to] : copies)
+                    if (names(shader, from))
+                        (*objects[n])["preset"] = fs::path(to).filename().string();
+                continue;
+            }
+            if (block == shader.saved) continue;
+            if (Result<void> stored =
+                    storeShaderBlock(*objects[n], shader.form, shader.saved, block);
+                !stored)
+                return stored;
+        }
+    }
+    for (const auto &[from, to] : copies)
+        if (Result<void> written = writeBlockAsPreset(to, *blockNaming(from)); !written)
+            return written;
+    if (Result<void> written = writeFile(path, readableJson(copy)); !written) return written;
+    Result<StudioModel> written = open(path);
+    if (!written) return written.error();
+    *this = std::move(written).value();
+    return {};
+}
+
+Result<void> StudioModel::reload() {
+    Result<StudioModel> now = open(path_);
+    if (!now) return now.error();
+    *this = std::move(now).value();
     return {};
 }
 

@@ -67,6 +67,20 @@ class StudioModel { // NOLINT(bugprone-exception-escape): its implicit members c
     // over: the save stops there, and the edits stay in the model.
     Result<void> save();
 
+    // Where Save As to scene (a file name in the scene's folder) puts each
+    // preset file the scene names: beside it as SCENE-PRESET.tnx, one name
+    // per preset file, numbered where two would meet. (from, to) pairs of
+    // the preset's path and the new one, in list order.
+    std::vector<std::pair<std::string, std::string>> presetCopies(const std::string &name) const;
+    // Writes the scene as it is in memory under name (a file name in the
+    // scene's folder, so that the names it holds still find their files):
+    // every shader in its form, the presets it names as presetCopies gives.
+    // A file that already exists is never written over. The model then is
+    // the new scene, as read back.
+    Result<void> saveAs(const std::string &name);
+    // The scene as its files hold it now: the edits in memory are dropped.
+    Result<void> reload();
+
   private:
     std::vector<Json *> shaderObjects(std::size_t surface);
 

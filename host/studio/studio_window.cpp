@@ -14,7 +14,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/settings_table.h"
 #include "host/raycast/renderer.h"
+#include "host/scene/shader_block.h"
 #include "host/scene/text_file.h"
 #include "host/studio/frame_cache.h"
 #include "host/studio/panel_exchange.h"
@@ -23,6 +25,7 @@
 #include "host/toolkit/cairo_backend.h"
 #include "host/toolkit/painter.h"
 #include "host/toolkit/window.h"
+#include "rules/spectrum_table.h"
 
 namespace tintaro::host::studio {
 namespace {
@@ -43,6 +46,7 @@ constexpr int knobWidth = 12;
 struct Layout {
     Rect picture, list, play, slider, frameLabel, progress, status;
     Rect question, discard, keep;
+    Rect naming, nameField, nameSave, nameCancel;
     int width = 0, height = 0;
 
     Layout(int w, int h) {
@@ -60,8 +64,28 @@ struct Layout {
         question = {(width - 300) / 2, (height - 90) / 2, 300, 90};
         keep = {question.x + 40, question.bottom() - 34, 100, barHeight};
         discard = {question.right() - 140, question.bottom() - 34, 100, barHeight};
+        naming = {(width - 440) / 2, std::max(0, (height - 220) / 2), 440, 220};
+        nameField = {naming.x + 12, naming.y + 28, naming.width - 24, barHeight};
+        nameCancel = {naming.x + 60, naming.bottom() - 34, 100, barHeight};
+        nameSave = {naming.right() - 160, naming.bottom() - 34, 100, barHeight};
     }
 };
+
+// What the question over the studio asks; yes is its right-hand button or Enter.
+enum class Question { none, close, reload };
+
+// Each preset file the scene names, once.
+std::vector<const ShaderEntry *> presetsOf(const StudioModel &model) {
+    std::vector<const ShaderEntry *> found;
+    for (const SurfaceEntry &surface : model.surfaces())
+        for (const ShaderEntry &shader : surface.shaders)
+            if (shader.form == ShaderForm::preset &&
+                std::none_of(found.begin(), found.end(), [&](const ShaderEntry *one) {
+                    return one->presetPath == shader.presetPath;
+                }))
+                found.push_back(&shader);
+    return found;
+}
 
 struct Row {
     int surface = 0;
@@ -77,19 +101,44 @@ struct PanelSession {
     int surface = 0, shader = 0;
 };
 
-// shared: other shaders name the same preset file (an edit of one is an edit of all).
-std::string shaderLabel(const ShaderEntry &shader, std::size_t n, bool shared) {
-    std::string label = "shader " + std::to_string(n + 1) + ": ";
+// A shader's line: its preset file, or its form; shared: other shaders name
+// the same preset file (an edit of one is an edit of all). Then the Color
+// channel's source and mode.
+std::string shaderLabel(const ShaderEntry &shader, std::size_t n, bool shared,
+                        const std::optional<SettingsData> &settings) {
+    std::string label = std::to_string(n + 1) + " ";
     switch (shader.form) {
     case ShaderForm::settings:
-        return label + "settings";
+        label += "settings";
+        break;
     case ShaderForm::block:
-        return label + "data block";
+        label += "data block";
+        break;
     case ShaderForm::preset:
-        return label + "preset " + fs::path(shader.preset).filename().string() +
-               (shared ? " (shared)" : "");
+        label += fs::path(shader.preset).filename().string() + (shared ? " (shared)" : "");
+        break;
     }
+    if (!settings) return label;
+    const int source = settings->sourceChannel[0];
+    const int mode = settings->compositeMode[0];
+    if (source >= 0 && source < channelCount && mode >= 0 && mode < compositeModeCount)
+        label += std::string("  ") + channelLabels[source] + ", " + compositeModeNames[mode];
     return label;
+}
+
+// The Color channel's spectrum of key 0, as the module's table builds it.
+void drawSwatch(Painter &p, const SettingsData &settings, Rect strip) {
+    if (settings.keys.empty() || strip.width < 2) return;
+    SpectrumPoint points[pointCount];
+    gatherPoints(settings.keys[0], 0, points);
+    SpectrumTable table;
+    buildSpectrumTable(0, points, table);
+    for (int x = 0; x < strip.width; ++x) {
+        const int entry = x * (tableSize - 1) / (strip.width - 1);
+        p.box({table[entry][0], table[entry][1], table[entry][2]},
+              {strip.x + x, strip.y, 1, strip.height});
+    }
+    p.outline(theme().shadow, {strip.x - 1, strip.y - 1, strip.width + 2, strip.height + 2});
 }
 
 class Studio {
@@ -102,11 +151,7 @@ class Studio {
                      static_cast<std::size_t>(options.height) * 3,
                  options.cacheBytes),
           frame_(options.firstFrame) {
-        for (std::size_t s = 0; s < model.surfaces().size(); ++s) {
-            rows_.push_back({static_cast<int>(s), -1});
-            for (std::size_t n = 0; n < model.surfaces()[s].shaders.size(); ++n)
-                rows_.push_back({static_cast<int>(s), static_cast<int>(n)});
-        }
+        buildRows();
         wakeType_ = SDL_RegisterEvents(1);
         worker_ = std::make_unique<RenderWorker>(ops, cache_, options.width, options.height,
                                                  [this] { wake(); });
@@ -208,6 +253,8 @@ class Studio {
             return;
         case SDL_KEYDOWN:
             return keyDown(event.key.keysym);
+        case SDL_TEXTINPUT:
+            return typed(event.text.text);
         default:
             return;
         }
@@ -219,9 +266,85 @@ class Studio {
     void closeAsked() {
         if (busy()) return;
         if (model_.modified())
-            asking_ = true;
+            asking_ = Question::close;
         else
             quit_ = true;
+    }
+
+    void answerYes() {
+        const Question asked = asking_;
+        asking_ = Question::none;
+        if (asked == Question::close) quit_ = true;
+        if (asked == Question::reload) reload();
+    }
+
+    // Reload drops the edits, so with edits it asks first.
+    void reloadAsked() {
+        if (model_.modified())
+            asking_ = Question::reload;
+        else
+            reload();
+    }
+
+    void reload() {
+        if (const Result<void> read = model_.reload(); !read) {
+            status_ = describe(read.error());
+            std::fprintf(stderr, "tintaro-host studio: %s\n", status_.c_str());
+            return;
+        }
+        sceneReplaced();
+        status_ = "reloaded " + model_.path();
+    }
+
+    // The model holds another scene (reloaded, or saved under a new name).
+    void sceneReplaced() {
+        buildRows();
+        if (selected_ >= static_cast<int>(rows_.size())) selected_ = -1;
+        scroll_ = 0;
+        worker_->setScene(model_.scene());
+    }
+
+    void buildRows() {
+        rows_.clear();
+        for (std::size_t s = 0; s < model_.surfaces().size(); ++s) {
+            rows_.push_back({static_cast<int>(s), -1});
+            for (std::size_t n = 0; n < model_.surfaces()[s].shaders.size(); ++n)
+                rows_.push_back({static_cast<int>(s), static_cast<int>(n)});
+        }
+    }
+
+    // Save As proposes NAME-copy.json; typing replaces the whole proposal first.
+    void startNaming() {
+        naming_ = true;
+        nameWhole_ = true;
+        nameProblem_.clear();
+        name_ = fs::path(model_.path()).stem().string() + "-copy.json";
+        SDL_StartTextInput();
+    }
+    void endNaming() {
+        naming_ = false;
+        SDL_StopTextInput();
+    }
+    void typed(const char *text) {
+        if (!naming_) return;
+        if (nameWhole_) name_.clear();
+        nameWhole_ = false;
+        nameProblem_.clear();
+        name_ += text;
+    }
+    void saveAsNamed() {
+        if (const Result<void> saved = model_.saveAs(name_); !saved) {
+            nameProblem_ = describe(saved.error());
+            std::fprintf(stderr, "tintaro-host studio: %s\n", nameProblem_.c_str());
+            return;
+        }
+        endNaming();
+        sceneReplaced();
+        status_ = "saved as " + model_.path();
+        std::printf("wrote %s\n", escapeControls(model_.path()).c_str());
+        for (const ShaderEntry *preset : presetsOf(model_))
+            std::printf("wrote %s\n", escapeControls(preset->presetPath).c_str());
+        std::fflush(stdout);
     }
 
     // An open panel is cancelled (SIGTERM: its window cancels), and killed if
@@ -239,12 +362,28 @@ class Studio {
     void keyDown(const SDL_Keysym &key) {
         if (busy()) return;
         const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
-        if (asking_) {
-            if (enter) quit_ = true;
-            if (key.sym == SDLK_ESCAPE) asking_ = false;
+        if (asking_ != Question::none) {
+            if (enter) answerYes();
+            if (key.sym == SDLK_ESCAPE) asking_ = Question::none;
             return;
         }
-        if (key.sym == SDLK_s && (key.mod & KMOD_CTRL) != 0) return save();
+        if (naming_) {
+            if (enter) return saveAsNamed();
+            if (key.sym == SDLK_ESCAPE) return endNaming();
+            if (key.sym == SDLK_BACKSPACE) {
+                if (nameWhole_)
+                    name_.clear();
+                else if (!name_.empty())
+                    name_.pop_back();
+                nameWhole_ = false;
+                nameProblem_.clear();
+            }
+            return;
+        }
+        const bool ctrl = (key.mod & KMOD_CTRL) != 0;
+        if (key.sym == SDLK_s && ctrl && (key.mod & KMOD_SHIFT) != 0) return startNaming();
+        if (key.sym == SDLK_s && ctrl) return save();
+        if (key.sym == SDLK_r && ctrl) return reloadAsked();
         if (enter) return openSelected();
         switch (key.sym) {
         case SDLK_SPACE:
@@ -270,9 +409,14 @@ class Studio {
 
     void mouseDown(int x, int y, int clicks) {
         if (busy()) return;
-        if (asking_) {
-            if (layout_.discard.contains(x, y)) quit_ = true;
-            if (layout_.keep.contains(x, y)) asking_ = false;
+        if (asking_ != Question::none) {
+            if (layout_.discard.contains(x, y)) answerYes();
+            if (layout_.keep.contains(x, y)) asking_ = Question::none;
+            return;
+        }
+        if (naming_) {
+            if (layout_.nameSave.contains(x, y)) saveAsNamed();
+            if (layout_.nameCancel.contains(x, y)) endNaming();
             return;
         }
         if (layout_.picture.contains(x, y)) {
@@ -486,7 +630,8 @@ class Studio {
                   {inner.x, inner.y, static_cast<int>(inner.width * share), inner.height});
         }
         p.textIn(statusLine(), look.text, layout_.status, 0);
-        if (asking_) drawQuestion(p);
+        if (asking_ != Question::none) drawQuestion(p);
+        if (naming_) drawNaming(p);
     }
 
     // The status, and once frames have been dropped for the cache's budget, so.
@@ -514,11 +659,36 @@ class Studio {
             if (row.shader < 0)
                 p.textIn(surface.name, ink, place, 4);
             else
-                p.textIn(shaderLabel(surface.shaders[static_cast<std::size_t>(row.shader)],
-                                     static_cast<std::size_t>(row.shader),
-                                     !model_.sharers(row.surface, row.shader).empty()),
-                         ink, place, 20);
+                drawShaderRow(p, row, place, ink);
         }
+    }
+
+    // The label clipped short of the swatch strip at the row's right end.
+    void drawShaderRow(Painter &p, const Row &row, Rect place, Rgb ink) {
+        constexpr int swatchWidth = 40;
+        const SurfaceEntry &surface = model_.surfaces()[static_cast<std::size_t>(row.surface)];
+        Result<SettingsData> read = blockSettings(model_.block(row.surface, row.shader));
+        std::optional<SettingsData> settings;
+        if (read) settings = std::move(read).value();
+        const Rect strip{place.right() - swatchWidth - 4, place.y + 4, swatchWidth,
+                         place.height - 8};
+        std::string label = shaderLabel(surface.shaders[static_cast<std::size_t>(row.shader)],
+                                        static_cast<std::size_t>(row.shader),
+                                        !model_.sharers(row.surface, row.shader).empty(), settings);
+        constexpr int indent = 20;
+        const int room = strip.x - 4 - place.x - indent;
+        if (p.measure(label).width > room) {
+            while (!label.empty() && p.measure(label + "...").width > room) {
+                // A whole character at a time, never half of one in UTF-8.
+                while (label.size() > 1 &&
+                       (static_cast<unsigned char>(label.back()) & 0xC0) == 0x80)
+                    label.pop_back();
+                label.pop_back();
+            }
+            label += "...";
+        }
+        p.textIn(label, ink, place, indent);
+        if (settings) drawSwatch(p, *settings, strip);
     }
 
     void drawSlider(Painter &p) {
@@ -535,13 +705,49 @@ class Studio {
         const Rect &q = layout_.question;
         p.box(look.background, q);
         p.outline(look.shadow, q);
-        p.textCentred("Discard changes?", look.text, {q.x, q.y + 8, q.width, 18});
+        const bool reloading = asking_ == Question::reload;
+        p.textCentred(reloading ? "Reload from disk?" : "Discard changes?", look.text,
+                      {q.x, q.y + 8, q.width, 18});
         p.textCentred("The edits since the last save are not kept.", look.text,
                       {q.x, q.y + 26, q.width, 18});
         p.button(layout_.keep, false, false);
         p.textCentred("Keep Editing", look.text, layout_.keep);
         p.button(layout_.discard, false, false);
-        p.textCentred("Discard", look.text, layout_.discard);
+        p.textCentred(reloading ? "Reload" : "Discard", look.text, layout_.discard);
+    }
+
+    // The new name, and the names the presets get beside it, to confirm.
+    void drawNaming(Painter &p) {
+        const toolkit::Theme &look = theme();
+        const Rect &q = layout_.naming;
+        p.box(look.background, q);
+        p.outline(look.shadow, q);
+        p.textIn("Save As, in the scene's folder:", look.text, {q.x, q.y + 6, q.width, 18}, 12);
+        p.well(layout_.nameField, false, false);
+        const Rect text{layout_.nameField.x + 2, layout_.nameField.y + 2,
+                        layout_.nameField.width - 4, layout_.nameField.height - 4};
+        if (nameWhole_) p.box(look.accent, text);
+        p.textIn(name_, nameWhole_ ? look.accentText : look.text, text, 4);
+        int y = layout_.nameField.bottom() + 6;
+        const Rect lines{q.x, y, q.width, 16};
+        if (!nameProblem_.empty()) {
+            p.textIn(nameProblem_, look.text, lines, 12);
+        } else {
+            const auto copies = model_.presetCopies(name_);
+            p.textIn(copies.empty() ? "The scene names no preset file."
+                                    : "Its presets are written beside it as:",
+                     look.text, lines, 12);
+            for (std::size_t i = 0; i < copies.size() && y + 32 < layout_.nameSave.y; ++i) {
+                y += 16;
+                p.textIn(fs::path(copies[i].first).filename().string() + "  ->  " +
+                             fs::path(copies[i].second).filename().string(),
+                         look.text, {q.x, y, q.width, 16}, 24);
+            }
+        }
+        p.button(layout_.nameCancel, false, false);
+        p.textCentred("Cancel", look.text, layout_.nameCancel);
+        p.button(layout_.nameSave, false, false);
+        p.textCentred("Save", look.text, layout_.nameSave);
     }
 
     void present() {
@@ -560,12 +766,12 @@ class Studio {
                                  options_.height};
             SDL_RenderCopy(renderer_, picture_, nullptr, &place);
         }
-        if (asking_) { // the question over everything veiled, the picture too
+        if (asking_ != Question::none || naming_) { // over everything veiled, the picture too
+            const Rect &over = naming_ ? layout_.naming : layout_.question;
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 80);
             SDL_RenderFillRect(renderer_, nullptr);
-            const SDL_Rect q{layout_.question.x, layout_.question.y, layout_.question.width,
-                             layout_.question.height};
+            const SDL_Rect q{over.x, over.y, over.width, over.height};
             SDL_RenderCopy(renderer_, ui_, &q, &q);
         }
         SDL_RenderPresent(renderer_);
@@ -581,7 +787,10 @@ class Studio {
     int frame_;
     int selected_ = -1;
     int scroll_ = 0;
-    bool playing_ = false, dragging_ = false, asking_ = false, quit_ = false;
+    bool playing_ = false, dragging_ = false, quit_ = false;
+    Question asking_ = Question::none;
+    bool naming_ = false, nameWhole_ = false; // Save As: its dialog, the proposal untouched
+    std::string name_, nameProblem_;
     std::string status_, shownTitle_;
     std::optional<PanelSession> panel_;
     bool frameChecked_ = false, panelTakesFrame_ = false;

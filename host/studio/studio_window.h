@@ -2,7 +2,8 @@
 // and stop, and a progress bar; the surface list with each surface's
 // shaders; a click on the picture selects the surface under it; a double
 // click on a shader, or Enter, opens its panel in a child process; Ctrl+S
-// saves; closing with unsaved edits asks first. Drawn with the toolkit's look.
+// saves, Ctrl+Shift+S saves as a name typed in the window, Ctrl+R reloads;
+// closing or reloading with unsaved edits asks first. Drawn with the toolkit's look.
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,8 @@
 # picture is the render of the scene OK wrote, at the preview's size and
 # frame, byte for byte; many quick edits end in the newest state's picture;
 # an undone edit leaves the picture of the state before it; the stand-in
-# sphere and plane show the edit; and bad preview options are refused.
+# sphere, plane and ramp show the edit; a preset previews on the ramp by
+# default; and bad preview options are refused.
 # Arguments: tintaro-host, the examples folder, a scratch folder.
 set -u
 host=$1
@@ -59,13 +60,30 @@ rendered original
 cmp -s "$out/undone.last.png" "$out/original.render.png" || fault "after undo the preview is not the state before the edit"
 
 # The stand-ins: each its own picture, which the edit changes.
-for stand in sphere plane; do
+for stand in sphere plane ramp; do
   session $stand composite_modes.json 'click "Composite Mode" item "Multiply"' --preview $stand
   session ${stand}plain composite_modes.json '' --preview $stand
   cmp -s "$out/$stand.last.png" "$out/${stand}plain.last.png" && fault "the $stand preview does not show the edit"
   cmp -s "$out/${stand}plain.last.png" "$out/original.render.png" && fault "the $stand preview is the scene's render"
 done
 cmp -s "$out/sphereplain.last.png" "$out/planeplain.last.png" && fault "the sphere and the plane look alike"
+cmp -s "$out/sphereplain.last.png" "$out/rampplain.last.png" && fault "the sphere and the ramp look alike"
+
+# A preset previews on the ramp unless --preview says otherwise.
+printf 'ok\n' >"$out/ok.txt"
+for stand in default ramp sphere; do
+  mkdir -p "$out/preset-$stand"
+  cp "$examples/presets/sunset.tnx" "$out/preset-$stand.tnx"
+  given=""
+  [ "$stand" = default ] || given="--preview $stand"
+  # shellcheck disable=SC2086
+  "$host" panel "$out/preset-$stand.tnx" --script "$out/ok.txt" --preview-out "$out/preset-$stand" \
+    $given >"$out/preset-$stand.log" 2>&1 || fault "preset $stand: $(cat "$out/preset-$stand.log")"
+done
+cmp -s "$out/preset-default/preview-0001.png" "$out/preset-ramp/preview-0001.png" ||
+  fault "a preset's default preview is not the ramp"
+cmp -s "$out/preset-default/preview-0001.png" "$out/preset-sphere/preview-0001.png" &&
+  fault "a preset's default preview is still the sphere"
 
 for bad in "--preview cube" "--preview none --preview-out $out" "--frame -3"; do
   cp "$examples/composite_modes.json" "$out/bad.json"

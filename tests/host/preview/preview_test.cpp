@@ -298,6 +298,41 @@ TEST(PreviewWorker, ItsDeathIsReportedNotWaitedFor) {
     EXPECT_FALSE((*worker)->send(down()));
 }
 
+// The ramp stage shows the whole spectrum: a new shader's Color spectrum runs
+// from blue (source 0) to red (255), so across the tile's middle row the
+// picture turns from blue to red, steadily, and the sphere stands beside it.
+TEST(PreviewScene, TheRampRunsTheSourceValuesAcrossThePane) {
+    Result<ShaderServer> server = startShaderServer(TINTARO_MODULE_PATH);
+    ASSERT_TRUE(server.ok()) << describe(server.error());
+    const Result<Scene> own = parseSceneText(
+        R"({"surfaces": [{"name": "p", "shader": {"settings": {}}}]})", "own.json", {});
+    ASSERT_TRUE(own.ok()) << describe(own.error());
+    const Result<PreviewScene> stage = previewScene(*own, 0, 0, Stage::ramp);
+    ASSERT_TRUE(stage.ok());
+    Renderer renderer(stage->scene, server->ops);
+    ASSERT_TRUE(renderer.start());
+    constexpr int width = 320, height = 240;
+    Image image;
+    renderer.renderFrame(0, width, height, image);
+    const int y = height / 2;
+    std::vector<double> redShare; // red / (red + blue) along the row, where the tile is
+    for (int x = 0; x < width; ++x) {
+        const uint8_t *p = image.pixel(x, y);
+        if (p[0] + p[2] > 60 && p[1] < 40)
+            redShare.push_back(p[0] / double(p[0] + p[2]));
+        else if (!redShare.empty())
+            break; // the gap before the sphere
+    }
+    ASSERT_GT(redShare.size(), std::size_t{width / 2}) << "the tile spans half the pane";
+    EXPECT_LT(redShare.front(), 0.1) << "blue at the left end";
+    EXPECT_GT(redShare.back(), 0.9) << "red at the right end";
+    for (std::size_t i = 1; i < redShare.size(); ++i)
+        ASSERT_GE(redShare[i] + 0.02, redShare[i - 1]) << "at " << i;
+    // The sphere: the same surface, lit, right of the tile.
+    const uint8_t *sphere = image.pixel(width * 7 / 8, y);
+    EXPECT_GT(sphere[0] + sphere[2], 60) << "no sphere beside the tile";
+}
+
 } // namespace
 } // namespace tintaro::host::preview
 

@@ -194,8 +194,12 @@ TEST_F(StudioFiles, AFileChangedOnDiskIsNotWrittenOver) {
         writeText(folder / file, theirs);
         const Result<void> saved = model.save();
         ASSERT_FALSE(saved.ok()) << file;
-        EXPECT_NE(saved.error().message.find("not written over"), std::string::npos)
-            << saved.error().message;
+        // Said once, with the ways out.
+        const std::string &message = saved.error().message;
+        const std::size_t once = message.find("not written");
+        ASSERT_NE(once, std::string::npos) << message;
+        EXPECT_EQ(message.find("not written", once + 1), std::string::npos) << message;
+        EXPECT_NE(message.find("Save As or Reload"), std::string::npos) << message;
         EXPECT_EQ(readText(folder / file), theirs);
         EXPECT_TRUE(model.modified()) << "the edit is still there to be saved elsewhere";
     }
@@ -277,6 +281,91 @@ TEST_F(StudioFiles, ABrokenBlockLeavesTheModelAsItWas) {
         EXPECT_EQ(model.block(3, 1), before);
         EXPECT_FALSE(model.modified());
     }
+}
+
+TEST_F(StudioFiles, SaveAsWritesEveryShaderInItsFormAndThePresetsUnderNewNames) {
+    StudioModel model = open();
+    const std::string sceneBefore = readText(scenePath);
+    const std::string presetBefore = readText(folder / "look.tnx");
+    model.setBlock(0, 0, edited);
+    model.setBlock(2, 0, edited); // the shared preset
+    const auto copies = model.presetCopies("new.json");
+    ASSERT_EQ(copies.size(), 1U) << "one preset file, named twice";
+    EXPECT_EQ(fs::path(copies[0].second), folder / "new-look.tnx");
+
+    ASSERT_TRUE(model.saveAs("new.json").ok());
+    EXPECT_EQ(fs::path(model.path()), folder / "new.json");
+    EXPECT_FALSE(model.modified());
+    // The old files are as they were.
+    EXPECT_EQ(readText(scenePath), sceneBefore);
+    EXPECT_EQ(readText(folder / "look.tnx"), presetBefore);
+
+    const Json written = Json::parse(readText(folder / "new.json"));
+    const Json &surfaces = written["surfaces"];
+    EXPECT_TRUE(surfaces[0]["shader"].contains("settings"));
+    EXPECT_TRUE(surfaces[1]["shader"].contains("block"));
+    EXPECT_EQ(surfaces[2]["shader"], Json::object({{"preset", "new-look.tnx"}}));
+    EXPECT_EQ(surfaces[3]["shaders"][0], Json::object({{"preset", "new-look.tnx"}}));
+    Result<StudioModel> reread = StudioModel::open((folder / "new.json").string());
+    ASSERT_TRUE(reread.ok());
+    for (const auto &[s, n] : {std::pair{0, 0}, {2, 0}, {3, 0}})
+        EXPECT_EQ(reread->block(s, n), edited) << "surface " << s;
+    // Further saves go to the new files.
+    model.setBlock(1, 0, edited);
+    ASSERT_TRUE(model.save().ok());
+    EXPECT_EQ(readText(scenePath), sceneBefore);
+}
+
+TEST_F(StudioFiles, SaveAsWritesNothingOverAnExistingFileOrOutsideTheFolder) {
+    const struct {
+        std::string name, existing;
+    } cases[] = {{"scene.json", ""}, // the scene itself
+                 {"taken.json", "taken.json"},
+                 {"new.json", "new-look.tnx"}, // a preset's new name
+                 {"../out.json", ""},
+                 {"", ""}};
+    for (const auto &[name, existing] : cases) {
+        SetUp();
+        if (!existing.empty()) writeText(folder / existing, "someone's");
+        StudioModel model = open();
+        model.setBlock(0, 0, edited);
+        const std::size_t files = static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(folder), fs::directory_iterator{}));
+        EXPECT_FALSE(model.saveAs(name).ok()) << name;
+        EXPECT_EQ(static_cast<std::size_t>(
+                      std::distance(fs::directory_iterator(folder), fs::directory_iterator{})),
+                  files)
+            << name;
+        if (!existing.empty()) {
+            EXPECT_EQ(readText(folder / existing), "someone's");
+        }
+        EXPECT_TRUE(model.modified()) << name;
+        EXPECT_EQ(model.path(), scenePath);
+    }
+}
+
+TEST_F(StudioFiles, PresetsWithOneStemGetNumberedNames) {
+    fs::create_directories(folder / "other");
+    fs::copy_file(folder / "look.tnx", folder / "other" / "look.tnx");
+    writeText(scenePath, R"({"surfaces": [{"name": "a", "shader": {"preset": "look.tnx"}},
+                                          {"name": "b", "shader": {"preset": "other/look.tnx"}}]})");
+    const auto copies = open().presetCopies("new.json");
+    ASSERT_EQ(copies.size(), 2U);
+    EXPECT_EQ(fs::path(copies[0].second).filename(), "new-look.tnx");
+    EXPECT_EQ(fs::path(copies[1].second).filename(), "new-look-2.tnx");
+}
+
+TEST_F(StudioFiles, ReloadDropsTheEditsAndReadsTheFilesAsTheyAreNow) {
+    StudioModel model = open();
+    model.setBlock(0, 0, edited);
+    writeText(scenePath, R"({"surfaces": [{"name": "theirs", "shader": {"settings": {}}}]})");
+    EXPECT_FALSE(model.save().ok());
+    ASSERT_TRUE(model.reload().ok());
+    EXPECT_FALSE(model.modified());
+    ASSERT_EQ(model.surfaces().size(), 1U);
+    EXPECT_EQ(model.surfaces()[0].name, "theirs");
+    model.setBlock(0, 0, edited);
+    EXPECT_TRUE(model.save().ok()) << "the reloaded file is the one a save may write over";
 }
 
 } // namespace

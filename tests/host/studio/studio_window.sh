@@ -21,6 +21,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 support=$here/../../support
 # shellcheck disable=SC1091 # the libraries are checked on their own
 . "$support/testlib.sh" && . "$support/xvfb.sh"
+# shellcheck disable=SC1091
+. "$here/morph_edit.sh"
 need_window_tools
 scratch "$work"
 xvfb_pid=""
@@ -58,27 +60,7 @@ xdotool key Return
 panel=$(focus_window "$title") ||
   fail "Enter opened no panel"
 sleep 0.3
-# The panel's controls are found from its canvas, whose top row is the
-# first key's point at 100, (255, 220, 60): the point rows lie beside it.
-"$capture" "$panel" "$work/panel.png"
-read -r cx cy < <(python3 - "$here" "$work/panel.png" <<'PY'
-import sys
-sys.path.insert(0, sys.argv[1])
-import png_pixels
-for y, row in enumerate(png_pixels.read(sys.argv[2])):
-    for x in range(len(row) - 20):
-        if all(row[x + i] == (255, 220, 60) for i in range(20)):
-            print(x, y)
-            sys.exit()
-PY
-) || fail "no canvas in the panel"
-[ -n "${cx:-}" ] || fail "no canvas in the panel"
-xdotool mousemove --window "$panel" $((cx + 155)) $((cy + 79)) click 1
-sleep 0.2
-xdotool type --delay 20 "250"
-xdotool key Tab
-sleep 0.2
-xdotool mousemove --window "$panel" $((cx + 485)) $((cy + 347)) click 1
+edit_morph_red "$panel"
 wait_until 10 bash -c "! xdotool search --onlyvisible --name '$title' >/dev/null" ||
   fail "the panel did not close on OK"
 modified=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tintaro Studio - scene\.json \*$' | head -1) ||
