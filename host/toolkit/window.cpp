@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/toolkit/message_box.h"
+#include "host/toolkit/screen_fit.h"
 
 namespace tintaro::host::toolkit {
 
@@ -143,15 +144,17 @@ class WindowFrontEnd final : public FrontEnd {
     std::unique_ptr<Shown> openWindow(Panel &panel, bool outer) {
         auto shown = std::make_unique<Shown>();
         shown->panel = &panel;
-        // A dialog's window takes the scale of the panel it opens over.
-        shown->scale = outer ? scaleFor(panel) : shown_.front()->scale;
         shown->withPane = outer && modal_->pane().width > 0;
         shown->picture.width = panel.surfaceWidth();
         shown->picture.height = panel.surfaceHeight();
         const SDL_Point size = layoutSize(*shown);
-        shown->window = SDL_CreateWindow(modal_->windowTitle(panel).c_str(), SDL_WINDOWPOS_CENTERED,
-                                         SDL_WINDOWPOS_CENTERED, size.x * shown->scale,
-                                         size.y * shown->scale, SDL_WINDOW_RESIZABLE);
+        // A dialog's window takes the scale of the panel it opens over.
+        const Placement place =
+            placeFor(size, outer ? modal_->windowScale() : shown_.front()->scale);
+        shown->scale = place.scale;
+        shown->window =
+            SDL_CreateWindow(modal_->windowTitle(panel).c_str(), place.x, place.y,
+                             size.x * shown->scale, size.y * shown->scale, SDL_WINDOW_RESIZABLE);
         shown->picture.width = shown->picture.height = 0;
         if (shown->window == nullptr) {
             modal_->failRun(failure(std::string("cannot open a window: ") + SDL_GetError()));
@@ -245,14 +248,13 @@ class WindowFrontEnd final : public FrontEnd {
         return true;
     }
 
-    // 1 or 2 as asked; by default 2 where the screen holds the panel twice as large.
-    int scaleFor(const Panel &panel) {
-        if (const int asked = modal_->windowScale(); asked == 1 || asked == 2) return asked;
+    // The scale (1 or 2 as asked, else the one the screen holds) and the place on
+    // the screen's work area of a window of size at 1x, preview pane and all.
+    static Placement placeFor(SDL_Point size, int asked) {
         SDL_Rect screen{};
-        if (SDL_GetDisplayUsableBounds(0, &screen) != 0) return 1;
-        const bool fits =
-            screen.w >= 2 * panel.surfaceWidth() + 64 && screen.h >= 2 * panel.surfaceHeight() + 64;
-        return fits ? 2 : 1;
+        if (SDL_GetDisplayUsableBounds(0, &screen) != 0)
+            return {asked == 2 ? 2 : 1, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED};
+        return placeOnScreen({screen.x, screen.y, screen.w, screen.h}, size.x, size.y, asked);
     }
 
     // The window's ground around the panel.
