@@ -35,11 +35,11 @@ opens() {
   local screen_w=${1%x*} screen_h=${1#*x} x y w h
   eval "$(xdotool getwindowgeometry --shell "$window")"
   x=$X y=$Y w=$WIDTH h=$HEIGHT
-  [ "$w" = "$3" ] && [ "$h" = "$4" ] ||
-    fail "on $1 with --preview $2 the window is ${w}x$h, not $3x$4"
-  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$screen_w" ] && [ $((y + h)) -le "$screen_h" ] ||
+  [ "${w}x$h" = "$3x$4" ] || fail "on $1 with --preview $2 the window is ${w}x$h, not $3x$4"
+  if [ "$x" -lt 0 ] || [ "$y" -lt 0 ] || [ $((x + w)) -gt "$screen_w" ] || [ $((y + h)) -gt "$screen_h" ]; then
     fail "on $1 the window at ($x, $y) size ${w}x$h is partly off the screen"
-  [ "$x" = $(((screen_w - w) / 2)) ] && [ "$y" = $(((screen_h - h) / 2)) ] ||
+  fi
+  [ "$x,$y" = "$(((screen_w - w) / 2)),$(((screen_h - h) / 2))" ] ||
     fail "on $1 the window at ($x, $y) is not centred"
   # The canvas's top row is the spectrum's point at 100: (255, 40, 40).
   local s=$5 seen
