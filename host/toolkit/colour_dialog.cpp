@@ -24,8 +24,10 @@ struct Dialog {
     ColourDraft draft;
     PanelHandle panel = nullptr;
     Control *value = nullptr, *hex = nullptr, *eyedropper = nullptr;
+    ColourFollower follow;
+    Colour told; // the colour follow heard last
 
-    // Every control shows the colour as it is now.
+    // Every control shows the colour as it is now, and follow hears of it.
     void show() {
         Slider &slider = value->as<Slider>();
         slider.value = std::clamp(draft.now.hsv[2], 0, 255);
@@ -35,6 +37,10 @@ struct Dialog {
         eyedropper->as<Button>().on = draft.picking;
         panel->drawControl(*eyedropper, draft.shown() != nullptr ? drawEnabled : drawGhosted);
         panel->dirty = true;
+        if (follow && draft.now != told) {
+            told = draft.now;
+            follow(told);
+        }
     }
 };
 
@@ -54,6 +60,14 @@ void onHex(PanelControl *, void *data) {
     Dialog &dialog = dialogOf(data);
     if (const std::optional<Triplet> rgb = parseHex(dialog.hex->as<Text>().text))
         dialog.draft.now = Colour::fromRgb(*rgb);
+    dialog.show();
+}
+
+// A colour is taken as soon as its hex is whole, before Enter.
+void onHexTyped(Dialog &dialog, const std::string &typed) {
+    const std::optional<Triplet> rgb = parseHex(typed);
+    if (!rgb || *rgb == dialog.draft.now.rgb) return;
+    dialog.draft.now = Colour::fromRgb(*rgb);
     dialog.show();
 }
 
@@ -105,6 +119,9 @@ void build(Dialog &dialog) {
     dialog.hex =
         place(panel, makeControl(panel, "StringControl", {controlKindText, {{8}, {}, {}}}, "Hex "),
               right, row3, onHex, dialog);
+    dialog.hex->as<Text>().onTyping = [&dialog](const std::string &typed) {
+        onHexTyped(dialog, typed);
+    };
     panel.width = right + Picture::width + 10;
     panel.height = row3 + controlHeight + 12;
 }
@@ -207,9 +224,10 @@ void Picture::paint(Control &c, Painter &painter, bool) const {
 // --- the dialog -------------------------------------------------------------------
 
 std::optional<Colour> requestColour(PanelServices &services, Modal &modal, const Image *picture,
-                                    const Colour &start) {
+                                    const Colour &start, const ColourFollower &follow) {
     Dialog dialog;
-    dialog.draft.old = dialog.draft.now = start;
+    dialog.draft.old = dialog.draft.now = dialog.told = start;
+    dialog.follow = follow;
     dialog.draft.picture = picture;
     dialog.panel = services.create("Color", &services);
     if (dialog.panel == nullptr) return std::nullopt;
@@ -217,7 +235,7 @@ std::optional<Colour> requestColour(PanelServices &services, Modal &modal, const
     dialog.show();
     const int32_t result = modal.runModal(*dialog.panel);
     services.destroy(dialog.panel);
-    if (result == 0) return std::nullopt;
+    if (result == 0 && !modal.keepEdits) return std::nullopt;
     return dialog.draft.now;
 }
 

@@ -101,7 +101,10 @@ struct Modal {
     std::vector<Panel *> open; // outermost first
     RunReport running, last;
     bool giving = false; // input comes from give, not the user
-    int unobserved = 0;  // Unobserved alive
+    // The panels are closing to show what they hold now (a preview's copy):
+    // a dialog that shows its edit live gives it, as with OK.
+    bool keepEdits = false;
+    int unobserved = 0; // Unobserved alive
 };
 
 // The panel whole, redrawn now: client area and the OK/Cancel bar.

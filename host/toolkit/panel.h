@@ -31,7 +31,8 @@ class PanelOwner {
     // The dialogs a control opens over its panel.
     virtual std::optional<std::string> requestFile(::PanelRecord &parent, std::string_view title,
                                                    const std::string &path) = 0;
-    virtual std::optional<Colour> requestColour(::PanelRecord &parent, const Colour &start) = 0;
+    virtual std::optional<Colour> requestColour(::PanelRecord &parent, const Colour &start,
+                                                const ColourFollower &follow) = 0;
 
   protected:
     ~PanelOwner() = default;
@@ -45,6 +46,7 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     using Key = tintaro::host::toolkit::Key;
     using Modifiers = tintaro::host::toolkit::Modifiers;
     using Colour = tintaro::host::toolkit::Colour;
+    using ColourFollower = tintaro::host::toolkit::ColourFollower;
 
     struct BarButton {
         std::string label;
@@ -109,7 +111,7 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     const Control *focus() const override { return focus_; }
     std::optional<std::string> requestFile(std::string_view title,
                                            const std::string &path) override;
-    std::optional<Colour> requestColour(const Colour &start) override;
+    std::optional<Colour> requestColour(const Colour &start, const ColourFollower &follow) override;
     Modifiers modifiers() const override { return held_; }
 
     // Modal state, owned by the toolkit's open().

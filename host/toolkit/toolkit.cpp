@@ -240,8 +240,9 @@ std::optional<std::string> Session::requestFile(Panel &, std::string_view title,
     return toolkit::requestFile(services(), modal_, title, path);
 }
 
-std::optional<Colour> Session::requestColour(Panel &, const Colour &start) {
-    return toolkit::requestColour(services(), modal_, &picture_, start);
+std::optional<Colour> Session::requestColour(Panel &, const Colour &start,
+                                             const ColourFollower &follow) {
+    return toolkit::requestColour(services(), modal_, &picture_, start, follow);
 }
 
 // --- serving it -----------------------------------------------------------------

@@ -102,7 +102,13 @@ class WindowFrontEnd final : public FrontEnd {
             pump(panel, shown, {});
             if (panel.closing) break;
             const bool paneChanged = pollPane();
-            if (paneChanged && shown_.front() != &shown) present(*shown_.front());
+            // The windows under a dialog show what it changes in their panels as it goes.
+            for (Shown *under : shown_) {
+                if (under == &shown) break;
+                const bool changed =
+                    under->panel->dirty && update(*under->panel, under->renderer, under->picture);
+                if (changed || (paneChanged && under == shown_.front())) present(*under);
+            }
             if (!update(panel, shown.renderer, shown.picture)) continue;
             if (shown.picture.resized) {
                 shown.picture.resized = false;
@@ -119,6 +125,11 @@ class WindowFrontEnd final : public FrontEnd {
             return;
         }
         destroyWindow(shown);
+        // The keyboard goes back to the window below, with or without a window manager.
+        if (!shown_.empty()) {
+            SDL_RaiseWindow(shown_.back()->window);
+            SDL_SetWindowInputFocus(shown_.back()->window);
+        }
         SDL_PumpEvents();
     }
 
@@ -308,6 +319,9 @@ class WindowFrontEnd final : public FrontEnd {
         const Uint32 id = shown.id;
         switch (event.type) {
         case SDL_QUIT:
+            // Asked to quit (SIGTERM, say): every panel open closes, not only this one.
+            for (Panel *open : modal_->open)
+                if (open != &panel) open->close(0);
             return panel.answer(0);
         case SDL_WINDOWEVENT:
             if (event.window.windowID != id) return;
