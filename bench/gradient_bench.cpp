@@ -1,6 +1,8 @@
 // The fit of an import (host/gradient): viridis's published table fitted
 // to 2..6 points, the cost a user waits for per `gradient import`; and the
-// reading of a .ggr and a CSS gradient, which should be small beside it.
+// reading of a .ggr and a CSS gradient, which should be small beside it; and
+// SVG files of many gradients linking into one chain, whose reading must grow
+// in proportion to the file (its complexity is reported as O(N)).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -56,6 +58,36 @@ void readGimpGradient(benchmark::State &state) {
         benchmark::DoNotOptimize(readGgr(text, "bench.ggr", {}));
 }
 BENCHMARK(readGimpGradient)->Unit(benchmark::kMicrosecond);
+
+// n gradients each linking into the top of a chain of 16 (the limit), the stops at
+// its bottom: every gradient's chain is followed when no --id is given.
+std::string svgChains(int n) {
+    std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\"><linearGradient id=\"c0\">"
+                       "<stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" "
+                       "stop-color=\"blue\"/></linearGradient>";
+    for (int i = 1; i < maxHrefChain; ++i)
+        text += "<linearGradient id=\"c" + std::to_string(i) + "\" href=\"#c" +
+                std::to_string(i - 1) + "\"/>";
+    for (int i = 0; i < n; ++i)
+        text += "<linearGradient id=\"g" + std::to_string(i) + "\" href=\"#c" +
+                std::to_string(maxHrefChain - 1) + "\" x1=\"0.25\" x2=\"0.75\"/>";
+    return text + "</svg>";
+}
+
+void readSvgChains(benchmark::State &state) {
+    const std::string text = svgChains(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readSvg(text, "bench.svg", {}));
+    state.SetComplexityN(state.range(0));
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+// 1x, 10x, 100x: 40, 400 and 4,000 gradients (the last about 240 KB).
+BENCHMARK(readSvgChains)
+    ->Arg(40)
+    ->Arg(400)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace
 

@@ -1,4 +1,5 @@
-// Fuzz target: the SVG gradient reader and its XML scanner, href chains included.
+// Fuzz target: the SVG gradient reader on pugixml: namespaces, href chains,
+// geometry (transforms, spreads, the box of a path) included.
 #include <span>
 #include <string_view>
 

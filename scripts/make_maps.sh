@@ -50,7 +50,10 @@ the OKLab distances between the table the module builds from the six points
 and the source, over the 256 entries; 0.02 is about one just-noticeable
 difference. Each strip shows the source above the fitted spectrum.
 
-Remade by `scripts/make_maps.sh`; load one with the panel's preset list, or
+Remade by `scripts/make_maps.sh` (which needs the dev build, `build/dev`). Load one with
+the panel's Load button, whose file requester opens in the current folder: go to
+`examples/presets/maps/` here, or to `share/doc/tintaro/examples/presets/maps/` where
+Tintaro is installed (`/usr/share/doc/tintaro/...` from the package). Or
 export it to another tool with `tintaro-host gradient export NAME.tnx -o NAME.ggr`.
 
 | Preset | Kind | Source | Worst | Mean | Entries above 0.02 | Source / fitted |

@@ -7,7 +7,7 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev googletest
   python3-jsonschema
-  libcairo2-dev libpng-dev libsdl2-dev libx11-dev nlohmann-json3-dev
+  libcairo2-dev libpng-dev libpugixml-dev zlib1g-dev libsdl2-dev libx11-dev nlohmann-json3-dev
   mingw-w64 wine64
   fonts-dejavu-core xvfb xauth xdotool
   gmt-common gimp-data

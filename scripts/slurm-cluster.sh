@@ -6,9 +6,11 @@
 #   slurm-cluster.sh start DIR   start munged, slurmctld and slurmd; wait for the node
 #   slurm-cluster.sh stop DIR    cancel what is queued, stop the daemons by their pids
 #
-# After start, DIR/env holds the SLURM_CONF every client needs. start exits
-# 77, with the reason on stderr, where no cluster can be started here
-# (Slurm or munge not installed, not root, the ports held by another one).
+# After start, DIR/env holds the SLURM_CONF every client needs. The cluster
+# listens on the first free pair of ports from 6817 and 6818 up (so that
+# clusters of other scratch folders can run beside it). start exits 77, with
+# the reason on stderr, where no cluster can be started here (Slurm or munge
+# not installed, not root, no free ports).
 set -euo pipefail
 
 usage() {
@@ -70,9 +72,14 @@ start() {
       skip "'$tool' is not installed (scripts/setup.sh installs slurmctld slurmd slurm-client munge)"
   done
   id munge >/dev/null 2>&1 || skip "there is no user 'munge' (the munge package makes it)"
-  for port in 6817 6818; do
-    ! port_busy $port || skip "port $port is in use, by another Slurm cluster or program"
+  ctld_port=
+  for port in $(seq 6817 2 6857); do
+    if ! port_busy "$port" && ! port_busy $((port + 1)); then
+      ctld_port=$port
+      break
+    fi
   done
+  [ -n "$ctld_port" ] || skip "ports 6817 to 6858 are in use, by other Slurm clusters or programs"
 
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
@@ -100,8 +107,8 @@ start() {
 ClusterName=tintaro
 SlurmctldHost=localhost
 SlurmUser=root
-SlurmctldPort=6817
-SlurmdPort=6818
+SlurmctldPort=$ctld_port
+SlurmdPort=$((ctld_port + 1))
 AuthType=auth/munge
 AuthInfo=socket=$dir/munge/munge.socket
 CredType=cred/munge

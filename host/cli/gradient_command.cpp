@@ -45,7 +45,10 @@ constexpr const char *gradientUsage =
     "spectrum, its opacity into the channel's alpha spectrum. It prints the\n"
     "points, the worst and mean OKLab distance of the module's table from the\n"
     "source, the entries above 0.02 (about one just-noticeable difference) and\n"
-    "what the spectrum could not hold. Without -o or --scene nothing is written.\n"
+    "what the spectrum could not hold, and each band of the source the fit lost.\n"
+    "Distances count what can be seen: each entry is weighted by its alpha, and\n"
+    "entries at alpha 1/255 or less do not count. A value channel takes the\n"
+    "colours' luminance. Without -o or --scene nothing is written.\n"
     "\n"
     "export writes a channel's spectra as a gradient file, the format following\n"
     "the extension of FILE (.ggr, .svg, .css, .cpt, .csv, .png).\n"
@@ -61,27 +64,57 @@ constexpr const char *gradientUsage =
     "  --key K            the morph key, from 0 (default 0)\n"
     "  --format F         the file's format instead of its extension's\n"
     "  --points N         import: at most N points, 2..6 (default 6)\n"
+    "  --keep P[,P...]    import: a point at each of these positions (0..100)\n"
+    "  --weight A-B:W     import: weigh the fit's error over positions A..B by W,\n"
+    "                     a plain decimal (0 ignores the range); may be repeated\n"
+    "  --component C      import into a value channel: luma (default, Rec. 709\n"
+    "                     luminance), r, g or b\n"
     "  --exact BOUND      import: fail (exit 1, nothing written) when the worst\n"
-    "                     OKLab distance is above BOUND\n"
+    "                     distance is above BOUND, a plain decimal\n"
     "  --id ID            import: the SVG gradient to take\n"
     "  --length L         import: the CSS gradient line's length in px, which\n"
     "                     places length positions such as 20px\n"
     "  --foreground C     import: the .ggr foreground colour (default black)\n"
     "  --background C     import: the .ggr background colour (default white)\n"
     "  --json             import: print the result as JSON\n"
-    "  --compare OUT.png  import: a picture of the source above the fitted spectrum\n"
+    "  --compare OUT.png  import: a picture of the source above the fitted spectrum,\n"
+    "                     the points marked and the error per entry below\n"
+    "  --reading OUT.csv  import: the source as read, before the fit: e,r,g,b,a\n"
+    "                     in 0..255 with three decimals\n"
+    "  --entries N        the entries --reading writes, 2..65536 (default 256)\n"
     "  -h, --help         this text\n"
     "\n"
     "Exit codes: 0 done, 1 above the --exact bound or a file not written,\n"
     "2 bad arguments or input.\n";
 
 struct Options {
-    std::string verb, file, output, scene, surface, format, id, compare;
-    int shader = 0, channel = channelColor, key = 0, points = pointCount;
+    std::string verb, file, output, scene, surface, format, id, compare, reading;
+    int shader = 0, channel = channelColor, key = 0, points = pointCount, entries = tableSize;
+    std::vector<int> keep;
+    std::vector<std::pair<std::array<int, 2>, double>> weights;
+    std::optional<Component> component;
     std::optional<double> exact;
     ReadOptions read;
     bool json = false, help = false;
 };
+
+// A plain decimal: digits with at most one point, nothing else (no sign,
+// space, exponent or hexadecimal), and finite.
+std::optional<double> plainDecimal(std::string_view text) {
+    bool digit = false, point = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (!digit || text.size() > 32) return std::nullopt;
+    const double value = std::strtod(std::string(text).c_str(), nullptr);
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
 
 Result<Options> parseOptions(std::span<const std::string_view> args) {
     constexpr OptionDef defs[] = {
@@ -90,7 +123,8 @@ Result<Options> parseOptions(std::span<const std::string_view> args) {
         {"key", 0, true},        {"format", 0, true},   {"points", 0, true},
         {"exact", 0, true},      {"id", 0, true},       {"foreground", 0, true},
         {"background", 0, true}, {"json", 0, false},    {"compare", 0, true},
-        {"length", 0, true}};
+        {"keep", 0, true},       {"weight", 0, true},   {"component", 0, true},
+        {"reading", 0, true},    {"entries", 0, true},  {"length", 0, true}};
     const Result<std::vector<Argument>> split = splitArguments(args, defs);
     if (!split) return split.error();
     Options o;
@@ -135,11 +169,51 @@ Result<Options> parseOptions(std::span<const std::string_view> args) {
                                quotedInput(v));
             o.channel = found;
         } else if (arg.option == "exact") {
-            char *end = nullptr;
-            const double bound = std::strtod(v.c_str(), &end);
-            if (end != v.c_str() + v.size() || !std::isfinite(bound) || bound < 0)
-                return failure("--exact takes a distance of 0 or more, not " + quotedInput(v));
-            o.exact = bound;
+            const std::optional<double> bound = plainDecimal(v);
+            if (!bound)
+                return failure("--exact takes a plain decimal such as 0.01, not " + quotedInput(v));
+            o.exact = *bound;
+        } else if (arg.option == "reading") {
+            o.reading = v;
+        } else if (arg.option == "entries") {
+            if (!parseDigits(v, 5, o.entries) || o.entries < 2 || o.entries > 65536)
+                return failure("--entries takes a number 2..65536, not " + quotedInput(v));
+        } else if (arg.option == "keep") {
+            std::string_view rest = v;
+            while (true) {
+                const std::size_t comma = rest.find(',');
+                int p = 0;
+                if (!parseDigits(rest.substr(0, comma), 3, p) || p > maxPosition)
+                    return failure("--keep takes positions 0..100 separated by commas, not " +
+                                   quotedInput(v));
+                o.keep.push_back(p);
+                if (comma == std::string_view::npos) break;
+                rest.remove_prefix(comma + 1);
+            }
+        } else if (arg.option == "weight") {
+            const std::size_t dash = v.find('-'), colon = v.find(':');
+            int a = 0, b = 0;
+            std::optional<double> w;
+            if (dash != std::string::npos && colon != std::string::npos && dash < colon)
+                w = plainDecimal(std::string_view(v).substr(colon + 1));
+            if (!w || !parseDigits(std::string_view(v).substr(0, dash), 3, a) ||
+                !parseDigits(std::string_view(v).substr(dash + 1, colon - dash - 1), 3, b) ||
+                a > b || b > maxPosition || *w > 1000)
+                return failure("--weight takes A-B:W, positions 0 <= A <= B <= 100 and a plain "
+                               "decimal weight up to 1000, not " +
+                               quotedInput(v));
+            o.weights.push_back({{a, b}, *w});
+        } else if (arg.option == "component") {
+            if (v == "luma")
+                o.component = Component::luma;
+            else if (v == "r")
+                o.component = Component::r;
+            else if (v == "g")
+                o.component = Component::g;
+            else if (v == "b")
+                o.component = Component::b;
+            else
+                return failure("--component takes r, g, b or luma, not " + quotedInput(v));
         } else if (arg.option == "length") {
             char *end = nullptr;
             const double length = std::strtod(v.c_str(), &end);
@@ -168,6 +242,15 @@ Result<Options> parseOptions(std::span<const std::string_view> args) {
     if (o.file.empty()) return failure("give the file to " + o.verb);
     if (o.verb == "import") {
         if (!o.output.empty() && !o.scene.empty()) return failure("give -o or --scene, not both");
+        std::vector<int> kept = o.keep;
+        std::sort(kept.begin(), kept.end());
+        kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+        if (static_cast<int>(kept.size()) > o.points)
+            return failure("--keep names " + std::to_string(kept.size()) +
+                           " positions; the fit has " + std::to_string(o.points) + " points");
+        if (o.component && o.channel == channelColor)
+            return failure(
+                "--component is for a value channel; the colour channel takes r, g and b");
         if (!o.scene.empty() && o.surface.empty()) return failure("a scene needs --surface NAME");
     } else {
         if (o.output.empty()) return failure("export needs -o FILE");
@@ -187,6 +270,7 @@ struct SceneShader {
     std::unique_ptr<Json> scene; // held apart: the shader points into it
     Json *shader = nullptr;
     std::string presetPath;
+    std::vector<uint8_t> before; // the block the scene gave, so that settings keep their form
 };
 
 Result<SceneShader> sceneShader(const std::string &file, const std::string &surfaceName, int index,
@@ -211,8 +295,8 @@ Result<SceneShader> sceneShader(const std::string &file, const std::string &surf
     }
     for (const Surface &s : scene->surfaces)
         if (s.name == surfaceName) {
-            Result<SettingsData> settings =
-                blockSettings(s.shaderBlocks[static_cast<std::size_t>(index)]);
+            out.before = s.shaderBlocks[static_cast<std::size_t>(index)];
+            Result<SettingsData> settings = blockSettings(out.before);
             if (!settings) return settings.error();
             settingsOut = std::move(settings).value();
         }
@@ -225,13 +309,11 @@ Result<std::string> writeSceneShader(SceneShader &target, const SettingsData &se
         if (Result<void> w = writePreset(target.presetPath, settings); !w) return w.error();
         return target.presetPath;
     }
-    if (target.form == ShaderForm::block) {
-        Result<std::vector<uint8_t>> block = settingsBlock(settings);
-        if (!block) return block.error();
-        (*target.shader)["block"] = encodeBase64(*block);
-    } else {
-        (*target.shader)["settings"] = settingsToJson(settings);
-    }
+    // The one write-back the panel uses: compact settings stay compact.
+    Result<std::vector<uint8_t>> block = settingsBlock(settings);
+    if (!block) return block.error();
+    if (Result<void> s = storeShaderBlock(*target.shader, target.form, target.before, *block); !s)
+        return s.error();
     if (Result<void> w = writeFile(sceneFile, readableJson(*target.scene)); !w) return w.error();
     return sceneFile;
 }
@@ -250,48 +332,131 @@ std::string hexColor(const FitPoint &p) {
     return text;
 }
 
-Json fitJson(const ChannelFit &fit, bool alpha) {
+// A position 0..100 of a table entry, to one decimal.
+std::string entryPercent(int e) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", e * 100.0 / (tableSize - 1));
+    return text;
+}
+
+Json fitJson(const ChannelFit &fit, bool scalar) {
     Json points = Json::array();
     for (const FitPoint &p : fit.points) {
         Json point = {{"position", p.position}};
-        if (alpha)
-            point["alpha"] = p.rgb[0];
+        if (scalar)
+            point["value"] = p.rgb[0];
         else
             point["color"] = hexColor(p);
         points.push_back(point);
     }
+    Json lost = Json::array();
+    for (const LostBand &band : fit.lost)
+        lost.push_back({{"first", band.first}, {"last", band.last}, {"worst", band.worst}});
     return {{"points", points},
             {"worst", fit.worst},
             {"mean", fit.mean},
-            {"aboveNoticeable", fit.aboveNoticeable}};
+            {"aboveNoticeable", fit.aboveNoticeable},
+            {"lost", lost}};
 }
 
-void printFit(const ChannelFit &fit, const char *what) {
-    std::printf("%s points:\n", what);
-    for (const FitPoint &p : fit.points) {
-        if (what[0] == 'a')
-            std::printf("  %3d  %3d\n", p.position, p.rgb[0]);
+// what is "colour", "value" or "alpha"; from, for a value channel, what it took.
+void printFit(const ChannelFit &fit, const std::string &what, const std::string &from) {
+    std::printf("%s points%s:\n", what.c_str(), from.empty() ? "" : (", from " + from).c_str());
+    const bool scalar = what != "colour";
+    for (std::size_t i = 0; i < fit.points.size(); ++i) {
+        const FitPoint &p = fit.points[i];
+        const bool step = i > 0 && fit.points[i - 1].position == p.position;
+        if (scalar)
+            std::printf("  %3d  %3d%s\n", p.position, p.rgb[0], step ? "  (step)" : "");
         else
-            std::printf("  %3d  %s\n", p.position, hexColor(p).c_str());
+            std::printf("  %3d  %s%s\n", p.position, hexColor(p).c_str(), step ? "  (step)" : "");
     }
-    std::printf("%s: worst %.4f, mean %.4f, %d of 256 entries above %.2f\n", what, fit.worst,
-                fit.mean, fit.aboveNoticeable, noticeableDistance);
+    std::printf("%s: worst %.4f, mean %.4f, %d of 256 entries above %.2f\n", what.c_str(),
+                fit.worst, fit.mean, fit.aboveNoticeable, noticeableDistance);
+    for (const LostBand &band : fit.lost)
+        std::printf("%s lost: %s..%s %% (entries %d..%d), worst %.4f\n", what.c_str(),
+                    entryPercent(band.first).c_str(), entryPercent(band.last).c_str(), band.first,
+                    band.last, band.worst);
 }
 
-// The source's colours in the top half, the module's table from the fit in
-// the bottom half, one column per table entry.
+// The comparison picture: the source on top, the fit below, a divider
+// between them, a mark under each of the fit's points and an error strip
+// (grey by each entry's distance, red above noticeableDistance), alpha over
+// a checkerboard. It has no text: fonts differ between machines and the
+// pictures are compared in CI; the command prints the legend.
+constexpr int comparePerEntry = 3; // 768 pixels wide
+constexpr const char *compareLegend =
+    "compare: source on top, fit below, a mark at each point, then the error per entry "
+    "(grey, red above 0.02)";
+
 Image comparison(const Source &source, const Import &import) {
-    constexpr int half = 20;
-    Image image{tableSize, 2 * half, std::vector<uint8_t>(std::size_t{tableSize} * 2 * half * 3)};
-    const Table fitted = spectrumTable(0, keyPoints(import.color));
-    for (int e = 0; e < tableSize; ++e) {
-        const Rgba &c = source.samples[e];
-        const uint8_t top[3] = {toByte(c.r), toByte(c.g), toByte(c.b)};
-        for (int y = 0; y < 2 * half; ++y)
-            for (int k = 0; k < 3; ++k)
-                image.pixel(e, y)[k] = y < half ? top[k] : fitted[e][k];
+    constexpr int band = 48, divider = 2, marks = 8, strip = 16;
+    constexpr int height = 2 * band + divider + marks + strip;
+    constexpr int width = tableSize * comparePerEntry;
+    Image image{width, height, std::vector<uint8_t>(std::size_t{width} * height * 3)};
+    const Table fitted = fitTable(import.color, import.colorScale);
+    const Table alpha = import.alpha ? fitTable(*import.alpha, Scale::alpha) : Table{};
+    const Samples shown = import.colorScale == Scale::value
+                              ? valueSamples(source.samples, import.component)
+                              : source.samples;
+    const auto put = [&](int x, int y, double r, double g, double b) {
+        uint8_t *px = image.pixel(x, y);
+        px[0] = toByte(r), px[1] = toByte(g), px[2] = toByte(b);
+    };
+    const auto over = [](int x, int y, double c, double a) {
+        const double check = ((x / 8 + y / 8) % 2 == 0) ? 0.8 : 0.6;
+        return c * a + check * (1 - a);
+    };
+    for (int x = 0; x < width; ++x) {
+        const int e = x / comparePerEntry;
+        const Rgba &c = shown[e];
+        const double sa = std::clamp(c.a, 0.0, 1.0);
+        const double fa = import.alpha ? alpha[e][0] / 255.0 : 1.0;
+        for (int y = 0; y < band; ++y)
+            put(x, y, over(x, y, c.r, sa), over(x, y, c.g, sa), over(x, y, c.b, sa));
+        for (int y = band; y < band + divider; ++y)
+            put(x, y, 0, 0, 0);
+        for (int y = band + divider; y < 2 * band + divider; ++y)
+            put(x, y, over(x, y, fitted[e][0] / 255.0, fa), over(x, y, fitted[e][1] / 255.0, fa),
+                over(x, y, fitted[e][2] / 255.0, fa));
+        for (int y = 2 * band + divider; y < height - strip; ++y)
+            put(x, y, 1, 1, 1);
+        const double d = visibility(source.samples, import.colorScale, e) *
+                         entryDistance(shown, import.colorScale, e, fitted[e]);
+        const double level = 1 - std::clamp(d / (4 * noticeableDistance), 0.0, 1.0);
+        for (int y = height - strip; y < height; ++y) {
+            if (d > noticeableDistance)
+                put(x, y, 0.85, 0.1, 0.1);
+            else
+                put(x, y, level, level, level);
+        }
+    }
+    for (const FitPoint &p : import.color.points) {
+        const int x0 = entryOf(p.position) * comparePerEntry + 1;
+        for (int y = 2 * band + divider; y < height - strip; ++y)
+            for (int x = std::max(0, x0 - 1); x <= std::min(width - 1, x0 + 1); ++x)
+                put(x, y, 0, 0, 0);
     }
     return image;
+}
+
+// The source as read, at entries evenly spaced over 0..1: RGBA 0..255 with
+// three decimals. Other counts than the table's 256 interpolate linearly
+// between the 256 entries the readers evaluate.
+std::string readingCsv(const Source &source, int entries) {
+    std::string out = "e,r,g,b,a\n";
+    for (int i = 0; i < entries; ++i) {
+        const double t = static_cast<double>(i) * (tableSize - 1) / (entries - 1);
+        const int e = std::min(static_cast<int>(t), tableSize - 2);
+        const double w = t - e;
+        const Rgba &a = source.samples[e], &b = source.samples[e + 1];
+        char line[160];
+        std::snprintf(line, sizeof line, "%d,%.3f,%.3f,%.3f,%.3f\n", i,
+                      255 * (a.r + (b.r - a.r) * w), 255 * (a.g + (b.g - a.g) * w),
+                      255 * (a.b + (b.b - a.b) * w), 255 * (a.a + (b.a - a.a) * w));
+        out += line;
+    }
+    return out;
 }
 
 int fail(int code, const Error &error) {
@@ -300,6 +465,10 @@ int fail(int code, const Error &error) {
 }
 
 int runImport(const Options &o) {
+    // Every output is checked before any work, so that a bad path costs nothing.
+    for (const std::string *path : {&o.output, &o.compare, &o.reading})
+        if (!path->empty())
+            if (Result<void> c = checkWritable(*path); !c) return fail(1, c.error());
     const std::string format = o.format.empty() ? formatOfPath(o.file) : o.format;
     if (format.empty())
         return fail(2, Error{o.file, "", "the extension names no gradient format; give --format"});
@@ -307,7 +476,22 @@ int runImport(const Options &o) {
     if (!bytes) return fail(2, bytes.error());
     const Result<Source> source = readGradient(*bytes, format, o.file, o.read);
     if (!source) return fail(2, source.error());
-    const Import import = fitSource(*source, o.points);
+    for (int e = 0; e < tableSize; ++e) {
+        const Rgba &c = source->samples[e];
+        if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b) ||
+            !std::isfinite(c.a))
+            return fail(
+                2, Error{o.file, "", "the reading is not a number at entry " + std::to_string(e)});
+    }
+    ImportOptions options;
+    options.channel = o.channel;
+    options.component = o.component.value_or(Component::luma);
+    options.fit.maxPoints = o.points;
+    options.fit.keep = o.keep;
+    for (const auto &[range, w] : o.weights)
+        for (int e = entryOf(range[0]); e <= entryOf(range[1]); ++e)
+            options.fit.weight[e] = w;
+    const Import import = fitSource(*source, options);
 
     // Read and change the target first, so that a refusal writes nothing.
     SettingsData settings;
@@ -332,7 +516,8 @@ int runImport(const Options &o) {
         if (Result<void> k = checkKey(settings, o.key, file); !k) return fail(2, k.error());
         applyImport(import, o.channel, settings.keys[static_cast<std::size_t>(o.key)]);
     }
-    const bool withinBound = !o.exact || import.color.worst <= *o.exact;
+    // A tolerance of 1e-9 for rounding; a NaN compares as beyond any bound.
+    const bool withinBound = !o.exact || import.color.worst <= *o.exact + 1e-9;
     std::string written;
     if (withinBound && toPreset) {
         if (Result<void> w = writePreset(o.output, settings); !w) return fail(1, w.error());
@@ -348,8 +533,11 @@ int runImport(const Options &o) {
                     {"format", source->format},
                     {"name", source->name},
                     {"stopsAsGiven", import.stopsAsGiven},
-                    {"color", fitJson(import.color, false)}};
+                    {"color", fitJson(import.color, import.colorScale == Scale::value)}};
+        if (import.colorScale == Scale::value) out["valueFrom"] = componentName(import.component);
         out["alpha"] = import.alpha ? fitJson(*import.alpha, true) : Json();
+        if (!source->readAs.empty())
+            out["readAs"] = validUtf8(source->readAs); // ids are the file's bytes
         out["dropped"] = import.dropped;
         out["written"] = written.empty() ? Json() : Json(written);
         if (o.exact) out["withinBound"] = withinBound;
@@ -360,16 +548,31 @@ int runImport(const Options &o) {
         std::printf("%s: %s%s, %zu stop(s)%s\n", escapeControls(o.file).c_str(),
                     source->format.c_str(), name.c_str(), source->stopCount,
                     import.stopsAsGiven ? ", taken as they are" : "");
-        printFit(import.color, "colour");
-        if (import.alpha) printFit(*import.alpha, "alpha");
+        if (!source->readAs.empty())
+            std::printf("read as: %s\n", escapeControls(source->readAs).c_str());
+        if (import.colorScale == Scale::value)
+            printFit(import.color, "value", componentName(import.component));
+        else
+            printFit(import.color, "colour", "");
+        if (import.alpha) printFit(*import.alpha, "alpha", "");
+        if (!source->samples.empty() && !opaque(source->samples))
+            std::printf("distances weigh each entry by its alpha; entries at alpha 1/255 or less "
+                        "do not count\n");
         for (const std::string &d : import.dropped)
             std::printf("dropped: %s\n", d.c_str());
         if (!written.empty()) std::printf("wrote %s\n", escapeControls(written).c_str());
     }
-    if (!o.compare.empty()) {
+    // The pictures and readings of an import that --exact refused are not written either.
+    if (!o.compare.empty() && withinBound) {
         if (Result<void> w = writePng(comparison(*source, import), o.compare); !w)
             return fail(1, w.error());
-        if (!o.json) std::printf("wrote %s\n", escapeControls(o.compare).c_str());
+        if (!o.json)
+            std::printf("%s\nwrote %s\n", compareLegend, escapeControls(o.compare).c_str());
+    }
+    if (!o.reading.empty() && withinBound) {
+        if (Result<void> w = writeFile(o.reading, readingCsv(*source, o.entries)); !w)
+            return fail(1, w.error());
+        if (!o.json) std::printf("wrote %s\n", escapeControls(o.reading).c_str());
     }
     if (!withinBound) {
         std::fprintf(
@@ -396,12 +599,14 @@ int runExport(const Options &o) {
         settings = std::move(read).value();
     }
     if (Result<void> k = checkKey(settings, o.key, o.file); !k) return fail(2, k.error());
-    const std::vector<uint8_t> bytes =
-        exportGradient(settings.keys[static_cast<std::size_t>(o.key)], o.channel, format,
-                       fs::path(o.file).stem().string() + "-" +
-                           names::channels[static_cast<std::size_t>(o.channel)]);
-    if (bytes.empty()) return fail(1, Error{o.output, "", "the PNG could not be made"});
-    if (Result<void> w = writeFile(o.output, bytes); !w) return fail(1, w.error());
+    const Exported exported =
+        exportGradientFile(settings.keys[static_cast<std::size_t>(o.key)], o.channel, format,
+                           fs::path(o.file).stem().string() + "-" +
+                               names::channels[static_cast<std::size_t>(o.channel)]);
+    if (exported.bytes.empty()) return fail(1, Error{o.output, "", "the PNG could not be made"});
+    if (Result<void> w = writeFile(o.output, exported.bytes); !w) return fail(1, w.error());
+    for (const std::string &note : exported.notes)
+        std::printf("%s\n", note.c_str());
     std::printf("wrote %s\n", escapeControls(o.output).c_str());
     return 0;
 }

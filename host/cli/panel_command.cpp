@@ -528,7 +528,13 @@ int runPanel(std::span<const std::string_view> args) {
         if (!*server) return fail(1, (*server).error());
         Result<preview::PreviewScene> stage = previewStage(*options, *target);
         if (!stage) return fail(2, stage.error());
-        preview::PreviewSetup setup{&**server, target->block, std::move(*stage), options->frame};
+        preview::PreviewSetup setup{&**server,
+                                    target->block,
+                                    std::move(*stage),
+                                    options->frame,
+                                    320,
+                                    240,
+                                    live.replay.files.shareAnswers()};
         Result<std::unique_ptr<preview::PreviewWorker>> worker =
             preview::PreviewWorker::start(std::move(setup));
         if (!worker) return fail(1, worker.error());
@@ -562,6 +568,8 @@ int runPanel(std::span<const std::string_view> args) {
                     "the shader renders as before\n");
     if (edited->block) live.finish(*edited->block);
     live.worker.reset();
+    for (const std::string &picture : session.picturesWritten())
+        std::printf("wrote %s\n", escapeControls(picture).c_str());
     // Nobody saw an error the module showed in a scripted session (a Save
     // that failed, say): the exit code tells of it.
     const bool scriptedError =
@@ -577,7 +585,9 @@ int runPanel(std::span<const std::string_view> args) {
         return code;
     };
     if (!edited->block) {
-        std::printf("cancelled: nothing written\n");
+        std::printf(session.picturesWritten().empty()
+                        ? "cancelled: nothing written\n"
+                        : "cancelled: the settings were not written\n");
         return finish(live.writeFailed ? 1 : 0);
     }
     if (options->exchange >= 0) {

@@ -1,6 +1,5 @@
 // tintaro-host render: loads the module, reads a scene (or the built-in demo)
 // and renders frames to PNG files, in this process or in worker processes.
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,8 @@
 #include "host/cli/default_module.h"
 #include "host/cli/output_pattern.h"
 #include "host/cli/render_options.h"
+#include "host/cli/tile_queue.h"
+#include "host/files/atomic_file.h"
 #include "host/image/png_check.h"
 #include "host/loader/shader_server.h"
 #include "host/process/child.h"
@@ -49,6 +50,10 @@ constexpr const char *renderUsage =
     "  --samples N        N x N rays per pixel, 1 to 16 (default 1): anti-aliasing\n"
     "  -j, --jobs N       render the frames in N worker processes, 1 to 64; a single\n"
     "                     frame is split into tiles rendered by N processes\n"
+    "  --png-compression fast|default|small\n"
+    "                     a picture's bytes against the CPU spent on them (default:\n"
+    "                     default): fast files are about 15% larger, small ones\n"
+    "                     about 20% smaller for some 20 times the CPU\n"
     "  --stats            print samples and times, and per surface the channels\n"
     "                     in use and how many samples each one changed (one\n"
     "                     process: not with -j)\n"
@@ -264,7 +269,8 @@ int renderRange(const RenderOptions &options, const Scene &scene, const OutputPa
         const int frame = frames[i];
         if (!renderer.renderFrame(frame, options.width, options.height, image))
             return reportCancel(frames, i);
-        if (const Result<void> written = writePng(image, pattern.path(frame)); !written)
+        if (const Result<void> written = writePng(image, pattern.path(frame), options.compression);
+            !written)
             return fail(1, written.error());
         done(frame);
     }
@@ -380,42 +386,12 @@ Result<void> outputsApart(const RenderOptions &options, const OutputPattern &pat
 
 // ---- One frame in tiles ------------------------------------------------------
 
-// Rows per tile: about four tiles per worker, so that a slow band (a
-// reflective object) does not hold up the rest, and at most 32 rows.
-int tileRows(int height, int workers) {
-    const int rows = height / (4 * workers);
-    return rows < 1 ? 1 : rows > 32 ? 32 : rows;
-}
-
-// What the workers share with the parent: each worker's count of pixels over
-// the ray budget (first, where the mapping's alignment holds for them), then
-// the frame's pixels.
-struct SharedFrame {
-    void *memory = MAP_FAILED;
-    std::size_t size = 0;
-    std::size_t countBytes = 0;
-
-    SharedFrame(std::size_t pixels, int workers)
-        : size(sizeof(uint64_t) * static_cast<std::size_t>(workers) + pixels),
-          countBytes(sizeof(uint64_t) * static_cast<std::size_t>(workers)) {
-        memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    }
-    ~SharedFrame() {
-        if (memory != MAP_FAILED) munmap(memory, size);
-    }
-    SharedFrame(const SharedFrame &) = delete;
-    SharedFrame &operator=(const SharedFrame &) = delete;
-
-    uint64_t *overBudget() const { return static_cast<uint64_t *>(memory); }
-    uint8_t *pixels() const { return static_cast<uint8_t *>(memory) + countBytes; }
-};
-
-// Worker w of workers: loads the module once, updates the frame once and
-// traces tiles w, w + workers, ... straight into the shared frame, telling
-// the parent of each through the pipe. Returns the exit code.
-int renderTiles(const RenderOptions &options, const Scene &scene, const SharedFrame &shared,
-                int frame, int w, int workers, int rowsPerTile, int tiles,
-                const std::function<void(int)> &report) {
+// Worker w: loads the module once, updates the frame once, then takes bands
+// from the queue until none is left, tracing and encoding each into the
+// shared memory and telling the parent of it through the pipe. Returns the
+// exit code.
+int renderBands(const RenderOptions &options, const Scene &scene, const SharedBands &shared,
+                bool fixedDeal, int frame, int w, const std::function<void(int)> &report) {
     const std::string modulePath = options.module.empty() ? defaultModulePath() : options.module;
     const Result<ShaderServer> server = startShaderServer(modulePath);
     if (!server) return fail(1, server.error());
@@ -425,46 +401,46 @@ int renderTiles(const RenderOptions &options, const Scene &scene, const SharedFr
     if (const Result<void> started = renderer.start(); !started) return fail(1, started.error());
     if (w == 0) warn(renderer.warnings()); // once, not by every worker
     renderer.beginFrame(frame);
-    const int width = options.width, height = options.height;
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    const PngLayout &layout = shared.layout();
     Image band;
-    band.width = width;
-    for (int t = w; t < tiles; t += workers) {
-        const int first = t * rowsPerTile;
-        const int end = t == tiles - 1 ? height : first + rowsPerTile;
-        band.height = end - first;
-        band.rgb.assign(rowBytes * static_cast<std::size_t>(band.height), 0);
-        if (!renderer.traceRows(width, height, first, end, band))
+    band.width = layout.width;
+    int turn = 0;
+    const auto next = [&] { return fixedDeal ? shared.dealt(w, turn++) : shared.take(); };
+    for (int b = next(); b >= 0; b = next()) {
+        const int first = layout.bandFirstRow(b);
+        band.height = layout.bandEndRow(b) - first;
+        band.rgb.assign(layout.rowBytes() * static_cast<std::size_t>(band.height), 0);
+        if (!renderer.traceRows(layout.width, layout.height, first, first + band.height, band))
             return cancelledCode(); // the parent says it, once
-        std::memcpy(shared.pixels() + rowBytes * static_cast<std::size_t>(first), band.rgb.data(),
-                    band.rgb.size());
-        report(t);
+        const Result<PngBand> encoded = encodeBand(layout, b, band.rgb.data(), shared.room(b));
+        if (!encoded) return fail(1, encoded.error());
+        shared.record(b) = *encoded;
+        report(b);
     }
-    shared.overBudget()[w] = renderer.stats().pixelsOverBudget;
+    shared.overBudget(w) = renderer.stats().pixelsOverBudget;
     return 0;
 }
 
-// One frame split into tiles of whole rows, rendered by worker processes
-// and joined here. Every pixel is as in a serial render except, by the
-// linking rule, a slave sample whose last master sample lies in another
-// worker's tile (README, "Frames in parallel").
+// One frame split into tiles of whole rows (the bands of its PNG), rendered
+// and encoded by worker processes and joined here. Every pixel is as in a
+// serial render, and the file byte for byte, except, by the linking rule, a
+// slave sample whose last master sample lies in another worker's tile
+// (README, "Frames in parallel").
 int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
                          const OutputPattern &pattern, int frame) {
-    const int height = options.height;
-    const int rowsPerTile = tileRows(height, options.jobs);
-    const int tiles = height / rowsPerTile; // the last tile takes the rest
+    const PngLayout layout{options.width, options.height, 3, options.compression};
+    const int tiles = layout.bands();
     const int workers = options.jobs < tiles ? options.jobs : tiles;
-    const std::size_t pixelBytes = static_cast<std::size_t>(options.width) * height * 3;
-    const SharedFrame shared(pixelBytes, workers);
-    if (shared.memory == MAP_FAILED)
+    const SharedBands shared(layout, bandsByCost(scene, layout), workers);
+    const bool fixedDeal = mayHaveSlaves(scene);
+    if (!shared.mapped())
         return fail(1, failure(std::string("cannot map the frame: ") + std::strerror(errno)));
     // The picture is named once it is written.
     ProgressBar progress(tiles, "tiles", true);
     const Result<Crew> crew = runWorkers(
         workers,
         [&](int w, const std::function<void(int)> &report) {
-            return renderTiles(options, scene, shared, frame, w, workers, rowsPerTile, tiles,
-                               report);
+            return renderBands(options, scene, shared, fixedDeal, frame, w, report);
         },
         [&](int) { progress.step(); });
     if (!crew) return fail(1, crew.error());
@@ -485,24 +461,26 @@ int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
         const int frames[] = {frame};
         return reportCancel(frames, 0);
     }
+    if (code == 0 && !shared.complete()) { // a worker that exited 0 without its bands
+        progress.interrupt();
+        std::fprintf(stderr, "tintaro-host render: the workers left tiles of frame %d undone\n",
+                     frame);
+        code = 1;
+    }
     if (code != 0) {
         progress.interrupt();
         return code;
     }
     uint64_t cut = 0;
     for (int w = 0; w < workers; ++w)
-        cut += shared.overBudget()[w];
+        cut += shared.overBudget(w);
     if (cut > 0)
         std::fprintf(stderr,
                      "tintaro-host render: warning: %llu pixels reached the budget of %d "
                      "reflection and transparency rays; their deeper bounces were left out\n",
                      static_cast<unsigned long long>(cut), secondaryRayBudget);
-    Image image;
-    image.width = options.width;
-    image.height = height;
-    image.rgb.assign(shared.pixels(), shared.pixels() + pixelBytes);
     const std::string path = pattern.path(frame);
-    if (const Result<void> written = writePng(image, path); !written)
+    if (const Result<void> written = writeFile(path, shared.join()); !written)
         return fail(1, written.error());
     std::printf("wrote %s\n", escapeControls(path).c_str());
     return 0;

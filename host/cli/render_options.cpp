@@ -101,9 +101,10 @@ Result<ImageSize> parseImageSize(std::string_view text) {
 namespace {
 
 constexpr OptionDef renderOptionDefs[] = {
-    {"help", 'h', false}, {"stats", 0, false},  {"dump-scene", 0, false}, {"output", 'o', true},
-    {"module", 0, true},  {"frames", 0, true},  {"size", 0, true},        {"samples", 0, true},
-    {"jobs", 'j', true},  {"resume", 0, false},
+    {"help", 'h', false},  {"stats", 0, false},          {"dump-scene", 0, false},
+    {"output", 'o', true}, {"module", 0, true},          {"frames", 0, true},
+    {"size", 0, true},     {"samples", 0, true},         {"jobs", 'j', true},
+    {"resume", 0, false},  {"png-compression", 0, true},
 };
 
 // A whole number in 1..max for the option called name.
@@ -136,6 +137,12 @@ Result<RenderOptions> parseRenderOptions(std::span<const std::string_view> args)
             if (!namesPngPicture(arg.value))
                 return failure("output '" + arg.value + "' must end in .png (pictures are PNG)");
             options.output = arg.value;
+        } else if (option == "png-compression") {
+            const std::optional<PngCompression> compression = parsePngCompression(arg.value);
+            if (!compression)
+                return failure("--png-compression takes fast, default or small, got '" + arg.value +
+                               "'");
+            options.compression = *compression;
         } else if (option == "module") {
             options.module = arg.value;
         } else if (option == "frames") {

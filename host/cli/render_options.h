@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/errors/result.h"
+#include "host/image/png_encoder.h"
 
 namespace tintaro::host {
 
@@ -20,6 +21,7 @@ struct RenderOptions {
     int samples = 1;     // per side of a pixel: samples x samples rays
     int jobs = 1;        // worker processes for the frames
     bool resume = false; // skip frames whose picture is already whole
+    PngCompression compression = PngCompression::standard;
     bool stats = false;
     bool dumpScene = false;
     bool help = false;

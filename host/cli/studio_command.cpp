@@ -1,6 +1,11 @@
 // tintaro-host studio: the look-development window on a scene file.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,9 @@ constexpr const char *studioUsage =
     "                     0 to two seconds at the scene's fps\n"
     "  --size WxH         the picture's size (default 480x360)\n"
     "  --module PATH      the shader module to load (default: as info --help says)\n"
+    "  --cache-mb N       the most memory the rendered frames hold, in MiB (default\n"
+    "                     a quarter of the memory, at most 2048); when the frames\n"
+    "                     do not all fit, those far from the slider are dropped\n"
     "  -h, --help         this text\n"
     "\n"
     "Exit codes: 0 closed, 1 module or window failure, 2 bad arguments, scene, or\n"
@@ -45,13 +53,16 @@ constexpr const char *studioUsage =
 
 struct StudioArguments {
     std::string scene, module;
-    std::string frames, size;
+    std::string frames, size, cacheMb;
     bool help = false;
 };
 
 Result<StudioArguments> parseArguments(std::span<const std::string_view> args) {
-    constexpr OptionDef defs[] = {
-        {"help", 'h', false}, {"frames", 0, true}, {"size", 0, true}, {"module", 0, true}};
+    constexpr OptionDef defs[] = {{"help", 'h', false},
+                                  {"frames", 0, true},
+                                  {"size", 0, true},
+                                  {"module", 0, true},
+                                  {"cache-mb", 0, true}};
     const Result<std::vector<Argument>> split = splitArguments(args, defs);
     if (!split) return split.error();
     StudioArguments parsed;
@@ -60,6 +71,7 @@ Result<StudioArguments> parseArguments(std::span<const std::string_view> args) {
         if (arg.option == "frames") parsed.frames = arg.value;
         if (arg.option == "size") parsed.size = arg.value;
         if (arg.option == "module") parsed.module = arg.value;
+        if (arg.option == "cache-mb") parsed.cacheMb = arg.value;
         if (!arg.option.empty()) continue;
         if (!parsed.scene.empty())
             return failure("one scene only: '" + arg.value + "' is a second");
@@ -67,6 +79,31 @@ Result<StudioArguments> parseArguments(std::span<const std::string_view> args) {
     }
     if (!parsed.help && parsed.scene.empty()) return failure("give a scene file");
     return parsed;
+}
+
+constexpr std::size_t mebibyte = std::size_t{1} << 20;
+
+// A quarter of the machine's memory, at most 2 GiB (also on a 32-bit build).
+std::size_t defaultCacheBytes() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    const unsigned long long most = 2048ULL * mebibyte;
+    if (pages <= 0 || pageSize <= 0)
+        return static_cast<std::size_t>(std::min(most, 512ULL * mebibyte));
+    const unsigned long long quarter =
+        static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize) / 4;
+    return static_cast<std::size_t>(std::min(quarter, most));
+}
+
+// --cache-mb: a whole number of MiB, 1 to 1048576 (plain digits).
+Result<std::size_t> parseCacheMb(const std::string &text) {
+    const bool digits = !text.empty() && text.size() <= 7 &&
+                        text.find_first_not_of("0123456789") == std::string::npos;
+    const unsigned long long mb = digits ? std::stoull(text) : 0;
+    if (mb < 1 || mb > 1048576 || mb * mebibyte > std::numeric_limits<std::size_t>::max())
+        return failure("--cache-mb: '" + text + "' is not a number of MiB from 1 to " +
+                       (sizeof(std::size_t) > 4 ? std::string("1048576") : std::string("4095")));
+    return static_cast<std::size_t>(mb * mebibyte);
 }
 
 int fail(int code, const Error &error) {
@@ -93,6 +130,22 @@ int runStudio(std::span<const std::string_view> args) {
         options.width = size->width;
         options.height = size->height;
     }
+    options.cacheBytes = defaultCacheBytes();
+    if (!parsed->cacheMb.empty()) {
+        const Result<std::size_t> bytes = parseCacheMb(parsed->cacheMb);
+        if (!bytes) return fail(2, bytes.error());
+        options.cacheBytes = *bytes;
+    }
+    // One frame must fit, or nothing could ever be shown.
+    if (const unsigned long long frame =
+            3ULL * static_cast<unsigned>(options.width) * static_cast<unsigned>(options.height);
+        frame > options.cacheBytes)
+        return fail(2,
+                    failure("--size " + std::to_string(options.width) + "x" +
+                            std::to_string(options.height) + ": one frame needs " +
+                            std::to_string((frame + mebibyte - 1) / mebibyte) +
+                            " MiB, more than the frame cache's " +
+                            std::to_string(options.cacheBytes / mebibyte) + " MiB (--cache-mb)"));
     Result<studio::StudioModel> model = studio::StudioModel::open(parsed->scene);
     if (!model) return fail(2, model.error());
     if (!parsed->frames.empty()) {

@@ -31,6 +31,7 @@ struct Source {
     std::optional<std::vector<Stop>> linearStops;
     std::size_t stopCount = 0;        // stops or segment ends the file gave
     std::vector<std::string> dropped; // what the spectrum cannot hold
+    std::string readAs;               // how the geometry was taken, where the format has one
 };
 
 // What the readers take besides the file.

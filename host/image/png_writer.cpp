@@ -1,29 +1,18 @@
-#include <png.h>
-
-#include <vector>
+#include "host/image/png_writer.h"
 
 #include "host/files/atomic_file.h"
-#include "host/image/png_writer.h"
 
 namespace tintaro::host {
 
-Result<void> writePng(const Image &image, const std::string &path) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    const auto encode = [&](void *memory) {
-        return png_image_write_to_memory(&png, memory, &size, 0, image.rgb.data(), image.width * 3,
-                                         nullptr) != 0;
-    };
-    // The first call gives the size the picture needs, the second encodes it.
-    if (!encode(nullptr)) return failure("cannot write '" + path + "': " + png.message);
-    std::vector<uint8_t> bytes(size);
-    if (!encode(bytes.data())) return failure("cannot write '" + path + "': " + png.message);
-    bytes.resize(size);
-    return writeFile(path, bytes);
+Result<std::vector<uint8_t>> encodePng(const Image &image, PngCompression compression) {
+    const PngLayout layout{image.width, image.height, 3, compression};
+    return encodePng(layout, image.rgb.data());
+}
+
+Result<void> writePng(const Image &image, const std::string &path, PngCompression compression) {
+    const Result<std::vector<uint8_t>> bytes = encodePng(image, compression);
+    if (!bytes) return failure("cannot write '" + path + "': " + bytes.error().message);
+    return writeFile(path, *bytes);
 }
 
 } // namespace tintaro::host

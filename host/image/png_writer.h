@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/errors/result.h"
+#include "host/image/png_encoder.h"
 
 namespace tintaro::host {
 
@@ -20,8 +21,13 @@ struct Image {
     }
 };
 
+// image as the bytes of a PNG file (host/image/png_encoder.h).
+Result<std::vector<uint8_t>> encodePng(const Image &image,
+                                       PngCompression compression = PngCompression::standard);
+
 // Writes image as a PNG at path with writeFile (host/files/atomic_file.h), so
 // a failed write leaves no partial picture.
-Result<void> writePng(const Image &image, const std::string &path);
+Result<void> writePng(const Image &image, const std::string &path,
+                      PngCompression compression = PngCompression::standard);
 
 } // namespace tintaro::host

@@ -55,15 +55,26 @@ toolkit::Client::Pane LiveSession::pane() const {
 }
 
 void LiveSession::heard(const toolkit::InputEvent &event, int depth) {
+    replay.replayedLast = false;
     log.record(event, depth);
     if (!worker) return;
-    if (const Result<void> sent = worker->send(event); !sent) return lost(sent.error());
+    sendHeld();
+    held = event;
     takePictures();
+}
+
+void LiveSession::sendHeld() {
+    if (!held) return;
+    const toolkit::InputEvent event = std::move(*held);
+    held.reset();
+    if (!worker) return;
+    if (const Result<void> sent = worker->send(event); !sent) lost(sent.error());
 }
 
 // Undo gives the panel the log without its last edit, on a fresh copy;
 // redo the same with the edit put back.
 void LiveSession::history(toolkit::Modal &modal, bool redo, int depth) {
+    sendHeld();
     if (redo) {
         const std::optional<std::vector<toolkit::InputEvent>> edit = log.redo();
         if (!edit) return;
@@ -80,6 +91,7 @@ void LiveSession::history(toolkit::Modal &modal, bool redo, int depth) {
 }
 
 bool LiveSession::takeFresh(Image &picture) {
+    sendHeld();
     takePictures();
     if (!fresh) return false;
     picture = latest;
@@ -88,6 +100,7 @@ bool LiveSession::takeFresh(Image &picture) {
 }
 
 void LiveSession::finish(const std::vector<uint8_t> &committed) {
+    sendHeld();
     if (!worker) return;
     Result<PreviewPicture> last = worker->finish(60000);
     if (!last) return lost(last.error());

@@ -40,7 +40,13 @@ struct LiveSession final : toolkit::Client {
     // The session showing the panels, once editWithHistory opened them: its
     // colour dialog's eyedropper picks from the newest picture.
     toolkit::Session *session = nullptr;
-    Replay replay;
+    Replay replay{true};
+
+    // The event the panel is handling, sent to the worker once it has been
+    // handled: a file it chose has been read (and its bytes left for the
+    // worker's copy) by then.
+    std::optional<toolkit::InputEvent> held;
+    void sendHeld();
 
     void lost(const Error &error);
     void keep(PreviewPicture picture);
@@ -55,6 +61,10 @@ struct LiveSession final : toolkit::Client {
     void history(toolkit::Modal &modal, bool redo, int depth) override;
     Pane pane() const override;
     bool poll(Image &picture) override { return takeFresh(picture); }
+    std::string fileForModule(const std::string &chosen) override {
+        return replay.files.forModule(chosen, replay.replayedLast);
+    }
+    std::string fileForUser(const std::string &text) override { return replay.files.forUser(text); }
 
     // OK commits what the last preview shows: the worker's picture of the
     // committed state is waited for.

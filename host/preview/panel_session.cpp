@@ -23,6 +23,7 @@ Result<OpenedPanel> openPanelOnce(const ShaderServer &server, const std::vector<
 
 void Replay::restart(toolkit::Modal &modal, std::vector<toolkit::InputEvent> next) {
     pending = std::move(next);
+    files.restart();
     modal.restart();
 }
 
@@ -33,8 +34,10 @@ void Replay::into(toolkit::Panel &panel, toolkit::Modal &modal) {
         given = 0;
     }
     // One that opens a dialog hands the next ones to it.
-    while (!panel.closing && given < events.size())
+    while (!panel.closing && given < events.size()) {
+        replayedLast = true;
         modal.give(panel, events[given++]);
+    }
 }
 
 std::vector<uint8_t> savedBlock(const ShaderServer &server, void *instance) {

@@ -7,6 +7,7 @@
 
 #include "host/errors/result.h"
 #include "host/loader/shader_server.h"
+#include "host/preview/replay_files.h"
 #include "host/toolkit/modal.h"
 
 namespace tintaro::host::preview {
@@ -34,6 +35,12 @@ struct Replay {
     std::vector<toolkit::InputEvent> pending; // for the next outermost panel
     std::vector<toolkit::InputEvent> events;  // being given to the panels open now
     std::size_t given = 0;
+    // The event being handled came from the replay (the session sets it
+    // false for its own input): a file it chose is answered from the record.
+    bool replayedLast = false;
+    ReplayFiles files;
+
+    explicit Replay(bool userFiles = true) : files(userFiles) {}
 };
 
 // What the instance saves: its data block.

@@ -129,7 +129,8 @@ struct Worker {
     int pictureFd = -1;
     // The toolkit's machinery showing the panel now, and the truncations' replay.
     toolkit::Modal *modal = nullptr;
-    Replay replay;
+    // Its copy of the panel never reaches the user's files.
+    Replay replay{false};
 };
 
 Worker &worker() {
@@ -243,6 +244,7 @@ class FeedFrontEnd final : public toolkit::FrontEnd {
             w.log.push_back(*event);
             w.due = true;
             w.quarterOut = false;
+            w.replay.replayedLast = false;
             w.modal->give(panel, *event);
             return true;
         }
@@ -266,12 +268,20 @@ class WorkerClient final : public toolkit::Client {
     void ready(toolkit::Panel &panel, toolkit::Modal &modal) override {
         worker().replay.into(panel, modal);
     }
+    std::string fileForModule(const std::string &chosen) override {
+        Replay &replay = worker().replay;
+        return replay.files.forModule(chosen, replay.replayedLast);
+    }
+    std::string fileForUser(const std::string &text) override {
+        return worker().replay.files.forUser(text);
+    }
 };
 
 [[noreturn]] void runWorker(int fd, PreviewSetup setup) {
     Worker &w = worker();
     w.fd = fd;
     w.setup = std::move(setup);
+    w.replay.files.readAnswersFrom(w.setup.answers);
     // The module's messages are the window's to show: its copy here would
     // repeat them. What fails here is told through the socket or its end.
     if (const int null = open("/dev/null", O_WRONLY); null >= 0) {
@@ -286,7 +296,10 @@ class WorkerClient final : public toolkit::Client {
     const toolkit::Served served(*server.host, session);
     for (;;) {
         const Result<OpenedPanel> opened = openPanelOnce(server, w.setup.block);
-        if (!opened) _exit(3);
+        if (!opened) {
+            w.replay.files.discard();
+            _exit(3);
+        }
         const toolkit::RunReport &run = session.lastRun();
         if (w.committing) {
             PreviewPicture picture;
@@ -311,6 +324,7 @@ class WorkerClient final : public toolkit::Client {
             picture.image = render(w, picture.block, false, picture.error);
             process::writeAll(w.fd, pictureBytes(picture));
         }
+        w.replay.files.discard();
         _exit(0);
     }
 }

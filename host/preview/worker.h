@@ -33,6 +33,9 @@ struct PreviewSetup {
     PreviewScene stage;                   // rendered with the edited block in its place
     int32_t frame = 0;
     int width = 320, height = 240;
+    // Where the window's session leaves the bytes its file requester's
+    // answers read (ReplayFiles): the copy's Load reads those.
+    std::string answers;
 };
 
 struct PreviewPicture {

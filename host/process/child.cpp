@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,6 +175,7 @@ Result<Child> startProgram(const Program &program, bool *execFailed) {
     // The child tells why exec failed through a pipe that exec closes.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) return failure(reason(errno));
+    const pid_t parent = ::getpid();
     Result<std::optional<Child>> forked = forkSelf();
     if (!forked) {
         ::close(report[0]);
@@ -182,6 +184,10 @@ Result<Child> startProgram(const Program &program, bool *execFailed) {
     }
     if (!*forked) {
         ::close(report[0]);
+        // A parent that died before the request was made is seen in getppid.
+        if (program.endsWithParent &&
+            (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent))
+            ::_exit(127);
         if (program.output >= 0 && program.output != STDOUT_FILENO)
             ::dup2(program.output, STDOUT_FILENO);
         for (const Program::Handed &handed : program.handed) {

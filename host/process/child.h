@@ -54,6 +54,9 @@ struct Program {
         int as;
     };
     std::vector<Handed> handed;
+    // The program is killed when this process ends, however it ends (a
+    // SIGKILL included), rather than left running with no one to answer.
+    bool endsWithParent = false;
 };
 
 // A child of this process, until it is reaped. One dropped while it still

@@ -1,8 +1,39 @@
 #include "host/studio/frame_cache.h"
 
+#include <algorithm>
+
 namespace tintaro::host::studio {
 
-FrameCache::FrameCache(int first, int last) : first_(first), last_(last) {}
+FrameCache::FrameCache(int first, int last, std::size_t frameBytes, std::size_t budget)
+    : first_(first), last_(last), capacity_(last - first + 1), focus_(first) {
+    if (frameBytes > 0 && budget / frameBytes < static_cast<std::size_t>(capacity_))
+        capacity_ = static_cast<int>(std::max<std::size_t>(budget / frameBytes, 1));
+}
+
+std::pair<int, int> FrameCache::window() const {
+    if (capacity_ >= size()) return {first_, last_};
+    const int lo = std::clamp(focus_ - (capacity_ - 1) / 2, first_, last_ - capacity_ + 1);
+    return {lo, lo + capacity_ - 1};
+}
+
+void FrameCache::focus(int frame) {
+    const std::lock_guard lock(mutex_);
+    focus_ = std::clamp(frame, first_, last_);
+    const auto [lo, hi] = window();
+    for (auto at = frames_.begin(); at != frames_.end();) {
+        if (at->first >= lo && at->first <= hi) {
+            ++at;
+            continue;
+        }
+        at = frames_.erase(at);
+        ++dropped_;
+    }
+}
+
+long long FrameCache::dropped() const {
+    const std::lock_guard lock(mutex_);
+    return dropped_;
+}
 
 uint64_t FrameCache::generation() const {
     const std::lock_guard lock(mutex_);
@@ -18,6 +49,11 @@ uint64_t FrameCache::invalidate() {
 bool FrameCache::store(uint64_t generation, int frame, Image image) {
     const std::lock_guard lock(mutex_);
     if (generation != generation_ || frame < first_ || frame > last_) return false;
+    // The slider moved away while it was rendered.
+    if (const auto [lo, hi] = window(); frame < lo || frame > hi) {
+        ++dropped_;
+        return false;
+    }
     frames_[frame] = std::make_shared<const Image>(std::move(image));
     return true;
 }
@@ -35,9 +71,11 @@ int FrameCache::count() const {
 
 std::optional<int> FrameCache::nextMissing(int from) const {
     const std::lock_guard lock(mutex_);
-    if (from < first_ || from > last_) from = first_;
-    for (int step = 0; step < size(); ++step) {
-        const int frame = first_ + (from - first_ + step) % size();
+    const auto [lo, hi] = window();
+    if (from < lo || from > hi) from = lo;
+    const int span = hi - lo + 1;
+    for (int step = 0; step < span; ++step) {
+        const int frame = lo + (from - lo + step) % span;
         if (frames_.find(frame) == frames_.end()) return frame;
     }
     return std::nullopt;

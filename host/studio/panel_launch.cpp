@@ -16,6 +16,9 @@ Result<process::Child> spawn(const std::string &executable,
     program.argv = arguments;
     program.output = output;
     if (channel >= 0) program.handed.push_back({channel, panelChannelDescriptor});
+    // In the studio's process group (so a signal to the group reaches it), and
+    // ended with the studio: a panel left behind could hand its edit to no one.
+    program.endsWithParent = true;
     Result<process::Child> child = process::startProgram(program);
     if (!child) return failure("cannot start '" + executable + "': " + child.error().message);
     return child;

@@ -41,12 +41,14 @@ void RenderWorker::want(int frame) {
         const std::lock_guard lock(state_);
         wanted_ = frame;
     }
+    cache_.focus(frame);
     changed_.notify_all();
 }
 
 RenderProgress RenderWorker::progress() const {
     const std::lock_guard lock(state_);
-    return {cache_.count(), cache_.size(), rendering_ ? rowsDone_ : 0, rendering_ ? height_ : 0};
+    return {cache_.count(), cache_.capacity(), rendering_ ? rowsDone_ : 0,
+            rendering_ ? height_ : 0};
 }
 
 std::string RenderWorker::failure() const {

@@ -88,6 +88,18 @@ const std::vector<uint8_t> &StudioModel::block(int surface, int shader) const {
         .shaderBlocks[static_cast<std::size_t>(shader)];
 }
 
+std::vector<std::pair<int, int>> StudioModel::sharers(int surface, int shader) const {
+    const ShaderEntry &one =
+        surfaces_[static_cast<std::size_t>(surface)].shaders[static_cast<std::size_t>(shader)];
+    std::vector<std::pair<int, int>> found;
+    for (std::size_t t = 0; t < surfaces_.size(); ++t)
+        for (std::size_t m = 0; m < surfaces_[t].shaders.size(); ++m)
+            if ((static_cast<int>(t) != surface || static_cast<int>(m) != shader) &&
+                samePreset(surfaces_[t].shaders[m], one))
+                found.emplace_back(static_cast<int>(t), static_cast<int>(m));
+    return found;
+}
+
 std::string StudioModel::editableText(int surface, std::string &surfaceName) const {
     Json copy = json_;
     Json &list = copy["surfaces"];

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/errors/result.h"
@@ -44,6 +45,9 @@ class StudioModel { // NOLINT(bugprone-exception-escape): its implicit members c
     // Whether a shader's current block differs from the one its file holds.
     bool modified() const;
     const std::vector<uint8_t> &block(int surface, int shader) const;
+    // The other shaders that name the same preset file as surface's shader
+    // (one settings object with it), as (surface, shader) pairs in list order.
+    std::vector<std::pair<int, int>> sharers(int surface, int shader) const;
 
     // The scene as it is in memory, for a panel to edit: every shader as its
     // current data block, so that no preset file is touched; surfaceName

@@ -78,7 +78,8 @@ struct PanelSession {
     int surface = 0, shader = 0;
 };
 
-std::string shaderLabel(const ShaderEntry &shader, std::size_t n) {
+// shared: other shaders name the same preset file (an edit of one is an edit of all).
+std::string shaderLabel(const ShaderEntry &shader, std::size_t n, bool shared) {
     std::string label = "shader " + std::to_string(n + 1) + ": ";
     switch (shader.form) {
     case ShaderForm::settings:
@@ -86,7 +87,8 @@ std::string shaderLabel(const ShaderEntry &shader, std::size_t n) {
     case ShaderForm::block:
         return label + "data block";
     case ShaderForm::preset:
-        return label + "preset " + fs::path(shader.preset).filename().string();
+        return label + "preset " + fs::path(shader.preset).filename().string() +
+               (shared ? " (shared)" : "");
     }
     return label;
 }
@@ -95,7 +97,11 @@ class Studio {
   public:
     Studio(StudioModel &model, const ShaderOps &ops, const StudioOptions &options)
         : model_(model), options_(options), layout_(options.width, options.height),
-          backend_(layout_.width, layout_.height), cache_(options.firstFrame, options.lastFrame),
+          backend_(layout_.width, layout_.height),
+          cache_(options.firstFrame, options.lastFrame,
+                 static_cast<std::size_t>(options.width) *
+                     static_cast<std::size_t>(options.height) * 3,
+                 options.cacheBytes),
           frame_(options.firstFrame) {
         for (std::size_t s = 0; s < model.surfaces().size(); ++s) {
             rows_.push_back({static_cast<int>(s), -1});
@@ -189,7 +195,9 @@ class Studio {
         }
         switch (event.type) {
         case SDL_QUIT:
-            return closeAsked();
+            // SDL's word for SIGTERM or SIGINT (the last window's close is not
+            // one here): the studio closes as Cancel would, asking nothing.
+            return closeNow();
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) closeAsked();
             return;
@@ -222,6 +230,18 @@ class Studio {
             asking_ = true;
         else
             quit_ = true;
+    }
+
+    // An open panel is cancelled (SIGTERM: its window cancels), and killed if
+    // it does not end soon; no edit is kept and nothing is written.
+    void closeNow() {
+        if (panel_) {
+            panel_->child.signal(SIGTERM);
+            (void)panel_->child.stop(std::chrono::seconds(5));
+            close(panel_->channel);
+            panel_.reset();
+        }
+        quit_ = true;
     }
 
     void keyDown(const SDL_Keysym &key) {
@@ -429,6 +449,9 @@ class Studio {
         } else if (*taken) {
             worker_->setScene(model_.scene());
             status_ = name + " edited";
+            // The others naming its preset file changed with it.
+            for (const auto &[s, n] : model_.sharers(session.surface, session.shader))
+                status_ += ", and " + shaderName(s, n) + " (the same preset)";
         } else {
             status_ = "nothing changed in " + name;
         }
@@ -470,8 +493,17 @@ class Studio {
             p.box(look.accent,
                   {inner.x, inner.y, static_cast<int>(inner.width * share), inner.height});
         }
-        p.textIn(status_, look.text, layout_.status, 0);
+        p.textIn(statusLine(), look.text, layout_.status, 0);
         if (asking_) drawQuestion(p);
+    }
+
+    // The status, and once frames have been dropped for the cache's budget, so.
+    std::string statusLine() const {
+        if (cache_.dropped() == 0) return status_;
+        const std::string note = "frames dropped: the cache keeps " +
+                                 std::to_string(cache_.capacity()) + " of " +
+                                 std::to_string(cache_.size()) + " (--cache-mb)";
+        return status_.empty() ? note : status_ + "; " + note;
     }
 
     void drawList(Painter &p) {
@@ -491,7 +523,8 @@ class Studio {
                 p.textIn(surface.name, ink, place, 4);
             else
                 p.textIn(shaderLabel(surface.shaders[static_cast<std::size_t>(row.shader)],
-                                     static_cast<std::size_t>(row.shader)),
+                                     static_cast<std::size_t>(row.shader),
+                                     !model_.sharers(row.surface, row.shader).empty()),
                          ink, place, 20);
         }
     }

@@ -5,6 +5,7 @@
 // saves; closing with unsaved edits asks first. Drawn with the toolkit's look.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "core/host_abi.h"
@@ -18,6 +19,8 @@ struct StudioOptions {
     std::string module;                        // the panels' --module
     int width = 480, height = 360;             // of the picture
     int firstFrame = 0, lastFrame = 0;
+    // The most the rendered frames may hold; the frames far from the slider go first.
+    std::size_t cacheBytes = static_cast<std::size_t>(-1);
 };
 
 // Starts SDL's video by the toolkit's rules: an error without a display.

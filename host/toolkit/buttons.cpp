@@ -74,8 +74,12 @@ void Button::clicked(Control &c) {
     case Does::chooseFile: {
         std::optional<std::string> chosen = c.host().requestFile(trimmed(c.label()), path);
         if (!chosen) return;
-        path = std::move(*chosen);
-        return c.notify();
+        // The module opens the file itself: a replay points it at a private
+        // copy, and the button shows the user's path again afterwards.
+        path = c.host().fileForModule(*chosen);
+        c.notify();
+        path = c.host().fileForUser(path);
+        return;
     }
     }
 }

@@ -3,6 +3,8 @@
 // it may give them input as they open and show a picture beside them.
 #pragma once
 
+#include <string>
+
 #include "core/panel_abi.h"
 #include "host/image/png_writer.h"
 #include "host/toolkit/input_event.h"
@@ -29,6 +31,11 @@ class Client {
     // Ctrl+Z and Ctrl+Shift+Z in a window, undo and redo in a script, with
     // the number of panels open.
     virtual void history(Modal & /*modal*/, bool /*redo*/, int /*depth*/) {}
+    // A file chosen in a requester, as the module is to be given it (a
+    // replay of the session gives a private copy); and a file button's text
+    // the module sets, as the user is to see it again.
+    virtual std::string fileForModule(const std::string &chosen) { return chosen; }
+    virtual std::string fileForUser(const std::string &text) { return text; }
 
     // A picture beside the outermost panel in a window (the live preview):
     // its size; width or height 0: no pane.

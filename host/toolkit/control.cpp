@@ -109,6 +109,9 @@ void Control::getValue(ControlValue &value) const {
 }
 void Control::setValue(const ControlValue &value) {
     std::visit([&](auto &k) { k.write(value); }, kind);
+    if (auto *button = std::get_if<Button>(&kind);
+        button != nullptr && button->does == Button::Does::chooseFile)
+        button->path = host_.fileForUser(button->path);
     changed();
 }
 

@@ -38,6 +38,10 @@ class ControlHost {
     // while the dialog is open.
     virtual std::optional<Colour> requestColour(const Colour &start,
                                                 const ColourFollower &follow) = 0;
+    // A chosen file as the module is given it, and a file button's text as
+    // the user sees it (see Client).
+    virtual std::string fileForModule(const std::string &chosen) { return chosen; }
+    virtual std::string fileForUser(const std::string &text) { return text; }
     // The modifier keys held with the input being handled.
     virtual Modifiers modifiers() const = 0;
 

@@ -63,6 +63,8 @@ int32_t Modal::runModal(Panel &panel) {
     if (open.size() == 1 && !look.snapshotOnClose.empty() && !running.restarted) {
         if (Result<void> saved = writePng(snapshotOf(panel), look.snapshotOnClose); !saved)
             failRun(saved.error());
+        else
+            pictures.push_back(look.snapshotOnClose);
     }
     open.pop_back();
     panel.isOpen = false;

@@ -100,6 +100,9 @@ struct Modal {
     std::vector<std::unique_ptr<Panel>> buried;
     std::vector<Panel *> open; // outermost first
     RunReport running, last;
+    // The pictures the session wrote (script snapshots, the snapshot on
+    // close), in order, for the command to name.
+    std::vector<std::string> pictures;
     bool giving = false; // input comes from give, not the user
     // The panels are closing to show what they hold now (a preview's copy):
     // a dialog that shows its edit live gives it, as with OK.

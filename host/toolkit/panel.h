@@ -33,6 +33,8 @@ class PanelOwner {
                                                    const std::string &path) = 0;
     virtual std::optional<Colour> requestColour(::PanelRecord &parent, const Colour &start,
                                                 const ColourFollower &follow) = 0;
+    virtual std::string fileForModule(const std::string &chosen) = 0;
+    virtual std::string fileForUser(const std::string &text) = 0;
 
   protected:
     ~PanelOwner() = default;
@@ -112,6 +114,12 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     std::optional<std::string> requestFile(std::string_view title,
                                            const std::string &path) override;
     std::optional<Colour> requestColour(const Colour &start, const ColourFollower &follow) override;
+    std::string fileForModule(const std::string &chosen) override {
+        return owner != nullptr ? owner->fileForModule(chosen) : chosen;
+    }
+    std::string fileForUser(const std::string &text) override {
+        return owner != nullptr ? owner->fileForUser(text) : text;
+    }
     Modifiers modifiers() const override { return held_; }
 
     // Modal state, owned by the toolkit's open().

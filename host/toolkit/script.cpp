@@ -412,6 +412,7 @@ class ScriptFrontEnd final : public FrontEnd {
             panel.repaint();
             if (Result<void> written = writePng(panel.surface().toImage(), step.text); !written)
                 return failure(describe(written.error()));
+            modal_->pictures.push_back(step.text);
             return {};
         case Kind::ok:
             panel.answer(1);

@@ -75,6 +75,7 @@ class Session final : PanelOwner {
 
     // The report of the last outermost open() that returned.
     const RunReport &lastRun() const { return modal_.last; }
+    const std::vector<std::string> &picturesWritten() const { return modal_.pictures; }
 
     // The panel whole, redrawn now: client area and the OK/Cancel bar.
     Image snapshot(PanelHandle panel);
@@ -115,6 +116,12 @@ class Session final : PanelOwner {
                                            const std::string &path) override;
     std::optional<Colour> requestColour(Panel &parent, const Colour &start,
                                         const ColourFollower &follow) override;
+    std::string fileForModule(const std::string &chosen) override {
+        return modal_.client != nullptr ? modal_.client->fileForModule(chosen) : chosen;
+    }
+    std::string fileForUser(const std::string &text) override {
+        return modal_.client != nullptr ? modal_.client->fileForUser(text) : text;
+    }
 
     Table table_;
     Modal modal_;

@@ -38,13 +38,13 @@ cmp -s "$out/points1" "$out/points2" || fault "export and import give other poin
 # An existing preset's other channel, and JSON.
 "$host" gradient import "$out/three.css" -o "$out/viridis.tnx" --channel diffuse --json >"$out/json" ||
   fault "import into an existing preset's channel"
-grep -q '"stopsAsGiven": true' "$out/json" || fault "the JSON says the stops were taken as they are"
 grep -q '"worst":' "$out/json" || fault "the JSON gives the worst distance"
 "$host" gradient export "$out/viridis.tnx" -o "$out/color.css" >/dev/null &&
   "$host" gradient export "$out/viridis.tnx" --channel diffuse -o "$out/diffuse.css" >/dev/null ||
   fault "export of two channels"
 grep -q "#440154\|#45" "$out/color.css" || fault "the colour channel was changed by a diffuse import"
-grep -q "#00ff00 40%" "$out/diffuse.css" || fault "the diffuse channel does not hold the CSS stops"
+grep -q "#ff0000 0%" "$out/diffuse.css" && fault "the diffuse channel took the red byte, not the luminance"
+grep -q '"valueFrom": "luminance"' "$out/json" || fault "the JSON says a value channel took the luminance"
 
 # Foreground endpoints, opacity into the alpha spectrum.
 "$host" gradient import "$out/sunrise.ggr" --foreground "#102030" -o "$out/sunrise.tnx" >"$out/sun" ||
@@ -73,10 +73,24 @@ cmp -s "$out/linked/scene.json" "$out/linked/scene.before" || fault "the scene n
   fault "export with --format"
 grep -q "^linear-gradient(to right, #ff0000 0%" "$out/linked/out.txt" || fault "--format css is not CSS"
 
+# An SVG's geometry: the report says how the gradient was read, after the line that
+# says how its stops were taken.
+printf '<svg><linearGradient id="g" x1="0.25" x2="0.75" spreadMethod="reflect"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/></linearGradient></svg>\n' >"$out/reflect.svg"
+"$host" gradient import "$out/reflect.svg" >"$out/reflect" || fault "import of a reflected SVG gradient"
+sed -n 2p "$out/reflect" | grep -qx "read as: drawn across the box, reflect spread" ||
+  fault "the report says the SVG was drawn across the box with a reflect spread"
+"$host" gradient import "$out/reflect.svg" --json | grep -q '"readAs": "drawn across the box, reflect spread"' ||
+  fault "the JSON says how the SVG was read"
+# The object's id is the file's bytes, not always UTF-8: the JSON stays valid.
+printf '<svg><linearGradient id="g" gradientUnits="userSpaceOnUse" x1="0" x2="10"><stop offset="0"/><stop offset="1" stop-color="red"/></linearGradient><rect id="\377" width="10" height="1" fill="url(#g)"/></svg>\n' >"$out/id.svg"
+"$host" gradient import "$out/id.svg" --json >"$out/id.json" || fault "import of an SVG whose rect has a non-UTF-8 id"
+python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["readAs"])' "$out/id.json" 2>/dev/null |
+  grep -qF "drawn across the box of rect '\xff', pad spread" || fault "the JSON's readAs is valid UTF-8 with the id escaped"
+
 # A picture of the source above the fit, 256 entries wide.
 "$host" gradient import "$out/three.css" --compare "$out/compare.png" >/dev/null || fault "--compare"
-[ "$(od -An -tx1 -j16 -N8 "$out/compare.png" | tr -d ' \n')" = "0000010000000028" ] ||
-  fault "--compare does not write a 256 x 40 PNG"
+[ "$(od -An -tx1 -j16 -N8 "$out/compare.png" | tr -d ' \n')" = "000003000000007a" ] ||
+  fault "--compare does not write a 768 x 122 PNG"
 
 # Refusals write nothing: an above-bound fit, a broken file, a missing key.
 cp "$out/viridis.tnx" "$out/before.tnx"
@@ -93,6 +107,66 @@ cmp -s "$out/viridis.tnx" "$out/before.tnx" || fault "a refused key wrote the pr
 "$host" gradient import "$viridis" --points 7 >/dev/null 2>&1
 [ $? -eq 2 ] || fault "--points 7 is refused"
 "$host" gradient --help | grep -q "usage: tintaro-host gradient import" || fault "help"
+
+# The fit as the artist steers and reads it: a kept point, a weighted range,
+# the lost bands, and alpha weighing what is seen.
+"$host" gradient import "$root/tests/host/gradient/fixtures/ember_lookdev.ggr" --keep 25,50 \
+  --weight 0-30:2 >"$out/ember" || fault "--keep and --weight"
+grep -q "^   25  #" "$out/ember" && grep -q "^   50  #" "$out/ember" || fault "--keep keeps points at 25 and 50"
+grep -q "^colour lost: .* %, worst 0\.[0-9]*\|^colour lost: .*(entries [0-9]*\.\.[0-9]*), worst" "$out/ember" ||
+  fault "the report lists the bands the fit lost"
+printf 'linear-gradient(to right, #ff0000ff, #ff000000 50%%, #00ff0000)\n' >"$out/fade.css"
+"$host" gradient import "$out/fade.css" >"$out/fade" || fault "a fade to transparent"
+grep -q "^colour: worst 0.0000" "$out/fade" || fault "transparent entries count in the colour's error"
+grep -q "weigh each entry by its alpha" "$out/fade" || fault "the report says alpha weighs the error"
+"$host" gradient import "$out/three.css" --channel specular --component g >"$out/value" ||
+  fault "--component"
+grep -q "^value points, from green:" "$out/value" || fault "a value channel's report names its component"
+"$host" gradient import "$out/three.css" --channel specular >"$out/value" || fault "a value channel"
+grep -q "^value points, from luminance:" "$out/value" || fault "a value channel takes the luminance"
+for bad in "--keep 101" "--keep 1,,2" "--keep 1,2,3,4,5,6,7" "--weight 50-20:1" "--weight 0-10:-1" \
+  "--weight 0-10" "--component g" "--entries 1"; do
+  # shellcheck disable=SC2086 # the options are split on purpose
+  "$host" gradient import "$out/three.css" $bad >/dev/null 2>&1
+  [ $? -eq 2 ] || fault "$bad is refused"
+done
+
+# --exact takes a plain decimal only and compares within 1e-9.
+for bad in " 0.1" "0x1p-3" "1e-400" "-0" "inf" "nan" "1e3" "."; do
+  "$host" gradient import "$out/three.css" --exact "$bad" >/dev/null 2>&1
+  [ $? -eq 2 ] || fault "--exact '$bad' is refused"
+done
+printf 'linear-gradient(to right, #000000, #ffffff)\n' >"$out/grey.css"
+"$host" gradient import "$out/grey.css" --exact 0 >/dev/null || fault "an exact import passes --exact 0"
+
+# --reading writes the source as read; outputs are checked before any work,
+# and an import --exact refuses writes no picture or reading either.
+"$host" gradient import "$out/three.css" --reading "$out/reading.csv" >/dev/null || fault "--reading"
+[ "$(wc -l <"$out/reading.csv")" -eq 257 ] || fault "--reading writes a header and 256 entries"
+sed -n 2p "$out/reading.csv" | grep -q "^0,255.000,0.000,0.000,255.000$" || fault "--reading's first entry"
+"$host" gradient import "$out/three.css" --reading "$out/reading.csv" --entries 11 >/dev/null &&
+  [ "$(wc -l <"$out/reading.csv")" -eq 12 ] || fault "--entries 11"
+rm -f "$out/never.tnx"
+"$host" gradient import "$out/three.css" -o "$out/never.tnx" --compare "$out/missing/c.png" >/dev/null 2>&1
+[ $? -eq 1 ] || fault "an unwritable --compare exits 1"
+[ -e "$out/never.tnx" ] && fault "an unwritable --compare still wrote the preset"
+"$host" gradient import "$viridis" --points 2 --exact 0.01 --compare "$out/refused.png" \
+  --reading "$out/refused.csv" >/dev/null 2>&1
+[ -e "$out/refused.png" ] || [ -e "$out/refused.csv" ] && fault "a refused --exact wrote its picture or reading"
+
+# A scene's compact settings stay compact, and a near miss of a name is named.
+cp "$root/examples/composite_modes.json" "$out/modes.json"
+"$host" gradient import "$out/three.css" --scene "$out/modes.json" --surface Normal >/dev/null ||
+  fault "import into a compact scene"
+[ "$(diff "$root/examples/composite_modes.json" "$out/modes.json" | grep -c '^>')" -le 8 ] ||
+  fault "the scene's compact settings were written out in full"
+"$host" gradient import "$out/three.css" --scene "$out/modes.json" --surface normal >/dev/null 2>"$out/err"
+grep -q "did you mean 'Normal'?" "$out/err" || fault "a near miss of a surface name suggests the nearest"
+
+# .cpt holds no opacity, and says so.
+"$host" gradient import "$out/fade.css" -o "$out/fade.tnx" >/dev/null &&
+  "$host" gradient export "$out/fade.tnx" -o "$out/fade.cpt" >"$out/cpt" || fault "export of a fade to .cpt"
+grep -q "alpha dropped" "$out/cpt" || fault ".cpt export does not say alpha was dropped"
 
 # A CSS length position needs the line's length, which --length gives.
 printf 'linear-gradient(red 20px, blue 80px)\n' >"$out/lengths.css"

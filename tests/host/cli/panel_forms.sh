@@ -94,7 +94,7 @@ sed -n "/^cat >steps.txt <<'EOF'$/,/^EOF$/p" "$docs/panel.md" | sed '1d;$d' >"$o
 cp "$examples/composite_modes.json" "$out/worked/my_scene.json"
 (cd "$out/worked" && "$host" panel my_scene.json --surface Normal --script steps.txt --render after.png) \
   >"$out/log" 2>"$out/err" || fault "the worked session: $(cat "$out/log" "$out/err")"
-printf 'wrote my_scene.json\nwrote after.png\n' | cmp -s - "$out/log" || fault "the worked session printed: $(cat "$out/log")"
+printf 'wrote panel.png\nwrote my_scene.json\nwrote after.png\n' | cmp -s - "$out/log" || fault "the worked session printed: $(cat "$out/log")"
 [ -s "$out/worked/panel.png" ] && [ -s "$out/worked/after.png" ] || fault "the worked session's pictures"
 python3 - "$out/worked/my_scene.json" <<'PY' || fault "the worked session wrote something else"
 import json, sys

@@ -20,6 +20,17 @@ for f in 0 1 2 3 4 5; do
   grep -q "^wrote $out/jobs_$f.png\$" "$out/said"
 done
 
+# Every example without linked surfaces, each frame as the serial run writes it.
+for scene in "$examples"/*.json; do
+  grep -q '"slave"' "$scene" && continue
+  name=$(basename "$scene" .json)
+  "$host" render "$scene" --frames 0-40:8 --size 36x27 -o "$out/${name}_serial_%d.png" >/dev/null
+  "$host" render "$scene" --frames 0-40:8 --size 36x27 -j 4 -o "$out/${name}_jobs_%d.png" >/dev/null
+  for f in 0 8 16 24 32 40; do
+    cmp "$out/${name}_serial_$f.png" "$out/${name}_jobs_$f.png"
+  done
+done
+
 # 7 frames in 3 workers: runs 0-2, 3-4, 5-6.
 scene=$examples/master_slave.json
 "$host" render "$scene" --frames 0-6 --size 40x30 -o "$out/ms_serial_%d.png" >/dev/null

@@ -32,17 +32,26 @@ for scene in "$examples"/*.json; do
   check "${name}_aa" 24x18 3 "$scene"
 done
 
+# A slave on a surface of its own sees the sample its worker shaded last, so
+# its picture in tiles may differ from the serial one, but the tiles are
+# dealt in a fixed way: a render of it repeats exactly, whoever is free first.
+for run in 1 2 3 4; do
+  "$host" render "$examples/master_slave.json" --size 64x48 -j 5 -o "$out/linked_$run.png" >/dev/null
+  cmp "$out/linked_1.png" "$out/linked_$run.png"
+done
+
 # More workers than rows: one row a tile, each worker at most one.
 "$host" render --size 9x3 -o "$out/tiny_serial.png" >/dev/null
 "$host" render --size 9x3 -j 8 -o "$out/tiny_jobs.png" >/dev/null
 cmp "$out/tiny_serial.png" "$out/tiny_jobs.png"
 
 # On a terminal (a pseudo-terminal from script(1), where installed) one bar
-# counts the tiles, and the picture is named once at the end.
+# counts the tiles (a picture of 64 rows or fewer has a tile per row), and
+# the picture is named once at the end.
 if command -v script >/dev/null 2>&1; then
   script -qec "'$host' render --size 16x64 -j 4 -o '$out/bar.png'" /dev/null |
     tr '\r' '\n' >"$out/bar"
-  grep -q '^\[##############################\] 16/16 tiles' "$out/bar"
+  grep -q '^\[##############################\] 64/64 tiles' "$out/bar"
   grep -q "^wrote $out/bar.png" "$out/bar"
 fi
 

@@ -35,6 +35,13 @@ expect_refusal "$out/x.png" "$host" render --samples 0 -o "$out/x.png"
 expect_refusal "$out/x.png" "$host" render --samples=17 -o "$out/x.png"
 expect_refusal "$out/x.png" "$host" render -j 0 --frames 0-1 -o "$out/x.png"
 expect_refusal "$out/x.png" "$host" render --stats=yes -o "$out/x.png"
+# The studio's frame cache: a frame larger than the budget, a budget that is no number.
+expect_refusal "$out/none" "$host" studio "$here/no_such_scene.json" --size 8192x8192 --cache-mb 64
+grep -q "one frame needs 192 MiB, more than the frame cache's 64 MiB" "$out/stderr" ||
+  fault "the frame too large for the cache is not told with its size: $(cat "$out/stderr")"
+for bad in 0 -1 ' 5' 0x10 1e3 99999999; do
+  expect_refusal "$out/none" "$host" studio "$here/no_such_scene.json" --cache-mb "$bad"
+done
 # Empty arguments name nothing and are refused, never taken as "the default".
 expect_refusal "$out/render.png" "$host" render ''
 expect_refusal "$out/x.png" "$host" render -o ''

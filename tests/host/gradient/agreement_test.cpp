@@ -35,6 +35,14 @@ TEST(Agreement, EachFormatAsItsOwnProgramDrawsIt) {
         {"c7a_comment_before_rule.css", "c7a_comment_before_rule.rule.csv",
          "a commented-out gradient before the rule"},
         {"c7b_comment_in_stop.css", "c7b_comment_in_stop.rule.csv", "a comment inside a stop"},
+        // SVG: drawn across the object's box, the gradient's vector mapped by its units and
+        // gradientTransform, beyond its ends the spread (pad, reflect, repeat).
+        {"c4a_reflect.svg", "c4a_reflect.rule.csv", "x1 0.25, x2 0.75, reflect"},
+        {"c4b_repeat.svg", "c4b_repeat.rule.csv", "x1 0.25, x2 0.75, repeat"},
+        {"c4c_pad.svg", "c4c_pad.rule.csv", "x1 0.25, x2 0.75, pad"},
+        {"c4d_transform.svg", "c4d_transform.rule.csv", "gradientTransform"},
+        {"c4e_userspace_repeat.svg", "c4e_userspace_repeat.rule.csv",
+         "userSpaceOnUse across the rect, repeat"},
         // A 16-bit PNG without a colour chunk is sRGB-encoded like an 8-bit one.
         {"strip16.png", "strip16.rule.csv", "16-bit PNG without a colour-space chunk"},
     };

@@ -85,3 +85,45 @@ TEST(RoundTrip, OpacityComesBackWhereTheFormatCarriesIt) {
 
 } // namespace
 } // namespace tintaro::host::gradient
+
+namespace tintaro::host::gradient {
+namespace {
+
+// A value channel takes a component of the colours: their luminance (Rec. 709
+// Y of linear sRGB, encoded again) by default, or r, g or b.
+TEST(ValueChannel, TakesTheLuminanceOrTheComponentAsked) {
+    Source source;
+    source.linearStops = std::vector<Stop>{{0, {1, 0, 0, 1}}, {1, {0, 1, 0, 1}}};
+    source.samples = sampleLinear(*source.linearStops);
+    source.stopCount = 2;
+    const struct {
+        Component component;
+        int first, last;
+    } cases[] = {{Component::luma, 127, 220},
+                 {Component::r, 255, 0},
+                 {Component::g, 0, 255},
+                 {Component::b, 0, 0}};
+    for (const auto &c : cases) {
+        ImportOptions options;
+        options.channel = channelLuminosity;
+        options.component = c.component;
+        const Import import = fitSource(source, options);
+        EXPECT_EQ(import.colorScale, Scale::value);
+        ASSERT_FALSE(import.color.points.empty()) << componentName(c.component);
+        const Table table = fitTable(import.color, import.colorScale);
+        EXPECT_NEAR(table[0][0], c.first, 1) << componentName(c.component);
+        EXPECT_NEAR(table[tableSize - 1][0], c.last, 1) << componentName(c.component);
+        for (const FitPoint &p : import.color.points)
+            EXPECT_TRUE(p.rgb[0] == p.rgb[1] && p.rgb[1] == p.rgb[2]);
+    }
+    // A grey keeps its value.
+    Samples grey{};
+    for (int e = 0; e < tableSize; ++e)
+        grey[e] = {e / 255.0, e / 255.0, e / 255.0, 1};
+    const Samples values = valueSamples(grey, Component::luma);
+    for (int e = 0; e < tableSize; ++e)
+        EXPECT_NEAR(values[e].r, e / 255.0, 1e-12);
+}
+
+} // namespace
+} // namespace tintaro::host::gradient

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
+#include <vector>
+
 namespace tintaro::host::studio {
 namespace {
 
@@ -60,6 +64,52 @@ TEST(FrameCache, NextMissingLooksOnFromTheFrameShownAndWraps) {
     EXPECT_EQ(cache.nextMissing(5), std::nullopt);
     cache.invalidate();
     EXPECT_EQ(cache.nextMissing(8), 8);
+}
+
+// Frames of 3 bytes each, 12 bytes of budget: four frames of the range 0..99.
+TEST(FrameCache, HoldsNoMoreThanItsBudgetAndKeepsTheFramesNearTheSlider) {
+    FrameCache cache(0, 99, 3, 12);
+    EXPECT_EQ(cache.capacity(), 4);
+    const uint64_t generation = cache.generation();
+    cache.focus(50);
+    // The background render asks only for frames it may keep, then idles.
+    std::vector<int> rendered;
+    while (const std::optional<int> next = cache.nextMissing(50)) {
+        ASSERT_TRUE(cache.store(generation, *next, picture(0)));
+        rendered.push_back(*next);
+        ASSERT_LE(rendered.size(), 4U);
+    }
+    EXPECT_EQ(rendered, (std::vector<int>{50, 51, 52, 49})); // more ahead, where playing goes
+    EXPECT_EQ(cache.dropped(), 0);
+
+    // The slider moves on: the frames now farthest go, and are counted.
+    cache.focus(52);
+    EXPECT_EQ(cache.find(49), nullptr);
+    EXPECT_EQ(cache.find(50), nullptr);
+    EXPECT_NE(cache.find(51), nullptr);
+    EXPECT_EQ(cache.dropped(), 2);
+    EXPECT_EQ(cache.nextMissing(52), 53);
+    // A frame finished after the slider left it is not kept.
+    cache.focus(90);
+    EXPECT_FALSE(cache.store(generation, 53, picture(0)));
+    EXPECT_EQ(cache.count(), 0);
+    EXPECT_EQ(cache.dropped(), 5); // 51 and 52, then 53
+}
+
+TEST(FrameCache, CapacityByBudget) {
+    struct Case {
+        std::size_t frameBytes, budget;
+        int capacity;
+    } cases[] = {
+        {0, 0, 10},    // no limit
+        {3, 1000, 10}, // everything fits
+        {3, 11, 3},
+        {3, 2, 1}, // refused before, at open; never none
+        {3, static_cast<std::size_t>(-1), 10},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FrameCache(0, 9, c.frameBytes, c.budget).capacity(), c.capacity)
+            << c.frameBytes << " bytes a frame, " << c.budget << " in all";
 }
 
 } // namespace

@@ -201,6 +201,31 @@ TEST_F(StudioFiles, AFileChangedOnDiskIsNotWrittenOver) {
     }
 }
 
+// Two surfaces naming one preset are one settings object: the second panel
+// opens on the first one's edit, and Ctrl+S writes the file once with both.
+TEST_F(StudioFiles, ASharedPresetIsOneSettingsObjectForEverySurfaceNamingIt) {
+    StudioModel model = open();
+    EXPECT_EQ(model.sharers(2, 0), (std::vector<std::pair<int, int>>{{3, 0}}));
+    EXPECT_EQ(model.sharers(3, 0), (std::vector<std::pair<int, int>>{{2, 0}}));
+    EXPECT_TRUE(model.sharers(3, 1).empty());
+    EXPECT_TRUE(model.sharers(0, 0).empty());
+
+    const std::vector<uint8_t> first = blockOf(R"({"dynamicMorph": false})");
+    ASSERT_TRUE(model.takeBlock(2, 0, first).value());
+    std::string name;
+    EXPECT_NE(model.editableText(3, name).find(encodeBase64(first)), std::string::npos)
+        << "the panel of the other surface opens without the first edit";
+    const std::vector<uint8_t> both = blockOf(R"({"dynamicMorph": false, "keys": [{"color": )"
+                                              R"([{"position": 100, "color": [10, 20, 30]}]}]})");
+    ASSERT_TRUE(model.takeBlock(3, 0, both).value());
+    EXPECT_EQ(model.block(2, 0), both);
+    ASSERT_TRUE(model.save().ok());
+    EXPECT_FALSE(model.modified());
+    StudioModel again = open();
+    EXPECT_EQ(again.block(2, 0), both);
+    EXPECT_EQ(again.block(3, 0), both);
+}
+
 TEST_F(StudioFiles, SavingTwiceFindsTheFilesAsTheFirstSaveLeftThem) {
     StudioModel model = open();
     const std::vector<uint8_t> original = model.block(0, 0);
