@@ -26,6 +26,7 @@ struct Dialog {
     Control *value = nullptr, *hex = nullptr, *eyedropper = nullptr;
     ColourFollower follow;
     Colour told; // the colour follow heard last
+    Modal *modal = nullptr;
 
     // Every control shows the colour as it is now, and follow hears of it.
     void show() {
@@ -34,6 +35,7 @@ struct Dialog {
         slider.given = {};
         hex->as<Text>().text = hexOf(draft.now.rgb);
         if (draft.shown() == nullptr) draft.picking = false;
+        panel->awaitsPicture = draft.shown() == nullptr;
         eyedropper->as<Button>().on = draft.picking;
         panel->drawControl(*eyedropper, draft.shown() != nullptr ? drawEnabled : drawGhosted);
         panel->dirty = true;
@@ -47,6 +49,22 @@ struct Dialog {
 Dialog &dialogOf(void *data) { return *static_cast<Dialog *>(data); }
 
 void onShown(PanelControl *, void *data) { dialogOf(data).show(); }
+
+// A pick from the picture: what a copy of the session without this picture
+// (the preview's, undo's replay) cannot repeat is put in its input as the
+// hex typed, so that every copy ends on the colour picked here.
+void onPicked(PanelControl *, void *data) {
+    Dialog &dialog = dialogOf(data);
+    dialog.show();
+    const Rect box = dialog.hex->area();
+    const int x = box.x + box.width / 2, y = box.y + box.height / 2;
+    using Kind = InputEvent::Kind;
+    for (const InputEvent &event :
+         {InputEvent::mouse(Kind::mouseDown, x, y, 1), InputEvent::mouse(Kind::mouseUp, x, y),
+          InputEvent::pressed(Key::selectAll), InputEvent::typed(hexOf(dialog.draft.now.rgb)),
+          InputEvent::pressed(Key::enter)})
+        dialog.modal->noteInput(*dialog.panel, event);
+}
 
 void onValue(PanelControl *, void *data) {
     Dialog &dialog = dialogOf(data);
@@ -96,7 +114,7 @@ void build(Dialog &dialog) {
           std::make_unique<Control>(panel, "HueSaturation", "Hue/Saturation", HueSaturation(draft)),
           left, 10, onShown, dialog);
     place(panel, std::make_unique<Control>(panel, "Picture", "Preview", Picture(draft)), right, 10,
-          onShown, dialog);
+          onPicked, dialog);
     dialog.value = place(
         panel,
         makeControl(panel, "MiniSliderControl", {controlKindRange, {{0}, {0}, {255}}}, "Value "),
@@ -228,12 +246,16 @@ std::optional<Colour> requestColour(PanelServices &services, Modal &modal, const
     Dialog dialog;
     dialog.draft.old = dialog.draft.now = dialog.told = start;
     dialog.follow = follow;
+    dialog.modal = &modal;
     dialog.draft.picture = picture;
     dialog.panel = services.create("Color", &services);
     if (dialog.panel == nullptr) return std::nullopt;
     build(dialog);
+    // The eyedropper is ghosted until there is a picture, and wakes when one comes.
+    dialog.panel->pictureChanged = [&dialog] { dialog.show(); };
     dialog.show();
     const int32_t result = modal.runModal(*dialog.panel);
+    dialog.panel->pictureChanged = nullptr;
     services.destroy(dialog.panel);
     if (result == 0 && !modal.keepEdits) return std::nullopt;
     return dialog.draft.now;

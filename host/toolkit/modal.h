@@ -78,6 +78,7 @@ struct Modal {
     int windowScale() const { return look.windowScale; }
     const Client::Pane pane() const;
     bool pollPane(Image &picture);
+    bool previewing() const { return client != nullptr && client->previewing(); }
     // Destroys panel, which is not open: its record stays until the session ends.
     void bury(Panel &panel);
     // The innermost panel that is open, or null.

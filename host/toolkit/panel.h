@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,6 +122,14 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
         return owner != nullptr ? owner->fileForUser(text) : text;
     }
     Modifiers modifiers() const override { return held_; }
+
+    // Called when the session's preview picture changes while this panel is
+    // the one open on top (the colour dialog's eyedropper wakes up); may be empty.
+    std::function<void()> pictureChanged;
+    // The panel has a use for the preview's picture and has none yet: a
+    // scripted front end waits for it (a while) before the next step, so that
+    // a script's eyedropper has a picture to pick from, as a user would wait.
+    bool awaitsPicture = false;
 
     // Modal state, owned by the toolkit's open().
     bool isOpen = false;

@@ -215,7 +215,10 @@ Result<void> Session::setPreviewPicture(int width, int height, std::span<const u
         picture_ = Image{width, height, std::vector<uint8_t>(rgb.begin(), rgb.end())};
     }
     // A dialog showing it draws it anew.
-    if (Panel *open = modal_.current()) open->dirty = true;
+    if (Panel *open = modal_.current()) {
+        open->dirty = true;
+        if (open->pictureChanged) open->pictureChanged();
+    }
     return {};
 }
 
