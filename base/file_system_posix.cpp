@@ -1,12 +1,16 @@
 // The file layer on POSIX systems.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/file_system.h"
 #include "base/planned_fault.h"
@@ -60,11 +64,16 @@ bool followLinks(const std::string &path, std::string &target, Fault &fault) {
     return false;
 }
 
-// Writes all of contents to fd; false with errno set.
-bool writeAll(int fd, std::span<const uint8_t> contents) {
+// Writes all of contents to fd; false with errno set. A write a signal
+// interrupts is taken up again unless the signal cancelled (rule).
+bool writeAll(int fd, std::span<const uint8_t> contents, const WriteRule &rule) {
     if (injected(Step::write)) return false;
     std::size_t done = 0;
     while (done < contents.size()) {
+        if (rule.cancelled != nullptr && *rule.cancelled != 0) {
+            errno = EINTR;
+            return false;
+        }
         const ssize_t wrote = ::write(fd, contents.data() + done, contents.size() - done);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote < 0) return false;
@@ -73,14 +82,26 @@ bool writeAll(int fd, std::span<const uint8_t> contents) {
     return true;
 }
 
-// A device, a FIFO or a socket: written in place, never replaced.
-bool writeSpecial(const std::string &target, std::span<const uint8_t> contents, Fault &fault) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+// A device, a FIFO or a socket: written in place, never replaced. Opened
+// without waiting (a FIFO's open would wait for a reader for ever), then
+// written as usual, blocking.
+bool writeSpecial(const std::string &target, std::span<const uint8_t> contents,
+                  const WriteRule &rule, Fault &fault) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        fault = systemFault(Step::open);
+        if (errno == ENXIO)
+            fault = {Step::open, "no program is reading this FIFO"};
+        else
+            fault = systemFault(Step::open);
         return false;
     }
-    if (!writeAll(fd, contents)) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        fault = systemFault(Step::open);
+        ::close(fd);
+        return false;
+    }
+    if (!writeAll(fd, contents, rule)) {
         fault = systemFault(Step::write);
         ::close(fd);
         return false;
@@ -98,11 +119,58 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-// A new file of a unique name in folder, made with O_EXCL so it never takes
-// another file's place. The name is short whatever the target's length.
-int createTemporary(const std::string &folder, std::string &name) {
+// The temporary's name for target, the same for every write of it (a hash
+// of its name, so short whatever the target's length): one that a killed
+// writer left behind is found by the next write of the file.
+std::string temporaryName(const std::string &target) {
+    const std::size_t slash = target.rfind('/');
+    uint64_t hash = 0xcbf29ce484222325ull; // FNV-1a
+    for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < target.size(); ++i)
+        hash = (hash ^ static_cast<unsigned char>(target[i])) * 0x100000001b3ull;
+    char name[40];
+    std::snprintf(name, sizeof name, "/.tintaro-%016llx.tmp",
+                  static_cast<unsigned long long>(hash));
+    return folderOf(target) + name;
+}
+
+// Whether fd is the file now at name (not one removed and made anew).
+bool isAt(int fd, const std::string &name) {
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Removes the temporary at name when no write holds it: each write holds a
+// lock on its temporary until it is done, and the system drops the lock of
+// a process that dies, however it dies. True when it was removed.
+bool removeIfStale(const std::string &name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status {};
+    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &status) == 0 &&
+                         S_ISREG(status.st_mode) && isAt(fd, name) && ::unlink(name.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+// A new file beside target, made with O_EXCL so it never takes another
+// file's place, and locked while the write lasts.
+int createTemporary(const std::string &target, std::string &name) {
     if (injected(Step::create)) return -1;
-    name = folder + "/.tintaro-XXXXXX.tmp";
+    name = temporaryName(target);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno != EEXIST) return -1;
+            if (!removeIfStale(name)) break; // a write of the same file is under way
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && isAt(fd, name)) return fd;
+        ::close(fd); // taken for stale in the instant before the lock
+    }
+    // Two writes of one file at once: the later one gets a name of its own.
+    name = folderOf(target) + "/.tintaro-XXXXXX.tmp";
     return ::mkostemps(name.data(), 4, O_CLOEXEC);
 }
 
@@ -120,10 +188,10 @@ bool takeIdentity(int fd, const struct stat *existing, mode_t mode) {
 }
 
 bool replaceRegular(const std::string &target, const struct stat *existing,
-                    std::span<const uint8_t> contents, Fault &fault) {
+                    std::span<const uint8_t> contents, const WriteRule &rule, Fault &fault) {
     const std::string folder = folderOf(target);
     std::string temporary;
-    const int fd = createTemporary(folder, temporary);
+    const int fd = createTemporary(target, temporary);
     if (fd < 0) {
         const int code = errno;
         if (existing != nullptr && (code == EACCES || code == EROFS || code == EPERM))
@@ -133,11 +201,15 @@ bool replaceRegular(const std::string &target, const struct stat *existing,
             fault = {Step::create, reason(code)};
         return false;
     }
+    // The lock is the open file's, so a second descriptor of it keeps it
+    // past the close that ends the write, until the rename is done.
+    const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     const mode_t mode = existing != nullptr ? existing->st_mode & 07777 : newFileMode();
     bool open = true;
-    if (!takeIdentity(fd, existing, mode)) {
+    bool done = false;
+    if (lock < 0 || !takeIdentity(fd, existing, mode)) {
         fault = systemFault(Step::create);
-    } else if (!writeAll(fd, contents)) {
+    } else if (!writeAll(fd, contents, rule)) {
         fault = systemFault(Step::write);
     } else if (injected(Step::flush) || ::fsync(fd) != 0) {
         fault = systemFault(Step::flush);
@@ -148,15 +220,64 @@ bool replaceRegular(const std::string &target, const struct stat *existing,
         else if (injected(Step::replace) || ::rename(temporary.c_str(), target.c_str()) != 0)
             fault = systemFault(Step::replace);
         else
-            return true;
+            done = true;
     }
     // fault holds the reason already, so the clean-up may change errno.
     if (open) ::close(fd);
-    ::unlink(temporary.c_str());
+    if (!done) ::unlink(temporary.c_str());
+    if (lock >= 0) ::close(lock);
+    return done;
+}
+
+bool startsWith(const std::string &file, std::span<const uint8_t> signature) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::vector<uint8_t> head(signature.size());
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t count = ::read(fd, head.data() + got, head.size() - got);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        got += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+    return got == head.size() && std::equal(head.begin(), head.end(), signature.begin());
+}
+
+// rule checked on target, the file a link at path leads to.
+bool linkTargetAllowed(const std::string &target, const WriteRule &rule, Fault &fault) {
+    if (rule.signature.empty()) return true;
+    struct stat status {};
+    if (::stat(target.c_str(), &status) != 0) {
+        if (errno == ENOENT) return true; // a name not taken yet
+        fault = systemFault(Step::open);
+        return false;
+    }
+    const bool fits =
+        S_ISREG(status.st_mode) ? startsWith(target, rule.signature) : S_ISDIR(status.st_mode);
+    if (fits) return true; // a folder is refused as such, further on
+    fault = {Step::refused, "it is a symbolic link to '" + target + "', which is not " +
+                                (S_ISREG(status.st_mode) ? std::string(rule.what)
+                                                         : std::string("a regular file")) +
+                                "; not written through it"};
     return false;
 }
 
 } // namespace
+
+bool linkAllows(const std::string &path, const WriteRule &rule, Fault &fault) {
+    std::string target;
+    if (!followLinks(path, target, fault)) return false;
+    return target == path || linkTargetAllowed(target, rule, fault);
+}
+
+bool removeStaleTemporary(const std::string &path, std::string &removed, Fault &fault) {
+    removed.clear();
+    std::string target;
+    if (!followLinks(path, target, fault)) return false;
+    if (const std::string name = temporaryName(target); removeIfStale(name)) removed = name;
+    return true;
+}
 
 bool InputFile::open(const std::string &path, Fault &fault) {
     close();
@@ -210,29 +331,31 @@ void InputFile::close() {
     handle_ = -1;
 }
 
-bool replaceFile(const std::string &path, std::span<const uint8_t> contents, Fault &fault) {
+bool replaceFile(const std::string &path, std::span<const uint8_t> contents, Fault &fault,
+                 const WriteRule &rule) {
     std::string target;
     if (!followLinks(path, target, fault)) return false;
+    if (target != path && !linkTargetAllowed(target, rule, fault)) return false;
     struct stat status {};
     if (::stat(target.c_str(), &status) != 0) {
         if (errno != ENOENT) {
             fault = systemFault(Step::open);
             return false;
         }
-        return replaceRegular(target, nullptr, contents, fault);
+        return replaceRegular(target, nullptr, contents, rule, fault);
     }
     if (S_ISDIR(status.st_mode)) {
         fault = {Step::refused, reason(EISDIR)};
         return false;
     }
-    if (!S_ISREG(status.st_mode)) return writeSpecial(target, contents, fault);
+    if (!S_ISREG(status.st_mode)) return writeSpecial(target, contents, rule, fault);
     // The write bits as well as access(): root may write anything, but a file
     // its owner made read-only is not to be replaced.
     if ((status.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
         fault = {Step::refused, "the file is read-only"};
         return false;
     }
-    return replaceRegular(target, &status, contents, fault);
+    return replaceRegular(target, &status, contents, rule, fault);
 }
 
 } // namespace tintaro::base::files

@@ -5,8 +5,10 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include "base/file_system.h"
 #include "base/planned_fault.h"
@@ -267,7 +269,45 @@ bool replaceRegular(const std::string &path, const std::wstring &target, bool ex
     return false;
 }
 
+// Whether the file at target, reached through a link, is one rule allows.
+bool linkTargetAllowed(const std::wstring &target, const WriteRule &rule, Fault &fault) {
+    if (rule.signature.empty()) return true;
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;        // a name not taken yet
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true; // refused as such, further on
+    Handle file(CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid() &&
+        (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND))
+        return true; // a link to nowhere
+    std::vector<uint8_t> head(rule.signature.size());
+    DWORD got = 0;
+    const bool fits =
+        file.valid() && GetFileType(file.handle) == FILE_TYPE_DISK &&
+        ReadFile(file.handle, head.data(), static_cast<DWORD>(head.size()), &got, nullptr) &&
+        got == head.size() && std::equal(head.begin(), head.end(), rule.signature.begin());
+    if (fits) return true;
+    fault = {Step::refused, "it is a symbolic link to '" +
+                                narrowUtf8(target.data(), static_cast<int>(target.size())) +
+                                "', which is not " + rule.what + "; not written through it"};
+    return false;
+}
+
 } // namespace
+
+bool linkAllows(const std::string &path, const WriteRule &rule, Fault &fault) {
+    std::wstring target;
+    if (!systemPath(path, target, fault)) return false;
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        return true;
+    return followLink(target, fault) && linkTargetAllowed(target, rule, fault);
+}
+
+bool removeStaleTemporary(const std::string &, std::string &removed, Fault &) {
+    removed.clear();
+    return true;
+}
 
 bool InputFile::open(const std::string &path, Fault &fault) {
     close();
@@ -321,7 +361,9 @@ void InputFile::close() {
     handle_ = -1;
 }
 
-bool replaceFile(const std::string &path, std::span<const uint8_t> contents, Fault &fault) {
+// rule.cancelled plays no part: Windows has no signal that interrupts a write.
+bool replaceFile(const std::string &path, std::span<const uint8_t> contents, Fault &fault,
+                 const WriteRule &rule) {
     std::wstring target;
     if (!systemPath(path, target, fault)) return false;
     if (isDevicePath(target)) return writeSpecial(target, contents, fault);
@@ -335,7 +377,7 @@ bool replaceFile(const std::string &path, std::span<const uint8_t> contents, Fau
         return replaceRegular(path, target, false, 0, contents, fault);
     }
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        if (!followLink(target, fault)) return false;
+        if (!followLink(target, fault) || !linkTargetAllowed(target, rule, fault)) return false;
         attributes = GetFileAttributesW(target.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES)
             return replaceRegular(path, target, false, 0, contents, fault);

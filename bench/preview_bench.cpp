@@ -1,5 +1,7 @@
 // The live preview's latency on the demo scene at 320x240: from an input
-// event sent to the preview worker to its whole picture of the new state,
+// event sent to the preview worker to its whole picture of the new state
+// (and on examples/composite_modes.json's Normal surface, whose picture is
+// split across processes where the demo's, with a slave, is not),
 // at the start of a session and after 1,000 events, and an undo after
 // 1,000 events (the worker gives its panel the session again, then draws;
 // and the window's own panel given the session again).
@@ -16,6 +18,7 @@
 #include "host/preview/panel_session.h"
 #include "host/preview/worker.h"
 #include "host/scene/demo_scene.h"
+#include "host/scene/scene_parse.h"
 #include "host/toolkit/toolkit.h"
 
 namespace {
@@ -29,23 +32,30 @@ struct Demo {
     preview::PreviewSetup setup;
 };
 
+std::unique_ptr<Demo> staged(Result<Scene> scene, const char *surfaceName) {
+    Result<ShaderServer> started = startShaderServer(TINTARO_MODULE_PATH);
+    if (!started || !scene) {
+        std::fprintf(stderr, "cannot start the module or read the scene\n");
+        std::exit(1);
+    }
+    auto d = std::make_unique<Demo>(Demo{std::move(*started), {}});
+    int surface = 0;
+    for (std::size_t i = 0; i < scene->surfaces.size(); ++i)
+        if (scene->surfaces[i].name == surfaceName) surface = static_cast<int>(i);
+    d->setup.server = &d->server;
+    d->setup.block = scene->surfaces[static_cast<std::size_t>(surface)].shaderBlocks[0];
+    d->setup.stage = {std::move(*scene), surface, 0};
+    return d;
+}
+
+Demo &composite() {
+    static std::unique_ptr<Demo> made =
+        staged(loadSceneFile(TINTARO_SOURCE_DIR "/examples/composite_modes.json"), "Normal");
+    return *made;
+}
+
 Demo &demo() {
-    static std::unique_ptr<Demo> made = [] {
-        Result<ShaderServer> started = startShaderServer(TINTARO_MODULE_PATH);
-        Result<Scene> scene = demoScene();
-        if (!started || !scene) {
-            std::fprintf(stderr, "cannot start the module or the demo scene\n");
-            std::exit(1);
-        }
-        auto d = std::make_unique<Demo>(Demo{std::move(*started), {}});
-        int surface = 0;
-        for (std::size_t i = 0; i < scene->surfaces.size(); ++i)
-            if (scene->surfaces[i].name == "gradient") surface = static_cast<int>(i);
-        d->setup.server = &d->server;
-        d->setup.block = scene->surfaces[static_cast<std::size_t>(surface)].shaderBlocks[0];
-        d->setup.stage = {std::move(*scene), surface, 0};
-        return d;
-    }();
+    static std::unique_ptr<Demo> made = staged(demoScene(), "gradient");
     return *made;
 }
 
@@ -81,9 +91,10 @@ double since(Clock::time_point start, Clock::time_point end) {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-std::unique_ptr<preview::PreviewWorker> started(benchmark::State &state, int events) {
+std::unique_ptr<preview::PreviewWorker> started(benchmark::State &state, int events,
+                                                const Demo &scene = demo()) {
     Result<std::unique_ptr<preview::PreviewWorker>> worker =
-        preview::PreviewWorker::start(demo().setup);
+        preview::PreviewWorker::start(scene.setup);
     if (!worker) {
         state.SkipWithError("cannot start the preview worker");
         return nullptr;
@@ -94,8 +105,8 @@ std::unique_ptr<preview::PreviewWorker> started(benchmark::State &state, int eve
     return std::move(*worker);
 }
 
-void measureClicks(benchmark::State &state, int before) {
-    std::unique_ptr<preview::PreviewWorker> worker = started(state, before);
+void measureClicks(benchmark::State &state, int before, const Demo &scene = demo()) {
+    std::unique_ptr<preview::PreviewWorker> worker = started(state, before, scene);
     if (worker == nullptr) return;
     std::vector<double> ms, quarterMs;
     int n = 0;
@@ -115,6 +126,11 @@ void measureClicks(benchmark::State &state, int before) {
 
 void EventToPixels(benchmark::State &state) { measureClicks(state, 0); }
 void EventToPixelsAfter1000Events(benchmark::State &state) { measureClicks(state, 1000); }
+// Argument: the processes that draw a whole picture (0: the worker's choice).
+void EventToPixelsCompositeModes(benchmark::State &state) {
+    composite().setup.processes = static_cast<int>(state.range(0));
+    measureClicks(state, 0, composite());
+}
 
 void UndoAfter1000Events(benchmark::State &state) {
     std::unique_ptr<preview::PreviewWorker> worker = started(state, 1000);
@@ -162,6 +178,12 @@ void WindowSideUndoAfter1000Events(benchmark::State &state) {
 }
 
 BENCHMARK(EventToPixels)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(EventToPixelsCompositeModes)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
 BENCHMARK(EventToPixelsAfter1000Events)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ ${#targets[@]} -gt 0 ] || targets=(block_load block_decode preset_read preset_json scene_parse panel_session
-  gradient_ggr gradient_svg gradient_css gradient_cpt gradient_table gradient_png)
+  gradient_ggr gradient_svg gradient_css gradient_cpt gradient_table gradient_png gradient_report preview_wire)
 
 # The longest input of each target: block and preset inputs reach 1,024 morph
 # keys (about 370 KB, a seed of that size is in the corpus).

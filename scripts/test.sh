@@ -14,6 +14,6 @@ for preset in dev asan win32 win64; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
-# libFuzzer runs of the readers of outside data and the panel (12 targets, 24 s each: about five minutes), when clang's runtime is there.
+# libFuzzer runs of the readers of outside data and the panel (14 targets, 24 s each: about six minutes), when clang's runtime is there.
 echo "== fuzz"
 scripts/fuzz.sh --if-available --seconds 24

@@ -10,6 +10,7 @@
 
 #include "host/cli/arguments.h"
 #include "host/cli/commands.h"
+#include "host/cli/gradient_report.h"
 #include "host/files/atomic_file.h"
 #include "host/files/input_file.h"
 #include "host/gradient/css_color.h"
@@ -326,59 +327,6 @@ Result<void> checkKey(const SettingsData &settings, int key, const std::string &
     return {};
 }
 
-std::string hexColor(const FitPoint &p) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", p.rgb[0], p.rgb[1], p.rgb[2]);
-    return text;
-}
-
-// A position 0..100 of a table entry, to one decimal.
-std::string entryPercent(int e) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%.1f", e * 100.0 / (tableSize - 1));
-    return text;
-}
-
-Json fitJson(const ChannelFit &fit, bool scalar) {
-    Json points = Json::array();
-    for (const FitPoint &p : fit.points) {
-        Json point = {{"position", p.position}};
-        if (scalar)
-            point["value"] = p.rgb[0];
-        else
-            point["color"] = hexColor(p);
-        points.push_back(point);
-    }
-    Json lost = Json::array();
-    for (const LostBand &band : fit.lost)
-        lost.push_back({{"first", band.first}, {"last", band.last}, {"worst", band.worst}});
-    return {{"points", points},
-            {"worst", fit.worst},
-            {"mean", fit.mean},
-            {"aboveNoticeable", fit.aboveNoticeable},
-            {"lost", lost}};
-}
-
-// what is "colour", "value" or "alpha"; from, for a value channel, what it took.
-void printFit(const ChannelFit &fit, const std::string &what, const std::string &from) {
-    std::printf("%s points%s:\n", what.c_str(), from.empty() ? "" : (", from " + from).c_str());
-    const bool scalar = what != "colour";
-    for (std::size_t i = 0; i < fit.points.size(); ++i) {
-        const FitPoint &p = fit.points[i];
-        const bool step = i > 0 && fit.points[i - 1].position == p.position;
-        if (scalar)
-            std::printf("  %3d  %3d%s\n", p.position, p.rgb[0], step ? "  (step)" : "");
-        else
-            std::printf("  %3d  %s%s\n", p.position, hexColor(p).c_str(), step ? "  (step)" : "");
-    }
-    std::printf("%s: worst %.4f, mean %.4f, %d of 256 entries above %.2f\n", what.c_str(),
-                fit.worst, fit.mean, fit.aboveNoticeable, noticeableDistance);
-    for (const LostBand &band : fit.lost)
-        std::printf("%s lost: %s..%s %% (entries %d..%d), worst %.4f\n", what.c_str(),
-                    entryPercent(band.first).c_str(), entryPercent(band.last).c_str(), band.first,
-                    band.last, band.worst);
-}
-
 // The comparison picture: the source on top, the fit below, a divider
 // between them, a mark under each of the fit's points and an error strip
 // (grey by each entry's distance, red above noticeableDistance), alpha over
@@ -528,40 +476,10 @@ int runImport(const Options &o) {
         written = *w;
     }
 
-    if (o.json) {
-        Json out = {{"file", o.file},
-                    {"format", source->format},
-                    {"name", source->name},
-                    {"stopsAsGiven", import.stopsAsGiven},
-                    {"color", fitJson(import.color, import.colorScale == Scale::value)}};
-        if (import.colorScale == Scale::value) out["valueFrom"] = componentName(import.component);
-        out["alpha"] = import.alpha ? fitJson(*import.alpha, true) : Json();
-        if (!source->readAs.empty())
-            out["readAs"] = validUtf8(source->readAs); // ids are the file's bytes
-        out["dropped"] = import.dropped;
-        out["written"] = written.empty() ? Json() : Json(written);
-        if (o.exact) out["withinBound"] = withinBound;
-        std::printf("%s\n", readableJson(out).c_str());
-    } else {
-        const std::string name =
-            source->name.empty() ? "" : " " + escapeControls(quotedInput(source->name));
-        std::printf("%s: %s%s, %zu stop(s)%s\n", escapeControls(o.file).c_str(),
-                    source->format.c_str(), name.c_str(), source->stopCount,
-                    import.stopsAsGiven ? ", taken as they are" : "");
-        if (!source->readAs.empty())
-            std::printf("read as: %s\n", escapeControls(source->readAs).c_str());
-        if (import.colorScale == Scale::value)
-            printFit(import.color, "value", componentName(import.component));
-        else
-            printFit(import.color, "colour", "");
-        if (import.alpha) printFit(*import.alpha, "alpha", "");
-        if (!source->samples.empty() && !opaque(source->samples))
-            std::printf("distances weigh each entry by its alpha; entries at alpha 1/255 or less "
-                        "do not count\n");
-        for (const std::string &d : import.dropped)
-            std::printf("dropped: %s\n", d.c_str());
-        if (!written.empty()) std::printf("wrote %s\n", escapeControls(written).c_str());
-    }
+    const ImportReport report{o.file, *source, import, written,
+                              o.exact ? std::optional<bool>(withinBound) : std::nullopt};
+    const std::string said = o.json ? importReportJson(report) : importReportText(report);
+    std::fwrite(said.data(), 1, said.size(), stdout);
     // The pictures and readings of an import that --exact refused are not written either.
     if (!o.compare.empty() && withinBound) {
         if (Result<void> w = writePng(comparison(*source, import), o.compare); !w)
@@ -604,7 +522,8 @@ int runExport(const Options &o) {
                            fs::path(o.file).stem().string() + "-" +
                                names::channels[static_cast<std::size_t>(o.channel)]);
     if (exported.bytes.empty()) return fail(1, Error{o.output, "", "the PNG could not be made"});
-    if (Result<void> w = writeFile(o.output, exported.bytes); !w) return fail(1, w.error());
+    const base::files::WriteRule rule = format == "png" ? pictureRule() : base::files::WriteRule{};
+    if (Result<void> w = writeFile(o.output, exported.bytes, rule); !w) return fail(1, w.error());
     for (const std::string &note : exported.notes)
         std::printf("%s\n", note.c_str());
     std::printf("wrote %s\n", escapeControls(o.output).c_str());

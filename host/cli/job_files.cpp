@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/cli/render_options.h"
+#include "host/scene/json_text.h"
 
 namespace tintaro::host {
 namespace {
@@ -167,6 +168,16 @@ Result<void> checkSlurmJob(const FarmJob &job) {
 }
 
 Result<void> checkOpenjdJob(const FarmJob &job) {
+    // JSON holds UTF-8 alone, and an escaped path would name another file.
+    for (const std::string *path :
+         {&job.host, &job.module, &job.scene, &job.output, &job.framesFolder, &job.logFolder})
+        if (validUtf8(*path) != *path)
+            return failure("the path '" + *path +
+                           "' is not UTF-8, which a job template (JSON) cannot hold");
+    for (const std::string &option : job.renderOptions)
+        if (validUtf8(option) != option)
+            return failure("the option '" + option +
+                           "' is not UTF-8, which a job template (JSON) cannot hold");
     if (job.chunk > maxOpenjdChunk)
         return failure("--chunk " + std::to_string(job.chunk) + " is more than a template's " +
                        std::to_string(maxOpenjdChunk) + " frames a task");
@@ -400,7 +411,7 @@ std::string openjdTemplate(const FarmJob &job) {
                                  {"description", openjdDescription(job)},
                                  {"parameterDefinitions", parameters},
                                  {"steps", {render, final}}};
-    return job_template.dump(2) + "\n";
+    return validJson(std::move(job_template)).dump(2) + "\n"; // none of its text can abort it
 }
 
 } // namespace tintaro::host

@@ -486,13 +486,13 @@ std::optional<std::pair<int, Error>> checkOutputs(const PanelOptions &options, c
                                                modulePath};
         const Result<RenderOptions> render = parseRenderOptions(renderArgs);
         if (!render) return std::pair(2, failure("--render: " + render.error().message));
-        if (const Result<void> writable = checkWritable(options.render); !writable)
+        if (const Result<void> writable = checkWritable(options.render, pictureRule()); !writable)
             return std::pair(1, failure("--render: " + writable.error().message));
     }
     if (!options.snapshot.empty()) {
         if (!namesPngPicture(options.snapshot))
             return std::pair(2, failure("--snapshot: " + notPngReason(options.snapshot)));
-        if (const Result<void> writable = checkWritable(options.snapshot); !writable)
+        if (const Result<void> writable = checkWritable(options.snapshot, pictureRule()); !writable)
             return std::pair(1, failure("--snapshot: " + writable.error().message));
     }
     if (!options.previewOut.empty()) {

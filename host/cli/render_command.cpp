@@ -97,6 +97,15 @@ void catchCancel() {
 // The shell's code for a death by the signal, which engines read as cancelled.
 int cancelledCode() { return 128 + static_cast<int>(cancelSignal); }
 
+// The signal that killed a worker, or that it caught and stopped for (its
+// exit code cancelledCode's) when it came to the worker alone; 0 for none.
+int killingSignal(const process::Ending &ending) {
+    if (ending.signalled()) return ending.signal();
+    if (cancelSignal != 0 || !ending.exited()) return 0;
+    const int code = ending.code();
+    return code == 128 + SIGTERM || code == 128 + SIGINT ? code - 128 : 0;
+}
+
 // Says where a run of frames stopped: frames[0..done) are written.
 int reportCancel(std::span<const int> frames, std::size_t done) {
     const std::string at = std::to_string(frames[done]);
@@ -269,9 +278,10 @@ int renderRange(const RenderOptions &options, const Scene &scene, const OutputPa
         const int frame = frames[i];
         if (!renderer.renderFrame(frame, options.width, options.height, image))
             return reportCancel(frames, i);
-        if (const Result<void> written = writePng(image, pattern.path(frame), options.compression);
+        if (const Result<void> written =
+                writePng(image, pattern.path(frame), options.compression, &cancelSignal);
             !written)
-            return fail(1, written.error());
+            return cancelSignal != 0 ? reportCancel(frames, i) : fail(1, written.error());
         done(frame);
     }
     if (const uint64_t cut = renderer.stats().pixelsOverBudget; cut > 0)
@@ -333,11 +343,11 @@ int renderInWorkers(const RenderOptions &options, const Scene &scene, const Outp
         const int result = ending.exited() ? ending.code() : 1;
         if (result != 0 && code == 0) code = result;
         // A worker that dies by a signal says nothing itself.
-        if (ending.signalled()) {
+        if (const int signal = killingSignal(ending); signal != 0) {
             const std::vector<int> run(runs[w].begin(), runs[w].end());
             const std::string frames = (run.size() == 1 ? "frame " : "frames ") + framesText(run);
             killed += "tintaro-host render: the worker rendering " + frames + " was killed by " +
-                      process::signalName(ending.signal()) + "\n";
+                      process::signalName(signal) + "\n";
         }
     }
     if (cancelSignal != 0) { // each worker has said where it stopped
@@ -446,12 +456,12 @@ int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
     if (!crew) return fail(1, crew.error());
     int code = crew->allStarted ? 0 : 1;
     for (const process::Ending &ending : crew->endings) {
-        if (ending.signalled() && code == 0 && cancelSignal == 0) {
+        if (const int signal = killingSignal(ending); signal != 0 && code == 0) {
             progress.interrupt();
             std::fprintf(stderr,
                          "tintaro-host render: a worker rendering tiles of frame %d was killed by "
                          "%s\n",
-                         frame, process::signalName(ending.signal()).c_str());
+                         frame, process::signalName(signal).c_str());
         }
         const int result = ending.exited() ? ending.code() : 1;
         if (result != 0 && code == 0) code = result;
@@ -480,8 +490,12 @@ int renderTilesInWorkers(const RenderOptions &options, const Scene &scene,
                      "reflection and transparency rays; their deeper bounces were left out\n",
                      static_cast<unsigned long long>(cut), secondaryRayBudget);
     const std::string path = pattern.path(frame);
-    if (const Result<void> written = writeFile(path, shared.join()); !written)
-        return fail(1, written.error());
+    if (const Result<void> written = writeFile(path, shared.join(), pictureRule(&cancelSignal));
+        !written) {
+        if (cancelSignal == 0) return fail(1, written.error());
+        const int frames[] = {frame};
+        return reportCancel(frames, 0);
+    }
     std::printf("wrote %s\n", escapeControls(path).c_str());
     return 0;
 }
@@ -516,9 +530,20 @@ int runRender(std::span<const std::string_view> args) {
         return fail(2, apart.error());
     warn(scene->warnings);
     std::vector<int> frames;
-    for (const int frame : options->frames)
-        if (!options->resume || !isWholePng(pattern->path(frame), options->width, options->height))
+    for (const int frame : options->frames) {
+        const std::string path = pattern->path(frame);
+        // What a killed render of the frame left; a live one's is kept.
+        if (const std::string stale = removeStaleTemporary(path); !stale.empty())
+            std::printf("removed %s, left by an unfinished write of %s\n",
+                        escapeControls(stale).c_str(), escapeControls(path).c_str());
+        if (!options->resume || !isWholePng(path, options->width, options->height))
             frames.push_back(frame);
+    }
+    // A frame that is a link to a file other than a picture is refused now,
+    // not after the frames before it are rendered.
+    for (const int frame : frames)
+        if (const Result<void> link = checkLink(pattern->path(frame), pictureRule()); !link)
+            return fail(1, link.error());
     if (frames.empty()) {
         std::printf("all %zu frames are already written; nothing to render\n",
                     options->frames.size());

@@ -91,15 +91,6 @@ int SharedBands::dealt(int w, int turn) const {
     return band < bands_ ? band : -1;
 }
 
-bool mayHaveSlaves(const Scene &scene) {
-    for (const Surface &surface : scene.surfaces)
-        for (const std::vector<uint8_t> &block : surface.shaderBlocks) {
-            const Result<SettingsData> settings = blockSettings(block);
-            if (!settings || settings->linkRole != roleMaster) return true;
-        }
-    return false;
-}
-
 int SharedBands::take() const {
     static_assert(std::atomic_ref<int>::is_always_lock_free, "shared between processes");
     const int place = std::atomic_ref<int>(*next_).fetch_add(1);

@@ -13,6 +13,7 @@
 
 #include "host/image/png_encoder.h"
 #include "host/scene/scene.h"
+#include "host/scene/shader_block.h"
 
 namespace tintaro::host {
 
@@ -21,12 +22,6 @@ namespace tintaro::host {
 // reflective or transparent one counting most. The dear bands are dealt
 // first so that the last ones dealt are short and the workers end together.
 std::vector<int> bandsByCost(const Scene &scene, const PngLayout &layout);
-
-// Whether a shader of the scene may be a slave (a block that does not read
-// counts as one). A slave takes the values of the sample its worker shaded
-// last, so such a scene's bands are dealt in a fixed way, never by who is
-// free first, and a render of it repeats exactly.
-bool mayHaveSlaves(const Scene &scene);
 
 // Memory shared by the parent and the workers it forks: the queue's next
 // place, each worker's count of pixels over the ray budget, the order, and

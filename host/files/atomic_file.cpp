@@ -8,16 +8,32 @@
 #include <csignal>
 #include <cstring>
 
-#include "base/file_system.h"
-
 namespace tintaro::host {
 
-Result<void> writeFile(const std::string &path, std::span<const uint8_t> contents) {
+namespace {
+
+constexpr uint8_t pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr uint8_t presetSignature[] = {'T', 'N', 'X', 'D'};
+
+} // namespace
+
+base::files::WriteRule pictureRule(const volatile std::sig_atomic_t *cancelled) {
+    return {pngSignature, "a PNG picture", cancelled};
+}
+
+base::files::WriteRule presetRule() { return {presetSignature, "a preset", nullptr}; }
+
+Result<void> writeFile(const std::string &path, std::span<const uint8_t> contents,
+                       const base::files::WriteRule &rule) {
     if (path.empty()) return failure("cannot write a file of an empty name");
     base::Fault fault;
-    if (!base::files::replaceFile(path, contents, fault))
+    if (!base::files::replaceFile(path, contents, fault, rule))
         return failure("cannot write '" + path + "': " + fault.reason);
     return {};
+}
+
+Result<void> writeFile(const std::string &path, std::span<const uint8_t> contents) {
+    return writeFile(path, contents, {});
 }
 
 Result<void> writeFile(const std::string &path, std::string_view contents) {
@@ -26,11 +42,13 @@ Result<void> writeFile(const std::string &path, std::string_view contents) {
                                               contents.size()));
 }
 
-Result<void> checkWritable(const std::string &path) {
+Result<void> checkWritable(const std::string &path, const base::files::WriteRule &rule) {
     if (path.empty()) return failure("cannot write a file of an empty name");
     const auto refused = [&](const std::string &reason) {
         return failure("cannot write '" + path + "': " + reason);
     };
+    if (!rule.signature.empty())
+        if (Result<void> link = checkLink(path, rule); !link) return link;
     // The file a write would replace: links at the end followed, as writeFile does.
     const auto folderOf = [](const std::string &file) -> std::string {
         const auto slash = file.rfind('/');
@@ -69,6 +87,19 @@ Result<void> checkWritable(const std::string &path) {
     if (!S_ISDIR(folderStatus.st_mode)) return refused(std::strerror(ENOTDIR));
     if (::access(folder.c_str(), W_OK | X_OK) != 0) return refused(std::strerror(errno));
     return {};
+}
+
+Result<void> checkLink(const std::string &path, const base::files::WriteRule &rule) {
+    if (base::Fault fault; !base::files::linkAllows(path, rule, fault))
+        return failure("cannot write '" + path + "': " + fault.reason);
+    return {};
+}
+
+std::string removeStaleTemporary(const std::string &path) {
+    std::string removed;
+    base::Fault fault; // a link that cannot be followed fails the write itself, in its words
+    (void)base::files::removeStaleTemporary(path, removed, fault);
+    return removed;
 }
 
 void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

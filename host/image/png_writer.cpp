@@ -9,10 +9,11 @@ Result<std::vector<uint8_t>> encodePng(const Image &image, PngCompression compre
     return encodePng(layout, image.rgb.data());
 }
 
-Result<void> writePng(const Image &image, const std::string &path, PngCompression compression) {
+Result<void> writePng(const Image &image, const std::string &path, PngCompression compression,
+                      const volatile std::sig_atomic_t *cancelled) {
     const Result<std::vector<uint8_t>> bytes = encodePng(image, compression);
     if (!bytes) return failure("cannot write '" + path + "': " + bytes.error().message);
-    return writeFile(path, *bytes);
+    return writeFile(path, *bytes, pictureRule(cancelled));
 }
 
 } // namespace tintaro::host

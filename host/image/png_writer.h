@@ -1,6 +1,7 @@
 // An 8-bit RGB picture, rows top to bottom.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,8 +27,11 @@ Result<std::vector<uint8_t>> encodePng(const Image &image,
                                        PngCompression compression = PngCompression::standard);
 
 // Writes image as a PNG at path with writeFile (host/files/atomic_file.h), so
-// a failed write leaves no partial picture.
+// a failed write leaves no partial picture, and by its picture rule: through a
+// symbolic link only onto a PNG picture or a name not taken yet. cancelled:
+// the flag a cancelling signal sets, which ends a write blocked on a FIFO.
 Result<void> writePng(const Image &image, const std::string &path,
-                      PngCompression compression = PngCompression::standard);
+                      PngCompression compression = PngCompression::standard,
+                      const volatile std::sig_atomic_t *cancelled = nullptr);
 
 } // namespace tintaro::host

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,11 +11,13 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <thread>
 
 #include "host/preview/panel_session.h"
 #include "host/preview/wire_form.h"
 #include "host/process/pipe.h"
 #include "host/raycast/renderer.h"
+#include "host/scene/shader_block.h"
 #include "host/services/host_services.h"
 #include "host/toolkit/toolkit.h"
 
@@ -67,11 +70,17 @@ bool drain(int fd, std::vector<uint8_t> &inbox) {
     }
 }
 
-std::vector<uint8_t> pictureBytes(const PreviewPicture &picture) {
+// The flags byte's bits: any other is refused, so that what reads writes back the same.
+enum : uint8_t { wholeFlag = 1, finalFlag = 2 };
+
+} // namespace
+
+std::vector<uint8_t> encodePicture(const PreviewPicture &picture) {
     base::ByteWriter payload;
     put32(payload, static_cast<uint32_t>(picture.events));
     put32(payload, picture.generation);
-    payload.u8(static_cast<uint8_t>((picture.whole ? 1 : 0) | (picture.final ? 2 : 0)));
+    payload.u8(
+        static_cast<uint8_t>((picture.whole ? wholeFlag : 0) | (picture.final ? finalFlag : 0)));
     payload.i32(picture.image.width);
     payload.i32(picture.image.height);
     payload.bytes(picture.image.rgb.data(), picture.image.rgb.size());
@@ -79,26 +88,27 @@ std::vector<uint8_t> pictureBytes(const PreviewPicture &picture) {
     payload.bytes(picture.block.data(), picture.block.size());
     put32(payload, static_cast<uint32_t>(picture.error.size()));
     payload.bytes(picture.error.data(), picture.error.size());
-    return framed(pictureMessage, payload.data());
+    return payload.take();
 }
 
-// Read field by field; sizes checked against what is there before any is used.
-Result<PreviewPicture> pictureOf(std::span<const uint8_t> bytes) {
+Result<PreviewPicture> decodePicture(std::span<const uint8_t> bytes) {
     const auto refuse = [] { return failure("a preview picture that does not read"); };
     base::ByteReader reader(bytes);
     const auto take32 = [&](uint32_t &value) { return wire::take32(reader, value); };
     PreviewPicture picture;
     uint32_t events = 0, generation = 0, width = 0, height = 0, blockSize = 0, errorSize = 0;
     uint8_t flags = 0;
-    if (!take32(events) || !take32(generation) || !reader.u8(flags)) return refuse();
+    if (!take32(events) || !take32(generation) || !reader.u8(flags) ||
+        (flags & ~(wholeFlag | finalFlag)) != 0)
+        return refuse();
     if (!take32(width) || !take32(height) || width > largestSide || height > largestSide)
         return refuse();
     const std::size_t pixels = std::size_t{width} * height * 3;
     if (reader.remaining() < pixels) return refuse();
     picture.events = events;
     picture.generation = generation;
-    picture.whole = (flags & 1) != 0;
-    picture.final = (flags & 2) != 0;
+    picture.whole = (flags & wholeFlag) != 0;
+    picture.final = (flags & finalFlag) != 0;
     picture.image.width = static_cast<int>(width);
     picture.image.height = static_cast<int>(height);
     picture.image.rgb.resize(pixels);
@@ -110,6 +120,12 @@ Result<PreviewPicture> pictureOf(std::span<const uint8_t> bytes) {
     picture.error.resize(errorSize);
     (void)reader.bytes(picture.error.data(), errorSize);
     return picture;
+}
+
+namespace {
+
+std::vector<uint8_t> pictureBytes(const PreviewPicture &picture) {
+    return framed(pictureMessage, encodePicture(picture));
 }
 
 // ---- the worker ------------------------------------------------------------------
@@ -127,6 +143,8 @@ struct Worker {
     bool committing = false;
     bool quarter = false;
     int pictureFd = -1;
+    // Its forks that drew rows, left to end on their own once the picture is out.
+    std::vector<process::Child> finishing;
     // The toolkit's machinery showing the panel now, and the truncations' replay.
     toolkit::Modal *modal = nullptr;
     // Its copy of the panel never reaches the user's files.
@@ -145,7 +163,73 @@ void readInput(Worker &w, int timeoutMs) {
     if (!drain(w.fd, w.inbox)) w.ended = true;
 }
 
-Image render(const Worker &w, const std::vector<uint8_t> &block, bool quarter, std::string &error) {
+// How many processes draw a picture of scene: one where a slave may be.
+int processesFor(const Scene &scene, int asked) {
+    if (mayHaveSlaves(scene)) return 1;
+    if (asked > 0) return asked;
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+// Rows of a picture made by `processes` processes: the one here traces
+// rows 0, n, 2n, ..., fork k rows k, k + n, ... (interleaved, so that each
+// has its share of the costly rows) into a mapping they share. Each fork
+// has its own copy of the instances after frameUpdate, and says it is done
+// by closing its end of a pipe without waiting for its own end (a process's
+// exit takes longer than its rows). A fork that fails leaves its rows to
+// this one, so the picture is whole either way.
+void traceShared(Renderer &renderer, int width, int height, int processes, Image &image,
+                 std::vector<process::Child> &finishing) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    const auto traceSet = [&](int k, int n, uint8_t *into) {
+        Image row;
+        row.width = width;
+        row.height = 1;
+        row.rgb.assign(rowBytes, 0);
+        for (int y = k; y < height; y += n) {
+            renderer.traceRows(width, height, y, y + 1, row);
+            std::memcpy(into + rowBytes * static_cast<std::size_t>(y), row.rgb.data(), rowBytes);
+        }
+    };
+    const int n = std::min(processes, height);
+    const std::size_t bytes = rowBytes * static_cast<std::size_t>(height);
+    void *mapped =
+        n > 1 ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0)
+              : MAP_FAILED;
+    if (mapped == MAP_FAILED) {
+        traceSet(0, 1, image.rgb.data());
+        return;
+    }
+    auto *shared = static_cast<uint8_t *>(mapped);
+    struct Fork {
+        process::Child child;
+        process::Fd done; // reads its end once it has finished or died
+    };
+    std::vector<std::optional<Fork>> forks(static_cast<std::size_t>(n));
+    for (int k = 1; k < n; ++k) {
+        Result<process::Pipe> pipe = process::makePipe();
+        if (!pipe) continue;
+        const int doneFd = pipe->write.get();
+        Result<process::Child> child = process::startChild([&, k, doneFd] {
+            process::closeDescriptorsBut(doneFd); // the picture's pipe among them
+            traceSet(k, n, shared);
+            const uint8_t finished = 1;
+            return process::writeAll(doneFd, std::span(&finished, 1)) ? 0 : 1;
+        });
+        if (child)
+            forks[static_cast<std::size_t>(k)] = Fork{std::move(*child), std::move(pipe->read)};
+        pipe->write.close(); // the fork's alone, so that its death reads as the end
+    }
+    traceSet(0, n, shared);
+    for (int k = 1; k < n; ++k) {
+        const std::optional<Fork> &fork = forks[static_cast<std::size_t>(k)];
+        if (!fork || process::readAll(fork->done.get(), 1) != "\x01") traceSet(k, n, shared);
+        if (fork) finishing.push_back(std::move(forks[static_cast<std::size_t>(k)]->child));
+    }
+    std::memcpy(image.rgb.data(), shared, image.rgb.size());
+    munmap(mapped, bytes);
+}
+
+Image render(Worker &w, const std::vector<uint8_t> &block, bool quarter, std::string &error) {
     Scene scene = w.setup.stage.scene;
     scene.surfaces[static_cast<std::size_t>(w.setup.stage.surface)]
         .shaderBlocks[static_cast<std::size_t>(w.setup.stage.shader)] = block;
@@ -158,7 +242,13 @@ Image render(const Worker &w, const std::vector<uint8_t> &block, bool quarter, s
     // A quarter of the pixels: half the width and half the height.
     const int width = quarter ? std::max(1, w.setup.width / 2) : w.setup.width;
     const int height = quarter ? std::max(1, w.setup.height / 2) : w.setup.height;
-    renderer.renderFrame(w.setup.frame, width, height, image);
+    image.width = width;
+    image.height = height;
+    image.rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
+    renderer.beginFrame(w.setup.frame);
+    // The quarter picture is drawn by one: its rows cost less than the forks.
+    const int processes = quarter ? 1 : processesFor(scene, w.setup.processes);
+    traceShared(renderer, width, height, processes, image, w.finishing);
     return image;
 }
 
@@ -179,27 +269,57 @@ void makePicture(Worker &w, toolkit::Panel &panel) {
         return;
     }
     pipe->write.close();
-    const std::string got = process::readAll(pipe->read.get());
-    std::vector<uint8_t> bytes(got.begin(), got.end());
-    pipe->read.close();
-    const process::Ending ending = (*forked)->wait();
-    bool whole = w.quarterOut;
-    std::vector<uint8_t> message;
-    if (ending.succeeded() && !bytes.empty()) {
-        message = std::move(bytes);
-    } else {
-        // One that failed is not tried again until the next edit.
-        whole = true;
-        PreviewPicture failed;
-        failed.events = w.log.size();
-        failed.generation = w.generation;
-        failed.whole = true;
-        failed.error = "the preview's render stopped (" + process::endingText(ending) + ")";
-        message = pictureBytes(failed);
+    // Each picture is passed on as soon as it is whole, before the copy's end
+    // (which waits for its memory to be given back). An event that comes
+    // before the whole picture makes it stale: the copy is stopped.
+    std::vector<uint8_t> bytes;
+    bool first = true, stale = false;
+    const auto complete = [&] {
+        return bytes.size() >= headerBytes && bytes.size() - headerBytes >= get32(bytes, 1);
+    };
+    for (;;) {
+        if (complete()) {
+            const std::size_t size = headerBytes + get32(bytes, 1);
+            // Its flags follow the events and the generation; one too short reads as whole.
+            const bool whole = size <= headerBytes + 8 || (bytes[headerBytes + 8] & 1) != 0;
+            if (!process::writeAll(w.fd, std::span(bytes).first(size))) w.ended = true;
+            bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+            w.quarterOut = true;
+            first = false;
+            if (whole || w.ended) {
+                w.due = false;
+                break;
+            }
+            continue;
+        }
+        pollfd ready[2] = {{pipe->read.get(), POLLIN, 0}, {w.fd, POLLIN, 0}};
+        if (poll(ready, first ? 1 : 2, -1) < 0) continue;
+        if (!first && ready[1].revents != 0) {
+            stale = true;
+            break;
+        }
+        uint8_t buffer[1 << 16];
+        const ssize_t n = ::read(pipe->read.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    if (!process::writeAll(w.fd, message)) w.ended = true;
+    pipe->read.close();
+    if (stale) {
+        (void)(*forked)->kill();
+        return;
+    }
+    const process::Ending ending = (*forked)->wait();
+    if (!w.due) return;
+    // One that failed is not tried again until the next edit.
+    PreviewPicture failed;
+    failed.events = w.log.size();
+    failed.generation = w.generation;
+    failed.whole = true;
+    failed.error = "the preview's render stopped (" + process::endingText(ending) + ")";
+    if (!process::writeAll(w.fd, pictureBytes(failed))) w.ended = true;
     w.quarterOut = true;
-    if (whole) w.due = false;
+    w.due = false;
 }
 
 class FeedFrontEnd final : public toolkit::FrontEnd {
@@ -302,13 +422,19 @@ class WorkerClient final : public toolkit::Client {
         }
         const toolkit::RunReport &run = session.lastRun();
         if (w.committing) {
-            PreviewPicture picture;
-            picture.events = w.log.size();
-            picture.generation = w.generation;
-            picture.whole = !w.quarter;
-            picture.image =
-                render(w, savedBlock(server, opened->instance), w.quarter, picture.error);
-            if (!process::writeAll(w.pictureFd, pictureBytes(picture))) _exit(4);
+            // The quarter picture, when it is due, then the whole one: the
+            // worker takes the second only while no newer event has come.
+            const std::vector<uint8_t> block = savedBlock(server, opened->instance);
+            for (const bool quarter : {true, false}) {
+                if (quarter && !w.quarter) continue;
+                PreviewPicture picture;
+                picture.events = w.log.size();
+                picture.generation = w.generation;
+                picture.whole = !quarter;
+                picture.image = render(w, block, quarter, picture.error);
+                if (!process::writeAll(w.pictureFd, pictureBytes(picture))) _exit(4);
+                if (!picture.error.empty()) break;
+            }
             _exit(0);
         }
         if (run.restarted) {
@@ -429,7 +555,7 @@ Result<std::optional<PreviewPicture>> PreviewWorker::take(int timeoutMs) {
         if (*message) {
             if ((*message)->type != pictureMessage)
                 return failure("the preview worker sent a message of an unknown kind");
-            Result<PreviewPicture> picture = pictureOf((*message)->payload);
+            Result<PreviewPicture> picture = decodePicture((*message)->payload);
             if (!picture) return picture.error();
             // Drawn before the last undo reached the worker: a state no longer there.
             if (picture->generation != generation_) continue;

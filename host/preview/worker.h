@@ -7,6 +7,8 @@
 // fresh copy the whole session again grows with it. Events that come while
 // a picture is being made are all taken before the next one: the newest
 // state is the one drawn, at a quarter of the pixels first, then whole.
+// Each picture's rows are dealt to a few forks of the copy (the module
+// shades one sample at a time per process), joined by the copy.
 #pragma once
 
 #include <sys/types.h>
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,11 @@ struct PreviewSetup {
     // Where the window's session leaves the bytes its file requester's
     // answers read (ReplayFiles): the copy's Load reads those.
     std::string answers;
+    // Processes that share each picture's rows (the worker's copy and forks
+    // of it); 0: as many as the machine has cores, at most four. A scene
+    // with a slave surface is drawn by one: a slave takes the values of the
+    // master sample before it, which a split would change.
+    int processes = 0;
 };
 
 struct PreviewPicture {
@@ -47,6 +55,13 @@ struct PreviewPicture {
     std::vector<uint8_t> block; // final: what the worker's instance saved
     std::string error;          // the picture could not be made: why (no image then)
 };
+
+// A picture in the wire form (the payload of its message) and read back,
+// field by field, every size checked against what is there; a flags byte
+// with bits beyond whole and final is refused, so that a picture that reads
+// writes back to the same bytes.
+std::vector<uint8_t> encodePicture(const PreviewPicture &picture);
+Result<PreviewPicture> decodePicture(std::span<const uint8_t> bytes);
 
 class PreviewWorker {
   public:

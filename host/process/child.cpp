@@ -38,6 +38,14 @@ pid_t waitRetrying(pid_t pid, int &status, int flags) {
 
 } // namespace
 
+void closeDescriptorsBut(int keep) {
+    if (keep > 3) (void)::close_range(3, static_cast<unsigned>(keep) - 1, 0);
+    if (keep >= 3)
+        (void)::close_range(static_cast<unsigned>(keep) + 1, ~0u, 0);
+    else
+        (void)::close_range(3, ~0u, 0);
+}
+
 bool Ending::exited() const { return WIFEXITED(status_); }
 int Ending::code() const { return WEXITSTATUS(status_); }
 bool Ending::signalled() const { return WIFSIGNALED(status_); }

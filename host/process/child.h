@@ -111,6 +111,11 @@ Result<std::optional<Child>> forkSelf(const ChildOptions &options = {});
 // flushed). An exception escaping body ends the child by std::terminate.
 Result<Child> startChild(const std::function<int()> &body, const ChildOptions &options = {});
 
+// In a forked child that runs no program: closes every descriptor above
+// the standard ones except keep, so that ends it inherited of its parent's
+// pipes and sockets (a panel's, a window's) are not held open by it.
+void closeDescriptorsBut(int keep);
+
 // Starts program. A failure is reported here, with the system's reason as
 // the message, whether making the process failed or running the program in
 // it (a missing or unrunnable file: then *execFailed is set, when given).

@@ -1,6 +1,11 @@
 #include "host/scene/json_text.h"
 
+#include "host/errors/result.h"
+
 namespace tintaro::host {
+
+std::string jsonString(std::string_view text) { return Json(validUtf8(text)).dump(); }
+
 namespace {
 
 constexpr std::size_t lineWidth = 100;
@@ -9,6 +14,10 @@ constexpr std::size_t lineWidth = 100;
 // once out is longer than limit: such a line is broken anyway, and a large
 // document is not written out flat once for every level.
 void flat(const Json &value, std::size_t limit, std::string &out) {
+    if (value.is_string()) {
+        out += jsonString(value.get_ref<const std::string &>());
+        return;
+    }
     if (!value.is_structured()) {
         out += value.dump();
         return;
@@ -16,7 +25,7 @@ void flat(const Json &value, std::size_t limit, std::string &out) {
     out += value.is_object() ? "{" : "[";
     for (auto it = value.begin(); it != value.end() && out.size() <= limit; ++it) {
         if (it != value.begin()) out += ", ";
-        if (value.is_object()) out += Json(it.key()).dump() + ": ";
+        if (value.is_object()) out += jsonString(it.key()) + ": ";
         flat(*it, limit, out);
     }
     out += value.is_object() ? "}" : "]";
@@ -57,7 +66,7 @@ void write(const Json &value, std::size_t indent, std::string &out) {
         out += first ? "" : ",\n";
         first = false;
         out += pad;
-        if (value.is_object()) out += Json(it.key()).dump() + ": ";
+        if (value.is_object()) out += jsonString(it.key()) + ": ";
         write(*it, indent + 2, out);
     }
     out += '\n';
@@ -71,6 +80,26 @@ std::string readableJson(const Json &value) {
     std::string out;
     write(value, 0, out);
     return out + "\n";
+}
+
+} // namespace tintaro::host
+
+namespace tintaro::host {
+
+Json validJson(Json value) {
+    if (value.is_string()) {
+        std::string &text = value.get_ref<std::string &>();
+        text = validUtf8(text);
+    } else if (value.is_array()) {
+        for (Json &item : value)
+            item = validJson(std::move(item));
+    } else if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it)
+            out[validUtf8(it.key())] = validJson(std::move(it.value()));
+        return out;
+    }
+    return value;
 }
 
 } // namespace tintaro::host

@@ -28,7 +28,7 @@ Result<SettingsData> readPreset(const std::string &path, FileIdentity *identity)
 Result<void> writePreset(const std::string &path, const SettingsData &settings) {
     if (Result<void> checked = checkSettings(settings); !checked)
         return failure("not writing '" + path + "': " + checked.error().message);
-    return writeFile(path, format::encodePreset(settings));
+    return writeFile(path, format::encodePreset(settings), presetRule());
 }
 
 } // namespace tintaro::host

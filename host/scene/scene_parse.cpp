@@ -1,5 +1,7 @@
 #include "host/scene/scene_parse.h"
 
+#include <unordered_map>
+
 #include "host/scene/base64.h"
 #include "host/scene/block_check.h"
 #include "host/scene/json_input.h"
@@ -180,15 +182,16 @@ Surface parseSurface(const JsonAt &at, const std::filesystem::path &folder,
     return surface;
 }
 
-int surfaceIndex(const JsonAt &at, const std::vector<Surface> &surfaces) {
+// Each surface's index by its name: a lookup is one step, however many surfaces.
+using SurfaceIndex = std::unordered_map<std::string, int>;
+
+int surfaceIndex(const JsonAt &at, const SurfaceIndex &surfaces) {
     const std::string name = at.string();
-    for (std::size_t i = 0; i < surfaces.size(); ++i) {
-        if (surfaces[i].name == name) return static_cast<int>(i);
-    }
+    if (const auto found = surfaces.find(name); found != surfaces.end()) return found->second;
     at.fail("unknown surface " + quotedInput(name));
 }
 
-Object parseObject(const JsonAt &at, const std::vector<Surface> &surfaces) {
+Object parseObject(const JsonAt &at, const SurfaceIndex &surfaces) {
     at.allowOnly({"type", "center", "radius", "point", "normal", "size", "surface"});
     Object object;
     object.kind = static_cast<ObjectKind>(at.field("type").named(objectKinds, "object type", 1, 0));
@@ -208,7 +211,8 @@ Object parseObject(const JsonAt &at, const std::vector<Surface> &surfaces) {
     return object;
 }
 
-void parseSurfaces(const JsonAt &at, const std::filesystem::path &folder, Scene &scene) {
+void parseSurfaces(const JsonAt &at, const std::filesystem::path &folder, Scene &scene,
+                   SurfaceIndex &index) {
     at.expectArray(0, 10000);
     std::size_t shaderBytes = 0; // checked as the blocks are made, before the instances exist
     for (std::size_t i = 0; i < at.size(); ++i) {
@@ -220,11 +224,9 @@ void parseSurfaces(const JsonAt &at, const std::filesystem::path &folder, Scene 
                             std::to_string(maxShaderMemoryBytes >> 20) +
                             " MiB (each instance about " +
                             std::to_string(shaderInstanceBytes >> 10) + " KiB and its data block)");
-        for (const Surface &other : scene.surfaces) {
-            if (other.name == surface.name)
-                at.item(i).field("name").fail("surface " + quotedInput(surface.name) +
-                                              " defined twice");
-        }
+        if (!index.emplace(surface.name, static_cast<int>(scene.surfaces.size())).second)
+            at.item(i).field("name").fail("surface " + quotedInput(surface.name) +
+                                          " defined twice");
         scene.surfaces.push_back(std::move(surface));
     }
 }
@@ -247,12 +249,13 @@ Scene parseScene(const JsonAt &root, const std::filesystem::path &folder) {
     if (root.has("fps")) scene.fps = root.field("fps").number(0.001, 1000);
     if (root.has("maxDepth"))
         scene.maxDepth = static_cast<int>(root.field("maxDepth").integer(0, maxSceneDepth));
-    if (root.has("surfaces")) parseSurfaces(root.field("surfaces"), folder, scene);
+    SurfaceIndex surfaces;
+    if (root.has("surfaces")) parseSurfaces(root.field("surfaces"), folder, scene, surfaces);
     if (root.has("objects")) {
         const JsonAt objects = root.field("objects");
         objects.expectArray(0, 100000);
         for (std::size_t i = 0; i < objects.size(); ++i)
-            scene.objects.push_back(parseObject(objects.item(i), scene.surfaces));
+            scene.objects.push_back(parseObject(objects.item(i), surfaces));
     }
     return scene;
 }

@@ -118,4 +118,13 @@ Result<SettingsData> blockSettings(std::span<const uint8_t> block) {
     return settings;
 }
 
+bool mayHaveSlaves(const Scene &scene) {
+    for (const Surface &surface : scene.surfaces)
+        for (const std::vector<uint8_t> &block : surface.shaderBlocks) {
+            const Result<SettingsData> settings = blockSettings(block);
+            if (!settings || settings->linkRole != roleMaster) return true;
+        }
+    return false;
+}
+
 } // namespace tintaro::host

@@ -8,6 +8,7 @@
 
 #include "core/settings_model.h"
 #include "host/errors/result.h"
+#include "host/scene/scene.h"
 
 namespace tintaro::host {
 
@@ -23,5 +24,11 @@ Result<std::vector<uint8_t>> settingsBlock(const SettingsData &settings);
 // present envelope read back through the envelope service's load. An error
 // for a block that is damaged or of the layout below version 200.
 Result<SettingsData> blockSettings(std::span<const uint8_t> block);
+
+// Whether a shader of the scene may be a slave (a block that does not read
+// counts as one). A slave takes the values of the sample its process shaded
+// last, so such a scene is drawn in one process, or in a fixed deal of its
+// parts, never in an order decided by which process is free first.
+bool mayHaveSlaves(const Scene &scene);
 
 } // namespace tintaro::host

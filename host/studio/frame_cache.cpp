@@ -81,4 +81,22 @@ std::optional<int> FrameCache::nextMissing(int from) const {
     return std::nullopt;
 }
 
+std::vector<int> FrameCache::missingNearest(int from) const {
+    const std::lock_guard lock(mutex_);
+    std::vector<int> missing;
+    const std::pair<int, int> kept = window();
+    const int lo = kept.first, hi = kept.second;
+    from = std::clamp(from, lo, hi);
+    const auto add = [&](int frame) {
+        if (frame >= lo && frame <= hi && frames_.find(frame) == frames_.end())
+            missing.push_back(frame);
+    };
+    add(from);
+    for (int step = 1; step <= hi - lo; ++step) {
+        add(from + step);
+        add(from - step);
+    }
+    return missing;
+}
+
 } // namespace tintaro::host::studio

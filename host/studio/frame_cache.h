@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "host/image/png_writer.h"
 
@@ -50,6 +51,10 @@ class FrameCache {
     // and then on from the first, among those the budget keeps around the
     // focus; nullopt when every one of them is there.
     std::optional<int> nextMissing(int from) const;
+    // The frames not rendered among those the budget keeps, nearest to
+    // `from` first (at one distance the one ahead, where playing goes,
+    // before the one behind).
+    std::vector<int> missingNearest(int from) const;
 
   private:
     // The frames kept around the focus: lo..hi.

@@ -1,13 +1,15 @@
-// Renders the studio's frames on one background thread, so the window stays
-// responsive, into a FrameCache: the frame the window shows first, then the
-// others of the range in order, for playing.
+// Renders the studio's frames in the background into a FrameCache, so the
+// window stays responsive: the frame the window shows first, then the
+// others of the range nearest to it first, for playing.
 //
-// Why one thread: the module shades one sample at a time per process
+// Why processes: the module shades one sample at a time per process
 // (linked surfaces share one block of values), and its instances, like the
-// host it calls back, are not made for two threads. So only this thread
-// ever calls into the module and the host it is bound to; the window's own
-// scene reading and saving use envelopes of their own (shader_block.h) and
-// share nothing with it, and panels run in child processes.
+// host it calls back, are not made for two threads. So one thread here
+// deals frames to a crew of worker processes forked from it, one per core,
+// each rendering whole frames with instances of its own; only they call
+// into the module's render operations. A new scene gets a new crew, forked
+// with it. The window's own scene reading and saving use envelopes of
+// their own (shader_block.h), and panels run in child processes.
 #pragma once
 
 #include <condition_variable>
@@ -18,6 +20,7 @@
 #include <thread>
 
 #include "core/host_abi.h"
+#include "host/process/pipe.h"
 #include "host/scene/scene.h"
 #include "host/studio/frame_cache.h"
 
@@ -25,16 +28,17 @@ namespace tintaro::host::studio {
 
 struct RenderProgress {
     int framesDone = 0, frames = 0;
-    int rowsDone = 0, rows = 0; // of the frame being rendered; rows 0 when none is
+    int rowsDone = 0, rows = 0; // of the frames being rendered, summed; rows 0 when none is
 };
 
 class RenderWorker {
   public:
     // ops (a started shader server) must outlive the worker; wake is called
-    // from the render thread after every band of rows and every frame.
+    // from the dealing thread after every band of rows and every frame.
+    // processes: how many render at once; 0 for one per core.
     RenderWorker(const ShaderOps &ops, FrameCache &cache, int width, int height,
-                 std::function<void()> wake);
-    ~RenderWorker(); // stops the thread, at the latest after its band of rows
+                 std::function<void()> wake, int processes = 0);
+    ~RenderWorker(); // stops the thread and ends the crew
     RenderWorker(const RenderWorker &) = delete;
     RenderWorker &operator=(const RenderWorker &) = delete;
 
@@ -47,23 +51,25 @@ class RenderWorker {
     std::string failure() const;
 
   private:
+    struct Crew;
     void run();
-    bool renderFrame(const Scene &scene, uint64_t generation, int frame);
+    // Tells the dealing thread that something changed.
+    void poke();
 
     const ShaderOps &ops_;
     FrameCache &cache_;
     const int width_, height_;
     std::function<void()> wake_;
+    const int processes_;
+    process::Pipe poke_; // a byte written wakes the dealing thread's poll
 
     mutable std::mutex state_;
-    std::condition_variable changed_;
     std::shared_ptr<const Scene> scene_;
     int wanted_ = 0;
     bool stopping_ = false;
     std::string failure_;
     uint64_t failedGeneration_ = 0;
-    int rowsDone_ = 0;
-    bool rendering_ = false;
+    int rowsDone_ = 0, rendering_ = 0;
     std::thread thread_;
 };
 

@@ -49,3 +49,39 @@ checks_done() {
   [ "$failures" -eq 0 ] || exit 1
   echo "$1"
 }
+
+# fifo_reader FIFO OUT [HOLD]: a program copying what comes through FIFO into
+# OUT, in the background ($fifo_reader is its pid), its reading end open
+# before this returns: a write to a FIFO that no program reads is refused at
+# once. FIFO.reached appears when the first bytes come. With HOLD, the pipe
+# is made too small for a picture, so that its writer waits inside the write
+# until the file HOLD appears.
+fifo_reader() {
+  rm -f "$1.open" "$1.reached"
+  timeout 90 python3 - "$@" <<'PY' &
+import fcntl, os, select, sys, time
+fifo, out = sys.argv[1], sys.argv[2]
+hold = sys.argv[3] if len(sys.argv) > 3 else ""
+fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+if hold:
+    fcntl.fcntl(fd, 1031, 4096)  # F_SETPIPE_SZ
+open(fifo + ".open", "w").close()
+data = b""
+while True:
+    select.select([fd], [], [])
+    try:
+        chunk = os.read(fd, 65536)
+    except BlockingIOError:
+        continue
+    if not chunk:
+        break
+    if not data:
+        open(fifo + ".reached", "w").close()
+        while hold and not os.path.exists(hold):
+            time.sleep(0.05)
+    data += chunk
+open(out, "wb").write(data)
+PY
+  fifo_reader=$!
+  wait_until 20 test -e "$1.open"
+}

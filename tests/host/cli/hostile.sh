@@ -59,18 +59,19 @@ if mknod null c 1 3 2>/dev/null && mknod full c 1 7 2>/dev/null; then
   rm -f null full
 fi
 mkfifo pipe
-cat pipe >piped &
+fifo_reader pipe piped
 "$host" render --size 8x8 -o pipe >/dev/null || fault "render into a FIFO"
-wait
+wait "$fifo_reader"
 [ -p pipe ] && [ "$(head -c 4 piped | tail -c 3)" = PNG ] || fault "the FIFO was not written in place"
 mkdir real
-echo old >real/pic.png
+"$host" render --size 4x4 -o real/pic.png >/dev/null || fault "render of a picture"
 chmod 640 real/pic.png
 ln -s real/pic.png link.png
 "$host" render --size 8x8 -o link.png >/dev/null || fault "render through a link"
 [ -L link.png ] || fault "the link was replaced"
 [ "$(stat -c %a real/pic.png)" = 640 ] || fault "the mode was not kept"
-[ "$(head -c 4 real/pic.png | tail -c 3)" = PNG ] || fault "the link's target was not written"
+# The 8x8 picture in place of the 4x4 one: the width's low byte in IHDR.
+[ "$(od -An -tu1 -j19 -N1 real/pic.png | tr -d ' ')" = 8 ] || fault "the link's target was not written"
 ln -s real/preset.tnx link.tnx
 "$host" preset from-json good.json -o link.tnx || fault "from-json through a link"
 [ -L link.tnx ] && cmp -s real/preset.tnx good.tnx || fault "from-json through a link"

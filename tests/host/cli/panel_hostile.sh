@@ -54,15 +54,18 @@ printf 'click "Composite Mode" item 1\nsnapshot hold1\nsnapshot hold2\nok\n' >he
 
 # start_held ARGS...: a panel session on the held script, in the background.
 start_held() {
-  rm -f hold1 hold2
+  rm -f hold1 hold2 hold2.go
   mkfifo hold1 hold2
+  fifo_reader hold1 hold1.png
+  fifo_reader hold2 hold2.png hold2.go
   timeout 60 "$host" panel "$@" --script held.txt >held.out 2>held.err &
   held=$!
-  timeout 30 cat hold1 >/dev/null || fault "the held session did not reach its first step"
+  wait_until 30 test -e hold1.reached || fault "the held session did not reach its first step"
 }
 # finish_held: lets the held session go on to its OK; sets held_code.
 finish_held() {
-  timeout 30 cat hold2 >/dev/null || fault "the held session did not reach its second step"
+  wait_until 30 test -e hold2.reached || fault "the held session did not reach its second step"
+  touch hold2.go
   wait "$held"
   held_code=$?
   tries=$((tries + 1))

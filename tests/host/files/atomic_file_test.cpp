@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -96,10 +98,16 @@ TEST_F(AtomicFile, FollowsASymlinkAndReplacesItsTargetInItsOwnFolder) {
 TEST_F(AtomicFile, WritesAFifoInPlace) {
     const std::string fifo = path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string read;
-    std::thread reader([&] { read = contents(fifo); });
+    // The reading end open first: a FIFO that no program reads is refused.
+    // The text fits in the pipe, so it is read once the write is done.
+    const int end = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(end, 0);
     const Result<void> written = writeFile(fifo, "through the pipe");
-    reader.join();
+    std::string read;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(end, buffer, sizeof buffer)) > 0;)
+        read.append(buffer, static_cast<std::size_t>(got));
+    ::close(end);
     ASSERT_TRUE(written.ok()) << written.error().message;
     EXPECT_EQ(read, "through the pipe");
     EXPECT_TRUE(S_ISFIFO(mode(fifo)));
@@ -165,12 +173,15 @@ TEST_F(AtomicFile, NamesUpToTheLongestAllowedWork) {
 TEST_F(AtomicFile, ConcurrentWritersToOneNameAllSucceed) {
     const std::string file = path("same.png");
     std::vector<std::thread> writers;
-    std::vector<int> ok(6, 0);
+    std::vector<std::string> failed(6);
     for (int i = 0; i < 6; ++i)
-        writers.emplace_back([&, i] { ok[i] = writeFile(file, std::string(1000, 'a' + i)).ok(); });
+        writers.emplace_back([&, i] {
+            const Result<void> written = writeFile(file, std::string(1000, 'a' + i));
+            if (!written.ok()) failed[i] = written.error().message;
+        });
     for (std::thread &writer : writers)
         writer.join();
-    EXPECT_EQ(ok, std::vector<int>(6, 1));
+    EXPECT_EQ(failed, std::vector<std::string>(6));
     EXPECT_EQ(contents(file).size(), 1000u);
     EXPECT_EQ(entries(), std::vector<std::string>{"same.png"});
 }
@@ -302,6 +313,160 @@ TEST_F(AtomicFile, CheckWritableForetellsWriteFile) {
     EXPECT_TRUE(checkWritable(path("fifo")).ok());
     EXPECT_TRUE(checkWritable("/dev/null").ok());
     EXPECT_FALSE(checkWritable("").ok());
+}
+
+} // namespace
+} // namespace tintaro::host
+
+namespace tintaro::host {
+namespace {
+
+const std::string pngBytes = std::string("\x89PNG\r\n\x1a\n", 8) + "rest of a picture";
+
+// A picture goes through a link only onto a picture or a name not taken yet;
+// anything else behind the link is refused with the reason and left as it was.
+TEST_F(AtomicFile, APictureThroughALinkGoesOnlyOntoAPicture) {
+    std::ofstream(path("precious.txt")) << "precious";
+    std::ofstream(path("old.png"), std::ios::binary) << pngBytes;
+    std::ofstream(path("short.png"), std::ios::binary) << "\x89PN";
+    fs::create_directory(path("folder"));
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    struct Case {
+        const char *target;
+        const char *refusal; // empty: written
+    };
+    const Case cases[] = {
+        {"old.png", ""},
+        {"later.png", ""}, // a dangling link
+        {"precious.txt", "which is not a PNG picture; not written through it"},
+        {"short.png", "which is not a PNG picture; not written through it"},
+        {"fifo", "which is not a regular file; not written through it"},
+        {"folder", "Is a directory"},
+    };
+    for (const Case &c : cases) {
+        const std::string link = path(std::string("link_to_") + c.target);
+        fs::create_symlink(c.target, link);
+        const bool fifo = std::string(c.target) == "fifo"; // reading it would wait for a writer
+        const std::string before = fifo ? "" : contents(path(c.target));
+        const Result<void> foretold = checkLink(link, pictureRule());
+        const Result<void> written = writeFile(
+            link, std::span(reinterpret_cast<const uint8_t *>("\x89PNG new"), 8), pictureRule());
+        if (*c.refusal == '\0') {
+            EXPECT_TRUE(written.ok()) << c.target << ": " << written.error().message;
+            EXPECT_TRUE(foretold.ok()) << c.target;
+            EXPECT_EQ(contents(path(c.target)), std::string("\x89PNG new", 8)) << c.target;
+            continue;
+        }
+        ASSERT_FALSE(written.ok()) << c.target;
+        EXPECT_NE(written.error().message.find(c.refusal), std::string::npos)
+            << written.error().message;
+        if (std::string(c.refusal).starts_with("which")) {
+            EXPECT_EQ(describe(foretold.error()), describe(written.error()));
+            EXPECT_EQ(checkWritable(link, pictureRule()).error().message, written.error().message);
+        }
+        if (!fifo) {
+            EXPECT_EQ(contents(path(c.target)), before);
+        }
+    }
+    // Without a kind, a link still leads anywhere the policy allows (a preset's text, say).
+    EXPECT_TRUE(writeFile(path("link_to_precious.txt"), "anything").ok());
+    EXPECT_EQ(contents(path("precious.txt")), "anything");
+    EXPECT_TRUE(S_ISLNK(mode(path("link_to_precious.txt"))));
+}
+
+TEST_F(AtomicFile, APresetThroughALinkGoesOnlyOntoAPreset) {
+    std::ofstream(path("notes.txt")) << "notes";
+    fs::create_symlink("notes.txt", path("link.tnx"));
+    const Result<void> written =
+        writeFile(path("link.tnx"), std::span(reinterpret_cast<const uint8_t *>("TNXD...."), 8),
+                  presetRule());
+    ASSERT_FALSE(written.ok());
+    EXPECT_NE(written.error().message.find("which is not a preset"), std::string::npos);
+    EXPECT_EQ(contents(path("notes.txt")), "notes");
+}
+
+// A FIFO that no program reads is refused at once, not waited on.
+TEST_F(AtomicFile, AFifoWithoutAReaderIsRefusedAtOnce) {
+    const std::string fifo = path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Result<void> written = writeFile(fifo, "nobody reads");
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().message,
+              "cannot write '" + fifo + "': no program is reading this FIFO");
+    EXPECT_TRUE(S_ISFIFO(mode(fifo)));
+}
+
+volatile std::sig_atomic_t cancelledFlag = 0;
+void onAlarm(int signal) { cancelledFlag = signal; }
+
+// A write blocked on a FIFO whose reader stopped reading ends once a signal
+// sets the cancel flag; without the flag the same signal does not end it.
+TEST_F(AtomicFile, ABlockedWriteEndsAtACancellingSignal) {
+    const std::string fifo = path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK); // opened, never read
+    ASSERT_GE(reader, 0);
+    struct sigaction action {
+    }, before{};
+    action.sa_handler = onAlarm;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, &before); // no SA_RESTART, as render's handler
+    cancelledFlag = 0;
+    ::alarm(1);
+    const std::string big(1 << 20, 'x'); // more than a pipe holds
+    const Result<void> written =
+        writeFile(fifo, std::span(reinterpret_cast<const uint8_t *>(big.data()), big.size()),
+                  base::files::WriteRule{{}, "", &cancelledFlag});
+    ::sigaction(SIGALRM, &before, nullptr);
+    ::close(reader);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(cancelledFlag, SIGALRM);
+    EXPECT_EQ(written.error().message, "cannot write '" + fifo + "': Interrupted system call");
+}
+
+// The temporary a killed write left is removed by the next write of the file
+// and by removeStaleTemporary; the temporary of a write under way is kept.
+TEST_F(AtomicFile, AKilledWritesTemporaryIsRemovedByTheNextWrite) {
+    const std::string file = path("f_0001.png");
+    const std::string big(100000, 'x');
+    // A writer killed part-way, by the file-size signal's default action.
+    const auto killedWrite = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit none{0, 0}, limit{4096, 4096};
+            ::setrlimit(RLIMIT_CORE, &none);
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_DFL);
+            (void)writeFile(file, big);
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+    };
+    ASSERT_TRUE(killedWrite());
+    ASSERT_EQ(entries().size(), 1u);
+    const std::string stale = path(entries()[0]);
+    EXPECT_TRUE(entries()[0].starts_with(".tintaro-")) << entries()[0];
+    EXPECT_EQ(removeStaleTemporary(file), stale);
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(removeStaleTemporary(file), "");
+
+    // The same left again, then a plain write of the file takes its place.
+    ASSERT_TRUE(killedWrite());
+    ASSERT_EQ(entries(), std::vector<std::string>{entries()[0]});
+    ASSERT_TRUE(writeFile(file, "whole").ok());
+    EXPECT_EQ(entries(), std::vector<std::string>{"f_0001.png"});
+
+    // A temporary that a live write holds locked is not touched.
+    const int held = ::open(stale.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_EQ(removeStaleTemporary(file), "");
+    ASSERT_TRUE(writeFile(file, "beside it").ok());
+    EXPECT_EQ(contents(file), "beside it");
+    EXPECT_EQ(entries().size(), 2u);
+    ::close(held);
 }
 
 } // namespace

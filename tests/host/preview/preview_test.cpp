@@ -9,9 +9,11 @@
 
 #include "host/loader/shader_server.h"
 #include "host/preview/event_log.h"
+#include "host/preview/preview_scene.h"
 #include "host/preview/worker.h"
 #include "host/raycast/renderer.h"
 #include "host/scene/demo_scene.h"
+#include "host/scene/scene_parse.h"
 #include "host/toolkit/toolkit.h"
 
 namespace tintaro::host::preview {
@@ -195,6 +197,87 @@ TEST(PreviewWorker, AfterTruncatingOnlyTheStateLeftIsDrawnAndCommitted) {
     EXPECT_NE(withKeys->block, expected->block);
 }
 
+// Pictures split across processes are those of one, byte for byte: the
+// quarter and whole pictures of the state the worker starts in and the
+// committed one, on the demo (on the sphere stage, without its slave; the
+// scene, with it, is drawn by one) and the scenes of the examples without
+// a slave.
+TEST(PreviewWorker, SplitPicturesAreTheSerialRendersByteForByte) {
+    std::unique_ptr<Fixture> fixture = demo();
+    ASSERT_NE(fixture, nullptr);
+    struct Case {
+        std::string name;
+        PreviewScene stage;
+    };
+    std::vector<Case> cases;
+    {
+        Result<PreviewScene> sphere = previewScene(fixture->setup.stage.scene,
+                                                   fixture->setup.stage.surface, 0, Stage::sphere);
+        ASSERT_TRUE(sphere);
+        cases.push_back({"demo gradient on the sphere", std::move(*sphere)});
+    }
+    cases.push_back({"demo scene (a slave: one process)", fixture->setup.stage});
+    for (const char *file :
+         {"composite_modes", "edge_falloff", "envelopes", "morph", "preset_scene"}) {
+        Result<Scene> scene =
+            loadSceneFile(std::string(TINTARO_SOURCE_DIR "/examples/") + file + ".json");
+        ASSERT_TRUE(scene) << file;
+        for (std::size_t i = 0; i < scene->surfaces.size(); ++i)
+            if (!scene->surfaces[i].shaderBlocks.empty()) {
+                cases.push_back({file, {*scene, static_cast<int>(i), 0}});
+                break;
+            }
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PreviewSetup setup = fixture->setup;
+        setup.stage = c.stage;
+        setup.block =
+            c.stage.scene.surfaces[static_cast<std::size_t>(c.stage.surface)].shaderBlocks[0];
+        setup.width = 40;
+        setup.height = 30;
+        // The quarter and whole pictures of the state it starts in, then the committed one.
+        const auto pictures = [&](int processes) {
+            setup.processes = processes;
+            std::vector<PreviewPicture> got;
+            auto worker = PreviewWorker::start(setup);
+            EXPECT_TRUE(worker) << worker.error().message;
+            if (!worker) return got;
+            for (;;) {
+                Result<std::optional<PreviewPicture>> next = (*worker)->take(30000);
+                EXPECT_TRUE(next && *next);
+                if (!next || !*next) return got;
+                EXPECT_TRUE((*next)->error.empty()) << (*next)->error;
+                got.push_back(std::move(**next));
+                if (got.back().whole) break;
+            }
+            EXPECT_TRUE((*worker)->send(InputEvent::pressed(toolkit::Key::enter)));
+            Result<PreviewPicture> last = (*worker)->finish(30000);
+            EXPECT_TRUE(last) << last.error().message;
+            if (last) got.push_back(std::move(*last));
+            return got;
+        };
+        const std::vector<PreviewPicture> serial = pictures(1), split = pictures(3);
+        ASSERT_EQ(serial.size(), 3u);
+        ASSERT_EQ(split.size(), serial.size());
+        for (std::size_t i = 0; i < serial.size(); ++i) {
+            EXPECT_EQ(split[i].whole, serial[i].whole);
+            EXPECT_EQ(split[i].image.width, serial[i].image.width);
+            EXPECT_EQ(split[i].image.rgb, serial[i].image.rgb) << "picture " << i;
+        }
+        EXPECT_EQ(serial[0].image.width, 20) << "the quarter picture first";
+        // And the committed one is what a render of its block gives.
+        Scene scene = setup.stage.scene;
+        scene.surfaces[static_cast<std::size_t>(setup.stage.surface)].shaderBlocks[0] =
+            split.back().block;
+        Renderer renderer(scene, fixture->server.ops);
+        ASSERT_TRUE(renderer.start());
+        Image image;
+        renderer.renderFrame(setup.frame, 40, 30, image);
+        EXPECT_EQ(split.back().image.rgb, image.rgb);
+    }
+}
+
 TEST(PreviewWorker, ItsDeathIsReportedNotWaitedFor) {
     std::unique_ptr<Fixture> fixture = demo();
     ASSERT_NE(fixture, nullptr);
@@ -213,6 +296,42 @@ TEST(PreviewWorker, ItsDeathIsReportedNotWaitedFor) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     // Sending after it is a plain error too.
     EXPECT_FALSE((*worker)->send(down()));
+}
+
+} // namespace
+} // namespace tintaro::host::preview
+
+namespace tintaro::host::preview {
+namespace {
+
+// A picture reads back to its own bytes, for each pair of flags; a flags byte
+// with any other bit is refused (it once read as the known bits and dropped
+// the rest).
+TEST(PictureWireForm, FlagsRoundTripAndUnknownBitsAreRefused) {
+    PreviewPicture picture;
+    picture.events = 7;
+    picture.generation = 2;
+    picture.image.width = 2;
+    picture.image.height = 1;
+    picture.image.rgb = {1, 2, 3, 4, 5, 6};
+    picture.block = {'T', 'N', 'X', 'D'};
+    picture.error = "";
+    for (const bool whole : {false, true})
+        for (const bool final : {false, true}) {
+            picture.whole = whole;
+            picture.final = final;
+            const std::vector<uint8_t> bytes = encodePicture(picture);
+            const Result<PreviewPicture> back = decodePicture(bytes);
+            ASSERT_TRUE(back.ok()) << whole << final;
+            EXPECT_EQ(encodePicture(*back), bytes);
+            EXPECT_EQ(back->whole, whole);
+            EXPECT_EQ(back->final, final);
+        }
+    std::vector<uint8_t> bytes = encodePicture(picture);
+    for (const uint8_t flags : {0x04, 0x07, 0x80, 0xff}) {
+        bytes[8] = flags;
+        EXPECT_FALSE(decodePicture(bytes).ok()) << int(flags);
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,6 +123,32 @@ TEST(Child, ACopyInheritedByAForkLeavesItsSiblingAlone) {
     EXPECT_TRUE(fork->wait().succeeded());
     EXPECT_FALSE(sibling->waitFor(200ms));
     EXPECT_EQ(sibling->kill().signal(), SIGKILL);
+}
+
+// A fork that closes what it inherited does not hold its parent's pipes
+// open: their readers see the end while it still runs, and the one end it
+// keeps still works.
+TEST(Child, ClosingInheritedDescriptorsLetsTheirReadersSeeTheEnd) {
+    Result<Pipe> held = makePipe(), kept = makePipe();
+    ASSERT_TRUE(held && kept);
+    const int keep = kept->write.get();
+    Result<Child> child = startChild([&] {
+        closeDescriptorsBut(keep);
+        if (!writeAll(keep, std::string_view("k"))) return 1;
+        for (;;)
+            ::pause();
+        return 0;
+    });
+    ASSERT_TRUE(child);
+    held->write.close();
+    kept->write.close();
+    EXPECT_EQ(readAll(kept->read.get(), 1), "k");
+    // At its end now, not when the child ends.
+    pollfd end{held->read.get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&end, 1, 10000), 1) << "the fork holds the pipe open";
+    EXPECT_EQ(readAll(held->read.get()), "");
+    EXPECT_FALSE(child->poll());
+    EXPECT_EQ(child->kill().signal(), SIGKILL);
 }
 
 TEST(Child, WaitForGivesTheEndOfAChildThatEnds) {

@@ -66,6 +66,31 @@ TEST(FrameCache, NextMissingLooksOnFromTheFrameShownAndWraps) {
     EXPECT_EQ(cache.nextMissing(8), 8);
 }
 
+TEST(FrameCache, MissingNearestTakesTheNearestFirstAheadBeforeBehind) {
+    FrameCache cache(0, 6);
+    const uint64_t generation = cache.generation();
+    cache.store(generation, 4, picture(0));
+    const struct {
+        int from;
+        std::vector<int> order;
+    } cases[] = {
+        {3, {3, 2, 5, 1, 6, 0}},  {0, {0, 1, 2, 3, 5, 6}}, {6, {6, 5, 3, 2, 1, 0}},
+        {-4, {0, 1, 2, 3, 5, 6}}, // outside the range: from its nearest end
+        {40, {6, 5, 3, 2, 1, 0}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(cache.missingNearest(c.from), c.order) << "from " << c.from;
+    for (int frame = 0; frame <= 6; ++frame)
+        cache.store(generation, frame, picture(0));
+    EXPECT_TRUE(cache.missingNearest(3).empty());
+
+    // Within a budget: only the frames it keeps around the slider.
+    FrameCache kept(0, 99, 3, 12);
+    kept.focus(50);
+    EXPECT_EQ(kept.missingNearest(50), (std::vector<int>{50, 51, 49, 52}));
+    EXPECT_EQ(kept.missingNearest(0), (std::vector<int>{49, 50, 51, 52}));
+}
+
 // Frames of 3 bytes each, 12 bytes of budget: four frames of the range 0..99.
 TEST(FrameCache, HoldsNoMoreThanItsBudgetAndKeepsTheFramesNearTheSlider) {
     FrameCache cache(0, 99, 3, 12);

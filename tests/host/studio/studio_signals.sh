@@ -2,8 +2,8 @@
 # The studio and its children end together, in a real window under a private
 # Xvfb: with a panel open (and the panel's preview worker running), SIGTERM
 # closes the studio as Cancel would, asking nothing, writing nothing, and
-# takes the panel and its worker with it; SIGKILL of the studio alone ends
-# them too (none is left re-parented to init). The panel runs in the
+# takes the panel and its worker with it, and its render workers; SIGKILL of
+# the studio alone ends them too (none is left re-parented to init). The panel runs in the
 # studio's process group.
 # usage: studio_signals.sh TINTARO_HOST EXAMPLES SCRATCH
 set -uo pipefail
@@ -32,7 +32,9 @@ open_panel() {
   focus_window '^Tintaro Studio - scene\.json$' >/dev/null || fail "no studio window"
   xdotool key Down Return
   focus_window '^Tintaro - scene\.json - surface ' >/dev/null || fail "Enter opened no panel"
-  panel=$(children "$studio_pid" | head -1)
+  # The panel is the child that runs the panel command; the others render frames.
+  panel=$(ps -o pid=,args= --ppid "$studio_pid" | awk '$3 == "panel" { print $1; exit }')
+  renderers=$(ps -o pid=,args= --ppid "$studio_pid" | awk '$3 != "panel" { print $1 }')
   [ -n "$panel" ] || fail "the panel is no child of the studio"
   wait_until 10 sh -c "[ -n \"\$(ps -o pid= --ppid $panel)\" ]" || fail "the panel has no preview worker"
   worker=$(children "$panel" | head -1)
@@ -51,8 +53,9 @@ else
   kill -KILL "$studio_pid"
 fi
 studio_pid=""
-wait_until 10 gone "$panel" "$worker" || {
-  fault "SIGTERM: the panel or its worker outlived the studio"
+# shellcheck disable=SC2086 # one pid a word
+wait_until 10 gone "$panel" "$worker" $renderers || {
+  fault "SIGTERM: the panel, its worker or a render worker outlived the studio"
   kill -KILL "$panel" "$worker" 2>/dev/null
 }
 cmp -s "$work/scene.json" "$examples/morph.json" || fault "SIGTERM: the scene was written"
@@ -61,8 +64,9 @@ open_panel
 kill -KILL "$studio_pid"
 wait "$studio_pid" 2>/dev/null
 studio_pid=""
-wait_until 10 gone "$panel" "$worker" || {
-  fault "SIGKILL: the panel or its worker outlived the studio"
+# shellcheck disable=SC2086 # one pid a word
+wait_until 10 gone "$panel" "$worker" $renderers || {
+  fault "SIGKILL: the panel, its worker or a render worker outlived the studio"
   kill -KILL "$panel" "$worker" 2>/dev/null
 }
 

@@ -1,5 +1,6 @@
 // Preset files on disk: round trip, refusals, and replacing a file safely
 // without changing what it is: its mode, the links that lead to it.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifndef _WIN32
@@ -308,11 +309,17 @@ TEST_F(PresetFile, AReplacedFileKeepsItsOwner) {
 TEST_F(PresetFile, DevicesAndFifosAreWrittenNotReplaced) {
     const std::string null = path("null"), full = path("full"), fifo = path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::vector<uint8_t> piped;
-    std::thread reader([&] { piped = contents(fifo); });
+    // The reading end open first: a FIFO that no program reads is refused at
+    // once. The preset fits in the pipe, so it is read once the save is done.
+    const int end = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(end, 0);
     std::string error;
     const bool throughPipe = writeSample(fifo);
-    reader.join();
+    std::vector<uint8_t> piped;
+    uint8_t buffer[256];
+    for (ssize_t got; (got = ::read(end, buffer, sizeof buffer)) > 0;)
+        piped.insert(piped.end(), buffer, buffer + got);
+    ::close(end);
     EXPECT_TRUE(throughPipe);
     EXPECT_EQ(piped, format::encodePreset(test::sampleSettings(3, {0, 18})));
     EXPECT_TRUE(fs::is_fifo(fifo));
@@ -333,6 +340,11 @@ TEST_F(PresetFile, DevicesAndFifosAreWrittenNotReplaced) {
     SettingsData target = test::sampleSettings(1, {});
     EXPECT_FALSE(test::readPresetText(fifo, target, error));
     EXPECT_EQ(error, fifo + ": is not a regular file");
+    // With no program reading it, a save onto a FIFO fails at once: the
+    // panel's Save once waited there for ever, inside the window's loop.
+    EXPECT_FALSE(test::writePresetText(fifo, test::sampleSettings(1, {}), error));
+    EXPECT_EQ(error, fifo + ": cannot be opened: no program is reading this FIFO");
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 #else
 // POSIX alone: these are skipped on Windows by name, with the reason. The
