@@ -32,22 +32,6 @@ window=$(focus_window '^Tintaro - scene\.json') || fail "no panel window"
 
 # The pane's picture (320x240 at (648, 8)), hashed.
 pane() { "$pixel" "$window" 648 8 320 240; }
-# Waits until the pane's picture is steady and not $1 (or is $2 when given); prints it.
-settle() {
-  local now last="" same=0
-  for _ in $(seq 100); do
-    now=$(pane)
-    if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
-    last=$now
-    if [ $same -ge 2 ] && [ "$now" != "$1" ] && { [ -z "${2:-}" ] || [ "$now" = "$2" ]; }; then
-      echo "$now"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "$now"
-  return 1
-}
 # Waits (5 s) until the pixel at X Y of window W reads RGB; fails with WHAT.
 shows() {
   local seen=""
