@@ -108,8 +108,8 @@ env -u DISPLAY "$host" panel "$out/direct.tnx" >/dev/null 2>"$out/err"
 cp "$out/direct.tnx" "$out/named.tnx"
 cp "$out/named.tnx" "$out/named.before"
 printf 'snapshot %s\ncancel\n' "$out/step.png" >"$out/snapcancel.txt"
-"$host" panel "$out/named.tnx" --script "$out/snapcancel.txt" --snapshot "$out/close.png" >"$out/log" 2>&1 ||
-  fault "a cancelled session with snapshots: $(cat "$out/log")"
+"$host" panel "$out/named.tnx" --script "$out/snapcancel.txt" --snapshot "$out/close.png" >"$out/log" 2>"$out/err" ||
+  fault "a cancelled session with snapshots: $(cat "$out/log" "$out/err")"
 printf 'wrote %s\nwrote %s\ncancelled: the settings were not written\n' "$out/step.png" "$out/close.png" |
   cmp -s - "$out/log" || fault "the pictures of a cancelled session: $(cat "$out/log")"
 cmp -s "$out/named.tnx" "$out/named.before" || fault "a cancelled session wrote its preset"
