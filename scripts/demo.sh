@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target tintaro_plugin tintaro-host
+# With the manual page and the changelog, so that cmake --install works from here.
+cmake --build --preset release --target tintaro_plugin tintaro-host tintaro_debian_files
 build/release/tintaro-host info build/release/tintaro.p
 build/release/tintaro-host render -o build/release/demo.png --stats >/dev/null
 echo "demo picture: $(pwd)/build/release/demo.png"

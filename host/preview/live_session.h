@@ -61,6 +61,7 @@ struct LiveSession final : toolkit::Client {
     void history(toolkit::Modal &modal, bool redo, int depth) override;
     Pane pane() const override;
     bool poll(Image &picture) override { return takeFresh(picture); }
+    bool previewing() const override { return worker != nullptr; }
     std::string fileForModule(const std::string &chosen) override {
         return replay.files.forModule(chosen, replay.replayedLast);
     }

@@ -262,6 +262,7 @@ void makePicture(Worker &w, toolkit::Panel &panel) {
         // The copy: it closes the panel with OK and renders what that leaves.
         pipe->read.close();
         w.committing = true;
+        w.modal->keepEdits = true; // a colour dialog open shows its colour
         w.quarter = !w.quarterOut;
         w.pictureFd = pipe->write.release();
         panel.close(w.modal->outermost(panel) ? 1 : 0);

@@ -24,6 +24,7 @@
 #include "host/studio/render_worker.h"
 #include "host/toolkit/cairo_backend.h"
 #include "host/toolkit/painter.h"
+#include "host/toolkit/screen_fit.h"
 #include "host/toolkit/window.h"
 #include "rules/spectrum_table.h"
 
@@ -171,8 +172,15 @@ class Studio {
 
     Result<void> run() {
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        window_ = SDL_CreateWindow(title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   layout_.width, layout_.height, 0);
+        // Centred on the screen's work area, never partly off it where it fits.
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        if (SDL_Rect screen{}; SDL_GetDisplayUsableBounds(0, &screen) == 0) {
+            const toolkit::Placement place = toolkit::placeOnScreen(
+                {screen.x, screen.y, screen.w, screen.h}, layout_.width, layout_.height, 1);
+            x = place.x;
+            y = place.y;
+        }
+        window_ = SDL_CreateWindow(title().c_str(), x, y, layout_.width, layout_.height, 0);
         if (window_ == nullptr)
             return failure(std::string("cannot open a window: ") + SDL_GetError());
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

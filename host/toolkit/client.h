@@ -46,6 +46,9 @@ class Client {
     // Called as the window waits for input: true when a new picture was put
     // in picture (scaled to the pane when smaller).
     virtual bool poll(Image & /*picture*/) { return false; }
+    // Pictures of the panel's state are being made (with or without a pane):
+    // poll brings them.
+    virtual bool previewing() const { return false; }
 };
 
 } // namespace tintaro::host::toolkit

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,5 +34,8 @@ struct Colour {
     static Colour fromHsv(Triplet hsv) { return {hsvToRgb(hsv), hsv}; }
     friend bool operator==(const Colour &, const Colour &) = default;
 };
+
+// Told the colour being picked each time it changes while a dialog is open.
+using ColourFollower = std::function<void(const Colour &)>;
 
 } // namespace tintaro::host::toolkit

@@ -24,23 +24,47 @@ struct Dialog {
     ColourDraft draft;
     PanelHandle panel = nullptr;
     Control *value = nullptr, *hex = nullptr, *eyedropper = nullptr;
+    ColourFollower follow;
+    Colour told; // the colour follow heard last
+    Modal *modal = nullptr;
 
-    // Every control shows the colour as it is now.
+    // Every control shows the colour as it is now, and follow hears of it.
     void show() {
         Slider &slider = value->as<Slider>();
         slider.value = std::clamp(draft.now.hsv[2], 0, 255);
         slider.given = {};
         hex->as<Text>().text = hexOf(draft.now.rgb);
         if (draft.shown() == nullptr) draft.picking = false;
+        panel->awaitsPicture = draft.shown() == nullptr;
         eyedropper->as<Button>().on = draft.picking;
         panel->drawControl(*eyedropper, draft.shown() != nullptr ? drawEnabled : drawGhosted);
         panel->dirty = true;
+        if (follow && draft.now != told) {
+            told = draft.now;
+            follow(told);
+        }
     }
 };
 
 Dialog &dialogOf(void *data) { return *static_cast<Dialog *>(data); }
 
 void onShown(PanelControl *, void *data) { dialogOf(data).show(); }
+
+// A pick from the picture: what a copy of the session without this picture
+// (the preview's, undo's replay) cannot repeat is put in its input as the
+// hex typed, so that every copy ends on the colour picked here.
+void onPicked(PanelControl *, void *data) {
+    Dialog &dialog = dialogOf(data);
+    dialog.show();
+    const Rect box = dialog.hex->area();
+    const int x = box.x + box.width / 2, y = box.y + box.height / 2;
+    using Kind = InputEvent::Kind;
+    for (const InputEvent &event :
+         {InputEvent::mouse(Kind::mouseDown, x, y, 1), InputEvent::mouse(Kind::mouseUp, x, y),
+          InputEvent::pressed(Key::selectAll), InputEvent::typed(hexOf(dialog.draft.now.rgb)),
+          InputEvent::pressed(Key::enter)})
+        dialog.modal->noteInput(*dialog.panel, event);
+}
 
 void onValue(PanelControl *, void *data) {
     Dialog &dialog = dialogOf(data);
@@ -54,6 +78,14 @@ void onHex(PanelControl *, void *data) {
     Dialog &dialog = dialogOf(data);
     if (const std::optional<Triplet> rgb = parseHex(dialog.hex->as<Text>().text))
         dialog.draft.now = Colour::fromRgb(*rgb);
+    dialog.show();
+}
+
+// A colour is taken as soon as its hex is whole, before Enter.
+void onHexTyped(Dialog &dialog, const std::string &typed) {
+    const std::optional<Triplet> rgb = parseHex(typed);
+    if (!rgb || *rgb == dialog.draft.now.rgb) return;
+    dialog.draft.now = Colour::fromRgb(*rgb);
     dialog.show();
 }
 
@@ -82,7 +114,7 @@ void build(Dialog &dialog) {
           std::make_unique<Control>(panel, "HueSaturation", "Hue/Saturation", HueSaturation(draft)),
           left, 10, onShown, dialog);
     place(panel, std::make_unique<Control>(panel, "Picture", "Preview", Picture(draft)), right, 10,
-          onShown, dialog);
+          onPicked, dialog);
     dialog.value = place(
         panel,
         makeControl(panel, "MiniSliderControl", {controlKindRange, {{0}, {0}, {255}}}, "Value "),
@@ -105,6 +137,9 @@ void build(Dialog &dialog) {
     dialog.hex =
         place(panel, makeControl(panel, "StringControl", {controlKindText, {{8}, {}, {}}}, "Hex "),
               right, row3, onHex, dialog);
+    dialog.hex->as<Text>().onTyping = [&dialog](const std::string &typed) {
+        onHexTyped(dialog, typed);
+    };
     panel.width = right + Picture::width + 10;
     panel.height = row3 + controlHeight + 12;
 }
@@ -207,17 +242,22 @@ void Picture::paint(Control &c, Painter &painter, bool) const {
 // --- the dialog -------------------------------------------------------------------
 
 std::optional<Colour> requestColour(PanelServices &services, Modal &modal, const Image *picture,
-                                    const Colour &start) {
+                                    const Colour &start, const ColourFollower &follow) {
     Dialog dialog;
-    dialog.draft.old = dialog.draft.now = start;
+    dialog.draft.old = dialog.draft.now = dialog.told = start;
+    dialog.follow = follow;
+    dialog.modal = &modal;
     dialog.draft.picture = picture;
     dialog.panel = services.create("Color", &services);
     if (dialog.panel == nullptr) return std::nullopt;
     build(dialog);
+    // The eyedropper is ghosted until there is a picture, and wakes when one comes.
+    dialog.panel->pictureChanged = [&dialog] { dialog.show(); };
     dialog.show();
     const int32_t result = modal.runModal(*dialog.panel);
+    dialog.panel->pictureChanged = nullptr;
     services.destroy(dialog.panel);
-    if (result == 0) return std::nullopt;
+    if (result == 0 && !modal.keepEdits) return std::nullopt;
     return dialog.draft.now;
 }
 

@@ -28,8 +28,11 @@ struct ColourDraft {
     }
 };
 
-// The dialog, made through services and shown by modal; picture as in ColourDraft.
+// The dialog, made through services and shown by modal; picture as in
+// ColourDraft; follow (may be empty) hears the colour each time it changes.
+// Where modal's panels close to show what they hold now (Modal::keepEdits),
+// the dialog gives the colour it shows as it closes.
 std::optional<Colour> requestColour(PanelServices &services, Modal &modal, const Image *picture,
-                                    const Colour &start);
+                                    const Colour &start, const ColourFollower &follow = {});
 
 } // namespace tintaro::host::toolkit

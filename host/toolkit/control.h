@@ -34,8 +34,10 @@ class ControlHost {
     virtual std::optional<std::string> requestFile(std::string_view title,
                                                    const std::string &path) = 0;
     // A colour picked in the colour dialog over the panel, starting from
-    // start; none when the dialog was cancelled.
-    virtual std::optional<Colour> requestColour(const Colour &start) = 0;
+    // start; none when the dialog was cancelled. follow hears every change
+    // while the dialog is open.
+    virtual std::optional<Colour> requestColour(const Colour &start,
+                                                const ColourFollower &follow) = 0;
     // A chosen file as the module is given it, and a file button's text as
     // the user sees it (see Client).
     virtual std::string fileForModule(const std::string &chosen) { return chosen; }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,6 +135,8 @@ template <typename Self> struct Typed : KindDefaults {
     bool dragField(const Control &, int, int, int) { return false; }
     bool stepField(int, int) { return false; }
     bool clickField(Control &, int, int) { return false; }
+    // The text being typed into part changed (not yet stored).
+    void typing(Control &, int, const std::string &) {}
 
   private:
     Self &self() { return static_cast<Self &>(*this); }
@@ -384,6 +387,11 @@ struct Text : Typed<Text> {
     int areaWidth(const Control &) const { return width; }
     std::string fieldText(int) const { return text; }
     bool storeField(int part, const std::string &typed);
+    // Hears the text at each keystroke, before it is stored (may be empty).
+    std::function<void(const std::string &)> onTyping;
+    void typing(Control &, int, const std::string &typed) {
+        if (onTyping) onTyping(typed);
+    }
     void paint(Control &c, Painter &painter, bool ghosted) const {
         paintFields(c, painter, ghosted);
     }

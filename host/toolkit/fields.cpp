@@ -195,6 +195,7 @@ template <typename Self> bool Typed<Self>::key(Control &c, Key key) {
     }
     fresh = false;
     c.changed();
+    self().typing(c, editPart, edit);
     return true;
 }
 
@@ -212,6 +213,7 @@ template <typename Self> void Typed<Self>::typeText(Control &c, std::string_view
     edit.insert(caret, clean);
     caret += clean.size();
     c.changed();
+    self().typing(c, editPart, edit);
 }
 
 template <typename Self> void Typed<Self>::press(Control &c, int px, int py, int clicks) {
@@ -476,9 +478,13 @@ bool Triple::clickField(Control &c, int part, int clicks) {
     endEdit(c, true);
     const Triplet shown{values[0], values[1], values[2]};
     const Colour start = hsv ? Colour::fromHsv(shown) : Colour::fromRgb(shown);
-    const std::optional<Colour> picked = c.host().requestColour(start);
-    // As a typed edit: the module hears of a change, once.
-    if (picked && *picked != start && show(hsv ? picked->hsv : picked->rgb)) c.notify();
+    // The row and what the module shows of it follow the dialog as it goes;
+    // Cancel puts back the colour it started from.
+    const auto showNow = [&](const Colour &colour) {
+        if (show(hsv ? colour.hsv : colour.rgb)) c.notify();
+    };
+    const std::optional<Colour> picked = c.host().requestColour(start, showNow);
+    showNow(picked ? *picked : start);
     return true;
 }
 

@@ -1,9 +1,11 @@
 #include "host/toolkit/file_requester.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fnmatch.h>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "host/toolkit/controls.h"
@@ -110,7 +112,10 @@ void onList(PanelControl *, void *data) {
     if (index < 0) return;
     const std::string entry = requester->listing.entries[static_cast<std::size_t>(index)];
     if (!entry.empty() && entry.back() == '/') {
-        // Into the folder, keeping the pattern.
+        // A click selects the folder (OK or Enter then opens it); a double
+        // click opens it, keeping the pattern. Never a file of the folder
+        // opened under the pointer.
+        if (!list.activated) return requester->setPath(joined(requester->listing.folder, entry));
         const fs::path folder =
             fs::path(joined(requester->listing.folder, entry)).lexically_normal();
         requester->show(joined(folder.empty() ? fs::path(".").string() : folder.string(),
@@ -156,7 +161,14 @@ Listing listFolder(const std::string &pathText, const std::string &lastPattern) 
 
     // Folders first, then files, each sorted; a huge folder keeps only the
     // first mostListed in that order, so memory stays bounded while reading.
-    using Entry = std::pair<bool, std::string>; // (a file, its name)
+    // Names compare as people read them, case aside ("BrBG" after "afmhot").
+    struct Entry {
+        bool file;
+        std::string folded, name;
+        bool operator<(const Entry &other) const {
+            return std::tie(file, folded, name) < std::tie(other.file, other.folded, other.name);
+        }
+    };
     std::vector<Entry> kept;
     const std::size_t most = Listing::mostListed;
     auto trim = [&] {
@@ -164,15 +176,20 @@ Listing listFolder(const std::string &pathText, const std::string &lastPattern) 
                          kept.end());
         kept.resize(most);
     };
+    auto folded = [](std::string name) {
+        for (char &ch : name)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return name;
+    };
     fs::directory_iterator it(listing.folder, error);
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         const std::string entry = it->path().filename().string();
         if (entry.empty() || entry[0] == '.') continue;
         std::error_code kind;
         if (it->is_directory(kind))
-            kept.emplace_back(false, entry + "/");
+            kept.push_back({false, folded(entry), entry + "/"});
         else if (fnmatch(listing.pattern.c_str(), entry.c_str(), 0) == 0)
-            kept.emplace_back(true, entry);
+            kept.push_back({true, folded(entry), entry});
         else
             continue;
         ++listing.found;
@@ -184,7 +201,7 @@ Listing listFolder(const std::string &pathText, const std::string &lastPattern) 
     if (fs::path(listing.folder).lexically_normal() != fs::path("/"))
         listing.entries.push_back("../");
     for (Entry &entry : kept)
-        listing.entries.push_back(std::move(entry.second));
+        listing.entries.push_back(std::move(entry.name));
     return listing;
 }
 
@@ -228,10 +245,20 @@ std::optional<std::string> requestFile(PanelServices &services, Modal &modal,
     panel.controls.push_back(std::move(note));
     requester.show(path);
 
-    const bool ok = modal.runModal(panel) != 0;
-    std::string chosen = requester.pathText();
-    services.destroy(handle);
+    bool ok = false;
+    std::string chosen;
     std::error_code error;
+    for (;;) {
+        ok = modal.runModal(panel) != 0;
+        chosen = requester.pathText();
+        // OK (or Enter) on a folder opens it, and the requester stays.
+        if (!ok || modal.runFailed() || modal.restarting() || trimmed(chosen).empty() ||
+            !fs::is_directory(chosen, error))
+            break;
+        const fs::path folder = fs::path(chosen).lexically_normal();
+        requester.show(joined(folder.string(), requester.listing.pattern));
+    }
+    services.destroy(handle);
     if (!ok || trimmed(chosen).empty() || fs::is_directory(chosen, error)) return std::nullopt;
     return patternOfFiles(chosen) ? std::nullopt : std::optional(chosen);
 }

@@ -1,9 +1,9 @@
 // The toolkit's file requester: a modal dialog with a path field, the
 // folder it shows, and a list of the folder's entries that match the
-// pattern in the path (folders are always listed, "../" first, and open on
-// a click). A note under the list says when the list is cut or the folder
-// cannot be read. Names that are not UTF-8 are listed with their bad bytes
-// as \xNN, and chosen as they are.
+// pattern in the path (folders are always listed, "../" first; a click
+// selects a folder or a file, a double click, OK or Enter opens it). A note under the list says
+// when the list is cut or the folder cannot be read. Names that are not UTF-8 are listed with their
+// bad bytes as \xNN, and chosen as they are.
 #pragma once
 
 #include <optional>
@@ -25,7 +25,8 @@ std::optional<std::string> requestFile(PanelServices &services, Modal &modal,
                                        std::string_view title, const std::string &path);
 
 // What the requester lists for a path text: the folder, the pattern and the
-// entries, folders with a trailing '/', folders first and each part sorted.
+// entries, folders with a trailing '/', folders first and each part sorted
+// case aside.
 // At most mostListed entries are kept (the first in that order); found
 // counts them all. problem says why the folder could not be read. Exposed
 // for tests.

@@ -78,6 +78,7 @@ struct Modal {
     int windowScale() const { return look.windowScale; }
     const Client::Pane pane() const;
     bool pollPane(Image &picture);
+    bool previewing() const { return client != nullptr && client->previewing(); }
     // Destroys panel, which is not open: its record stays until the session ends.
     void bury(Panel &panel);
     // The innermost panel that is open, or null.
@@ -104,7 +105,10 @@ struct Modal {
     // close), in order, for the command to name.
     std::vector<std::string> pictures;
     bool giving = false; // input comes from give, not the user
-    int unobserved = 0;  // Unobserved alive
+    // The panels are closing to show what they hold now (a preview's copy):
+    // a dialog that shows its edit live gives it, as with OK.
+    bool keepEdits = false;
+    int unobserved = 0; // Unobserved alive
 };
 
 // The panel whole, redrawn now: client area and the OK/Cancel bar.

@@ -59,9 +59,10 @@ std::optional<std::string> PanelRecord::requestFile(std::string_view title,
     return owner->requestFile(*this, title, path);
 }
 
-std::optional<Colour> PanelRecord::requestColour(const Colour &start) {
+std::optional<Colour> PanelRecord::requestColour(const Colour &start,
+                                                 const ColourFollower &follow) {
     if (owner == nullptr) return std::nullopt;
-    return owner->requestColour(*this, start);
+    return owner->requestColour(*this, start, follow);
 }
 
 DrawBackend &PanelRecord::target() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +32,8 @@ class PanelOwner {
     // The dialogs a control opens over its panel.
     virtual std::optional<std::string> requestFile(::PanelRecord &parent, std::string_view title,
                                                    const std::string &path) = 0;
-    virtual std::optional<Colour> requestColour(::PanelRecord &parent, const Colour &start) = 0;
+    virtual std::optional<Colour> requestColour(::PanelRecord &parent, const Colour &start,
+                                                const ColourFollower &follow) = 0;
     virtual std::string fileForModule(const std::string &chosen) = 0;
     virtual std::string fileForUser(const std::string &text) = 0;
 
@@ -47,6 +49,7 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     using Key = tintaro::host::toolkit::Key;
     using Modifiers = tintaro::host::toolkit::Modifiers;
     using Colour = tintaro::host::toolkit::Colour;
+    using ColourFollower = tintaro::host::toolkit::ColourFollower;
 
     struct BarButton {
         std::string label;
@@ -111,7 +114,7 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
     const Control *focus() const override { return focus_; }
     std::optional<std::string> requestFile(std::string_view title,
                                            const std::string &path) override;
-    std::optional<Colour> requestColour(const Colour &start) override;
+    std::optional<Colour> requestColour(const Colour &start, const ColourFollower &follow) override;
     std::string fileForModule(const std::string &chosen) override {
         return owner != nullptr ? owner->fileForModule(chosen) : chosen;
     }
@@ -119,6 +122,14 @@ struct PanelRecord final : tintaro::host::toolkit::ControlHost {
         return owner != nullptr ? owner->fileForUser(text) : text;
     }
     Modifiers modifiers() const override { return held_; }
+
+    // Called when the session's preview picture changes while this panel is
+    // the one open on top (the colour dialog's eyedropper wakes up); may be empty.
+    std::function<void()> pictureChanged;
+    // The panel has a use for the preview's picture and has none yet: a
+    // scripted front end waits for it (a while) before the next step, so that
+    // a script's eyedropper has a picture to pick from, as a user would wait.
+    bool awaitsPicture = false;
 
     // Modal state, owned by the toolkit's open().
     bool isOpen = false;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "host/image/png_name.h"
 #include "host/image/png_writer.h"
@@ -305,6 +307,7 @@ class ScriptFrontEnd final : public FrontEnd {
                 return panel.close(0);
             }
             const ScriptStep &step = script_.steps[next_++];
+            awaitPicture(panel);
             // No redraw between steps: input does not need one, and a
             // snapshot draws the panel whole.
             if (Result<void> done = perform(panel, step); !done) {
@@ -323,6 +326,20 @@ class ScriptFrontEnd final : public FrontEnd {
     }
 
   private:
+    // Polls the preview (a picture reaching the session reaches the panel)
+    // while the panel awaits one, for at most a minute: a preview that never
+    // comes leaves the script to go on without it.
+    void awaitPicture(Panel &panel) {
+        if (!panel.awaitsPicture || !modal_->previewing()) return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        Image picture;
+        while (panel.awaitsPicture && !modal_->runFailed() &&
+               std::chrono::steady_clock::now() < until) {
+            if (!modal_->pollPane(picture))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
     // Where a target is, on this panel.
     static Result<Aim> locate(Panel &panel, const ScriptTarget &target) {
         if (target.atPoint) return Aim{target.x, target.y, nullptr};

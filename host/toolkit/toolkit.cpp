@@ -215,7 +215,10 @@ Result<void> Session::setPreviewPicture(int width, int height, std::span<const u
         picture_ = Image{width, height, std::vector<uint8_t>(rgb.begin(), rgb.end())};
     }
     // A dialog showing it draws it anew.
-    if (Panel *open = modal_.current()) open->dirty = true;
+    if (Panel *open = modal_.current()) {
+        open->dirty = true;
+        if (open->pictureChanged) open->pictureChanged();
+    }
     return {};
 }
 
@@ -240,8 +243,9 @@ std::optional<std::string> Session::requestFile(Panel &, std::string_view title,
     return toolkit::requestFile(services(), modal_, title, path);
 }
 
-std::optional<Colour> Session::requestColour(Panel &, const Colour &start) {
-    return toolkit::requestColour(services(), modal_, &picture_, start);
+std::optional<Colour> Session::requestColour(Panel &, const Colour &start,
+                                             const ColourFollower &follow) {
+    return toolkit::requestColour(services(), modal_, &picture_, start, follow);
 }
 
 // --- serving it -----------------------------------------------------------------

@@ -114,7 +114,8 @@ class Session final : PanelOwner {
     void heard(const Panel &panel, const InputEvent &event) override;
     std::optional<std::string> requestFile(Panel &parent, std::string_view title,
                                            const std::string &path) override;
-    std::optional<Colour> requestColour(Panel &parent, const Colour &start) override;
+    std::optional<Colour> requestColour(Panel &parent, const Colour &start,
+                                        const ColourFollower &follow) override;
     std::string fileForModule(const std::string &chosen) override {
         return modal_.client != nullptr ? modal_.client->fileForModule(chosen) : chosen;
     }

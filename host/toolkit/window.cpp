@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/toolkit/message_box.h"
+#include "host/toolkit/screen_fit.h"
 
 namespace tintaro::host::toolkit {
 
@@ -101,7 +102,13 @@ class WindowFrontEnd final : public FrontEnd {
             pump(panel, shown, {});
             if (panel.closing) break;
             const bool paneChanged = pollPane();
-            if (paneChanged && shown_.front() != &shown) present(*shown_.front());
+            // The windows under a dialog show what it changes in their panels as it goes.
+            for (Shown *under : shown_) {
+                if (under == &shown) break;
+                const bool changed =
+                    under->panel->dirty && update(*under->panel, under->renderer, under->picture);
+                if (changed || (paneChanged && under == shown_.front())) present(*under);
+            }
             if (!update(panel, shown.renderer, shown.picture)) continue;
             if (shown.picture.resized) {
                 shown.picture.resized = false;
@@ -118,6 +125,11 @@ class WindowFrontEnd final : public FrontEnd {
             return;
         }
         destroyWindow(shown);
+        // The keyboard goes back to the window below, with or without a window manager.
+        if (!shown_.empty()) {
+            SDL_RaiseWindow(shown_.back()->window);
+            SDL_SetWindowInputFocus(shown_.back()->window);
+        }
         SDL_PumpEvents();
     }
 
@@ -143,15 +155,17 @@ class WindowFrontEnd final : public FrontEnd {
     std::unique_ptr<Shown> openWindow(Panel &panel, bool outer) {
         auto shown = std::make_unique<Shown>();
         shown->panel = &panel;
-        // A dialog's window takes the scale of the panel it opens over.
-        shown->scale = outer ? scaleFor(panel) : shown_.front()->scale;
         shown->withPane = outer && modal_->pane().width > 0;
         shown->picture.width = panel.surfaceWidth();
         shown->picture.height = panel.surfaceHeight();
         const SDL_Point size = layoutSize(*shown);
-        shown->window = SDL_CreateWindow(modal_->windowTitle(panel).c_str(), SDL_WINDOWPOS_CENTERED,
-                                         SDL_WINDOWPOS_CENTERED, size.x * shown->scale,
-                                         size.y * shown->scale, SDL_WINDOW_RESIZABLE);
+        // A dialog's window takes the scale of the panel it opens over.
+        const Placement place =
+            placeFor(size, outer ? modal_->windowScale() : shown_.front()->scale);
+        shown->scale = place.scale;
+        shown->window =
+            SDL_CreateWindow(modal_->windowTitle(panel).c_str(), place.x, place.y,
+                             size.x * shown->scale, size.y * shown->scale, SDL_WINDOW_RESIZABLE);
         shown->picture.width = shown->picture.height = 0;
         if (shown->window == nullptr) {
             modal_->failRun(failure(std::string("cannot open a window: ") + SDL_GetError()));
@@ -245,14 +259,13 @@ class WindowFrontEnd final : public FrontEnd {
         return true;
     }
 
-    // 1 or 2 as asked; by default 2 where the screen holds the panel twice as large.
-    int scaleFor(const Panel &panel) {
-        if (const int asked = modal_->windowScale(); asked == 1 || asked == 2) return asked;
+    // The scale (1 or 2 as asked, else the one the screen holds) and the place on
+    // the screen's work area of a window of size at 1x, preview pane and all.
+    static Placement placeFor(SDL_Point size, int asked) {
         SDL_Rect screen{};
-        if (SDL_GetDisplayUsableBounds(0, &screen) != 0) return 1;
-        const bool fits =
-            screen.w >= 2 * panel.surfaceWidth() + 64 && screen.h >= 2 * panel.surfaceHeight() + 64;
-        return fits ? 2 : 1;
+        if (SDL_GetDisplayUsableBounds(0, &screen) != 0)
+            return {asked == 2 ? 2 : 1, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED};
+        return placeOnScreen({screen.x, screen.y, screen.w, screen.h}, size.x, size.y, asked);
     }
 
     // The window's ground around the panel.
@@ -306,6 +319,9 @@ class WindowFrontEnd final : public FrontEnd {
         const Uint32 id = shown.id;
         switch (event.type) {
         case SDL_QUIT:
+            // Asked to quit (SIGTERM, say): every panel open closes, not only this one.
+            for (Panel *open : modal_->open)
+                if (open != &panel) open->close(0);
             return panel.answer(0);
         case SDL_WINDOWEVENT:
             if (event.window.windowID != id) return;

@@ -72,3 +72,22 @@ xvfb_or_fail() {
   start_xvfb "$1" "$2" "${work:?}/xvfb.log" || true
   [ -n "$xvfb_pid" ] || fail "could not start Xvfb on a free display"
 }
+
+# settle NOT [IS]: waits (10 s) until the caller's pane function prints the
+# same twice running, other than NOT (and IS when given); prints it; status 1
+# when it does not.
+settle() {
+  local now last="" same=0
+  for _ in $(seq 100); do
+    now=$(pane)
+    if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
+    last=$now
+    if [ $same -ge 2 ] && [ "$now" != "$1" ] && { [ -z "${2:-}" ] || [ "$now" = "$2" ]; }; then
+      echo "$now"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "$now"
+  return 1
+}

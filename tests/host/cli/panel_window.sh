@@ -2,7 +2,8 @@
 # tintaro-host panel in a real SDL2 window under a private Xvfb: the window
 # is titled with the file and surface; the canvas shows the scene's
 # spectrum; a failed Save shows its message in a box inside the panel's
-# window, which Enter (and the next time Escape) closes; after an edit the
+# window, which Enter (and the next time Escape) closes, the keyboard the
+# panel's again as the requester closes; after an edit the
 # window's close button asks "Discard changes?" (Escape keeps editing); a
 # click on Add Key and Enter (OK) write the second key into the scene. Then:
 # closing after an edit and choosing Discard, and closing without an edit,
@@ -59,8 +60,9 @@ failed_save() {
   xdotool key Return
   timeout 10 bash -c "while xdotool search --onlyvisible --name '^Save$' >/dev/null; do sleep 0.1; done" ||
     fail "the file requester did not close"
-  xdotool windowfocus --sync "$window"
+  # The keyboard is the panel's again, with no window manager to give it back.
   sleep 0.5
+  [ "$(xdotool getwindowfocus)" = "$window" ] || fail "the keyboard did not go back to the panel"
   [ "$("$pixel" "$window" 20 485)" != "$background" ] ||
     fail "no message box over the panel after a failed save"
 }

@@ -37,22 +37,6 @@ pane() {
     for x in 670 710 750 790 830 870 910 950; do printf '%s;' "$("$pixel" "$window" $x $y)"; done
   done
 }
-# Waits until the pane's picture is not $1 (or is $2 when given); prints it.
-settle() {
-  local now last="" same=0
-  for _ in $(seq 100); do
-    now=$(pane)
-    if [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
-    last=$now
-    if [ $same -ge 2 ] && [ "$now" != "$1" ] && { [ -z "${2:-}" ] || [ "$now" = "$2" ]; }; then
-      echo "$now"
-      return 0
-    fi
-    sleep 0.1
-  done
-  echo "$now"
-  return 1
-}
 # Before its first picture the pane is the window's ground, as between panel and pane.
 ground=$(for _ in $(seq 48); do printf '%s;' "$("$pixel" "$window" 644 300)"; done)
 first=$(settle "$ground") || fail "the pane shows no render"

@@ -47,7 +47,8 @@ struct Target {
 const Target rgbTriple{&SamplePanel::rgb, "\"\" 1"}, hsvTriple{&SamplePanel::hsv, "\"\" 2"};
 
 // The dialog opened on a triple and closed with OK: the triple takes the
-// colour picked, in its own terms, and tells the module once.
+// colour picked, in its own terms, and the module has heard of it (the last
+// thing it heard) while the dialog was open.
 TEST(ColourDialog, OkSetsTheTripleAndTellsTheModuleOnce) {
     struct Case {
         Target triple;
@@ -91,25 +92,64 @@ TEST(ColourDialog, OkSetsTheTripleAndTellsTheModuleOnce) {
                   std::string("doubleclick ") + c.triple.name + " item 1\n" + c.steps + "\nok\nok");
         EXPECT_EQ(tintaro::test::session().lastRun().panelsOpened, 2) << c.steps;
         EXPECT_EQ(tripleOf(triple), asVector(c.expected)) << c.steps;
-        EXPECT_EQ(eventsOf(triple), 1) << c.steps;
-        EXPECT_EQ(events().size(), 1u) << c.steps;
+        EXPECT_GE(eventsOf(triple), 1) << c.steps;
+        EXPECT_EQ(eventsOf(triple), static_cast<int>(events().size())) << c.steps;
     }
 }
 
-// Cancel, or OK on the colour it opened with, changes nothing and says
-// nothing; an HSV triple keeps the very numbers it had (a trip through RGB
-// would lose some).
+// The triple follows the dialog at once (a pick, a drag, a hex as soon as it
+// is whole, before Enter), so the module hears each colour as it is shown;
+// Cancel puts the old colour back, and the module hears that too.
+TEST(ColourDialog, TheTripleFollowsThePicksAsTheyAreMadeAndCancelPutsItBack) {
+    struct Case {
+        std::string steps; // in the dialog
+        std::vector<std::vector<int>> heard;
+    };
+    const Triplet blue{0, 0, 255};
+    const Case cases[] = {
+        {"click Hex\ntype #d04a1a\nok", {{0xd0, 0x4a, 0x1a}}},
+        {"click Hex\ntype #d04a1a\ncancel", {{0xd0, 0x4a, 0x1a}, asVector(blue)}},
+        // Backspace to a hex that is whole again.
+        {"click Hex\ntype #d04a1a\nkey backspace\ntype b\nok",
+         {{0xd0, 0x4a, 0x1a}, {0xd0, 0x4a, 0x1b}}},
+        {std::string("click ") + fieldTopLeft + "\nclick " + fieldBottomRight + "\ncancel",
+         {{255, 0, 0}, {255, 255, 255}, asVector(blue)}},
+    };
+    for (const Case &c : cases) {
+        SamplePanel sample;
+        PanelControl *triple = sample.rgb;
+        setTriple(triple, blue[0], blue[1], blue[2]);
+        clearEvents();
+        std::vector<std::vector<int>> heard;
+        eventHeard() = [&](PanelControl *control) {
+            if (control == triple) heard.push_back(tripleOf(triple));
+        };
+        expectRun(sample,
+                  std::string("doubleclick ") + rgbTriple.name + " item 1\n" + c.steps + "\nok");
+        eventHeard() = nullptr;
+        EXPECT_EQ(heard, c.heard) << c.steps;
+        EXPECT_EQ(tripleOf(triple), c.heard.back()) << c.steps;
+    }
+}
+
+// Cancel, or OK on the colour it opened with, leaves the triple as it was;
+// where nothing was picked the module hears nothing; an HSV triple keeps the
+// very numbers it had (a trip through RGB would lose some).
 TEST(ColourDialog, CancelOrTheSameColourLeavesTheTripleAsItWas) {
-    const char *const steps[] = {
-        "click Hex\ntype #336699\nkey enter\ncancel",
-        "click 10 10\nkey escape",
-        "ok",
-        "click 10 10\nclick Value item 0\ntype 3\nkey enter\nclick Old\nok",
-        "click Hex\ntype #12\nkey enter\nok",
-        "click Hex\ntype zzzzzz\nok",
+    struct Case {
+        const char *steps;
+        bool picked; // a colour was shown on the way
+    };
+    const Case steps[] = {
+        {"click Hex\ntype #336699\nkey enter\ncancel", true},
+        {"click 10 10\nkey escape", true},
+        {"ok", false},
+        {"click 10 10\nclick Value item 0\ntype 3\nkey enter\nclick Old\nok", true},
+        {"click Hex\ntype #12\nkey enter\nok", false},
+        {"click Hex\ntype zzzzzz\nok", false},
     };
     for (const Target &target : {rgbTriple, hsvTriple}) {
-        for (const char *dialog : steps) {
+        for (const auto &[dialog, picked] : steps) {
             SamplePanel sample;
             PanelControl *triple = sample.*target.control;
             setTriple(triple, 100, 50, 200);
@@ -117,7 +157,8 @@ TEST(ColourDialog, CancelOrTheSameColourLeavesTheTripleAsItWas) {
             expectRun(sample,
                       std::string("doubleclick ") + target.name + " item 0\n" + dialog + "\nok");
             EXPECT_EQ(tripleOf(triple), (std::vector<int>{100, 50, 200})) << dialog;
-            EXPECT_TRUE(events().empty()) << dialog;
+            EXPECT_EQ(events().empty(), !picked) << dialog;
+            EXPECT_EQ(eventsOf(triple), static_cast<int>(events().size())) << dialog;
         }
     }
 }

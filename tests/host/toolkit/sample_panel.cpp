@@ -44,7 +44,10 @@ const char *const tabItems[] = {"One", "Two", "Three", nullptr};
 const char *const choiceItems[] = {"Left", "Right", nullptr};
 const char *const popupItems[] = {"Red", "Green", "Blue", nullptr};
 
-void logEvent(PanelControl *control, void *userData) { events().push_back({control, userData}); }
+void logEvent(PanelControl *control, void *userData) {
+    events().push_back({control, userData});
+    if (const auto &hear = eventHeard()) hear(control);
+}
 
 // The sample being drawn (one at a time), as the module keeps its panel.
 PanelHandle samplePanelHandle = nullptr;
@@ -93,6 +96,11 @@ std::vector<Event> &events() {
 }
 
 void clearEvents() { events().clear(); }
+
+std::function<void(PanelControl *)> &eventHeard() {
+    static std::function<void(PanelControl *)> hear;
+    return hear;
+}
 
 SamplePanel::SamplePanel() : services(tintaro::test::session().services()) {
     panel = services.create("Sample", &services);

@@ -37,6 +37,8 @@ struct Event {
 // Events since the last clearEvents(), oldest first.
 std::vector<Event> &events();
 void clearEvents();
+// Called with each event's control as the module hears it (empty: nobody).
+std::function<void(PanelControl *)> &eventHeard();
 
 struct SamplePanel {
     SamplePanel();

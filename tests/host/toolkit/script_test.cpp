@@ -226,6 +226,15 @@ TEST_F(FileRequester, ListsFoldersAndTheFilesMatchingThePattern) {
         << "a missing folder lists nothing but the way up";
 }
 
+TEST_F(FileRequester, NamesSortCaseAsideFoldersFirst) {
+    fs::create_directories(dir / "Maps");
+    for (const char *name : {"RdBu.tnx", "cividis.tnx", "BrBG.tnx", "Zeta.tnx"})
+        std::ofstream(dir / name) << "x";
+    EXPECT_EQ(toolkit::listFolder((dir / "*.tnx").string(), "").entries,
+              (std::vector<std::string>{"../", "Maps/", "sub/", "a.tnx", "b.tnx", "BrBG.tnx",
+                                        "cividis.tnx", "RdBu.tnx", "Zeta.tnx"}));
+}
+
 TEST_F(FileRequester, ChoosingAFileSetsTheTextAndTellsTheModule) {
     setText(sample.file, (dir / "*.tnx").string());
     // Rows: ../ sub/ a.tnx b.tnx
@@ -236,12 +245,29 @@ TEST_F(FileRequester, ChoosingAFileSetsTheTextAndTellsTheModule) {
     EXPECT_EQ(tintaro::test::session().lastRun().panelsOpened, 2);
 }
 
-TEST_F(FileRequester, FoldersOpenAndADoubleClickChooses) {
-    setText(sample.file, (dir / "*.tnx").string());
-    EXPECT_EQ(openWithScript(sample.panel, "click File\nclick Files item 1\n"
-                                           "doubleclick Files item 1\nok"),
-              1);
-    EXPECT_EQ(textOf(sample.file), (dir / "sub" / "deep.tnx").string());
+// A click on a folder selects it and loads nothing, a second click on it
+// neither; a double click, or OK with it selected, opens it; a double click
+// on a file chooses it.
+TEST_F(FileRequester, AClickSelectsADoubleClickOrOkOpens) {
+    const struct {
+        const char *steps;
+        bool chosen;
+    } cases[] = {
+        {"click Files item 1\nclick Files item 1\nok\ndoubleclick Files item 1\nok", true},
+        {"doubleclick Files item 1\ndoubleclick Files item 1\nok", true},
+        {"click Files item 1\ncancel\nok", false},
+        {"click Files item 1\nclick Files item 1\nclick Files item 1\ncancel\nok", false},
+    };
+    for (const auto &c : cases) {
+        setText(sample.file, (dir / "*.tnx").string());
+        clearEvents();
+        EXPECT_EQ(openWithScript(sample.panel, std::string("click File\n") + c.steps), 1)
+            << c.steps;
+        EXPECT_EQ(textOf(sample.file),
+                  c.chosen ? (dir / "sub" / "deep.tnx").string() : (dir / "*.tnx").string())
+            << c.steps;
+        EXPECT_EQ(events().size(), c.chosen ? 1u : 0u) << c.steps;
+    }
 }
 
 TEST_F(FileRequester, TypingAPathAndCancelLeaveTheTextAsItWas) {
@@ -257,8 +283,9 @@ TEST_F(FileRequester, TypingAPathAndCancelLeaveTheTextAsItWas) {
                                                (dir / "new.tnx").string() + "\"\nok\nok"),
               1);
     EXPECT_EQ(textOf(sample.file), (dir / "new.tnx").string()) << "a new name, as Save needs";
+    // OK on a folder opens it; OK on its pattern then chooses nothing.
     EXPECT_EQ(openWithScript(sample.panel,
-                             "click File\nclick Path\ntype \"" + dir.string() + "\"\nok\nok"),
+                             "click File\nclick Path\ntype \"" + dir.string() + "\"\nok\nok\nok"),
               1);
     EXPECT_EQ(textOf(sample.file), (dir / "new.tnx").string()) << "a folder chooses nothing";
 }
