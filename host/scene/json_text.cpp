@@ -4,7 +4,14 @@
 
 namespace tintaro::host {
 
-std::string jsonString(std::string_view text) { return Json(validUtf8(text)).dump(); }
+// DEL is valid in a JSON string but a control character on a terminal: it
+// is written escaped too, as every other control character is.
+std::string jsonString(std::string_view text) {
+    std::string out = Json(validUtf8(text)).dump();
+    for (std::size_t at = out.find('\x7f'); at != std::string::npos; at = out.find('\x7f', at))
+        out.replace(at, 1, "\\u007f");
+    return out;
+}
 
 namespace {
 
