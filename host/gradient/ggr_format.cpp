@@ -177,6 +177,11 @@ Result<Source> readGgr(std::string_view text, const std::string &file, const Rea
         if (std::abs(s.left - expectedLeft) > 1e-9 ||
             (i + 1 == segments && std::abs(s.right - 1) > 1e-9))
             return at(next, 0, "segments do not span 0..1");
+        // Ends within the tolerance are the ends they meet, so that the stops
+        // run in order within 0..1.
+        s.left = expectedLeft;
+        s.right = i + 1 == segments ? 1.0 : std::max(s.right, s.left);
+        s.middle = std::clamp(s.middle, s.left, s.right);
         list.push_back(s);
     }
     for (; next < lines.size(); ++next)
